@@ -2,10 +2,12 @@
 //
 // Every name the program uses is relative to the program folder, uses "\" (or "/") as separator and is
 // compared without regard to case: each component is matched against what exists, exact spelling first,
-// else the first case-insensitive match in byte order. Missing components are created with the spelling
-// given. Absolute names and ".", ".." or empty components are refused.
+// else the first case-insensitive (ASCII) match in byte order. Missing components are created with the
+// spelling given. Absolute names, empty names and ".", ".." or empty components (a leading or doubled
+// separator) are refused; one trailing separator marks a folder name. Every descriptor is close-on-exec.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -13,38 +15,47 @@
 namespace plat
 {
 
-// Sets the program folder (an absolute or cwd-relative real path) and changes into it.
+// Sets the program folder (an absolute or cwd-relative path), changes into it and stores its absolute path.
 bool SetProgramFolder(const std::string& folder);
 // Moves the process into the folder of its own executable and makes that the program folder.
 bool EnterExecutableFolder();
+// The program folder's absolute path; when never set, the current folder at the first call.
 const std::string& ProgramFolder();
-// Absolute path of the running executable.
+// Absolute path of the running executable (empty when unknown).
 std::string ExecutablePath();
 
-// Maps a program-relative name onto the real path. Returns false for refused names. Components that do
-// not exist keep the spelling given (so the result names where the entry would be created).
+// Maps a program-relative name onto the real absolute path (a trailing separator is kept as "/"). Returns
+// false for refused names. Components that do not exist keep the spelling given.
 bool ResolvePath(const std::string& name, std::string& realPath);
 
+// Reads a whole regular file, at most the size it had when opened. False (and out empty) otherwise.
 bool ReadWholeFile(const std::string& name, std::vector<uint8_t>& out);
 // Writes the whole file to a temporary file in the same folder, flushes it and renames it over the old
-// one, so a crash or a full disk never leaves a half-written file. Missing folders are created.
+// one (whatever its case), so a crash or a full disk never leaves a half-written file; on failure the old
+// file stays. Missing folders are created.
 bool WriteWholeFile(const std::string& name, const void* data, size_t size);
+// True when the name exists (a file or a folder, links followed).
 bool Exists(const std::string& name);
+// True when the name is a folder (links followed).
 bool IsFolder(const std::string& name);
 // Creates one folder (its parent must exist). True when it exists afterwards.
 bool MakeFolder(const std::string& name);
-// Creates every folder of the chain named.
+// Creates every folder of the chain named, the last component included.
 bool MakeFolderChain(const std::string& name);
 struct FolderEntry
 {
     std::string name;
-    bool isFolder;
+    bool isFolder; // links followed
 };
+// Lists a folder without "." and "..", sorted in byte order of the names.
 bool ListFolder(const std::string& name, std::vector<FolderEntry>& out);
+// Deletes a file or a link (never a folder). False when nothing was deleted.
 bool DeleteFile(const std::string& name);
-// Deletes a folder and everything inside it, never following links and never leaving the program folder.
+// Deletes a folder and everything inside it. Links inside are removed as links, a link on the way to it
+// or in its place is refused, so nothing outside the program folder is touched. True when the folder is
+// gone (or never existed); false when it is not a folder or something could not be removed.
 bool DeleteTree(const std::string& name);
-// Opens a file for reading with close-on-exec; returns a descriptor or -1.
+// Opens a regular file for reading with close-on-exec; returns a descriptor or -1.
 int OpenForRead(const std::string& name);
 
 } // namespace plat

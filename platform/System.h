@@ -1,6 +1,7 @@
 // System services: time, sleeping, local time. The clock is injectable so tests control time.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 namespace plat
@@ -15,27 +16,38 @@ public:
     virtual void Sleep(uint32_t ms) = 0;
 };
 
-// A clock that only moves when told to; Sleep advances it by the time asked for.
+// A clock that only moves when told to; Sleep advances it by the time asked for. Safe to read from any
+// thread while the test moves it.
 class ManualClock : public Clock
 {
 public:
     explicit ManualClock(uint32_t start = 0) : mNow(start) {}
     uint32_t Ticks() override;
+    // Advances the clock by ms (wrapping) and adds ms to the sleep total; returns at once.
     void Sleep(uint32_t ms) override;
+    // Moves the clock forward by ms, wrapping at 2^32.
     void Advance(uint32_t ms);
+    // Sets the tick count.
     void Set(uint32_t now);
+    // Sum of every Sleep asked for since construction.
     uint32_t SleptTotal() const;
 
 private:
-    uint32_t mNow;
-    uint32_t mSlept = 0;
+    std::atomic<uint32_t> mNow;
+    std::atomic<uint32_t> mSlept{0};
 };
 
-// Milliseconds since an arbitrary start; wraps at 2^32.
+// Milliseconds since an arbitrary start (the installed clock's); wraps at 2^32.
 uint32_t GetTickCount();
+// Sleeps for ms milliseconds on the installed clock.
 void Sleep(uint32_t ms);
-// Installs a clock (null restores the system clock). The caller keeps ownership.
+// Installs a clock (null restores the system clock). The caller keeps ownership; any thread may call.
 void SetClock(Clock* clock);
+// Milliseconds from start to now on a wrapping tick count (right across the wrap).
+inline uint32_t TicksSince(uint32_t start, uint32_t now)
+{
+    return now - start;
+}
 
 struct LocalTime
 {
@@ -46,6 +58,7 @@ struct LocalTime
     int year;   // four digits
 };
 
+// The wall-clock time in the local time zone.
 LocalTime GetLocalTime();
 // Seconds since 1970-01-01 UTC.
 int64_t SecondsSince1970();

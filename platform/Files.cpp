@@ -1,0 +1,520 @@
+#include "platform/Files.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace plat
+{
+namespace
+{
+
+std::mutex gFolderLock;
+std::string gFolder;
+std::atomic<uint32_t> gTempCounter{0};
+
+// Deeper trees than this are left standing rather than risking running out of descriptors.
+constexpr int kMaxTreeDepth = 128;
+
+// Closes a descriptor when it goes out of scope.
+class Fd
+{
+public:
+    explicit Fd(int fd = -1) : mFd(fd) {}
+    ~Fd() { Reset(); }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int Get() const { return mFd; }
+    bool Ok() const { return mFd >= 0; }
+    void Reset(int fd = -1)
+    {
+        if (mFd >= 0)
+            close(mFd);
+        mFd = fd;
+    }
+    int Release()
+    {
+        int fd = mFd;
+        mFd = -1;
+        return fd;
+    }
+
+private:
+    int mFd;
+};
+
+bool IsSeparator(char c)
+{
+    return c == '\\' || c == '/';
+}
+
+char FoldAscii(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool EqualNoCase(const std::string& a, const char* b)
+{
+    size_t i = 0;
+    for (; i < a.size(); ++i)
+    {
+        if (b[i] == '\0' || FoldAscii(a[i]) != FoldAscii(b[i]))
+            return false;
+    }
+    return b[i] == '\0';
+}
+
+// Splits a program-relative name into its components. Refuses absolute names, empty components and
+// the components "." and "..". One trailing separator is allowed and marks a folder name.
+bool SplitName(const std::string& name, std::vector<std::string>& parts, bool& folderName)
+{
+    parts.clear();
+    folderName = false;
+    if (name.empty() || IsSeparator(name[0]) || name.find('\0') != std::string::npos)
+        return false;
+    size_t start = 0;
+    while (start < name.size())
+    {
+        size_t end = start;
+        while (end < name.size() && !IsSeparator(name[end]))
+            ++end;
+        std::string part = name.substr(start, end - start);
+        if (part.empty() || part == "." || part == "..")
+            return false;
+        parts.push_back(std::move(part));
+        if (end == name.size())
+            break;
+        start = end + 1;
+        if (start == name.size())
+            folderName = true;
+    }
+    return true;
+}
+
+std::string JoinName(const std::vector<std::string>& parts, size_t count)
+{
+    std::string out;
+    for (size_t i = 0; i < count; ++i)
+    {
+        if (i)
+            out += '\\';
+        out += parts[i];
+    }
+    return out;
+}
+
+// Names in a folder (without "." and ".."), with the type the listing reports.
+bool ListNames(int dirFd, std::vector<std::pair<std::string, unsigned char>>& out)
+{
+    out.clear();
+    // A fresh open of "." has its own read position, so the caller's descriptor is left alone.
+    int fd = openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    DIR* dir = fdopendir(fd);
+    if (!dir)
+    {
+        close(fd);
+        return false;
+    }
+    while (dirent* entry = readdir(dir))
+    {
+        if (strcmp(entry->d_name, ".") == 0 || strcmp(entry->d_name, "..") == 0)
+            continue;
+        out.emplace_back(entry->d_name, entry->d_type);
+    }
+    closedir(dir);
+    return true;
+}
+
+// Finds the entry of a folder that a name component means: the exact spelling when it exists, else the
+// first entry in byte order equal to it without regard to ASCII case.
+bool FindEntry(int dirFd, const std::string& want, std::string& found)
+{
+    struct stat st
+    {
+    };
+    if (fstatat(dirFd, want.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+    {
+        found = want;
+        return true;
+    }
+    std::vector<std::pair<std::string, unsigned char>> names;
+    if (!ListNames(dirFd, names))
+        return false;
+    bool any = false;
+    for (const auto& [entry, type] : names)
+    {
+        if (EqualNoCase(want, entry.c_str()) && (!any || entry < found))
+        {
+            found = entry;
+            any = true;
+        }
+    }
+    return any;
+}
+
+int OpenProgramFolder()
+{
+    return open(ProgramFolder().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
+// Maps the components onto the real spelling, component by component from the program folder.
+void MatchParts(std::vector<std::string>& parts)
+{
+    Fd dir(OpenProgramFolder());
+    for (size_t i = 0; i < parts.size() && dir.Ok(); ++i)
+    {
+        std::string found;
+        if (!FindEntry(dir.Get(), parts[i], found))
+            return;
+        parts[i] = found;
+        if (i + 1 < parts.size())
+            dir.Reset(openat(dir.Get(), found.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    }
+}
+
+std::string RealPathOf(const std::vector<std::string>& parts, bool folderName)
+{
+    std::string path = ProgramFolder();
+    for (const std::string& part : parts)
+    {
+        if (path.empty() || path.back() != '/')
+            path += '/';
+        path += part;
+    }
+    if (folderName)
+        path += '/';
+    return path;
+}
+
+bool WriteAll(int fd, const uint8_t* data, size_t size)
+{
+    while (size > 0)
+    {
+        ssize_t done = write(fd, data, size);
+        if (done < 0)
+        {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        if (done == 0)
+            return false;
+        data += done;
+        size -= static_cast<size_t>(done);
+    }
+    return true;
+}
+
+// Removes everything inside an open folder without following links. Takes ownership of dirFd.
+bool RemoveContents(int dirFd, int depth)
+{
+    Fd dir(dirFd);
+    std::vector<std::pair<std::string, unsigned char>> names;
+    if (!ListNames(dir.Get(), names))
+        return false;
+    bool ok = true;
+    for (const auto& [name, type] : names)
+    {
+        struct stat st
+        {
+        };
+        if (fstatat(dir.Get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        {
+            ok = false;
+            continue;
+        }
+        if (S_ISDIR(st.st_mode))
+        {
+            int sub = depth < kMaxTreeDepth
+                          ? openat(dir.Get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)
+                          : -1;
+            if (sub < 0 || !RemoveContents(sub, depth + 1) ||
+                unlinkat(dir.Get(), name.c_str(), AT_REMOVEDIR) != 0)
+                ok = false;
+        }
+        else if (unlinkat(dir.Get(), name.c_str(), 0) != 0)
+        {
+            ok = false;
+        }
+    }
+    return ok;
+}
+
+} // namespace
+
+bool SetProgramFolder(const std::string& folder)
+{
+    std::lock_guard<std::mutex> lock(gFolderLock);
+    if (folder.empty() || chdir(folder.c_str()) != 0)
+        return false;
+    char buffer[PATH_MAX];
+    if (!getcwd(buffer, sizeof buffer))
+        return false;
+    gFolder = buffer;
+    return true;
+}
+
+bool EnterExecutableFolder()
+{
+    std::string exe = ExecutablePath();
+    size_t slash = exe.rfind('/');
+    if (slash == std::string::npos)
+        return false;
+    return SetProgramFolder(slash == 0 ? "/" : exe.substr(0, slash));
+}
+
+const std::string& ProgramFolder()
+{
+    std::lock_guard<std::mutex> lock(gFolderLock);
+    if (gFolder.empty())
+    {
+        char buffer[PATH_MAX];
+        if (getcwd(buffer, sizeof buffer))
+            gFolder = buffer;
+    }
+    return gFolder;
+}
+
+std::string ExecutablePath()
+{
+    char buffer[PATH_MAX];
+    ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer);
+    if (length <= 0 || static_cast<size_t>(length) >= sizeof buffer)
+        return std::string();
+    return std::string(buffer, static_cast<size_t>(length));
+}
+
+bool ResolvePath(const std::string& name, std::string& realPath)
+{
+    std::vector<std::string> parts;
+    bool folderName = false;
+    if (!SplitName(name, parts, folderName))
+        return false;
+    MatchParts(parts);
+    realPath = RealPathOf(parts, folderName);
+    return true;
+}
+
+bool ReadWholeFile(const std::string& name, std::vector<uint8_t>& out)
+{
+    out.clear();
+    Fd fd(OpenForRead(name));
+    struct stat st
+    {
+    };
+    if (!fd.Ok() || fstat(fd.Get(), &st) != 0 || st.st_size < 0)
+        return false;
+    out.resize(static_cast<size_t>(st.st_size));
+    size_t got = 0;
+    // Bounded by the size seen at open: a file that grows meanwhile is read up to that size.
+    while (got < out.size())
+    {
+        ssize_t n = read(fd.Get(), out.data() + got, out.size() - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+        {
+            out.clear();
+            return false;
+        }
+        if (n == 0)
+            break;
+        got += static_cast<size_t>(n);
+    }
+    out.resize(got);
+    return true;
+}
+
+bool WriteWholeFile(const std::string& name, const void* data, size_t size)
+{
+    std::vector<std::string> parts;
+    bool folderName = false;
+    if (!SplitName(name, parts, folderName) || folderName || (size > 0 && !data))
+        return false;
+    if (parts.size() > 1)
+        MakeFolderChain(JoinName(parts, parts.size() - 1));
+    MatchParts(parts);
+    std::string leaf = parts.back();
+    parts.pop_back();
+    Fd dir(open(RealPathOf(parts, false).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!dir.Ok())
+        return false;
+
+    std::string temp;
+    Fd file;
+    for (int attempt = 0; attempt < 64 && !file.Ok(); ++attempt)
+    {
+        temp = ".tmp-" + std::to_string(getpid()) + "-" + std::to_string(gTempCounter.fetch_add(1));
+        file.Reset(
+            openat(dir.Get(), temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666));
+        if (!file.Ok() && errno != EEXIST)
+            return false;
+    }
+    if (!file.Ok())
+        return false;
+
+    bool ok = WriteAll(file.Get(), static_cast<const uint8_t*>(data), size) && fsync(file.Get()) == 0;
+    if (close(file.Release()) != 0)
+        ok = false;
+    if (ok)
+        ok = renameat(dir.Get(), temp.c_str(), dir.Get(), leaf.c_str()) == 0;
+    if (!ok)
+    {
+        unlinkat(dir.Get(), temp.c_str(), 0);
+        return false;
+    }
+    // Makes the rename itself durable; the new content is already on disk whatever this says.
+    fsync(dir.Get());
+    return true;
+}
+
+bool Exists(const std::string& name)
+{
+    std::string path;
+    struct stat st
+    {
+    };
+    return ResolvePath(name, path) && stat(path.c_str(), &st) == 0;
+}
+
+bool IsFolder(const std::string& name)
+{
+    std::string path;
+    struct stat st
+    {
+    };
+    return ResolvePath(name, path) && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool MakeFolder(const std::string& name)
+{
+    std::string path;
+    if (!ResolvePath(name, path))
+        return false;
+    if (mkdir(path.c_str(), 0777) == 0)
+        return true;
+    struct stat st
+    {
+    };
+    return errno == EEXIST && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool MakeFolderChain(const std::string& name)
+{
+    std::vector<std::string> parts;
+    bool folderName = false;
+    if (!SplitName(name, parts, folderName))
+        return false;
+    for (size_t i = 1; i <= parts.size(); ++i)
+    {
+        if (!MakeFolder(JoinName(parts, i)))
+            return false;
+    }
+    return true;
+}
+
+bool ListFolder(const std::string& name, std::vector<FolderEntry>& out)
+{
+    out.clear();
+    std::string path;
+    if (!ResolvePath(name, path))
+        return false;
+    Fd dir(open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    std::vector<std::pair<std::string, unsigned char>> names;
+    if (!dir.Ok() || !ListNames(dir.Get(), names))
+        return false;
+    for (const auto& [entry, type] : names)
+    {
+        bool isFolder = type == DT_DIR;
+        if (type == DT_UNKNOWN || type == DT_LNK)
+        {
+            struct stat st
+            {
+            };
+            isFolder = fstatat(dir.Get(), entry.c_str(), &st, 0) == 0 && S_ISDIR(st.st_mode);
+        }
+        out.push_back(FolderEntry{entry, isFolder});
+    }
+    std::sort(out.begin(), out.end(),
+              [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
+    return true;
+}
+
+bool DeleteFile(const std::string& name)
+{
+    std::vector<std::string> parts;
+    bool folderName = false;
+    if (!SplitName(name, parts, folderName) || folderName)
+        return false;
+    MatchParts(parts);
+    std::string path = RealPathOf(parts, false);
+    struct stat st
+    {
+    };
+    if (lstat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode))
+        return false;
+    return unlink(path.c_str()) == 0;
+}
+
+bool DeleteTree(const std::string& name)
+{
+    std::vector<std::string> parts;
+    bool folderName = false;
+    if (!SplitName(name, parts, folderName))
+        return false;
+    // Walk down with descriptors that refuse links, so no step can lead out of the program folder.
+    Fd dir(OpenProgramFolder());
+    if (!dir.Ok())
+        return false;
+    for (size_t i = 0; i + 1 < parts.size(); ++i)
+    {
+        std::string found;
+        if (!FindEntry(dir.Get(), parts[i], found))
+            return true;
+        dir.Reset(openat(dir.Get(), found.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (!dir.Ok())
+            return false;
+    }
+    std::string leaf;
+    if (!FindEntry(dir.Get(), parts.back(), leaf))
+        return true;
+    struct stat st
+    {
+    };
+    if (fstatat(dir.Get(), leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode))
+        return false;
+    int tree = openat(dir.Get(), leaf.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (tree < 0)
+        return false;
+    bool emptied = RemoveContents(tree, 1);
+    return unlinkat(dir.Get(), leaf.c_str(), AT_REMOVEDIR) == 0 && emptied;
+}
+
+int OpenForRead(const std::string& name)
+{
+    std::string path;
+    if (!ResolvePath(name, path))
+        return -1;
+    // Non-blocking only for the open, so a pipe or device with that name cannot hang us.
+    Fd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    struct stat st
+    {
+    };
+    if (!fd.Ok() || fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode))
+        return -1;
+    int flags = fcntl(fd.Get(), F_GETFL);
+    if (flags < 0 || fcntl(fd.Get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
+        return -1;
+    return fd.Release();
+}
+
+} // namespace plat

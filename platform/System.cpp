@@ -1,0 +1,94 @@
+#include "platform/System.h"
+
+#include <cerrno>
+#include <ctime>
+
+namespace plat
+{
+namespace
+{
+
+class SystemClock : public Clock
+{
+public:
+    uint32_t Ticks() override
+    {
+        timespec ts{};
+        clock_gettime(CLOCK_MONOTONIC, &ts);
+        // Truncation to 32 bits is the wrap callers expect.
+        return static_cast<uint32_t>(static_cast<uint64_t>(ts.tv_sec) * 1000u +
+                                     static_cast<uint64_t>(ts.tv_nsec) / 1000000u);
+    }
+
+    void Sleep(uint32_t ms) override
+    {
+        timespec left{static_cast<time_t>(ms / 1000u), static_cast<long>(ms % 1000u) * 1000000L};
+        // A signal cuts nanosleep short; carry on with what remains.
+        while (nanosleep(&left, &left) != 0 && errno == EINTR)
+        {
+        }
+    }
+};
+
+SystemClock gSystemClock;
+std::atomic<Clock*> gClock{&gSystemClock};
+
+} // namespace
+
+uint32_t ManualClock::Ticks()
+{
+    return mNow.load();
+}
+
+void ManualClock::Sleep(uint32_t ms)
+{
+    mNow.fetch_add(ms);
+    mSlept.fetch_add(ms);
+}
+
+void ManualClock::Advance(uint32_t ms)
+{
+    mNow.fetch_add(ms);
+}
+
+void ManualClock::Set(uint32_t now)
+{
+    mNow.store(now);
+}
+
+uint32_t ManualClock::SleptTotal() const
+{
+    return mSlept.load();
+}
+
+uint32_t GetTickCount()
+{
+    return gClock.load()->Ticks();
+}
+
+void Sleep(uint32_t ms)
+{
+    gClock.load()->Sleep(ms);
+}
+
+void SetClock(Clock* clock)
+{
+    gClock.store(clock ? clock : &gSystemClock);
+}
+
+LocalTime GetLocalTime()
+{
+    time_t now = time(nullptr);
+    tm parts{};
+    localtime_r(&now, &parts);
+    return LocalTime{parts.tm_hour, parts.tm_min, parts.tm_mday, parts.tm_mon + 1, parts.tm_year + 1900};
+}
+
+int64_t SecondsSince1970()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    return static_cast<int64_t>(ts.tv_sec);
+}
+
+} // namespace plat
