@@ -1,0 +1,76 @@
+#include "engine/DebugLog.h"
+
+#include <cstdarg>
+#include <cstring>
+
+#include "platform/Files.h"
+
+namespace
+{
+const char kLogName[] = "DEBUG.TXT";
+} // namespace
+
+DebugLog::DebugLog()
+{
+    // A name the resolver refuses would leave the log without a file: lines are then lost silently.
+    if (plat::ResolvePath(kLogName, mPath))
+    {
+        // "e" keeps the descriptor from leaking into programs we start.
+        if (std::FILE* f = std::fopen(mPath.c_str(), "wbe"))
+            std::fclose(f);
+    }
+    mEnabled = true;
+    Log("*** BEGIN QUILLFERN SESSION ***");
+}
+
+DebugLog::~DebugLog()
+{
+    Log("*** END QUILLFERN SESSION ***");
+}
+
+void DebugLog::Log(const char* format, ...)
+{
+    if (!mEnabled || format == nullptr)
+        return;
+    char line[kLineBuffer];
+    va_list args;
+    va_start(args, format);
+    int n = std::vsnprintf(line, sizeof line, format, args);
+    va_end(args);
+    if (n < 0)
+        return;
+    size_t length = static_cast<size_t>(n) < sizeof line ? static_cast<size_t>(n) : sizeof line - 1;
+    std::lock_guard<std::mutex> hold(mLock);
+    WriteLine(line, length);
+}
+
+void DebugLog::LogFromFault(const char* text)
+{
+    if (!mEnabled || text == nullptr)
+        return;
+    std::unique_lock<std::mutex> hold(mLock, std::try_to_lock);
+    if (!hold.owns_lock())
+        return;
+    size_t length = std::strlen(text);
+    if (length > kLineBuffer - 1)
+        length = kLineBuffer - 1;
+    WriteLine(text, length);
+}
+
+void DebugLog::WriteLine(const char* text, size_t length)
+{
+    if (mPath.empty())
+        return;
+    // Append mode puts every write at the current end, even if another process appended meanwhile.
+    mFile = std::fopen(mPath.c_str(), "abe");
+    if (mFile == nullptr)
+        return;
+    // One buffered block, so the text and its line end reach the file in a single write.
+    char block[kLineBuffer + 2];
+    std::memcpy(block, text, length);
+    block[length] = '\r';
+    block[length + 1] = '\n';
+    std::fwrite(block, 1, length + 2, mFile);
+    std::fclose(mFile);
+    mFile = nullptr;
+}

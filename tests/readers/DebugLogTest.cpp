@@ -1,0 +1,116 @@
+#include "engine/DebugLog.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/TempFolder.h"
+
+namespace
+{
+
+const std::string kBegin = "*** BEGIN QUILLFERN SESSION ***\r\n";
+const std::string kEnd = "*** END QUILLFERN SESSION ***\r\n";
+
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    size_t start = 0;
+    for (size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2)
+        lines.push_back(text.substr(start, end - start));
+    EXPECT_EQ(start, text.size()) << "text after the last line end";
+    return lines;
+}
+
+TEST(DebugLog, SecondSessionReplacesTheFirst)
+{
+    testing_support::TempFolder folder;
+    {
+        DebugLog log;
+        log.Log("first %d", 1);
+    }
+    {
+        DebugLog log;
+        log.Log("second %s %d", "run", 2);
+    }
+    EXPECT_EQ(folder.ReadText("DEBUG.TXT"), kBegin + "second run 2\r\n" + kEnd);
+}
+
+TEST(DebugLog, LongLinesAreCutTo2047Characters)
+{
+    testing_support::TempFolder folder;
+    const std::string exact(2047, 'x');
+    const std::string longer(5000, 'y');
+    {
+        DebugLog log;
+        log.Log("%s", exact.c_str());
+        log.Log("%s", longer.c_str());
+        log.LogFromFault(longer.c_str());
+    }
+    std::vector<std::string> lines = Lines(folder.ReadText("DEBUG.TXT"));
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(lines[1], exact);
+    EXPECT_EQ(lines[2], std::string(2047, 'y'));
+    EXPECT_EQ(lines[3], std::string(2047, 'y'));
+}
+
+TEST(DebugLog, DisabledLogWritesNothing)
+{
+    testing_support::TempFolder folder;
+    {
+        DebugLog log;
+        log.mEnabled = false;
+        log.Log("lost");
+    }
+    EXPECT_EQ(folder.ReadText("DEBUG.TXT"), kBegin);
+}
+
+TEST(DebugLog, LinesOfTwoThreadsNeverInterleave)
+{
+    testing_support::TempFolder folder;
+    const int kLines = 300;
+    const std::string a(1500, 'a'), b(1500, 'b');
+    {
+        DebugLog log;
+        auto writer = [&log, kLines](const std::string& text)
+        {
+            for (int i = 0; i < kLines; ++i)
+                log.Log("%s", text.c_str());
+        };
+        std::thread first(writer, a);
+        std::thread second(writer, b);
+        first.join();
+        second.join();
+    }
+    std::vector<std::string> lines = Lines(folder.ReadText("DEBUG.TXT"));
+    ASSERT_EQ(lines.size(), static_cast<size_t>(2 * kLines + 2));
+    int as = 0, bs = 0;
+    for (size_t i = 1; i + 1 < lines.size(); ++i)
+    {
+        as += lines[i] == a;
+        bs += lines[i] == b;
+    }
+    EXPECT_EQ(as, kLines);
+    EXPECT_EQ(bs, kLines);
+}
+
+TEST(DebugLog, FaultPathSkipsTheLineWhileTheLockIsBusy)
+{
+    testing_support::TempFolder folder;
+    {
+        DebugLog log;
+        {
+            std::lock_guard<std::mutex> busy(log.mLock);
+            // Another thread stands for the faulting one; it must return at once, not wait.
+            std::thread fault([&log] { log.LogFromFault("skipped"); });
+            fault.join();
+        }
+        log.LogFromFault("written 100%");
+    }
+    EXPECT_EQ(folder.ReadText("DEBUG.TXT"), kBegin + "written 100%\r\n" + kEnd);
+}
+
+} // namespace
