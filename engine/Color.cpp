@@ -1,0 +1,3 @@
+#include "engine/Color.h"
+
+Color::~Color() = default;
