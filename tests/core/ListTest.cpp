@@ -53,6 +53,9 @@ struct LoopCase
     char item;    // RemoveItem, Insert and Append; '=' is the item being handed out
     const char* handedOut;
     const char* after;
+    // A second loop site, paused after handing out this item, and the item it hands out next ('-': none).
+    char pausedAt;
+    char pausedNext;
 };
 
 void PrintTo(const LoopCase& c, std::ostream* os)
@@ -69,6 +72,10 @@ TEST_P(ListLoopTest, LoopKeepsItsPlace)
     const LoopCase& c = GetParam();
     List list;
     Fill(list, c.contents);
+    ListCursor* paused = list.GetCursor(kSite, 1);
+    for (char* p = list.First<char>(paused); p != nullptr && *p != c.pausedAt; p = list.Next<char>(paused))
+    {
+    }
     std::string seen;
     bool done = false;
     ListCursor* cursor = list.GetCursor(kSite, 0);
@@ -98,27 +105,30 @@ TEST_P(ListLoopTest, LoopKeepsItsPlace)
     }
     EXPECT_EQ(seen, c.handedOut);
     EXPECT_EQ(Contents(list), c.after);
+    char* next = list.Next<char>(paused);
+    EXPECT_EQ(next != nullptr ? *next : '-', c.pausedNext);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ListLoopTest,
-    testing::Values(LoopCase{"RemoveCurrent", "abcde", 'b', Op::RemoveItem, 0, '=', "abcde", "acde"},
-                    LoopCase{"RemoveEarlier", "abcde", 'c', Op::RemoveAt, 0, 0, "abcde", "bcde"},
-                    LoopCase{"RemoveNextRepeatsCurrent", "abcde", 'b', Op::RemoveAt, 2, 0, "abbde", "abde"},
-                    LoopCase{"RemoveNextByItem", "abcde", 'a', Op::RemoveItem, 0, 'b', "aacde", "acde"},
-                    LoopCase{"RemoveLater", "abcde", 'b', Op::RemoveAt, 3, 0, "abce", "abce"},
-                    LoopCase{"RemoveLastWhileOnIt", "abcde", 'e', Op::RemoveAt, 4, 0, "abcde", "abcd"},
-                    LoopCase{"RemoveFirstWhileOnIt", "abcde", 'a', Op::RemoveAt, 0, 0, "abcde", "bcde"},
-                    LoopCase{"RemoveOutOfRange", "abc", 'b', Op::RemoveAt, 3, 0, "abc", "abc"},
-                    LoopCase{"RemoveEveryItemHandedOut", "abcdefgh", '*', Op::RemoveItem, 0, '=', "abcdefgh",
-                             ""},
-                    LoopCase{"InsertAtFront", "abcde", 'c', Op::Insert, 0, 'x', "abcde", "xabcde"},
-                    LoopCase{"InsertAtCurrent", "abcde", 'c', Op::Insert, 2, 'x', "abcde", "abxcde"},
-                    LoopCase{"InsertAtNext", "abcde", 'c', Op::Insert, 3, 'x', "abcxde", "abcxde"},
-                    LoopCase{"InsertLater", "abcde", 'c', Op::Insert, 4, 'x', "abcdxe", "abcdxe"},
-                    LoopCase{"InsertPastEndAppends", "abc", 'a', Op::Insert, 99, 'x', "abcx", "abcx"},
-                    LoopCase{"AppendOnLastItem", "abcde", 'e', Op::Append, 0, 'x', "abcdex", "abcdex"},
-                    LoopCase{"AppendAgainDuringLoop", "ab", 'b', Op::Append, 0, 'b', "abb", "abb"}),
+    testing::Values(
+        LoopCase{"RemoveCurrent", "abcde", 'b', Op::RemoveItem, 0, '=', "abcde", "acde", 'c', 'd'},
+        LoopCase{"RemoveEarlier", "abcde", 'c', Op::RemoveAt, 0, 0, "abcde", "bcde", 'c', 'd'},
+        LoopCase{"RemoveNextRepeatsCurrent", "abcde", 'b', Op::RemoveAt, 2, 0, "abbde", "abde", 'c', 'd'},
+        LoopCase{"RemoveNextByItem", "abcde", 'a', Op::RemoveItem, 0, 'b', "aacde", "acde", 'a', 'a'},
+        LoopCase{"RemoveLater", "abcde", 'b', Op::RemoveAt, 3, 0, "abce", "abce", 'c', 'c'},
+        LoopCase{"RemoveLastWhileOnIt", "abcde", 'e', Op::RemoveAt, 4, 0, "abcde", "abcd", 'e', '-'},
+        LoopCase{"RemoveFirstWhileOnIt", "abcde", 'a', Op::RemoveAt, 0, 0, "abcde", "bcde", 'b', 'c'},
+        LoopCase{"RemoveOutOfRange", "abc", 'b', Op::RemoveAt, 3, 0, "abc", "abc", 'a', 'b'},
+        LoopCase{"RemoveEveryItemHandedOut", "abcdefgh", '*', Op::RemoveItem, 0, '=', "abcdefgh", "", 'd',
+                 '-'},
+        LoopCase{"InsertAtFront", "abcde", 'c', Op::Insert, 0, 'x', "abcde", "xabcde", 'c', 'd'},
+        LoopCase{"InsertAtCurrent", "abcde", 'c', Op::Insert, 2, 'x', "abcde", "abxcde", 'b', 'x'},
+        LoopCase{"InsertAtNext", "abcde", 'c', Op::Insert, 3, 'x', "abcxde", "abcxde", 'd', 'e'},
+        LoopCase{"InsertLater", "abcde", 'c', Op::Insert, 4, 'x', "abcdxe", "abcdxe", 'a', 'b'},
+        LoopCase{"InsertPastEndAppends", "abc", 'a', Op::Insert, 99, 'x', "abcx", "abcx", 'c', 'x'},
+        LoopCase{"AppendOnLastItem", "abcde", 'e', Op::Append, 0, 'x', "abcdex", "abcdex", 'e', 'x'},
+        LoopCase{"AppendAgainDuringLoop", "ab", 'b', Op::Append, 0, 'b', "abb", "abb", 'a', 'b'}),
     [](const testing::TestParamInfo<LoopCase>& info) { return std::string(info.param.name); });
 
 TEST(List, SameSiteReenteredSharesOneCursor)
