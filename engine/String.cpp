@@ -50,14 +50,17 @@ String::String()
     NewBuffer(1);
 }
 
-String::String(const char* text) : String()
+String::String(const char* text)
+    : mBuffer(nullptr), mCapacity(0), mCursor(nullptr), mLengthDirty(false), mLength(0), mIsNull(true)
 {
     *this = text;
 }
 
-String::String(const String& other) : String()
+String::String(const String& other)
+    : mBuffer(nullptr), mCapacity(0), mCursor(nullptr), mLengthDirty(false), mLength(0), mIsNull(true)
 {
-    *this = other;
+    AssignN(other.mBuffer, other.Length());
+    mIsNull = other.mIsNull;
 }
 
 String::String(String&& other) noexcept
@@ -297,7 +300,8 @@ void String::AppendN(const char* text, int n)
 
 void String::AppendRepeated(char ch, int count)
 {
-    if (count <= 0)
+    // A NUL cannot be part of the text.
+    if (count <= 0 || ch == 0)
         return;
     int length = Length();
     Reserve(length + count + 1);

@@ -351,6 +351,30 @@ TEST(StringEditing, DirectWritesNeedUpdateLength)
     EXPECT_EQ(s.Length(), 2);
 }
 
+// Sees the block size, which the growth rule fixes exactly.
+struct CapacityProbe : String
+{
+    using String::String;
+    int Capacity() const { return mCapacity; }
+};
+
+TEST(StringEditing, GrowthIsExact)
+{
+    CapacityProbe s("ab");
+    EXPECT_EQ(s.Capacity(), 3);
+    s.Append("cd");
+    EXPECT_EQ(s.Capacity(), 6);
+    s.AppendChar('e');
+    EXPECT_EQ(s.Capacity(), 6);
+    s.AppendChar('f');
+    EXPECT_EQ(s.Capacity(), 8);
+    s.Insert("xyz", 0);
+    EXPECT_EQ(s.Capacity(), 11);
+    EXPECT_STREQ(s.c_str(), "xyzabcdef");
+    s = "q";
+    EXPECT_EQ(s.Capacity(), 2);
+}
+
 TEST(StringSearch, FindCompareAndConvert)
 {
     String s = "abcabc";
