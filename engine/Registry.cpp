@@ -1,0 +1,284 @@
+#include "engine/Registry.h"
+
+#include "engine/IOBuffer.h"
+
+#include <cfloat>
+#include <cinttypes>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+static const char kSite[] = "Registry";
+
+namespace
+{
+
+char FoldCase(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool SameKey(const char* a, const char* b)
+{
+    for (; *a != 0 && *b != 0; ++a, ++b)
+    {
+        if (FoldCase(*a) != FoldCase(*b))
+            return false;
+    }
+    return *a == *b;
+}
+
+bool IsSpace(char c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+} // namespace
+
+int64_t ParseDecimal64(const char* text)
+{
+    if (text == nullptr)
+        return 0;
+    while (IsSpace(*text))
+        ++text;
+    bool negative = false;
+    if (*text == '+' || *text == '-')
+        negative = *text++ == '-';
+    // Accumulated as a negative number so INT64_MIN fits; saturates instead of overflowing.
+    int64_t value = 0;
+    for (; *text >= '0' && *text <= '9'; ++text)
+    {
+        int digit = *text - '0';
+        if (value < (INT64_MIN + digit) / 10)
+            value = INT64_MIN;
+        else
+            value = value * 10 - digit;
+    }
+    if (negative)
+        return value;
+    return value == INT64_MIN ? INT64_MAX : -value;
+}
+
+int ParseDecimal(const char* text)
+{
+    int64_t value = ParseDecimal64(text);
+    if (value > INT32_MAX)
+        return INT32_MAX;
+    if (value < INT32_MIN)
+        return INT32_MIN;
+    return static_cast<int>(value);
+}
+
+Registry::Registry() = default;
+
+Registry::~Registry()
+{
+    Close();
+}
+
+bool Registry::Load(const char* path)
+{
+    if (mEntries.mCount > 0)
+        Close();
+    delete[] mFileName;
+    mFileName = nullptr;
+    if (path == nullptr)
+        return false;
+    size_t length = std::strlen(path);
+    mFileName = new char[length + 1];
+    std::memcpy(mFileName, path, length + 1);
+
+    IOBuffer buffer;
+    if (!buffer.LoadFile(path))
+        return false;
+    LoadFromBuffer(buffer);
+    return true;
+}
+
+void Registry::LoadFromBuffer(IOBuffer& buffer)
+{
+    for (String line = buffer.ReadLine(); !line.IsNull(); line = buffer.ReadLine())
+    {
+        const char* text = line.c_str();
+        const char* equals = std::strchr(text, '=');
+        if (equals == nullptr)
+            continue;
+        RegistryEntry* entry = new RegistryEntry;
+        entry->mKey.AssignN(text, static_cast<int>(equals - text));
+        if (equals[1] != 0)
+            entry->mValue = equals + 1;
+        mEntries.Add(entry);
+    }
+}
+
+void Registry::SaveToBuffer(IOBuffer& buffer)
+{
+    std::string text;
+    LIST_LOOP(RegistryEntry, entry, mEntries, kSite, 0)
+    {
+        text += entry->mKey.c_str();
+        text += '=';
+        text += entry->mValue.c_str();
+        text += "\r\n";
+    }
+    buffer.PutBytes(text.data(), static_cast<int>(text.size()));
+}
+
+bool Registry::Save()
+{
+    if (mReadOnly || mFileName == nullptr)
+        return false;
+    IOBuffer buffer;
+    SaveToBuffer(buffer);
+    return buffer.SaveFile(mFileName);
+}
+
+bool Registry::Close()
+{
+    bool saved = Save();
+    delete[] mFileName;
+    mFileName = nullptr;
+    DeleteEntries();
+    return saved;
+}
+
+void Registry::DeleteEntries()
+{
+    LIST_LOOP(RegistryEntry, entry, mEntries, kSite, 1)
+    {
+        delete entry;
+    }
+    mEntries.Clear();
+}
+
+RegistryEntry* Registry::Find(const char* key)
+{
+    if (key == nullptr)
+        return nullptr;
+    LIST_LOOP(RegistryEntry, entry, mEntries, kSite, 2)
+    {
+        if (SameKey(entry->mKey.c_str(), key))
+            return entry;
+    }
+    return nullptr;
+}
+
+RegistryEntry* Registry::FindOrAdd(const char* key)
+{
+    if (key == nullptr)
+        return nullptr;
+    RegistryEntry* entry = Find(key);
+    if (entry == nullptr)
+    {
+        entry = new RegistryEntry;
+        entry->mKey = key;
+        mEntries.Add(entry);
+    }
+    return entry;
+}
+
+void Registry::SetInt(const char* key, int value)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%d", value);
+    SetString(key, text);
+}
+
+void Registry::SetInt64(const char* key, int64_t value)
+{
+    char text[24];
+    std::snprintf(text, sizeof text, "%" PRId64, value);
+    SetString(key, text);
+}
+
+void Registry::SetFloat(const char* key, float value)
+{
+    // "%f" of the largest float needs 47 characters.
+    char text[64];
+    std::snprintf(text, sizeof text, "%f", static_cast<double>(value));
+    SetString(key, text);
+}
+
+void Registry::SetBool(const char* key, bool value)
+{
+    SetString(key, value ? "true" : "false");
+}
+
+void Registry::SetString(const char* key, const char* value)
+{
+    RegistryEntry* entry = FindOrAdd(key);
+    if (entry == nullptr)
+        return;
+    entry->mValue = value != nullptr ? value : "";
+}
+
+void Registry::SetBytes(const char* key, const char* data, int count)
+{
+    std::string text;
+    for (int i = 0; data != nullptr && i < count; ++i)
+    {
+        if (i > 0)
+            text += ',';
+        text += std::to_string(static_cast<int>(static_cast<signed char>(data[i])));
+    }
+    SetString(key, text.c_str());
+}
+
+int Registry::GetInt(const char* key)
+{
+    RegistryEntry* entry = Find(key);
+    return entry != nullptr ? ParseDecimal(entry->mValue.c_str()) : 0;
+}
+
+int64_t Registry::GetInt64(const char* key)
+{
+    RegistryEntry* entry = Find(key);
+    return entry != nullptr ? ParseDecimal64(entry->mValue.c_str()) : 0;
+}
+
+float Registry::GetFloat(const char* key)
+{
+    RegistryEntry* entry = Find(key);
+    if (entry == nullptr)
+        return 0.0f;
+    double value = std::strtod(entry->mValue.c_str(), nullptr);
+    // Out-of-range doubles have no float value; saturate to the infinities as the conversion would.
+    if (value > FLT_MAX)
+        return HUGE_VALF;
+    if (value < -FLT_MAX)
+        return -HUGE_VALF;
+    return static_cast<float>(value);
+}
+
+bool Registry::GetBool(const char* key)
+{
+    RegistryEntry* entry = Find(key);
+    return entry != nullptr && entry->mValue.ToBool();
+}
+
+String Registry::GetString(const char* key)
+{
+    RegistryEntry* entry = Find(key);
+    if (entry == nullptr)
+        return String("");
+    return entry->mValue;
+}
+
+void Registry::GetBytes(const char* key, char* out, int max)
+{
+    RegistryEntry* entry = Find(key);
+    if (entry == nullptr || out == nullptr)
+        return;
+    const char* item = entry->mValue.c_str();
+    // Items as the ',' tokenizer hands them out: a trailing ',' adds no empty item.
+    for (int i = 0; i < max && *item != 0; ++i)
+    {
+        out[i] = static_cast<char>(ParseDecimal(item));
+        const char* comma = std::strchr(item, ',');
+        if (comma == nullptr)
+            break;
+        item = comma + 1;
+    }
+}
