@@ -17,7 +17,13 @@ namespace
 {
 
 std::mutex gFolderLock;
-std::string gFolder;
+// Built on first use: the program folder is set during static initialisation, before this unit's
+// globals would otherwise exist.
+std::string& Folder()
+{
+    static std::string folder;
+    return folder;
+}
 std::atomic<uint32_t> gTempCounter{0};
 
 // Deeper trees than this are left standing rather than risking running out of descriptors.
@@ -259,7 +265,7 @@ bool SetProgramFolder(const std::string& folder)
     char buffer[PATH_MAX];
     if (!getcwd(buffer, sizeof buffer))
         return false;
-    gFolder = buffer;
+    Folder() = buffer;
     return true;
 }
 
@@ -275,13 +281,13 @@ bool EnterExecutableFolder()
 const std::string& ProgramFolder()
 {
     std::lock_guard<std::mutex> lock(gFolderLock);
-    if (gFolder.empty())
+    if (Folder().empty())
     {
         char buffer[PATH_MAX];
         if (getcwd(buffer, sizeof buffer))
-            gFolder = buffer;
+            Folder() = buffer;
     }
-    return gFolder;
+    return Folder();
 }
 
 std::string ExecutablePath()
