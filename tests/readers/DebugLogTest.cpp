@@ -71,11 +71,11 @@ TEST(DebugLog, DisabledLogWritesNothing)
 TEST(DebugLog, LinesOfTwoThreadsNeverInterleave)
 {
     testing_support::TempFolder folder;
-    const int kLines = 300;
+    static constexpr int kLines = 300;
     const std::string a(1500, 'a'), b(1500, 'b');
     {
         DebugLog log;
-        auto writer = [&log, kLines](const std::string& text)
+        auto writer = [&log](const std::string& text)
         {
             for (int i = 0; i < kLines; ++i)
                 log.Log("%s", text.c_str());
