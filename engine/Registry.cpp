@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 
 static const char kSite[] = "Registry";
 
@@ -80,18 +81,19 @@ Registry::~Registry()
 
 bool Registry::Load(const char* path)
 {
+    // Copied first: path may be our own mFileName, which Close frees.
+    std::string name = path != nullptr ? path : "";
     if (mEntries.mCount > 0)
         Close();
     delete[] mFileName;
     mFileName = nullptr;
     if (path == nullptr)
         return false;
-    size_t length = std::strlen(path);
-    mFileName = new char[length + 1];
-    std::memcpy(mFileName, path, length + 1);
+    mFileName = new char[name.size() + 1];
+    std::memcpy(mFileName, name.c_str(), name.size() + 1);
 
     IOBuffer buffer;
-    if (!buffer.LoadFile(path))
+    if (!buffer.LoadFile(mFileName))
         return false;
     LoadFromBuffer(buffer);
     return true;
@@ -211,7 +213,9 @@ void Registry::SetString(const char* key, const char* value)
     RegistryEntry* entry = FindOrAdd(key);
     if (entry == nullptr)
         return;
-    entry->mValue = value != nullptr ? value : "";
+    // Through a copy, so a value taken from this very entry survives the assignment.
+    String text(value != nullptr ? value : "");
+    entry->mValue = std::move(text);
 }
 
 void Registry::SetBytes(const char* key, const char* data, int count)

@@ -335,6 +335,11 @@ TEST(IOBufferTest, DeleteFolderRemovesTheTreeOnly)
         EXPECT_TRUE(folder.Has("Profiles/Ann/INFO.CFG")) << refused;
         EXPECT_TRUE(folder.Has("outside/keep.txt")) << refused;
     }
+    // A folder that is itself a link goes without what it points to.
+    std::filesystem::create_directory_symlink(folder.Real("outside"), folder.Real("Profiles/Eve"));
+    DeleteFolder("Profiles\\Eve");
+    EXPECT_TRUE(folder.Has("outside/keep.txt"));
+
     DeleteFolder("Profiles\\Nobody");
     DeleteFolder("Profiles\\Ann\\INFO.CFG");
     EXPECT_TRUE(folder.Has("Profiles/Ann/INFO.CFG"));

@@ -225,6 +225,14 @@ TEST(RegistryTest, LoadingAnotherFileSavesTheHeldEntriesFirst)
     EXPECT_EQ(registry.Find("a"), nullptr);
     EXPECT_EQ(registry.GetInt("b"), 2);
     EXPECT_STREQ(registry.mFileName, "TWO.CFG");
+
+    // Reloading the same file saves, then reads back what was saved.
+    registry.SetString("b", registry.GetString("b").c_str());
+    registry.SetInt("c", 3);
+    registry.Load(registry.mFileName);
+    EXPECT_STREQ(registry.mFileName, "TWO.CFG");
+    EXPECT_EQ(registry.mEntries.mCount, 2);
+    EXPECT_EQ(folder.ReadText("two.cfg"), "b=2\r\nc=3\r\n");
 }
 
 TEST(RegistryTest, DestructionSavesAndReadingAMissingFileCreatesIt)
