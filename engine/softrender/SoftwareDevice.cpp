@@ -1,0 +1,774 @@
+#include "engine/softrender/SoftwareDevice.h"
+
+#include "engine/DebugLog.h"
+#include "engine/graphics/Texture.h"
+#include "engine/softrender/SpanBlitters.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace
+{
+// Truncation toward zero that stays defined for values beyond the int range and for NaN (0).
+int32_t Trunc(float f)
+{
+    if (!(f == f))
+    {
+        return 0;
+    }
+    if (f >= 2147483648.0f)
+    {
+        return INT32_MAX;
+    }
+    if (f <= -2147483648.0f)
+    {
+        return INT32_MIN;
+    }
+    return static_cast<int32_t>(f);
+}
+
+int32_t ColorByte(float channel)
+{
+    return Trunc(channel * 255.0f) & 0xFF;
+}
+
+int32_t Ceil16(int32_t v)
+{
+    return static_cast<int32_t>(static_cast<uint32_t>(v) + 65535u) >> 16;
+}
+
+bool FamilyOf(const plat::SurfaceDesc& desc, PixelFamilyId& family)
+{
+    if (desc.bitCount == 32)
+    {
+        family = PixelFamilyId::Family32;
+        return true;
+    }
+    if (desc.bitCount != 16)
+    {
+        return false;
+    }
+    if (desc.redMask == 0xF800 && desc.greenMask == 0x07E0 && desc.blueMask == 0x001F)
+    {
+        family = PixelFamilyId::Family565;
+        return true;
+    }
+    if (desc.redMask == 0x7C00 && desc.greenMask == 0x03E0 && desc.blueMask == 0x001F)
+    {
+        family = PixelFamilyId::Family555;
+        return true;
+    }
+    return false;
+}
+
+void Multiply(Matrix& out, const Matrix& a, const Matrix& b)
+{
+    float r[4][4];
+    for (int i = 0; i < 4; ++i)
+    {
+        for (int j = 0; j < 4; ++j)
+        {
+            r[i][j] =
+                a.m[i][0] * b.m[0][j] + a.m[i][1] * b.m[1][j] + a.m[i][2] * b.m[2][j] + a.m[i][3] * b.m[3][j];
+        }
+    }
+    std::memcpy(out.m, r, sizeof(r));
+}
+
+// The vertex layouts of the two strip formats.
+struct Vertex2DLayout
+{
+    float x, y, z;
+    uint32_t color;
+    float u, v;
+};
+struct TexVertexLayout
+{
+    float x, y, z, u, v;
+};
+
+SpanRoutine SpanFor(PixelFamilyId family, bool modulate, bool alpha)
+{
+    static constexpr SpanRoutine kTable[3][4] = {
+        {Span32Copy, Span32Modulate, Span32Alpha, Span32AlphaModulate},
+        {Span565Copy, Span565Modulate, Span565Alpha, Span565AlphaModulate},
+        {Span555Copy, Span555Modulate, Span555Alpha, Span555AlphaModulate},
+    };
+    return kTable[static_cast<int>(family)][(modulate ? 1 : 0) + (alpha ? 2 : 0)];
+}
+} // namespace
+
+SoftwareDevice::SoftwareDevice() = default;
+
+SoftwareDevice::~SoftwareDevice() = default;
+
+void SoftwareDevice::PublishFormat()
+{
+    PixelFamilyId family;
+    mCursorFamily.store(FamilyOf(mSurfaceDesc, family) ? static_cast<int>(family) : -1);
+}
+
+void SoftwareDevice::SetDisplayDesc(const plat::SurfaceDesc& desc)
+{
+    mSurfaceDesc = desc;
+    PublishFormat();
+}
+
+void SoftwareDevice::CreateSurface()
+{
+    if (mHost == nullptr)
+    {
+        return;
+    }
+    ReleaseSurface();
+    plat::SurfaceDesc want;
+    want.flags = plat::DDSD_CAPS | plat::DDSD_HEIGHT | plat::DDSD_WIDTH;
+    want.width = mHost->DisplayWidth();
+    want.height = mHost->DisplayHeight();
+    want.caps = plat::DDSCAPS_OFFSCREENPLAIN | plat::DDSCAPS_SYSTEMMEMORY;
+    plat::Surface* surface = nullptr;
+    const int32_t hr = mHost->CreateSurface(want, &surface);
+    if (hr != plat::DD_OK || surface == nullptr)
+    {
+        gDebugLog.Log("Could not create software render surface: %s", mHost->ErrorName(hr).c_str());
+        return;
+    }
+    mSurface = surface;
+    mSurfaceDesc = plat::SurfaceDesc();
+    mSurface->GetSurfaceDesc(mSurfaceDesc);
+    PublishFormat();
+    mPixels = nullptr;
+}
+
+void SoftwareDevice::ReleaseSurface()
+{
+    if (mSurface == nullptr)
+    {
+        return;
+    }
+    UnlockAll();
+    mSurface->Release();
+    mSurface = nullptr;
+}
+
+void SoftwareDevice::LockSurface()
+{
+    if (mSurface == nullptr)
+    {
+        return;
+    }
+    void* pixels = nullptr;
+    // A failed lock leaves the pointer null, and every drawing operation then draws nothing.
+    mSurface->Lock(&pixels, plat::DDLOCK_WAIT);
+    mPixels = pixels;
+}
+
+void SoftwareDevice::UnlockAll()
+{
+    if (mTexture != nullptr)
+    {
+        if (mTexture->mSurface != nullptr)
+        {
+            mTexture->mSurface->Unlock();
+        }
+        mTexture = nullptr;
+    }
+    if (mSurface != nullptr)
+    {
+        mSurface->Unlock();
+        mPixels = nullptr;
+    }
+}
+
+void SoftwareDevice::Clear(Color c)
+{
+    if (mSurface == nullptr || mHost == nullptr)
+    {
+        return;
+    }
+    const uint32_t packed = mHost->PackColor(Trunc(c.r * 255.0f), Trunc(c.g * 255.0f), Trunc(c.b * 255.0f));
+    const bool wasLocked = mPixels != nullptr;
+    if (wasLocked)
+    {
+        mSurface->Unlock();
+    }
+    mSurface->Fill(packed, nullptr);
+    if (wasLocked)
+    {
+        LockSurface();
+    }
+}
+
+int32_t SoftwareDevice::Present()
+{
+    plat::Surface* target = mHost != nullptr ? mHost->PresentSurface() : nullptr;
+    if (mSurface == nullptr || target == nullptr)
+    {
+        return plat::DDERR_GENERIC;
+    }
+    return target->Blt(nullptr, mSurface, nullptr);
+}
+
+void SoftwareDevice::SetTexture(Texture* texture)
+{
+    if (texture == mTexture)
+    {
+        return;
+    }
+    if (mTexture != nullptr && mTexture->mSurface != nullptr)
+    {
+        mTexture->mSurface->Unlock();
+    }
+    mTexture = texture;
+    if (texture == nullptr)
+    {
+        return;
+    }
+    void* texels = nullptr;
+    if (texture->mSurface != nullptr)
+    {
+        texture->mSurface->Lock(&texels, plat::DDLOCK_WAIT);
+    }
+    // Null after a failed lock: textured drawing then draws nothing.
+    mTexels = static_cast<const uint32_t*>(texels);
+}
+
+void SoftwareDevice::UnsetTexture()
+{
+    if (mTexture != nullptr && mTexture->mSurface != nullptr)
+    {
+        mTexture->mSurface->Unlock();
+    }
+    mTexture = nullptr;
+}
+
+void SoftwareDevice::UpdateTransform()
+{
+    if (mHost == nullptr)
+    {
+        return;
+    }
+    Matrix t;
+    Multiply(t, mHost->WorldTransform(), mHost->ViewTransform());
+    const float sx = mHost->ScaleX();
+    const float sy = mHost->ScaleY();
+    mPlainScale = t.m[0][0] == sx && t.m[1][0] == 0.0f && t.m[2][0] == 0.0f && t.m[0][1] == 0.0f &&
+                  t.m[1][1] == sy && t.m[2][1] == 0.0f;
+    Multiply(mTransform, t, mHost->ProjectionTransform());
+}
+
+void SoftwareDevice::BlitTexture(Texture& texture, int x, int y)
+{
+    if (mHost == nullptr || !mHost->IsSafeMode() || mSurface == nullptr || texture.mSurface == nullptr ||
+        texture.mWidth <= 0 || texture.mHeight <= 0)
+    {
+        return;
+    }
+    const float sx = mHost->ScaleX();
+    const float sy = mHost->ScaleY();
+    float offX = 0.0f;
+    float offY = 0.0f;
+    mHost->GetDrawOffset(offX, offY);
+    float clipX = 0.0f;
+    float clipY = 0.0f;
+    float clipW = 0.0f;
+    float clipH = 0.0f;
+    mHost->GetClipRect(clipX, clipY, clipW, clipH);
+    const float fx = (static_cast<float>(x) + offX) * sx;
+    const float fy = (static_cast<float>(y) + offY) * sy;
+    const float cx = clipX * sx;
+    const float cy = clipY * sy;
+    const float cw = clipW * sx;
+    const float ch = clipH * sy;
+
+    int64_t left = Trunc(fx);
+    int64_t top = Trunc(fy);
+    int64_t right = left + texture.mWidth;
+    int64_t bottom = top + texture.mHeight;
+    if (static_cast<float>(right) < cx || static_cast<float>(left) > cx + cw ||
+        static_cast<float>(bottom) < cy || static_cast<float>(top) > cy + ch)
+    {
+        return;
+    }
+    int64_t srcLeft = 0;
+    int64_t srcTop = 0;
+    int64_t srcRight = texture.mWidth;
+    int64_t srcBottom = texture.mHeight;
+    if (static_cast<float>(left) < cx)
+    {
+        srcLeft = Trunc(cx - static_cast<float>(left));
+        left = Trunc(cx);
+    }
+    if (static_cast<float>(top) < cy)
+    {
+        srcTop = Trunc(cy - static_cast<float>(top));
+        top = Trunc(cy);
+    }
+    if (static_cast<float>(right) > cx + cw)
+    {
+        const int64_t edge = Trunc(cx + cw);
+        srcRight -= right - edge;
+        right = edge;
+    }
+    if (static_cast<float>(bottom) > cy + ch)
+    {
+        const int64_t edge = Trunc(cy + ch);
+        srcBottom -= bottom - edge;
+        bottom = edge;
+    }
+    // A clip rectangle reaching past the surface (a shaken drawing offset) would make the copy fail
+    // whole; keep to the surface instead.
+    if (left < 0)
+    {
+        srcLeft -= left;
+        left = 0;
+    }
+    if (top < 0)
+    {
+        srcTop -= top;
+        top = 0;
+    }
+    if (right > mSurfaceDesc.width)
+    {
+        srcRight -= right - mSurfaceDesc.width;
+        right = mSurfaceDesc.width;
+    }
+    if (bottom > mSurfaceDesc.height)
+    {
+        srcBottom -= bottom - mSurfaceDesc.height;
+        bottom = mSurfaceDesc.height;
+    }
+    if (right <= left || bottom <= top || srcRight <= srcLeft || srcBottom <= srcTop)
+    {
+        return;
+    }
+    const plat::SurfaceRect dst{static_cast<int32_t>(left), static_cast<int32_t>(top),
+                                static_cast<int32_t>(right), static_cast<int32_t>(bottom)};
+    const plat::SurfaceRect src{static_cast<int32_t>(srcLeft), static_cast<int32_t>(srcTop),
+                                static_cast<int32_t>(srcRight), static_cast<int32_t>(srcBottom)};
+    mSurface->Unlock();
+    const int32_t hr = mSurface->Blt(&dst, texture.mSurface, &src);
+    if (hr == plat::E_NOTIMPL)
+    {
+        mHost->MoveToSystemMemory(texture);
+    }
+    if (hr != plat::DD_OK && texture.mSurface != nullptr)
+    {
+        texture.mSurface->Restore();
+    }
+    mPixels = nullptr;
+    LockSurface();
+}
+
+// ---- Primitives -----------------------------------------------------------------------------------------
+
+void SoftwareDevice::DrawPrimitive(const void* vertices, int count, uint32_t format)
+{
+    if (count < 3 || vertices == nullptr || mHost == nullptr || mSurface == nullptr || mPixels == nullptr)
+    {
+        return;
+    }
+    PixelFamilyId family;
+    if (!FamilyOf(mSurfaceDesc, family))
+    {
+        return;
+    }
+    const bool textured = mTexture != nullptr;
+    const Texture* alphaSource = mCurrentTexture != nullptr ? mCurrentTexture : mTexture;
+    const bool texelAlpha = textured && alphaSource->mHasAlpha;
+    TextureSampler sampler;
+    float texW = 0.0f;
+    float texH = 0.0f;
+    if (textured)
+    {
+        const plat::SurfaceDesc& td = mTexture->mDesc;
+        if (mTexels == nullptr || td.bitCount != 32 || td.width <= 0 || td.height <= 0 ||
+            td.pitch < td.width * 4)
+        {
+            return;
+        }
+        const uint32_t perRow = static_cast<uint32_t>(td.pitch) / 4;
+        const int n = perRow <= 1 ? 0 : 31 - std::countl_zero(perRow);
+        if (n > 16)
+        {
+            return;
+        }
+        sampler.texels = mTexels;
+        sampler.shift = 16 - n;
+        sampler.uMask = static_cast<int32_t>(static_cast<uint32_t>(td.width - 1) << 16);
+        sampler.vMask = static_cast<int32_t>(static_cast<uint32_t>(td.height - 1) << 16);
+        texW = static_cast<float>(td.width);
+        texH = static_cast<float>(td.height);
+    }
+
+    const int W = mHost->DisplayWidth();
+    const int H = mHost->DisplayHeight();
+    const int hw = W / 2;
+    const int hh = H / 2;
+    const Matrix& t = mTransform;
+    std::vector<ClipVertex> work(static_cast<size_t>(count));
+    const bool colouredVertices = format == kFormatVertex2D;
+    const uint8_t* in = static_cast<const uint8_t*>(vertices);
+    for (int i = 0; i < count; ++i)
+    {
+        float x, y, z, u, v;
+        uint32_t color = 0xFFFFFFFF;
+        if (colouredVertices)
+        {
+            Vertex2DLayout vtx;
+            std::memcpy(&vtx, in + static_cast<size_t>(i) * sizeof(vtx), sizeof(vtx));
+            x = vtx.x, y = vtx.y, z = vtx.z, u = vtx.u, v = vtx.v, color = vtx.color;
+        }
+        else
+        {
+            TexVertexLayout vtx;
+            std::memcpy(&vtx, in + static_cast<size_t>(i) * sizeof(vtx), sizeof(vtx));
+            x = vtx.x, y = vtx.y, z = vtx.z, u = vtx.u, v = vtx.v;
+        }
+        const float xp = t.m[0][0] * x + t.m[1][0] * y + t.m[2][0] * z + t.m[3][0];
+        const float yp = t.m[0][1] * x + t.m[1][1] * y + t.m[2][1] * z + t.m[3][1];
+        float X = xp * static_cast<float>(hw);
+        X = X > 0.0f ? X + 0.5f : (X < 0.0f ? X - 0.5f : X);
+        X = X + static_cast<float>(hw);
+        float Y = yp * static_cast<float>(-hh);
+        Y = Y > 0.0f ? Y + 0.5f : (Y < 0.0f ? Y - 0.5f : Y);
+        Y = Y + static_cast<float>(hh);
+        work[static_cast<size_t>(i)] = ClipVertex{X, Y, u, v, color};
+    }
+
+    const float sx = mHost->ScaleX();
+    const float sy = mHost->ScaleY();
+    float clipX = 0.0f;
+    float clipY = 0.0f;
+    float clipW = 0.0f;
+    float clipH = 0.0f;
+    mHost->GetClipRect(clipX, clipY, clipW, clipH);
+    // The surface bounds the display size too, should the two ever disagree.
+    const int wLimit = std::min(W, mSurfaceDesc.width);
+    const int hLimit = std::min(H, mSurfaceDesc.height);
+    float minX = clipX * sx;
+    if (!(minX > 0.0f))
+    {
+        minX = 0.0f;
+    }
+    float minY = clipY * sy;
+    if (!(minY > 0.0f))
+    {
+        minY = 0.0f;
+    }
+    float maxX = (clipX + clipW) * sx;
+    if (!(maxX < static_cast<float>(wLimit)))
+    {
+        maxX = static_cast<float>(wLimit - 1);
+    }
+    float maxY = (clipY + clipH) * sy;
+    if (!(maxY < static_cast<float>(hLimit)))
+    {
+        maxY = static_cast<float>(hLimit - 1);
+    }
+    SpanClamp clipClamp;
+    clipClamp.minCol = Ceil16(Trunc(minX * 65536.0f));
+    clipClamp.endCol = Ceil16(Trunc(maxX * 65536.0f));
+    clipClamp.minRow = Ceil16(Trunc(minY * 65536.0f));
+    clipClamp.endRow = Ceil16(Trunc(maxY * 65536.0f));
+
+    const Color mc = mHost->MaterialColor();
+    DrawColor color;
+    color.a = ColorByte(mc.a);
+    color.r = ColorByte(mc.r);
+    color.g = ColorByte(mc.g);
+    color.b = ColorByte(mc.b);
+    const bool modulate =
+        format != kFormatVertex2D && !(color.a > 240 && color.r > 240 && color.g > 240 && color.b > 240);
+    const bool colored = !textured;
+    const int mode = (textured ? 8 : 0) + (texelAlpha ? 4 : 0) + (colored ? 2 : 0) + (modulate ? 1 : 0);
+    const int pitch =
+        static_cast<int>(static_cast<uint32_t>(mSurfaceDesc.pitch) / (mSurfaceDesc.bitCount / 8));
+
+    auto toFixed = [&](const ClipVertex& c)
+    {
+        TriangleVertex r;
+        r.x = Trunc(c.x * 65536.0f);
+        r.y = Trunc(c.y * 65536.0f);
+        if (textured)
+        {
+            r.u = Trunc(c.u * texW * 65536.0f);
+            r.v = Trunc(c.v * texH * 65536.0f);
+        }
+        else
+        {
+            r.a = static_cast<int32_t>((c.color >> 24) & 0xFF) << 16;
+            r.r = static_cast<int32_t>((c.color >> 16) & 0xFF) << 16;
+            r.g = static_cast<int32_t>((c.color >> 8) & 0xFF) << 16;
+            r.b = static_cast<int32_t>(c.color & 0xFF) << 16;
+        }
+        return r;
+    };
+
+    ClipVertex* polygon[kClipPoolSize];
+    TriangleVertex fixed[kClipPoolSize];
+    for (int k = 0; k + 2 < count; ++k)
+    {
+        ClipVertex* tri[3] = {&work[static_cast<size_t>(k)], nullptr, nullptr};
+        tri[1] = &work[static_cast<size_t>(k + ((k & 1) != 0 ? 2 : 1))];
+        tri[2] = &work[static_cast<size_t>(k + ((k & 1) != 0 ? 1 : 2))];
+        const int n = ClipPolygon(polygon, tri, minX, maxX, minY, maxY);
+        if (n == 0)
+        {
+            continue;
+        }
+        // The strip triangle's own box, so clipped corners rounded a hair outside it add nothing.
+        SpanClamp clamp = clipClamp;
+        int32_t lo[2] = {INT32_MAX, INT32_MAX};
+        int32_t hi[2] = {INT32_MIN, INT32_MIN};
+        for (const ClipVertex* c : tri)
+        {
+            const int32_t fx = Trunc(c->x * 65536.0f);
+            const int32_t fy = Trunc(c->y * 65536.0f);
+            lo[0] = std::min(lo[0], fx);
+            hi[0] = std::max(hi[0], fx);
+            lo[1] = std::min(lo[1], fy);
+            hi[1] = std::max(hi[1], fy);
+        }
+        clamp.minCol = std::max(clamp.minCol, Ceil16(lo[0]));
+        clamp.endCol = std::min(clamp.endCol, Ceil16(hi[0]));
+        clamp.minRow = std::max(clamp.minRow, Ceil16(lo[1]));
+        clamp.endRow = std::min(clamp.endRow, Ceil16(hi[1]));
+        for (int i = 0; i < n; ++i)
+        {
+            fixed[i] = toFixed(*polygon[i]);
+        }
+        for (int i = 2; i < n; ++i)
+        {
+            const TriangleVertex records[3] = {fixed[0], fixed[i - 1], fixed[i]};
+            DrawTriangleClamped(mode, records, mPixels, pitch, sampler, color, clamp);
+        }
+    }
+}
+
+void SoftwareDevice::DrawTriangle(bool textured, bool texelAlpha, bool colored, bool modulate,
+                                  const TriangleVertex* records, void* pixels, int pitch,
+                                  const TextureSampler& sampler, DrawColor color)
+{
+    const int mode = (textured ? 8 : 0) + (texelAlpha ? 4 : 0) + (colored ? 2 : 0) + (modulate ? 1 : 0);
+    DrawTriangleClamped(mode, records, pixels, pitch, sampler, color, SpanClamp{});
+}
+
+void SoftwareDevice::DrawTriangleClamped(int mode, const TriangleVertex* records, void* pixels, int pitch,
+                                         const TextureSampler& sampler, DrawColor color,
+                                         const SpanClamp& clamp)
+{
+    PixelFamilyId family;
+    if (pixels == nullptr || !FamilyOf(mSurfaceDesc, family))
+    {
+        return;
+    }
+    ClampedTriangleConverterFor(family, mode)(records, pixels, pitch, sampler, color, clamp);
+}
+
+// ---- Clipping -------------------------------------------------------------------------------------------
+
+ClipVertex* SoftwareDevice::TakePoolVertex()
+{
+    if (mClipPoolUsed >= kClipPoolSize)
+    {
+        return nullptr;
+    }
+    return &mClipPool[mClipPoolUsed++];
+}
+
+namespace
+{
+void Lerp(ClipVertex& out, const ClipVertex& inside, const ClipVertex& outside, float t)
+{
+    const ClipVertex& o = outside;
+    const ClipVertex& i = inside;
+    out.x = o.x + t * (i.x - o.x);
+    out.y = o.y + t * (i.y - o.y);
+    out.u = o.u + t * (i.u - o.u);
+    out.v = o.v + t * (i.v - o.v);
+    uint32_t packed = 0;
+    for (int shift = 0; shift < 32; shift += 8)
+    {
+        const float ob = static_cast<float>((o.color >> shift) & 0xFF);
+        const float ib = static_cast<float>((i.color >> shift) & 0xFF);
+        packed |= (static_cast<uint32_t>(Trunc(ob + t * (ib - ob))) & 0xFF) << shift;
+    }
+    out.color = packed;
+}
+
+// One clipping pass against a half-plane; inside(v) says whether v is kept.
+template <typename Inside, typename Cut>
+int ClipPass(ClipVertex* const* in, ClipVertex** out, Inside inside, Cut cut)
+{
+    int n = 0;
+    while (n < SoftwareDevice::kClipPoolSize && in[n] != nullptr)
+    {
+        ++n;
+    }
+    int written = 0;
+    auto put = [&](ClipVertex* v)
+    {
+        if (v != nullptr && written < SoftwareDevice::kClipPoolSize - 1)
+        {
+            out[written++] = v;
+        }
+    };
+    for (int k = 0; k < n; ++k)
+    {
+        ClipVertex* s = in[k];
+        ClipVertex* p = in[(k + 1) % n];
+        const bool sIn = inside(*s);
+        const bool pIn = inside(*p);
+        if (sIn && pIn)
+        {
+            put(s);
+        }
+        else if (!sIn && pIn)
+        {
+            put(cut(*p, *s));
+        }
+        else if (sIn)
+        {
+            put(s);
+            put(cut(*s, *p));
+        }
+    }
+    out[written] = nullptr;
+    return written;
+}
+} // namespace
+
+void SoftwareDevice::LerpAtX(ClipVertex& out, const ClipVertex& inside, const ClipVertex& outside,
+                             float bound)
+{
+    Lerp(out, inside, outside, (bound - outside.x) / (inside.x - outside.x));
+}
+
+void SoftwareDevice::LerpAtY(ClipVertex& out, const ClipVertex& inside, const ClipVertex& outside,
+                             float bound)
+{
+    Lerp(out, inside, outside, (bound - outside.y) / (inside.y - outside.y));
+}
+
+int SoftwareDevice::ClipMinX(ClipVertex* const* in, ClipVertex** out, float bound)
+{
+    return ClipPass(
+        in, out, [bound](const ClipVertex& v) { return v.x >= bound; },
+        [this, bound](const ClipVertex& i, const ClipVertex& o)
+        {
+            ClipVertex* c = TakePoolVertex();
+            if (c != nullptr)
+            {
+                LerpAtX(*c, i, o, bound);
+            }
+            return c;
+        });
+}
+
+int SoftwareDevice::ClipMaxX(ClipVertex* const* in, ClipVertex** out, float bound)
+{
+    return ClipPass(
+        in, out, [bound](const ClipVertex& v) { return v.x <= bound; },
+        [this, bound](const ClipVertex& i, const ClipVertex& o)
+        {
+            ClipVertex* c = TakePoolVertex();
+            if (c != nullptr)
+            {
+                LerpAtX(*c, i, o, bound);
+            }
+            return c;
+        });
+}
+
+int SoftwareDevice::ClipMinY(ClipVertex* const* in, ClipVertex** out, float bound)
+{
+    return ClipPass(
+        in, out, [bound](const ClipVertex& v) { return v.y >= bound; },
+        [this, bound](const ClipVertex& i, const ClipVertex& o)
+        {
+            ClipVertex* c = TakePoolVertex();
+            if (c != nullptr)
+            {
+                LerpAtY(*c, i, o, bound);
+            }
+            return c;
+        });
+}
+
+int SoftwareDevice::ClipMaxY(ClipVertex* const* in, ClipVertex** out, float bound)
+{
+    return ClipPass(
+        in, out, [bound](const ClipVertex& v) { return v.y <= bound; },
+        [this, bound](const ClipVertex& i, const ClipVertex& o)
+        {
+            ClipVertex* c = TakePoolVertex();
+            if (c != nullptr)
+            {
+                LerpAtY(*c, i, o, bound);
+            }
+            return c;
+        });
+}
+
+int SoftwareDevice::ClipPolygon(ClipVertex** out, ClipVertex* const in[3], float minX, float maxX, float minY,
+                                float maxY)
+{
+    mClipPoolUsed = 0;
+    ClipVertex* first[kClipPoolSize] = {in[0], in[1], in[2], nullptr};
+    ClipVertex* a[kClipPoolSize];
+    ClipVertex* b[kClipPoolSize];
+    out[0] = nullptr;
+    if (ClipMinX(first, a, minX) <= 2 || ClipMaxX(a, b, maxX) <= 2 || ClipMinY(b, a, minY) <= 2)
+    {
+        return 0;
+    }
+    const int n = ClipMaxY(a, out, maxY);
+    if (n < 3)
+    {
+        out[0] = nullptr;
+        return 0;
+    }
+    return n;
+}
+
+// ---- Rows -----------------------------------------------------------------------------------------------
+
+void SoftwareDevice::BlitSpan(void* dst, const uint32_t* src, int count, bool srcHasAlpha)
+{
+    if (mHost == nullptr || count <= 0)
+    {
+        return;
+    }
+    PixelFamilyId family;
+    if (!FamilyOf(mSurfaceDesc, family))
+    {
+        return;
+    }
+    const Color mc = mHost->MaterialColor();
+    if (mc.a == 0.0f)
+    {
+        return;
+    }
+    const bool needsAlpha = mc.a != 1.0f ? true : srcHasAlpha;
+    DrawColor color;
+    color.a = ColorByte(mc.a);
+    color.r = ColorByte(mc.r);
+    color.g = ColorByte(mc.g);
+    color.b = ColorByte(mc.b);
+    const bool modulate = !(color.a > 240 && color.r > 240 && color.g > 240 && color.b > 240);
+    SpanFor(family, modulate, needsAlpha)(dst, src, count, color);
+}
+
+void SoftwareDevice::BlitCursorSpan(void* dst, const uint32_t* src, int count, bool hasAlpha)
+{
+    const int family = mCursorFamily.load();
+    if (family < 0 || count <= 0)
+    {
+        return;
+    }
+    SpanFor(static_cast<PixelFamilyId>(family), false, hasAlpha)(dst, src, count, DrawColor{});
+}

@@ -1,0 +1,460 @@
+#include "engine/softrender/TriangleConverters.h"
+
+#include "engine/softrender/PixelFamily.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <utility>
+
+// Fixed-point steps wrap modulo 2^32 (and the slope products modulo 2^64) by design: they are formed in
+// unsigned arithmetic and read back as signed, so no signed overflow can occur.
+namespace
+{
+uint32_t U(int32_t v)
+{
+    return static_cast<uint32_t>(v);
+}
+int32_t S(uint32_t v)
+{
+    return static_cast<int32_t>(v);
+}
+int32_t Sub32(int32_t a, int32_t b)
+{
+    return S(U(a) - U(b));
+}
+int32_t Add32(int32_t a, int32_t b)
+{
+    return S(U(a) + U(b));
+}
+int32_t Ceil16(int32_t v)
+{
+    return S(U(v) + 65535u) >> 16;
+}
+// 1/d in 32.32 for a 16.16 distance; callers never pass 0.
+int64_t Inv(int32_t d)
+{
+    return (int64_t{1} << 48) / d;
+}
+// Bits 32..63 of delta * inv taken modulo 2^64.
+int32_t Slope(int64_t delta, int64_t inv)
+{
+    return S(static_cast<uint32_t>((static_cast<uint64_t>(delta) * static_cast<uint64_t>(inv)) >> 32));
+}
+int64_t Mul16(int32_t a, int32_t b)
+{
+    return (int64_t{a} * int64_t{b}) >> 16;
+}
+int32_t Low32(int64_t v)
+{
+    return S(static_cast<uint32_t>(static_cast<uint64_t>(v)));
+}
+
+enum class Kind
+{
+    Colored,
+    ColoredModulated,
+    Textured,
+    TexturedModulated,
+    TexturedAlpha,
+    TexturedAlphaModulated,
+};
+
+constexpr bool IsColored(Kind k)
+{
+    return k == Kind::Colored || k == Kind::ColoredModulated;
+}
+
+// What one pixel does, with the per-triangle constants.
+template <class F, Kind K> struct PixelOp
+{
+    using Pixel = typename F::Pixel;
+
+    PixelOp(const TextureSampler& s, DrawColor c)
+        : texels(s.texels), shift(static_cast<uint32_t>(s.shift)), uMask(U(s.uMask) >> 16), vMask(U(s.vMask)),
+          ca(U(c.a) & 0xFF), cr(U(c.r) & 0xFF), cg(U(c.g) & 0xFF), cb(U(c.b) & 0xFF), alpha((ca * 255) >> 8)
+    {
+    }
+
+    uint32_t Fetch(uint32_t u, uint32_t v) const
+    {
+        return texels[((v & vMask) >> shift) + ((u >> 16) & uMask)];
+    }
+
+    void operator()(Pixel& p, const uint32_t* vals) const
+    {
+        if constexpr (IsColored(K))
+        {
+            const int32_t a = S(vals[0]);
+            const uint32_t rgb =
+                (((vals[1] >> 16) & 0xFF) << 16) | (((vals[2] >> 16) & 0xFF) << 8) | ((vals[3] >> 16) & 0xFF);
+            if (a > 240 * 65536)
+            {
+                p = F::Pack(rgb);
+            }
+            else if ((a >> 16) > 8)
+            {
+                p = F::Blend(p, rgb, U(a >> 16));
+            }
+        }
+        else if constexpr (K == Kind::Textured)
+        {
+            p = F::Texel(Fetch(vals[0], vals[1]));
+        }
+        else if constexpr (K == Kind::TexturedModulated)
+        {
+            const uint32_t m = ModulateRgb(Fetch(vals[0], vals[1]), cr, cg, cb);
+            p = alpha >= 240 ? F::Pack(m) : F::Blend(p, m, alpha);
+        }
+        else if constexpr (K == Kind::TexturedAlpha)
+        {
+            const uint32_t t = Fetch(vals[0], vals[1]);
+            const uint32_t ta = t >> 24;
+            if (ta >= 240)
+            {
+                p = F::Texel(t);
+            }
+            else if (ta > 8)
+            {
+                p = F::Blend(p, t & 0xFFFFFF, ta);
+            }
+        }
+        else
+        {
+            const uint32_t t = Fetch(vals[0], vals[1]);
+            const uint32_t ta = t >> 24;
+            if (ta > 8)
+            {
+                const uint32_t w = (ta * ca) >> 8;
+                const uint32_t m = ModulateRgb(t, cr, cg, cb);
+                p = w >= 240 ? F::Pack(m) : F::Blend(p, m, w);
+            }
+        }
+    }
+
+    const uint32_t* texels;
+    uint32_t shift;
+    uint32_t uMask;
+    uint32_t vMask;
+    uint32_t ca, cr, cg, cb;
+    uint32_t alpha;
+};
+
+template <Kind K> int32_t Value(const TriangleVertex& t, int k)
+{
+    if constexpr (IsColored(K))
+    {
+        const int32_t v[4] = {t.a, t.r, t.g, t.b};
+        return v[k];
+    }
+    else
+    {
+        return k == 0 ? t.u : t.v;
+    }
+}
+
+template <class F, Kind K>
+void Scan(const TriangleVertex* records, void* pixels, int pitch, const TextureSampler& sampler,
+          DrawColor color, const SpanClamp& clamp)
+{
+    constexpr int kValues = IsColored(K) ? 4 : 2;
+    using Pixel = typename F::Pixel;
+
+    TriangleVertex vtx[3] = {records[0], records[1], records[2]};
+    if constexpr (K == Kind::ColoredModulated)
+    {
+        const int64_t ca = color.a & 0xFF, cr = color.r & 0xFF, cg = color.g & 0xFF, cb = color.b & 0xFF;
+        for (TriangleVertex& t : vtx)
+        {
+            t.a = Low32((ca * t.a) >> 8);
+            t.r = Low32((cr * t.r) >> 8);
+            t.g = Low32((cg * t.g) >> 8);
+            t.b = Low32((cb * t.b) >> 8);
+        }
+    }
+
+    const TriangleVertex* top = &vtx[0];
+    const TriangleVertex* mid = &vtx[1];
+    const TriangleVertex* bot = &vtx[2];
+    if (top->y > mid->y)
+    {
+        std::swap(top, mid);
+    }
+    if (mid->y > bot->y)
+    {
+        std::swap(mid, bot);
+    }
+    if (top->y > mid->y)
+    {
+        std::swap(top, mid);
+    }
+
+    const int32_t y0 = Ceil16(top->y);
+    const int32_t y1 = Ceil16(mid->y);
+    const int32_t y2 = Ceil16(bot->y);
+    if (y0 == y2)
+    {
+        return;
+    }
+
+    const int64_t i02 = Inv(Sub32(bot->y, top->y));
+    const int32_t dx02 = Slope(Sub32(bot->x, top->x), i02);
+    int32_t dA02[kValues];
+    for (int k = 0; k < kValues; ++k)
+    {
+        dA02[k] = Slope(Sub32(Value<K>(*bot, k), Value<K>(*top, k)), i02);
+    }
+
+    const int32_t midDy = Sub32(mid->y, top->y);
+    const int32_t xm = Add32(Low32(Mul16(dx02, midDy)), top->x);
+    if (xm == mid->x)
+    {
+        return;
+    }
+    const bool longIsLeft = xm < mid->x;
+
+    const int32_t p0 = Sub32(S(U(y0) << 16), top->y);
+    int32_t xl = Add32(Low32(Mul16(dx02, p0)), top->x);
+    int32_t al[kValues];
+    for (int k = 0; k < kValues; ++k)
+    {
+        al[k] = Add32(Low32(Mul16(dA02[k], p0)), Value<K>(*top, k));
+    }
+
+    const int64_t iw = Inv(Sub32(mid->x, xm));
+    int32_t dAdx[kValues];
+    for (int k = 0; k < kValues; ++k)
+    {
+        const int64_t delta = int64_t{Value<K>(*mid, k)} - int64_t{Value<K>(*top, k)} - Mul16(dA02[k], midDy);
+        dAdx[k] = Slope(delta, iw);
+    }
+
+    // Each row's span keeps to the triangle's own columns and to the caller's box.
+    const int32_t minX = std::min({vtx[0].x, vtx[1].x, vtx[2].x});
+    const int32_t maxX = std::max({vtx[0].x, vtx[1].x, vtx[2].x});
+    const int64_t colLo = std::max<int64_t>(Ceil16(minX), clamp.minCol);
+    const int64_t colHi = std::min<int64_t>(Ceil16(maxX), clamp.endCol);
+    if (colHi <= colLo)
+    {
+        return;
+    }
+
+    const PixelOp<F, K> op(sampler, color);
+    Pixel* const base = static_cast<Pixel*>(pixels);
+
+    auto drawRow = [&](int32_t y, int32_t xs)
+    {
+        if (y < clamp.minRow || y >= clamp.endRow)
+        {
+            return;
+        }
+        const int32_t xa = longIsLeft ? xl : xs;
+        const int32_t xb = longIsLeft ? xs : xl;
+        const uint32_t start = (U(xa) + 65535u) & 0xFFFF0000u;
+        const int32_t count = S(((U(xb) + 65535u) & 0xFFFF0000u) - start) >> 16;
+        if (count <= 0)
+        {
+            return;
+        }
+        const int32_t startCol = S(start) >> 16;
+        const int64_t c0 = std::max<int64_t>(startCol, colLo);
+        const int64_t c1 = std::min<int64_t>(int64_t{startCol} + count, colHi);
+        if (c1 <= c0)
+        {
+            return;
+        }
+        const int32_t firstX = S(U(static_cast<int32_t>(c0)) << 16);
+        uint32_t vals[kValues];
+        uint32_t steps[kValues];
+        for (int k = 0; k < kValues; ++k)
+        {
+            vals[k] = U(Add32(Low32(Mul16(dAdx[k], Sub32(firstX, xl))), al[k]));
+            steps[k] = U(dAdx[k]);
+        }
+        Pixel* p = base + static_cast<ptrdiff_t>(y) * pitch + c0;
+        for (int64_t n = c1 - c0; n > 0; --n, ++p)
+        {
+            op(*p, vals);
+            for (int k = 0; k < kValues; ++k)
+            {
+                vals[k] += steps[k];
+            }
+        }
+    };
+
+    auto runRows = [&](int32_t from, int32_t to, int32_t xs, int32_t dxs)
+    {
+        for (int32_t y = from; y < to; ++y)
+        {
+            drawRow(y, xs);
+            xl = Add32(xl, dx02);
+            xs = Add32(xs, dxs);
+            for (int k = 0; k < kValues; ++k)
+            {
+                al[k] = Add32(al[k], dA02[k]);
+            }
+        }
+    };
+
+    if (y1 != y0)
+    {
+        const int64_t i01 = Inv(midDy);
+        const int32_t dx01 = Slope(Sub32(mid->x, top->x), i01);
+        runRows(y0, y1, Add32(Low32(Mul16(dx01, p0)), top->x), dx01);
+    }
+    if (y2 != y1)
+    {
+        const int64_t i12 = Inv(Sub32(bot->y, mid->y));
+        const int32_t dx12 = Slope(Sub32(bot->x, mid->x), i12);
+        const int32_t p1 = Sub32(S(U(y1) << 16), mid->y);
+        runRows(y1, y2, Add32(Low32(Mul16(dx12, p1)), mid->x), dx12);
+    }
+}
+
+void ScanNone(const TriangleVertex*, void*, int, const TextureSampler&, DrawColor, const SpanClamp&) {}
+
+// Converters of one family by mode.
+template <class F>
+constexpr ClampedTriangleConverter kClamped[16] = {
+    ScanNone,
+    ScanNone,
+    Scan<F, Kind::Colored>,
+    Scan<F, Kind::ColoredModulated>,
+    ScanNone,
+    ScanNone,
+    Scan<F, Kind::Colored>,
+    Scan<F, Kind::ColoredModulated>,
+    Scan<F, Kind::Textured>,
+    Scan<F, Kind::TexturedModulated>,
+    Scan<F, Kind::Textured>,
+    Scan<F, Kind::TexturedModulated>,
+    Scan<F, Kind::TexturedAlpha>,
+    Scan<F, Kind::TexturedAlphaModulated>,
+    Scan<F, Kind::TexturedAlpha>,
+    Scan<F, Kind::TexturedAlphaModulated>,
+};
+
+template <class F, Kind K>
+void Plain(const TriangleVertex* records, void* pixels, int pitch, const TextureSampler& sampler,
+           DrawColor color)
+{
+    Scan<F, K>(records, pixels, pitch, sampler, color, SpanClamp{});
+}
+} // namespace
+
+ClampedTriangleConverter ClampedTriangleConverterFor(PixelFamilyId family, int mode)
+{
+    if (mode < 0 || mode > 15)
+    {
+        return ScanNone;
+    }
+    switch (family)
+    {
+    case PixelFamilyId::Family32:
+        return kClamped<Family32>[mode];
+    case PixelFamilyId::Family565:
+        return kClamped<Family565>[mode];
+    case PixelFamilyId::Family555:
+        return kClamped<Family555>[mode];
+    }
+    return ScanNone;
+}
+
+void TriangleNone(const TriangleVertex*, void*, int, const TextureSampler&, DrawColor) {}
+
+#define MOPPLET_DEFINE_TRIANGLE(name, family, kind)                                                          \
+    void name(const TriangleVertex* records, void* pixels, int pitch, const TextureSampler& sampler,         \
+              DrawColor color)                                                                               \
+    {                                                                                                        \
+        Plain<family, Kind::kind>(records, pixels, pitch, sampler, color);                                   \
+    }
+
+#define MOPPLET_DEFINE_FAMILY(prefix, family)                                                                \
+    MOPPLET_DEFINE_TRIANGLE(Triangle##prefix##Colored, family, Colored)                                      \
+    MOPPLET_DEFINE_TRIANGLE(Triangle##prefix##ColoredModulated, family, ColoredModulated)                    \
+    MOPPLET_DEFINE_TRIANGLE(Triangle##prefix##Textured, family, Textured)                                    \
+    MOPPLET_DEFINE_TRIANGLE(Triangle##prefix##TexturedModulated, family, TexturedModulated)                  \
+    MOPPLET_DEFINE_TRIANGLE(Triangle##prefix##TexturedColored, family, Textured)                             \
+    MOPPLET_DEFINE_TRIANGLE(Triangle##prefix##TexturedColoredModulated, family, TexturedModulated)           \
+    MOPPLET_DEFINE_TRIANGLE(Triangle##prefix##TexturedAlpha, family, TexturedAlpha)                          \
+    MOPPLET_DEFINE_TRIANGLE(Triangle##prefix##TexturedAlphaModulated, family, TexturedAlphaModulated)        \
+    MOPPLET_DEFINE_TRIANGLE(Triangle##prefix##TexturedAlphaColored, family, TexturedAlpha)                   \
+    MOPPLET_DEFINE_TRIANGLE(Triangle##prefix##TexturedAlphaColoredModulated, family, TexturedAlphaModulated)
+
+MOPPLET_DEFINE_FAMILY(32, Family32)
+MOPPLET_DEFINE_FAMILY(565, Family565)
+MOPPLET_DEFINE_FAMILY(555, Family555)
+
+#undef MOPPLET_DEFINE_FAMILY
+#undef MOPPLET_DEFINE_TRIANGLE
+
+TriangleConverter TriangleConverterFor(PixelFamilyId family, int mode)
+{
+    static constexpr TriangleConverter k32[16] = {
+        TriangleNone,
+        TriangleNone,
+        Triangle32Colored,
+        Triangle32ColoredModulated,
+        TriangleNone,
+        TriangleNone,
+        Triangle32Colored,
+        Triangle32ColoredModulated,
+        Triangle32Textured,
+        Triangle32TexturedModulated,
+        Triangle32TexturedColored,
+        Triangle32TexturedColoredModulated,
+        Triangle32TexturedAlpha,
+        Triangle32TexturedAlphaModulated,
+        Triangle32TexturedAlphaColored,
+        Triangle32TexturedAlphaColoredModulated,
+    };
+    static constexpr TriangleConverter k565[16] = {
+        TriangleNone,
+        TriangleNone,
+        Triangle565Colored,
+        Triangle565ColoredModulated,
+        TriangleNone,
+        TriangleNone,
+        Triangle565Colored,
+        Triangle565ColoredModulated,
+        Triangle565Textured,
+        Triangle565TexturedModulated,
+        Triangle565TexturedColored,
+        Triangle565TexturedColoredModulated,
+        Triangle565TexturedAlpha,
+        Triangle565TexturedAlphaModulated,
+        Triangle565TexturedAlphaColored,
+        Triangle565TexturedAlphaColoredModulated,
+    };
+    static constexpr TriangleConverter k555[16] = {
+        TriangleNone,
+        TriangleNone,
+        Triangle555Colored,
+        Triangle555ColoredModulated,
+        TriangleNone,
+        TriangleNone,
+        Triangle555Colored,
+        Triangle555ColoredModulated,
+        Triangle555Textured,
+        Triangle555TexturedModulated,
+        Triangle555TexturedColored,
+        Triangle555TexturedColoredModulated,
+        Triangle555TexturedAlpha,
+        Triangle555TexturedAlphaModulated,
+        Triangle555TexturedAlphaColored,
+        Triangle555TexturedAlphaColoredModulated,
+    };
+    if (mode < 0 || mode > 15)
+    {
+        return TriangleNone;
+    }
+    switch (family)
+    {
+    case PixelFamilyId::Family32:
+        return k32[mode];
+    case PixelFamilyId::Family565:
+        return k565[mode];
+    case PixelFamilyId::Family555:
+        return k555[mode];
+    }
+    return TriangleNone;
+}

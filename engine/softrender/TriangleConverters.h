@@ -1,0 +1,63 @@
+// The triangle scan converters: one per drawing mode and surface layout. Each fills one clipped triangle
+// given in fixed point into locked pixel memory with the top-left fill rule (pixel centres on whole
+// coordinates), interpolating colour (modes 2, 3) or texture coordinates (modes 8, 9, 12, 13).
+// Modes 10, 11, 14 and 15 are never requested; their converters draw as 8, 9, 12 and 13.
+#pragma once
+
+#include "engine/softrender/SoftwareTypes.h"
+
+using TriangleConverter = void (*)(const TriangleVertex* records, void* pixels, int pitch,
+                                   const TextureSampler& sampler, DrawColor color);
+// The same with an explicit clamp box (the plain converters clamp to the triangle's own box only).
+using ClampedTriangleConverter = void (*)(const TriangleVertex* records, void* pixels, int pitch,
+                                          const TextureSampler& sampler, DrawColor color,
+                                          const SpanClamp& clamp);
+
+enum class PixelFamilyId
+{
+    Family32,
+    Family565,
+    Family555,
+};
+
+// mode 0..15 as the device composes it; TriangleNone where a mode draws nothing.
+TriangleConverter TriangleConverterFor(PixelFamilyId family, int mode);
+ClampedTriangleConverter ClampedTriangleConverterFor(PixelFamilyId family, int mode);
+
+#define MOPPLET_DECLARE_TRIANGLE(name)                                                                       \
+    void name(const TriangleVertex* records, void* pixels, int pitch, const TextureSampler& sampler,         \
+              DrawColor color)
+
+MOPPLET_DECLARE_TRIANGLE(TriangleNone);
+MOPPLET_DECLARE_TRIANGLE(Triangle32Colored);
+MOPPLET_DECLARE_TRIANGLE(Triangle32ColoredModulated);
+MOPPLET_DECLARE_TRIANGLE(Triangle32Textured);
+MOPPLET_DECLARE_TRIANGLE(Triangle32TexturedModulated);
+MOPPLET_DECLARE_TRIANGLE(Triangle32TexturedColored);
+MOPPLET_DECLARE_TRIANGLE(Triangle32TexturedColoredModulated);
+MOPPLET_DECLARE_TRIANGLE(Triangle32TexturedAlpha);
+MOPPLET_DECLARE_TRIANGLE(Triangle32TexturedAlphaModulated);
+MOPPLET_DECLARE_TRIANGLE(Triangle32TexturedAlphaColored);
+MOPPLET_DECLARE_TRIANGLE(Triangle32TexturedAlphaColoredModulated);
+MOPPLET_DECLARE_TRIANGLE(Triangle565Colored);
+MOPPLET_DECLARE_TRIANGLE(Triangle565ColoredModulated);
+MOPPLET_DECLARE_TRIANGLE(Triangle565Textured);
+MOPPLET_DECLARE_TRIANGLE(Triangle565TexturedModulated);
+MOPPLET_DECLARE_TRIANGLE(Triangle565TexturedColored);
+MOPPLET_DECLARE_TRIANGLE(Triangle565TexturedColoredModulated);
+MOPPLET_DECLARE_TRIANGLE(Triangle565TexturedAlpha);
+MOPPLET_DECLARE_TRIANGLE(Triangle565TexturedAlphaModulated);
+MOPPLET_DECLARE_TRIANGLE(Triangle565TexturedAlphaColored);
+MOPPLET_DECLARE_TRIANGLE(Triangle565TexturedAlphaColoredModulated);
+MOPPLET_DECLARE_TRIANGLE(Triangle555Colored);
+MOPPLET_DECLARE_TRIANGLE(Triangle555ColoredModulated);
+MOPPLET_DECLARE_TRIANGLE(Triangle555Textured);
+MOPPLET_DECLARE_TRIANGLE(Triangle555TexturedModulated);
+MOPPLET_DECLARE_TRIANGLE(Triangle555TexturedColored);
+MOPPLET_DECLARE_TRIANGLE(Triangle555TexturedColoredModulated);
+MOPPLET_DECLARE_TRIANGLE(Triangle555TexturedAlpha);
+MOPPLET_DECLARE_TRIANGLE(Triangle555TexturedAlphaModulated);
+MOPPLET_DECLARE_TRIANGLE(Triangle555TexturedAlphaColored);
+MOPPLET_DECLARE_TRIANGLE(Triangle555TexturedAlphaColoredModulated);
+
+#undef MOPPLET_DECLARE_TRIANGLE
