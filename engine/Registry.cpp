@@ -1,5 +1,6 @@
 #include "engine/Registry.h"
 
+#include "engine/DebugLog.h"
 #include "engine/IOBuffer.h"
 
 #include <cfloat>
@@ -95,24 +96,32 @@ bool Registry::Load(const char* path)
     IOBuffer buffer;
     if (!buffer.LoadFile(mFileName))
         return false;
-    LoadFromBuffer(buffer);
+    int ignored = LoadFromBuffer(buffer);
+    if (ignored > 0)
+        gDebugLog.Log("Settings file %s: %d lines without '=' ignored", mFileName, ignored);
     return true;
 }
 
-void Registry::LoadFromBuffer(IOBuffer& buffer)
+int Registry::LoadFromBuffer(IOBuffer& buffer)
 {
+    int ignored = 0;
     for (String line = buffer.ReadLine(); !line.IsNull(); line = buffer.ReadLine())
     {
         const char* text = line.c_str();
         const char* equals = std::strchr(text, '=');
         if (equals == nullptr)
+        {
+            if (text[0] != 0)
+                ++ignored;
             continue;
+        }
         RegistryEntry* entry = new RegistryEntry;
         entry->mKey.AssignN(text, static_cast<int>(equals - text));
         if (equals[1] != 0)
             entry->mValue = equals + 1;
         mEntries.Add(entry);
     }
+    return ignored;
 }
 
 void Registry::SaveToBuffer(IOBuffer& buffer)
@@ -134,7 +143,10 @@ bool Registry::Save()
         return false;
     IOBuffer buffer;
     SaveToBuffer(buffer);
-    return buffer.SaveFile(mFileName);
+    if (buffer.SaveFile(mFileName))
+        return true;
+    gDebugLog.Log("Settings file %s could not be written", mFileName);
+    return false;
 }
 
 bool Registry::Close()

@@ -30,8 +30,9 @@ public:
     // Closes (and so saves) held entries first, remembers path and appends the file's entries. A missing
     // or unreadable file reads as empty; the result tells whether anything was read.
     bool Load(const char* path);
-    // Appends the entries of the text from the buffer's position to its end.
-    void LoadFromBuffer(IOBuffer& buffer);
+    // Appends the entries of the text from the buffer's position to its end. Returns how many lines that
+    // were not empty held no '=' and were dropped.
+    int LoadFromBuffer(IOBuffer& buffer);
     // Writes every entry to the remembered file, replacing it atomically. False when read-only, when no
     // file is known or when the write failed.
     bool Save();

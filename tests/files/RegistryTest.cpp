@@ -1,4 +1,5 @@
 #include "engine/Registry.h"
+#include "engine/DebugLog.h"
 #include "engine/IOBuffer.h"
 
 #include "support/TempFolder.h"
@@ -7,6 +8,9 @@
 
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 using testing_support::TempFolder;
@@ -271,6 +275,28 @@ TEST(RegistryTest, ReadOnlyNeverWrites)
     }
     EXPECT_EQ(folder.ReadText("Profiles/Bob/INFO.CFG"), "Trophies=3\r\n");
     EXPECT_FALSE(folder.Has("Profiles/Bob/other.cfg"));
+}
+
+std::string LogText()
+{
+    std::ifstream in(gDebugLog.Path(), std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+TEST(RegistryTest, DroppedLinesAndFailedWritesAreLogged)
+{
+    TempFolder folder;
+    folder.WriteText("junk.cfg", "k=v\r\nnot a setting\r\n\r\nmore junk\r\n");
+    Registry registry;
+    registry.Load("junk.cfg");
+    EXPECT_NE(LogText().find("Settings file junk.cfg: 2 lines without '=' ignored"), std::string::npos);
+
+    // A folder in the place of the file makes the write fail; the folder stays.
+    std::filesystem::remove(folder.Real("junk.cfg"));
+    std::filesystem::create_directories(folder.Real("junk.cfg/inner"));
+    EXPECT_FALSE(registry.Close());
+    EXPECT_NE(LogText().find("Settings file junk.cfg could not be written"), std::string::npos);
+    EXPECT_TRUE(folder.Has("junk.cfg/inner"));
 }
 
 } // namespace
