@@ -1,5 +1,9 @@
 // The engine's singletons, built in this order and destroyed in reverse. The first object moves the
 // process into the executable's folder, so the log file and every relative name land there.
+#include "engine/DebugLog.h"
+#include "engine/Formatter.h"
+#include "engine/Math.h"
+#include "engine/Random.h"
 #include "platform/Files.h"
 
 namespace
@@ -10,22 +14,8 @@ struct EnterProgramFolder
 } gEnterProgramFolder;
 } // namespace
 
-#if __has_include("engine/DebugLog.h")
-#include "engine/DebugLog.h"
 DebugLog gDebugLog;
-#endif
-
-#if __has_include("engine/Random.h")
-#include "engine/Random.h"
 Random gRandom;
-#endif
-
-#if __has_include("engine/Math.h")
-#include "engine/Math.h"
-Math gMath;
-#endif
-
-#if __has_include("engine/Formatter.h")
-#include "engine/Formatter.h"
+// Constant-initialised, so they serve even before dynamic initialisation reaches them.
+constinit Math gMath;
 constinit Formatter gFormatter;
-#endif
