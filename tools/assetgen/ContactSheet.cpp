@@ -1,0 +1,164 @@
+#include "tools/assetgen/ContactSheet.h"
+
+#include "tools/assetgen/Canvas.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace assetgen
+{
+
+namespace
+{
+constexpr int kSheetWidth = 1600;
+constexpr int kMaxCellHeight = 170;
+
+const Picture* Find(const std::vector<std::pair<std::string, Picture>>& pictures, const std::string& name)
+{
+    for (const auto& [n, p] : pictures)
+        if (n == name)
+            return &p;
+    return nullptr;
+}
+
+Picture Region(const Picture& src, int x, int y, int w, int h)
+{
+    Picture out(w, h);
+    for (int yy = 0; yy < h; ++yy)
+        for (int xx = 0; xx < w; ++xx)
+            if (x + xx < src.mWidth && y + yy < src.mHeight)
+                out.At(xx, yy) = src.At(x + xx, y + yy);
+    return out;
+}
+
+Picture Tint(const Picture& src, double r, double g, double b)
+{
+    Picture out = src;
+    for (auto& p : out.mPixels)
+    {
+        auto ch = [](uint32_t v, double f) { return static_cast<uint32_t>(std::lround((v & 0xFF) * f)); };
+        p = (p & 0xFF000000u) | (ch(p >> 16, r) << 16) | (ch(p >> 8, g) << 8) | ch(p, b);
+    }
+    return out;
+}
+
+void Checker(cairo_t* cr, double x, double y, double w, double h)
+{
+    cairo_save(cr);
+    cairo_rectangle(cr, x, y, w, h);
+    cairo_clip(cr);
+    for (int yy = 0; yy < h; yy += 8)
+        for (int xx = 0; xx < w; xx += 8)
+        {
+            const bool dark = ((xx / 8) + (yy / 8)) % 2;
+            cairo_set_source_rgb(cr, dark ? 0.42 : 0.52, dark ? 0.42 : 0.52, dark ? 0.48 : 0.58);
+            cairo_rectangle(cr, x + xx, y + yy, 8, 8);
+            cairo_fill(cr);
+        }
+    cairo_restore(cr);
+}
+} // namespace
+
+Picture ContactSheet::Build(const std::vector<std::pair<std::string, Picture>>& pictures)
+{
+    // Lay out first to know the height.
+    struct Cell
+    {
+        const Picture* pic;
+        std::string name;
+        double scale;
+        int x, y, w, h;
+    };
+    std::vector<Cell> cells;
+    int x = 10, y = 10, rowH = 0;
+    const int pieceRowH = 2 * 100 + 20;
+    y += pieceRowH;
+    for (const auto& [name, pic] : pictures)
+    {
+        double scale = std::min(
+            1.0, std::min(double(kSheetWidth - 20) / pic.mWidth, double(kMaxCellHeight) / pic.mHeight));
+        const int w = std::max(90, static_cast<int>(pic.mWidth * scale)),
+                  h = static_cast<int>(pic.mHeight * scale) + 14;
+        if (x + w > kSheetWidth - 10)
+        {
+            x = 10;
+            y += rowH + 8;
+            rowH = 0;
+        }
+        cells.push_back({&pic, name, scale, x, y, w, h});
+        x += w + 8;
+        rowH = std::max(rowH, h);
+    }
+    const int height = y + rowH + 10;
+    Canvas sheet(kSheetWidth, height);
+    cairo_t* cr = sheet.Cr();
+    cairo_set_source_rgb(cr, 0.2, 0.2, 0.25);
+    cairo_paint(cr);
+
+    // The pieces assembled as the board draws them: tinted body, tinted highlight, eyes, pupils.
+    static const double kBank0[8][3] = {{0.93, 0.27, 0.27}, {0.98, 0.62, 0.18}, {0.98, 0.88, 0.24},
+                                        {0.35, 0.80, 0.35}, {0.24, 0.62, 0.95}, {0.62, 0.38, 0.92},
+                                        {0.96, 0.45, 0.75}, {0.30, 0.85, 0.85}};
+    const Picture* base = Find(pictures, "Textures\\Mopplet-Base");
+    const Picture* hilite = Find(pictures, "Textures\\Mopplet-Hilite");
+    const Picture* eyes = Find(pictures, "Textures\\eyes");
+    const Picture* pupils = Find(pictures, "Textures\\pupils");
+    const Picture* rainbow = Find(pictures, "textures\\rainbowmopplet");
+    if (base && hilite && eyes && pupils)
+        for (int row = 0; row < 2; ++row)
+            for (int c = 0; c < 9; ++c)
+            {
+                const int frame = row == 0 ? 0 : 25 + c * 3;
+                const int px = 10 + c * 100 + (row ? 900 - 900 : 0), py = 10 + row * 100;
+                Checker(cr, px, py, 96, 96);
+                const int fx = frame * 80;
+                if (c == 8 && rainbow)
+                    sheet.Paste(Region(*rainbow, fx, 0, 80, 80), px + 8, py + 8);
+                else
+                {
+                    const double* t = kBank0[c % 8];
+                    sheet.Paste(Tint(Region(*base, fx, 0, 80, 80), t[0], t[1], t[2]), px + 8, py + 8);
+                    sheet.Paste(Tint(Region(*hilite, fx, 0, 80, 80), std::min(1.0, t[0] + 0.3),
+                                     std::min(1.0, t[1] + 0.3), std::min(1.0, t[2] + 0.3)),
+                                px + 8, py + 8);
+                }
+                const int ew = eyes->mWidth / 4;
+                sheet.Paste(Region(*eyes, (c % 4) * ew, 0, ew, eyes->mHeight), px + 8 + 40 - ew / 2.0 + 2,
+                            py + 8 + 26);
+                const int pw = pupils->mWidth / 6;
+                for (int side = 0; side < 2; ++side)
+                    sheet.Paste(Region(*pupils, (c % 6) * pw, 0, pw, pupils->mHeight),
+                                px + 8 + 42 + (side ? 11 : -13) - pw / 2.0, py + 8 + 42 - pw / 2.0);
+            }
+
+    for (const Cell& c : cells)
+    {
+        const int pw = static_cast<int>(c.pic->mWidth * c.scale),
+                  ph = static_cast<int>(c.pic->mHeight * c.scale);
+        Checker(cr, c.x, c.y, pw, ph);
+        Canvas scaled(std::max(1, pw), std::max(1, ph));
+        {
+            Canvas full(c.pic->mWidth, c.pic->mHeight);
+            full.Paste(*c.pic, 0, 0);
+            cairo_t* s = scaled.Cr();
+            cairo_scale(s, c.scale, c.scale);
+            cairo_set_source_surface(s, cairo_get_target(full.Cr()), 0, 0);
+            cairo_paint(s);
+        }
+        cairo_set_source_surface(cr, cairo_get_target(scaled.Cr()), c.x, c.y);
+        cairo_paint(cr);
+        std::string label = c.name;
+        const size_t slash = label.rfind('\\');
+        if (slash != std::string::npos)
+            label = label.substr(slash + 1);
+        cairo_save(cr);
+        Canvas::SelectLabelFont(cr, 10);
+        cairo_set_source_rgb(cr, 0.95, 0.95, 0.8);
+        cairo_move_to(cr, c.x, c.y + ph + 11);
+        cairo_show_text(cr, label.c_str());
+        cairo_restore(cr);
+    }
+    return sheet.ToPicture();
+}
+
+} // namespace assetgen

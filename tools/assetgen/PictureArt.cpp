@@ -1,0 +1,1442 @@
+#include "tools/assetgen/PictureArt.h"
+
+#include "tools/assetgen/Canvas.h"
+#include "tools/assetgen/Rng.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace assetgen
+{
+
+namespace
+{
+constexpr double kPi = 3.14159265358979323846;
+
+struct Rgb
+{
+    double r, g, b;
+};
+Rgb FromHex(uint32_t c)
+{
+    return {((c >> 16) & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0, (c & 0xFF) / 255.0};
+}
+Rgb Mix(Rgb a, Rgb b, double t)
+{
+    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t};
+}
+Rgb Lighter(Rgb a, double t)
+{
+    return Mix(a, {1, 1, 1}, t);
+}
+Rgb Darker(Rgb a, double t)
+{
+    return Mix(a, {0, 0, 0}, t);
+}
+void Src(cairo_t* cr, Rgb c, double a = 1.0)
+{
+    cairo_set_source_rgba(cr, c.r, c.g, c.b, a);
+}
+void Stop(cairo_pattern_t* p, double at, Rgb c, double a = 1.0)
+{
+    cairo_pattern_add_color_stop_rgba(p, at, c.r, c.g, c.b, a);
+}
+
+const Rgb kPieceColors[8] = {{0.93, 0.27, 0.27}, {0.98, 0.62, 0.18}, {0.98, 0.88, 0.24}, {0.35, 0.80, 0.35},
+                             {0.24, 0.62, 0.95}, {0.62, 0.38, 0.92}, {0.96, 0.45, 0.75}, {0.30, 0.85, 0.85}};
+
+void RoundRect(cairo_t* cr, double x, double y, double w, double h, double r)
+{
+    r = std::min(r, std::min(w, h) / 2);
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, x + w - r, y + r, r, -kPi / 2, 0);
+    cairo_arc(cr, x + w - r, y + h - r, r, 0, kPi / 2);
+    cairo_arc(cr, x + r, y + h - r, r, kPi / 2, kPi);
+    cairo_arc(cr, x + r, y + r, r, kPi, 1.5 * kPi);
+    cairo_close_path(cr);
+}
+
+void StarPath(cairo_t* cr, double cx, double cy, double outer, double inner, int points, double rot)
+{
+    cairo_new_path(cr);
+    for (int i = 0; i < points * 2; ++i)
+    {
+        const double a = rot - kPi / 2 + i * kPi / points;
+        const double r = (i % 2) ? inner : outer;
+        if (i == 0)
+            cairo_move_to(cr, cx + r * std::cos(a), cy + r * std::sin(a));
+        else
+            cairo_line_to(cr, cx + r * std::cos(a), cy + r * std::sin(a));
+    }
+    cairo_close_path(cr);
+}
+
+// The fur outline: a round body whose edge is made of soft tufts. The tufts come from the asset's
+// own stream so every frame of a strip shows the same creature.
+struct Fur
+{
+    std::vector<double> angle, size, width;
+};
+Fur MakeFur(Rng& rng, int tufts)
+{
+    Fur f;
+    for (int i = 0; i < tufts; ++i)
+    {
+        f.angle.push_back((i + rng.Range(-0.3, 0.3)) * 2 * kPi / tufts);
+        f.size.push_back(rng.Range(0.06, 0.13));
+        f.width.push_back(rng.Range(0.7, 1.1) * 2 * kPi / tufts);
+    }
+    return f;
+}
+
+// Motion: dir 0 none, 1 down, 2 left, 3 right, 4 up; k the strength 0..1.
+struct Pose
+{
+    double sx = 1, sy = 1, k = 0;
+    int dir = 0;
+};
+
+double FurRadius(const Fur& fur, double theta, double R, const Pose& pose)
+{
+    double bump = 0;
+    for (size_t i = 0; i < fur.angle.size(); ++i)
+    {
+        double d = std::fabs(std::remainder(theta - fur.angle[i], 2 * kPi));
+        if (d < fur.width[i])
+            bump = std::max(bump, fur.size[i] * std::pow(1 - d / fur.width[i], 1.6));
+    }
+    double r = R * (1 + bump);
+    if (pose.dir)
+    {
+        // The fur trails behind the motion and the leading side flattens a little.
+        static const double kTrail[5] = {0, -kPi / 2, 0, kPi, kPi / 2};
+        const double c = std::cos(theta - kTrail[pose.dir]);
+        r *= 1 + pose.k * (c > 0 ? 0.28 * c * c : -0.08 * c * c);
+    }
+    return r;
+}
+
+void BodyPath(cairo_t* cr, const Fur& fur, double cx, double cy, double R, const Pose& pose)
+{
+    cairo_new_path(cr);
+    const int n = 240;
+    for (int i = 0; i <= n; ++i)
+    {
+        const double t = i * 2 * kPi / n;
+        const double r = FurRadius(fur, t, R, pose);
+        // Screen angle: 0 right, positive down.
+        const double x = cx + r * std::cos(t) * pose.sx;
+        const double y = cy + r * std::sin(t) * pose.sy;
+        if (i == 0)
+            cairo_move_to(cr, x, y);
+        else
+            cairo_line_to(cr, x, y);
+    }
+    cairo_close_path(cr);
+}
+
+Pose PoseFor(int frame, int frames)
+{
+    Pose p;
+    const bool huge = frames == 30;
+    const int breath = huge ? 10 : 20, group = huge ? 5 : 10;
+    if (frame < breath)
+    {
+        const double s = std::sin(2 * kPi * frame / breath);
+        p.sx = 1 + 0.04 * s;
+        p.sy = 1 - 0.045 * s;
+        return p;
+    }
+    const int g = (frame - breath) / group, i = (frame - breath) % group;
+    p.dir = g + 1;
+    p.k = (i + 1) / double(group);
+    if (p.dir == 1 || p.dir == 4)
+    {
+        p.sy = 1 + 0.10 * p.k;
+        p.sx = 1 - 0.07 * p.k;
+    }
+    else
+    {
+        p.sx = 1 + 0.10 * p.k;
+        p.sy = 1 - 0.07 * p.k;
+    }
+    return p;
+}
+
+void DrawBody(cairo_t* cr, Rng& rng, double w, double h, int frame, int frames, bool hilite, int rainbow)
+{
+    Fur fur = MakeFur(rng, 30);
+    Pose pose = PoseFor(frame, frames);
+    const double R = std::min(w, h) * 0.36;
+    // Bodies stand on their feet: breathing grows from the bottom.
+    const double cx = w / 2, cy = h / 2 + R * (1 - pose.sy) * 0.6;
+    if (!hilite)
+    {
+        BodyPath(cr, fur, cx, cy, R, pose);
+        cairo_pattern_t* g =
+            cairo_pattern_create_radial(cx - R * 0.35, cy - R * 0.45, R * 0.1, cx, cy, R * 1.25);
+        if (rainbow)
+        {
+            cairo_pattern_destroy(g);
+            g = cairo_pattern_create_linear(cx - R, cy - R, cx + R, cy + R);
+            for (int i = 0; i < 7; ++i)
+                Stop(g, i / 6.0, Lighter(kPieceColors[(i * 5) % 8 == 7 ? 6 : i], 0.15));
+        }
+        else
+        {
+            Stop(g, 0, {1, 1, 1});
+            Stop(g, 0.55, {0.93, 0.93, 0.93});
+            Stop(g, 1, {0.62, 0.62, 0.62});
+        }
+        cairo_set_source(cr, g);
+        cairo_fill_preserve(cr);
+        cairo_pattern_destroy(g);
+        // Soft shade under the belly, clipped to the body.
+        cairo_save(cr);
+        cairo_clip(cr);
+        cairo_pattern_t* s =
+            cairo_pattern_create_radial(cx, cy + R * 1.1, R * 0.2, cx, cy + R * 0.9, R * 1.1);
+        Stop(s, 0, {0.35, 0.35, 0.4}, 0.45);
+        Stop(s, 1, {0.35, 0.35, 0.4}, 0);
+        cairo_set_source(cr, s);
+        cairo_paint(cr);
+        cairo_pattern_destroy(s);
+        // Fur strands: short strokes pointing outwards, darker near the edge.
+        cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+        for (int i = 0; i < 90; ++i)
+        {
+            const double t = rng.Range(0, 2 * kPi);
+            const double rr = rng.Range(0.45, 0.98);
+            const double len = rng.Range(0.10, 0.2) * R;
+            const double r0 = FurRadius(fur, t, R, pose) * rr;
+            const double x0 = cx + r0 * std::cos(t) * pose.sx, y0 = cy + r0 * std::sin(t) * pose.sy;
+            const double bend = rng.Range(-0.35, 0.35);
+            const double x1 = x0 + len * std::cos(t + bend) * pose.sx,
+                         y1 = y0 + len * std::sin(t + bend) * pose.sy;
+            const double shade = rng.Unit() < 0.5 ? 0.55 : 1.0;
+            cairo_set_line_width(cr, std::max(0.8, R * 0.035));
+            cairo_set_source_rgba(cr, shade, shade, shade, shade < 1 ? 0.22 + 0.2 * rr : 0.5);
+            cairo_move_to(cr, x0, y0);
+            cairo_line_to(cr, x1, y1);
+            cairo_stroke(cr);
+        }
+        cairo_restore(cr);
+        // A thin darker rim keeps the silhouette readable on light backdrops.
+        BodyPath(cr, fur, cx, cy, R, pose);
+        cairo_set_line_width(cr, std::max(1.0, R * 0.04));
+        cairo_set_source_rgba(cr, 0.35, 0.35, 0.38, 0.55);
+        cairo_stroke(cr);
+    }
+    else
+    {
+        // Highlight layer: sheen on the upper left and light fur tips along the top edge.
+        cairo_save(cr);
+        BodyPath(cr, fur, cx, cy, R, pose);
+        cairo_clip(cr);
+        cairo_pattern_t* g = cairo_pattern_create_radial(cx - R * 0.35, cy - R * 0.5, R * 0.05, cx - R * 0.3,
+                                                         cy - R * 0.4, R * 0.85);
+        Stop(g, 0, {1, 1, 1}, 0.95);
+        Stop(g, 0.5, {1, 1, 1}, 0.45);
+        Stop(g, 1, {1, 1, 1}, 0);
+        cairo_set_source(cr, g);
+        cairo_paint(cr);
+        cairo_pattern_destroy(g);
+        cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+        for (int i = 0; i < 40; ++i)
+        {
+            const double t = rng.Range(kPi * 0.95, kPi * 2.05);
+            const double r0 = FurRadius(fur, t, R, pose) * rng.Range(0.7, 0.95);
+            const double len = rng.Range(0.08, 0.16) * R;
+            const double x0 = cx + r0 * std::cos(t) * pose.sx, y0 = cy + r0 * std::sin(t) * pose.sy;
+            cairo_set_line_width(cr, std::max(0.8, R * 0.03));
+            cairo_set_source_rgba(cr, 1, 1, 1, 0.55);
+            cairo_move_to(cr, x0, y0);
+            cairo_line_to(cr, x0 + len * std::cos(t) * pose.sx, y0 + len * std::sin(t) * pose.sy);
+            cairo_stroke(cr);
+        }
+        cairo_restore(cr);
+    }
+}
+
+void DrawEyePair(cairo_t* cr, double w, double h, int kind, int mode)
+{
+    // mode 0 open eyes (white balls), 1 angry, 2 sleepy, 3 wince
+    const double sizes[4][2] = {{0.42, 0.42}, {0.36, 0.46}, {0.46, 0.38}, {0.40, 0.40}};
+    const double gap[4] = {0.25, 0.24, 0.27, 0.22};
+    for (int side = 0; side < 2; ++side)
+    {
+        const double ex = w * (0.5 + (side ? 1 : -1) * gap[kind]);
+        const double ey = h * 0.5;
+        const double rx = w * 0.2 * (kind == 2 ? 1.05 : 1.0), ry = h * sizes[kind][side] * 0.95;
+        cairo_save(cr);
+        cairo_translate(cr, ex, ey);
+        if (mode == 3)
+        {
+            cairo_set_line_width(cr, h * 0.12);
+            cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+            cairo_set_source_rgb(cr, 0.12, 0.1, 0.15);
+            const double s = side ? -1 : 1;
+            cairo_move_to(cr, -rx * 0.7 * s, -ry * 0.6);
+            cairo_line_to(cr, rx * 0.6 * s, 0);
+            cairo_line_to(cr, -rx * 0.7 * s, ry * 0.6);
+            cairo_stroke(cr);
+            cairo_restore(cr);
+            continue;
+        }
+        cairo_scale(cr, rx, ry);
+        cairo_arc(cr, 0, 0, 1, 0, 2 * kPi);
+        cairo_restore(cr);
+        cairo_pattern_t* g =
+            cairo_pattern_create_radial(ex - rx * 0.3, ey - ry * 0.4, 0, ex, ey, std::max(rx, ry));
+        Stop(g, 0, {1, 1, 1});
+        Stop(g, 0.75, {0.97, 0.97, 0.99});
+        Stop(g, 1, {0.78, 0.80, 0.86});
+        cairo_set_source(cr, g);
+        cairo_fill_preserve(cr);
+        cairo_pattern_destroy(g);
+        cairo_set_line_width(cr, 1.4);
+        cairo_set_source_rgba(cr, 0.15, 0.12, 0.2, 0.85);
+        cairo_stroke(cr);
+        if (mode == 1 || mode == 2)
+        {
+            // A lid: angry slants inwards, sleepy droops across half the eye.
+            cairo_save(cr);
+            cairo_translate(cr, ex, ey);
+            cairo_scale(cr, rx, ry);
+            cairo_arc(cr, 0, 0, 1.02, 0, 2 * kPi);
+            cairo_restore(cr);
+            cairo_clip(cr);
+            cairo_new_path(cr);
+            const double s = side ? -1 : 1;
+            if (mode == 1)
+            {
+                cairo_move_to(cr, ex - rx * 1.2, ey - ry * (side ? 0.1 : 1.2));
+                cairo_line_to(cr, ex + rx * 1.2, ey - ry * (side ? 1.2 : 0.1));
+                cairo_line_to(cr, ex + rx * 1.2, ey - ry * 1.3);
+                cairo_line_to(cr, ex - rx * 1.2, ey - ry * 1.3);
+                (void)s;
+            }
+            else
+                cairo_rectangle(cr, ex - rx * 1.2, ey - ry * 1.2, rx * 2.4, ry * 1.15);
+            cairo_set_source_rgb(cr, 0.55, 0.52, 0.6);
+            cairo_fill_preserve(cr);
+            cairo_set_source_rgba(cr, 0.15, 0.12, 0.2, 0.9);
+            cairo_set_line_width(cr, 1.5);
+            cairo_stroke(cr);
+            cairo_reset_clip(cr);
+        }
+    }
+}
+
+void DrawButton(cairo_t* cr, const Asset& a, int frame, double w, double h)
+{
+    Rgb base = FromHex(a.mColor);
+    if (frame == 1)
+        base = Lighter(base, 0.25);
+    if (frame == 2)
+        base = Darker(base, 0.2);
+    if (frame == 3)
+        base = Mix(base, {0.6, 0.6, 0.6}, 0.8);
+    const double inset = 3, press = frame == 2 ? 2 : 0;
+    const double r = (h - 2 * inset) / 2;
+    // Drop shadow.
+    RoundRect(cr, inset + 1, inset + 3, w - 2 * inset - 2, h - 2 * inset - 3, r);
+    cairo_set_source_rgba(cr, 0.1, 0.05, 0.2, frame == 2 ? 0.2 : 0.35);
+    cairo_fill(cr);
+    RoundRect(cr, inset, inset + press, w - 2 * inset, h - 2 * inset - 2, r);
+    cairo_pattern_t* g = cairo_pattern_create_linear(0, inset, 0, h - inset);
+    Stop(g, 0, Lighter(base, 0.45));
+    Stop(g, 0.5, base);
+    Stop(g, 1, Darker(base, 0.25));
+    cairo_set_source(cr, g);
+    cairo_fill_preserve(cr);
+    cairo_pattern_destroy(g);
+    cairo_set_line_width(cr, 2);
+    Src(cr, Darker(base, 0.45));
+    cairo_stroke(cr);
+    // Gloss.
+    RoundRect(cr, inset + r * 0.5, inset + press + 2, w - 2 * inset - r, (h - 2 * inset) * 0.38, r * 0.6);
+    cairo_set_source_rgba(cr, 1, 1, 1, frame == 1 ? 0.45 : 0.32);
+    cairo_fill(cr);
+    if (frame == 1)
+    {
+        RoundRect(cr, inset - 1.5, inset - 1.5 + press, w - 2 * inset + 3, h - 2 * inset + 1, r + 1.5);
+        cairo_set_source_rgba(cr, 1, 1, 0.7, 0.8);
+        cairo_set_line_width(cr, 1.5);
+        cairo_stroke(cr);
+    }
+    if (!a.mLabel.empty())
+    {
+        double size = h * 0.42;
+        cairo_save(cr);
+        Canvas::SelectLabelFont(cr, size);
+        cairo_text_extents_t ext;
+        cairo_text_extents(cr, a.mLabel.c_str(), &ext);
+        cairo_restore(cr);
+        if (ext.width > w - 2 * r)
+            size *= (w - 2 * r) / ext.width;
+        Canvas::DrawLabel(cr, a.mLabel, w / 2, h / 2 + press - 1, size, 1, 1, 1, std::max(1.0, size * 0.08));
+    }
+}
+
+void DrawPanel(cairo_t* cr, const Asset& a, double w, double h)
+{
+    const Rgb base = FromHex(a.mColor);
+    const double r = std::min(w, h) * 0.12;
+    RoundRect(cr, 4, 6, w - 8, h - 8, r);
+    cairo_set_source_rgba(cr, 0.05, 0.02, 0.15, 0.35);
+    cairo_fill(cr);
+    RoundRect(cr, 2, 2, w - 6, h - 8, r);
+    cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, 0, h);
+    Stop(g, 0, Lighter(base, 0.55));
+    Stop(g, 1, Lighter(base, 0.15));
+    cairo_set_source(cr, g);
+    cairo_fill_preserve(cr);
+    cairo_pattern_destroy(g);
+    cairo_set_line_width(cr, std::max(2.0, std::min(w, h) * 0.03));
+    Src(cr, Darker(base, 0.3));
+    cairo_stroke(cr);
+    const double m = std::max(6.0, std::min(w, h) * 0.06);
+    RoundRect(cr, 2 + m, 2 + m, w - 6 - 2 * m, h - 8 - 2 * m, r * 0.7);
+    cairo_set_source_rgba(cr, 1, 1, 1, 0.55);
+    cairo_fill(cr);
+    if (!a.mLabel.empty())
+        Canvas::DrawLabel(cr, a.mLabel, w / 2, h / 2, h * 0.3, 1, 0.95, 0.6, h * 0.03);
+}
+
+void DrawTitle(cairo_t* cr, const std::string& text, Rgb base, double w, double h)
+{
+    double size = h * 0.62;
+    cairo_save(cr);
+    Canvas::SelectLabelFont(cr, size);
+    cairo_text_extents_t ext;
+    cairo_text_extents(cr, text.c_str(), &ext);
+    if (ext.width > w * 0.92)
+        size *= w * 0.92 / ext.width;
+    Canvas::SelectLabelFont(cr, size);
+    cairo_text_extents(cr, text.c_str(), &ext);
+    const double x = w / 2 - ext.width / 2 - ext.x_bearing, y = h / 2 - ext.height / 2 - ext.y_bearing;
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    cairo_move_to(cr, x + 2, y + 3);
+    cairo_text_path(cr, text.c_str());
+    cairo_set_source_rgba(cr, 0.05, 0.02, 0.15, 0.45);
+    cairo_set_line_width(cr, size * 0.16);
+    cairo_stroke_preserve(cr);
+    cairo_fill(cr);
+    cairo_move_to(cr, x, y);
+    cairo_text_path(cr, text.c_str());
+    cairo_set_line_width(cr, size * 0.16);
+    Src(cr, Darker(base, 0.55));
+    cairo_stroke_preserve(cr);
+    cairo_pattern_t* g = cairo_pattern_create_linear(0, y + ext.y_bearing, 0, y + ext.y_bearing + ext.height);
+    Stop(g, 0, Lighter(base, 0.7));
+    Stop(g, 0.5, Lighter(base, 0.2));
+    Stop(g, 1, base);
+    cairo_set_source(cr, g);
+    cairo_fill(cr);
+    cairo_pattern_destroy(g);
+    cairo_restore(cr);
+}
+
+void DrawGlow(cairo_t* cr, Rgb c, double w, double h, double strength)
+{
+    cairo_pattern_t* g = cairo_pattern_create_radial(w / 2, h / 2, 0, w / 2, h / 2, std::min(w, h) / 2);
+    Stop(g, 0, Lighter(c, 0.8), strength);
+    Stop(g, 0.35, c, 0.6 * strength);
+    Stop(g, 1, c, 0);
+    cairo_set_source(cr, g);
+    cairo_paint(cr);
+    cairo_pattern_destroy(g);
+}
+
+void DrawStar(cairo_t* cr, Rgb c, double w, double h, double rot)
+{
+    const double R = std::min(w, h) * 0.46;
+    StarPath(cr, w / 2, h / 2 + R * 0.04, R, R * 0.48, 5, rot);
+    cairo_pattern_t* g = cairo_pattern_create_radial(w / 2 - R * 0.2, h / 2 - R * 0.3, 0, w / 2, h / 2, R);
+    Stop(g, 0, Lighter(c, 0.85));
+    Stop(g, 0.6, Lighter(c, 0.2));
+    Stop(g, 1, c);
+    cairo_set_source(cr, g);
+    cairo_fill_preserve(cr);
+    cairo_pattern_destroy(g);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    cairo_set_line_width(cr, std::max(1.0, R * 0.07));
+    Src(cr, Darker(c, 0.35));
+    cairo_stroke(cr);
+}
+
+void DrawSparkle(cairo_t* cr, Rgb c, double w, double h)
+{
+    DrawGlow(cr, c, w, h, 0.6);
+    const double R = std::min(w, h) * 0.48;
+    StarPath(cr, w / 2, h / 2, R, R * 0.14, 4, 0);
+    cairo_set_source_rgba(cr, 1, 1, 1, 0.95);
+    cairo_fill(cr);
+    StarPath(cr, w / 2, h / 2, R * 0.55, R * 0.1, 4, kPi / 4);
+    cairo_set_source_rgba(cr, 1, 1, 1, 0.7);
+    cairo_fill(cr);
+}
+
+void DrawRing(cairo_t* cr, const Asset& a, double w, double h)
+{
+    const double R = std::min(w, h) / 2;
+    const double thick = a.mLabel == "retro" ? 0.25 : (a.mLabel == "select" ? 0.12 : 0.16);
+    cairo_pattern_t* g = cairo_pattern_create_radial(w / 2, h / 2, R * (1 - 2 * thick), w / 2, h / 2, R);
+    Rgb c = {1, 1, 1};
+    Stop(g, 0, c, 0);
+    Stop(g, 0.6, c, 0.9);
+    Stop(g, 1, c, 0);
+    cairo_set_source(cr, g);
+    cairo_paint(cr);
+    cairo_pattern_destroy(g);
+    if (a.mLabel == "from" || a.mLabel == "to")
+    {
+        cairo_set_line_width(cr, 3);
+        cairo_set_source_rgba(cr, 1, 1, 1, 0.9);
+        cairo_arc(cr, w / 2, h / 2, R * 0.6, 0, 2 * kPi);
+        if (a.mLabel == "to")
+            cairo_set_dash(cr, (const double[]){6, 5}, 2, 0);
+        cairo_stroke(cr);
+    }
+}
+
+void DrawRainbowArc(cairo_t* cr, const Asset& a, double w, double h)
+{
+    const Rgb bands[6] = {{0.93, 0.27, 0.27}, {0.98, 0.62, 0.18}, {0.98, 0.88, 0.24},
+                          {0.35, 0.80, 0.35}, {0.24, 0.62, 0.95}, {0.62, 0.38, 0.92}};
+    if (a.mLabel == "drag")
+    {
+        for (int i = 0; i < 6; ++i)
+        {
+            cairo_rectangle(cr, 0, h * i / 6.0, w, h / 6.0 + 0.5);
+            Src(cr, bands[i], 0.85);
+            cairo_fill(cr);
+        }
+        cairo_pattern_t* fade = cairo_pattern_create_linear(0, 0, w, 0);
+        cairo_pattern_add_color_stop_rgba(fade, 0, 0, 0, 0, 0);
+        cairo_pattern_add_color_stop_rgba(fade, 0.2, 0, 0, 0, 1);
+        cairo_pattern_add_color_stop_rgba(fade, 0.8, 0, 0, 0, 1);
+        cairo_pattern_add_color_stop_rgba(fade, 1, 0, 0, 0, 0);
+        cairo_set_operator(cr, CAIRO_OPERATOR_DEST_IN);
+        cairo_set_source(cr, fade);
+        cairo_paint(cr);
+        cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+        cairo_pattern_destroy(fade);
+        return;
+    }
+    const double R = std::min(w / 2, h) * 0.95, band = R * 0.08;
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    for (int i = 0; i < 6; ++i)
+    {
+        cairo_set_line_width(cr, band);
+        Src(cr, bands[i], 0.9);
+        cairo_arc(cr, w / 2, h, R - band * (i + 0.5), kPi, 2 * kPi);
+        cairo_stroke(cr);
+    }
+    if (a.mLabel == "release")
+        for (int i = 0; i < 2; ++i)
+        {
+            const double cx = i ? w * 0.82 : w * 0.18;
+            cairo_arc(cr, cx, h - band * 1.5, band * 2.2, 0, 2 * kPi);
+            cairo_set_source_rgba(cr, 1, 1, 1, 0.9);
+            cairo_fill(cr);
+        }
+}
+
+void DrawBurst(cairo_t* cr, const Asset& a, Rng& rng, int frame, double w, double h)
+{
+    const bool rainbow = a.mLabel == "rainbow" || a.mLabel == "pop";
+    const double t = a.mFrames > 1 ? (frame + 1.0) / a.mFrames : 1.0;
+    const double R = std::min(w, h) / 2;
+    DrawGlow(cr, rainbow ? Rgb{1, 0.9, 0.6} : Rgb{1, 1, 1}, w, h, 0.8 * (1.2 - t));
+    const int rays = 14;
+    for (int i = 0; i < rays; ++i)
+    {
+        const double ang = i * 2 * kPi / rays + rng.Range(-0.1, 0.1);
+        const double len = R * rng.Range(0.6, 0.98) * (0.5 + 0.5 * t);
+        const double width = rng.Range(0.08, 0.16);
+        cairo_move_to(cr, w / 2 + R * 0.15 * std::cos(ang - width), h / 2 + R * 0.15 * std::sin(ang - width));
+        cairo_line_to(cr, w / 2 + len * std::cos(ang), h / 2 + len * std::sin(ang));
+        cairo_line_to(cr, w / 2 + R * 0.15 * std::cos(ang + width), h / 2 + R * 0.15 * std::sin(ang + width));
+        cairo_close_path(cr);
+        const Rgb c = rainbow ? kPieceColors[i % 8] : Rgb{1, 1, 1};
+        Src(cr, Lighter(c, 0.3), 0.85 * (1.1 - 0.6 * t));
+        cairo_fill(cr);
+    }
+}
+
+void DrawSplode(cairo_t* cr, Rng& rng, int frame, int frames, double w, double h)
+{
+    // Tufts of fur fly outwards and fade.
+    const double t = frame / double(frames - 1);
+    const double R = std::min(w, h) / 2;
+    DrawGlow(cr, {1, 1, 1}, w, h, 0.9 * (1 - t) * (1 - t));
+    for (int i = 0; i < 22; ++i)
+    {
+        const double ang = rng.Range(0, 2 * kPi);
+        const double speed = rng.Range(0.45, 0.95);
+        const double d = R * speed * (0.15 + 0.85 * std::sqrt(t));
+        const double size = R * rng.Range(0.08, 0.16) * (1 - 0.6 * t);
+        const double x = w / 2 + d * std::cos(ang), y = h / 2 + d * std::sin(ang);
+        cairo_save(cr);
+        cairo_translate(cr, x, y);
+        cairo_rotate(cr, ang + t * 3);
+        for (int s = 0; s < 5; ++s)
+        {
+            const double a2 = s * 2 * kPi / 5;
+            cairo_move_to(cr, 0, 0);
+            cairo_line_to(cr, size * 1.6 * std::cos(a2), size * 1.6 * std::sin(a2));
+        }
+        cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+        cairo_set_line_width(cr, std::max(1.0, size * 0.5));
+        cairo_set_source_rgba(cr, 1, 1, 1, 1 - t * 0.9);
+        cairo_stroke(cr);
+        cairo_restore(cr);
+    }
+}
+
+void DrawGem(cairo_t* cr, Rgb c, double w, double h)
+{
+    const double R = std::min(w, h) * 0.4;
+    const double cx = w / 2, cy = h / 2;
+    cairo_move_to(cr, cx, cy - R);
+    cairo_line_to(cr, cx + R, cy - R * 0.2);
+    cairo_line_to(cr, cx, cy + R);
+    cairo_line_to(cr, cx - R, cy - R * 0.2);
+    cairo_close_path(cr);
+    cairo_pattern_t* g = cairo_pattern_create_linear(cx - R, cy - R, cx + R, cy + R);
+    Stop(g, 0, Lighter(c, 0.7));
+    Stop(g, 0.5, c);
+    Stop(g, 1, Darker(c, 0.35));
+    cairo_set_source(cr, g);
+    cairo_fill_preserve(cr);
+    cairo_pattern_destroy(g);
+    cairo_set_line_width(cr, 2);
+    Src(cr, Darker(c, 0.5));
+    cairo_stroke(cr);
+    cairo_move_to(cr, cx - R, cy - R * 0.2);
+    cairo_line_to(cr, cx + R, cy - R * 0.2);
+    cairo_move_to(cr, cx - R * 0.45, cy - R * 0.2);
+    cairo_line_to(cr, cx, cy - R);
+    cairo_line_to(cr, cx + R * 0.45, cy - R * 0.2);
+    cairo_line_to(cr, cx, cy + R);
+    cairo_line_to(cr, cx - R * 0.45, cy - R * 0.2);
+    cairo_set_line_width(cr, 1);
+    cairo_set_source_rgba(cr, 1, 1, 1, 0.5);
+    cairo_stroke(cr);
+}
+
+void DrawDigit(cairo_t* cr, int d, double x, double y, double w, double h, Rgb c, bool outline)
+{
+    const std::string s(1, static_cast<char>('0' + d));
+    if (outline)
+    {
+        cairo_save(cr);
+        Canvas::SelectLabelFont(cr, h * 0.85);
+        cairo_text_extents_t ext;
+        cairo_text_extents(cr, s.c_str(), &ext);
+        cairo_move_to(cr, x + w / 2 - ext.width / 2 - ext.x_bearing,
+                      y + h / 2 - ext.height / 2 - ext.y_bearing);
+        cairo_text_path(cr, s.c_str());
+        cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+        cairo_set_line_width(cr, h * 0.14);
+        cairo_set_source_rgb(cr, 1, 1, 1);
+        cairo_stroke_preserve(cr);
+        cairo_fill(cr);
+        cairo_restore(cr);
+        return;
+    }
+    Canvas::DrawLabel(cr, s, x + w / 2, y + h / 2, h * 0.85, c.r, c.g, c.b, 0);
+}
+
+void DrawBottle(cairo_t* cr, double w, double h)
+{
+    // A glass bottle lying upright: neck at the top, the fill shows through the body.
+    const double bx = 22, by = 40, bw = w - 44, bh = h - 50;
+    RoundRect(cr, bx, by, bw, bh, 36);
+    cairo_pattern_t* g = cairo_pattern_create_linear(bx, 0, bx + bw, 0);
+    Stop(g, 0, {0.7, 0.9, 1.0}, 0.55);
+    Stop(g, 0.25, {1, 1, 1}, 0.35);
+    Stop(g, 0.6, {0.7, 0.9, 1.0}, 0.18);
+    Stop(g, 1, {0.5, 0.7, 0.9}, 0.5);
+    cairo_set_source(cr, g);
+    cairo_fill_preserve(cr);
+    cairo_pattern_destroy(g);
+    cairo_set_line_width(cr, 4);
+    cairo_set_source_rgba(cr, 0.85, 0.95, 1, 0.9);
+    cairo_stroke(cr);
+    RoundRect(cr, w / 2 - 34, 8, 68, 40, 10);
+    cairo_set_source_rgba(cr, 0.75, 0.9, 1, 0.5);
+    cairo_fill_preserve(cr);
+    cairo_set_source_rgba(cr, 0.85, 0.95, 1, 0.9);
+    cairo_stroke(cr);
+    RoundRect(cr, bx + 12, by + 18, 12, bh - 60, 6);
+    cairo_set_source_rgba(cr, 1, 1, 1, 0.55);
+    cairo_fill(cr);
+}
+
+void DrawBackdrop(cairo_t* cr, Rng& rng, int variant, double w, double h)
+{
+    const Rgb skies[9][2] = {{{0.45, 0.75, 0.98}, {0.85, 0.95, 1}}, {{0.98, 0.7, 0.45}, {1, 0.92, 0.75}},
+                             {{0.55, 0.85, 0.6}, {0.9, 1, 0.85}},   {{0.7, 0.55, 0.95}, {0.95, 0.85, 1}},
+                             {{0.3, 0.5, 0.85}, {0.75, 0.85, 1}},   {{0.98, 0.55, 0.7}, {1, 0.88, 0.92}},
+                             {{0.35, 0.8, 0.8}, {0.85, 1, 0.98}},   {{0.95, 0.85, 0.4}, {1, 0.98, 0.8}},
+                             {{0.2, 0.22, 0.5}, {0.55, 0.45, 0.8}}};
+    const int v = (variant - 1) % 9;
+    cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, 0, h);
+    Stop(g, 0, skies[v][0]);
+    Stop(g, 1, skies[v][1]);
+    cairo_set_source(cr, g);
+    cairo_paint(cr);
+    cairo_pattern_destroy(g);
+    // Soft hills and big bokeh bubbles.
+    for (int layer = 0; layer < 3; ++layer)
+    {
+        cairo_move_to(cr, 0, h);
+        const double base = h * (0.62 + 0.12 * layer);
+        const double ph = rng.Range(0, 2 * kPi), amp = rng.Range(25, 60), fr = rng.Range(1.0, 2.5);
+        for (int x = 0; x <= w; x += 8)
+            cairo_line_to(cr, x, base + amp * std::sin(ph + fr * x / w * 2 * kPi));
+        cairo_line_to(cr, w, h);
+        cairo_close_path(cr);
+        Src(cr, Mix(skies[v][0], {0.25, 0.6, 0.35}, 0.45 + 0.15 * layer), 0.55 + 0.15 * layer);
+        cairo_fill(cr);
+    }
+    for (int i = 0; i < 28; ++i)
+    {
+        const double x = rng.Range(0, w), y = rng.Range(0, h * 0.8), r = rng.Range(10, 60);
+        cairo_pattern_t* b = cairo_pattern_create_radial(x, y, 0, x, y, r);
+        Stop(b, 0, {1, 1, 1}, 0.35);
+        Stop(b, 1, {1, 1, 1}, 0);
+        cairo_set_source(cr, b);
+        cairo_arc(cr, x, y, r, 0, 2 * kPi);
+        cairo_fill(cr);
+        cairo_pattern_destroy(b);
+    }
+}
+
+void DrawCreatureIcon(cairo_t* cr, Rng& rng, Rgb color, double cx, double cy, double size)
+{
+    // A small coloured creature with a face, for menus and thumbnails.
+    Canvas body(static_cast<int>(size), static_cast<int>(size));
+    Rng bodyRng = rng;
+    DrawBody(body.Cr(), bodyRng, size, size, 0, 60, false, 0);
+    Picture pic = body.ToPicture();
+    for (auto& p : pic.mPixels)
+    {
+        const double l = (p & 0xFF) / 255.0;
+        const uint32_t r = static_cast<uint32_t>(color.r * l * 255),
+                       g = static_cast<uint32_t>(color.g * l * 255),
+                       b = static_cast<uint32_t>(color.b * l * 255);
+        p = (p & 0xFF000000u) | (r << 16) | (g << 8) | b;
+    }
+    Canvas tmp(pic.mWidth, pic.mHeight);
+    tmp.Paste(pic, 0, 0);
+    cairo_save(cr);
+    cairo_set_source_surface(cr, cairo_get_target(tmp.Cr()), cx - size / 2, cy - size / 2);
+    cairo_paint(cr);
+    cairo_restore(cr);
+    cairo_save(cr);
+    cairo_translate(cr, cx - size * 0.28, cy - size * 0.16);
+    DrawEyePair(cr, size * 0.56, size * 0.3, 0, 0);
+    cairo_restore(cr);
+    for (int side = 0; side < 2; ++side)
+    {
+        const double px = cx + (side ? 1 : -1) * size * 0.14 + size * 0.02, py = cy - size * 0.01;
+        cairo_arc(cr, px, py, size * 0.045, 0, 2 * kPi);
+        cairo_set_source_rgb(cr, 0.08, 0.06, 0.12);
+        cairo_fill(cr);
+        cairo_arc(cr, px - size * 0.015, py - size * 0.015, size * 0.014, 0, 2 * kPi);
+        cairo_set_source_rgb(cr, 1, 1, 1);
+        cairo_fill(cr);
+    }
+}
+
+void DrawFrame(cairo_t* cr, const Asset& a, int frame, double w, double h)
+{
+    Rng rng(a.mName);
+    const Rgb color = FromHex(a.mColor);
+    switch (a.mArt)
+    {
+    case Art::Body:
+    case Art::HugeBody:
+        DrawBody(cr, rng, w, h, frame, a.mFrames, false, 0);
+        break;
+    case Art::BodyHilite:
+    case Art::HugeHilite:
+    {
+        // Same creature as its base strip.
+        std::string baseName = a.mName;
+        baseName.replace(baseName.find("Hilite"), 6, "Base");
+        Rng baseRng(baseName);
+        DrawBody(cr, baseRng, w, h, frame, a.mFrames, true, 0);
+        break;
+    }
+    case Art::RainbowBody:
+    {
+        DrawBody(cr, rng, w, h, frame, a.mFrames, false, 1);
+        Rng again(a.mName);
+        DrawBody(cr, again, w, h, frame, a.mFrames, true, 0);
+        break;
+    }
+    case Art::Splode:
+        DrawSplode(cr, rng, frame, a.mFrames, w, h);
+        break;
+    case Art::Naked:
+    {
+        cairo_save(cr);
+        cairo_translate(cr, w / 2, h / 2);
+        cairo_scale(cr, w * 0.36, h * 0.38);
+        cairo_arc(cr, 0, 0, 1, 0, 2 * kPi);
+        cairo_restore(cr);
+        cairo_pattern_t* g = cairo_pattern_create_radial(w * 0.4, h * 0.35, 0, w / 2, h / 2, w * 0.45);
+        Stop(g, 0, {1, 0.9, 0.88});
+        Stop(g, 1, {0.95, 0.68, 0.68});
+        cairo_set_source(cr, g);
+        cairo_fill_preserve(cr);
+        cairo_pattern_destroy(g);
+        cairo_set_source_rgba(cr, 0.6, 0.35, 0.35, 0.7);
+        cairo_set_line_width(cr, 1.5);
+        cairo_stroke(cr);
+        break;
+    }
+    case Art::Glimmer:
+        DrawGlow(cr, kPieceColors[frame % 8], w, h, 0.5);
+        DrawGem(cr, kPieceColors[frame % 8], w, h);
+        break;
+    case Art::Eyes:
+        DrawEyePair(cr, w, h, frame % 4, 0);
+        break;
+    case Art::AngryEyes:
+        DrawEyePair(cr, w, h, 0, 1);
+        break;
+    case Art::SleepyEyes:
+        DrawEyePair(cr, w, h, 0, 2);
+        break;
+    case Art::Wince:
+        DrawEyePair(cr, w, h, 0, 3);
+        break;
+    case Art::Pupils:
+    {
+        const double r = std::min(w, h) * (0.30 + 0.03 * (frame % 3));
+        cairo_arc(cr, w / 2, h / 2, r, 0, 2 * kPi);
+        cairo_set_source_rgb(cr, 0.06, 0.04, 0.1);
+        cairo_fill(cr);
+        cairo_arc(cr, w / 2 - r * 0.35, h / 2 - r * 0.35, r * (frame < 3 ? 0.32 : 0.22), 0, 2 * kPi);
+        cairo_set_source_rgb(cr, 1, 1, 1);
+        cairo_fill(cr);
+        break;
+    }
+    case Art::SleepyZ:
+        Canvas::DrawLabel(cr, "Z", w / 2, h / 2, h * 0.85, 1, 1, 1, 1.2);
+        break;
+    case Art::Cheeks:
+    case Art::RosyCheeks:
+        for (int side = 0; side < 2; ++side)
+        {
+            const double cx = side ? w * 0.82 : w * 0.18;
+            cairo_pattern_t* g = cairo_pattern_create_radial(cx, h / 2, 0, cx, h / 2, h * 0.5);
+            const Rgb c = a.mArt == Art::RosyCheeks ? Rgb{0.98, 0.4, 0.5} : Rgb{1, 1, 1};
+            Stop(g, 0, c, a.mArt == Art::RosyCheeks ? 0.75 : 0.95);
+            Stop(g, 1, c, 0);
+            cairo_set_source(cr, g);
+            cairo_arc(cr, cx, h / 2, h * 0.5, 0, 2 * kPi);
+            cairo_fill(cr);
+            cairo_pattern_destroy(g);
+        }
+        break;
+    case Art::Beauty:
+        cairo_arc(cr, w / 2, h / 2, w * 0.3, 0, 2 * kPi);
+        cairo_set_source_rgb(cr, 0.2, 0.1, 0.12);
+        cairo_fill(cr);
+        break;
+    case Art::ColorblindSymbols:
+    {
+        const double R = std::min(w, h) * 0.4, cx = w / 2, cy = h / 2;
+        cairo_new_path(cr);
+        switch (frame)
+        {
+        case 0:
+            cairo_arc(cr, cx, cy, R, 0, 2 * kPi);
+            break;
+        case 1:
+            cairo_rectangle(cr, cx - R * 0.85, cy - R * 0.85, R * 1.7, R * 1.7);
+            break;
+        case 2:
+            cairo_move_to(cr, cx, cy - R);
+            cairo_line_to(cr, cx + R, cy + R * 0.8);
+            cairo_line_to(cr, cx - R, cy + R * 0.8);
+            cairo_close_path(cr);
+            break;
+        case 3:
+            StarPath(cr, cx, cy, R, R * 0.45, 5, 0);
+            break;
+        case 4:
+            cairo_move_to(cr, cx, cy - R);
+            cairo_line_to(cr, cx + R, cy);
+            cairo_line_to(cr, cx, cy + R);
+            cairo_line_to(cr, cx - R, cy);
+            cairo_close_path(cr);
+            break;
+        case 5:
+            cairo_rectangle(cr, cx - R * 0.3, cy - R, R * 0.6, R * 2);
+            cairo_rectangle(cr, cx - R, cy - R * 0.3, R * 2, R * 0.6);
+            break;
+        default:
+            StarPath(cr, cx, cy, R, R * 0.75, 6, 0);
+            break;
+        }
+        cairo_set_source_rgba(cr, 1, 1, 1, 0.95);
+        cairo_fill_preserve(cr);
+        cairo_set_source_rgba(cr, 0.1, 0.1, 0.15, 0.8);
+        cairo_set_line_width(cr, 1.2);
+        cairo_stroke(cr);
+        break;
+    }
+    case Art::MiniMopplets:
+        DrawCreatureIcon(cr, rng, kPieceColors[frame % 8], w / 2, h / 2, w);
+        break;
+    case Art::MiniEyes:
+        DrawEyePair(cr, w, h, frame % 4, 0);
+        break;
+    case Art::Lock:
+    {
+        cairo_set_line_width(cr, w * 0.14);
+        cairo_set_source_rgb(cr, 0.72, 0.72, 0.76);
+        cairo_arc(cr, w / 2, h * 0.4, w * 0.26, kPi, 2 * kPi);
+        cairo_stroke(cr);
+        RoundRect(cr, w * 0.1, h * 0.4, w * 0.8, h * 0.55, w * 0.12);
+        cairo_pattern_t* g = cairo_pattern_create_linear(0, h * 0.4, 0, h);
+        Stop(g, 0, {0.98, 0.86, 0.4});
+        Stop(g, 1, {0.78, 0.55, 0.15});
+        cairo_set_source(cr, g);
+        cairo_fill_preserve(cr);
+        cairo_pattern_destroy(g);
+        cairo_set_line_width(cr, 2);
+        cairo_set_source_rgb(cr, 0.45, 0.3, 0.05);
+        cairo_stroke(cr);
+        cairo_arc(cr, w / 2, h * 0.62, w * 0.08, 0, 2 * kPi);
+        cairo_rectangle(cr, w / 2 - w * 0.035, h * 0.62, w * 0.07, h * 0.16);
+        cairo_set_source_rgb(cr, 0.3, 0.2, 0.05);
+        cairo_fill(cr);
+        break;
+    }
+    case Art::Glint:
+    case Art::Sparkle:
+        DrawSparkle(cr, a.mLabel == "rainbow" ? Rgb{1, 0.6, 0.9} : Rgb{1, 1, 0.85}, w, h);
+        break;
+    case Art::Star:
+        DrawStar(cr, color, w, h, 0);
+        break;
+    case Art::Ring:
+        DrawRing(cr, a, w, h);
+        break;
+    case Art::Glow:
+    {
+        double strength = 1.0;
+        if (a.mLabel == "pulse")
+            strength = 0.4 + 0.6 * std::sin(kPi * (frame + 1) / (a.mFrames + 1));
+        DrawGlow(cr, color, w, h, strength);
+        break;
+    }
+    case Art::Burst:
+        DrawBurst(cr, a, rng, frame, w, h);
+        break;
+    case Art::Spiral:
+    {
+        const double R = std::min(w, h) / 2;
+        for (int arm = 0; arm < 6; ++arm)
+        {
+            cairo_new_path(cr);
+            for (int i = 0; i <= 80; ++i)
+            {
+                const double t = i / 80.0;
+                const double ang = arm * 2 * kPi / 6 + t * 2.4 * kPi;
+                const double r = R * t;
+                if (i == 0)
+                    cairo_move_to(cr, w / 2, h / 2);
+                else
+                    cairo_line_to(cr, w / 2 + r * std::cos(ang), h / 2 + r * std::sin(ang));
+            }
+            cairo_set_line_width(cr, R * 0.12);
+            cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+            if (a.mLabel == "secret")
+                Src(cr, kPieceColors[arm % 8], 0.8);
+            else
+                cairo_set_source_rgba(cr, 1, 1, 1, 0.85);
+            cairo_stroke(cr);
+        }
+        break;
+    }
+    case Art::Rainbow:
+        DrawRainbowArc(cr, a, w, h);
+        break;
+    case Art::Fuzz:
+    {
+        cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+        for (int i = 0; i < 9; ++i)
+        {
+            const double ang = i * 2 * kPi / 9 + rng.Range(-0.2, 0.2);
+            cairo_move_to(cr, w / 2, h / 2);
+            cairo_line_to(cr, w / 2 + w * 0.45 * std::cos(ang), h / 2 + h * 0.45 * std::sin(ang));
+        }
+        cairo_set_line_width(cr, 1.6);
+        cairo_set_source_rgba(cr, 1, 1, 1, 0.9);
+        cairo_stroke(cr);
+        break;
+    }
+    case Art::Dot:
+    {
+        cairo_arc(cr, w / 2, h / 2, w * 0.42, 0, 2 * kPi);
+        cairo_pattern_t* g = cairo_pattern_create_radial(w * 0.4, h * 0.35, 0, w / 2, h / 2, w * 0.45);
+        Stop(g, 0, Lighter(color, 0.7));
+        Stop(g, 1, color);
+        cairo_set_source(cr, g);
+        cairo_fill(cr);
+        cairo_pattern_destroy(g);
+        break;
+    }
+    case Art::Button:
+        DrawButton(cr, a, frame, w, h);
+        break;
+    case Art::ArrowButton:
+    {
+        Asset plain = a;
+        plain.mLabel.clear();
+        DrawButton(cr, plain, frame, w, h);
+        const double s = a.mVariant ? 1 : -1, press = frame == 2 ? 2 : 0;
+        cairo_move_to(cr, w / 2, h / 2 + s * h * 0.2 + press);
+        cairo_line_to(cr, w / 2 + w * 0.22, h / 2 - s * h * 0.12 + press);
+        cairo_line_to(cr, w / 2 - w * 0.22, h / 2 - s * h * 0.12 + press);
+        cairo_close_path(cr);
+        cairo_set_source_rgb(cr, 1, 1, 1);
+        cairo_fill(cr);
+        break;
+    }
+    case Art::Checkbox:
+    {
+        RoundRect(cr, 3, 3, w - 6, h - 6, 6);
+        cairo_set_source_rgb(cr, 1, 1, 1);
+        cairo_fill_preserve(cr);
+        cairo_set_line_width(cr, 2.5);
+        cairo_set_source_rgb(cr, 0.2, 0.35, 0.7);
+        cairo_stroke(cr);
+        if (frame == 1)
+        {
+            cairo_move_to(cr, w * 0.25, h * 0.5);
+            cairo_line_to(cr, w * 0.45, h * 0.72);
+            cairo_line_to(cr, w * 0.78, h * 0.28);
+            cairo_set_line_width(cr, 4);
+            cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+            cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+            cairo_set_source_rgb(cr, 0.2, 0.7, 0.3);
+            cairo_stroke(cr);
+        }
+        break;
+    }
+    case Art::Check:
+        cairo_move_to(cr, w * 0.18, h * 0.52);
+        cairo_line_to(cr, w * 0.42, h * 0.78);
+        cairo_line_to(cr, w * 0.84, h * 0.22);
+        cairo_set_line_width(cr, w * 0.18);
+        cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+        cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+        Src(cr, color);
+        cairo_stroke(cr);
+        break;
+    case Art::Panel:
+        DrawPanel(cr, a, w, h);
+        break;
+    case Art::Title:
+    {
+        std::string text = a.mLabel;
+        if (text == "menucontext")
+        {
+            static const char* const kContext[4] = {"Match three in a row!", "Beat the clock!",
+                                                    "Relax and play", "Solve the puzzles"};
+            text = kContext[frame % 4];
+        }
+        DrawTitle(cr, text, color, w, h);
+        break;
+    }
+    case Art::ModeTitles:
+    {
+        static const char* const kModes[5] = {"Vaze Rarudu", "Zen", "Classic", "Speed", "Bonus!"};
+        static const uint32_t kModeColors[5] = {0x9A5CE0, 0x4CC26A, 0x3C8CE8, 0xE8504A, 0xF06CB4};
+        DrawTitle(cr, kModes[frame % 5], FromHex(kModeColors[frame % 5]), w, h);
+        break;
+    }
+    case Art::Bottle:
+        DrawBottle(cr, w, h);
+        break;
+    case Art::BottleFill:
+    {
+        RoundRect(cr, 0, 0, w, h, 30);
+        cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, w, 0);
+        Stop(g, 0, {0.55, 0.2, 0.75});
+        Stop(g, 0.35, {0.85, 0.45, 0.95});
+        Stop(g, 1, {0.5, 0.15, 0.7});
+        cairo_set_source(cr, g);
+        cairo_fill(cr);
+        cairo_pattern_destroy(g);
+        for (int i = 0; i < 14; ++i)
+        {
+            const double x = rng.Range(12, w - 12), y = rng.Range(10, h - 10), r = rng.Range(2, 6);
+            cairo_arc(cr, x, y, r, 0, 2 * kPi);
+            cairo_set_source_rgba(cr, 1, 1, 1, 0.45);
+            cairo_set_line_width(cr, 1.2);
+            cairo_stroke(cr);
+        }
+        break;
+    }
+    case Art::Cork:
+    {
+        RoundRect(cr, 4, 2, w - 8, h - 4, 8);
+        cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, w, 0);
+        Stop(g, 0, {0.62, 0.42, 0.22});
+        Stop(g, 0.4, {0.88, 0.68, 0.42});
+        Stop(g, 1, {0.55, 0.36, 0.18});
+        cairo_set_source(cr, g);
+        cairo_fill_preserve(cr);
+        cairo_pattern_destroy(g);
+        cairo_set_source_rgb(cr, 0.4, 0.25, 0.1);
+        cairo_set_line_width(cr, 2);
+        cairo_stroke(cr);
+        for (int i = 0; i < 18; ++i)
+        {
+            cairo_arc(cr, rng.Range(10, w - 10), rng.Range(8, h - 8), rng.Range(0.8, 1.8), 0, 2 * kPi);
+            cairo_set_source_rgba(cr, 0.35, 0.22, 0.1, 0.7);
+            cairo_fill(cr);
+        }
+        break;
+    }
+    case Art::SpeedBar:
+    {
+        RoundRect(cr, 2, 2, w - 4, h - 4, h / 2 - 2);
+        cairo_set_source_rgb(cr, 0.2, 0.15, 0.35);
+        cairo_fill_preserve(cr);
+        cairo_set_source_rgb(cr, 0.95, 0.85, 0.3);
+        cairo_set_line_width(cr, 3);
+        cairo_stroke(cr);
+        break;
+    }
+    case Art::SpeedBarOverlay:
+    {
+        cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, w, 0);
+        Stop(g, 0, {0.3, 0.85, 0.35});
+        Stop(g, 0.6, {0.98, 0.85, 0.2});
+        Stop(g, 1, {0.95, 0.25, 0.2});
+        RoundRect(cr, 0, 0, w, h, h / 2);
+        cairo_set_source(cr, g);
+        cairo_fill(cr);
+        cairo_pattern_destroy(g);
+        RoundRect(cr, 6, 3, w - 12, h * 0.35, h * 0.2);
+        cairo_set_source_rgba(cr, 1, 1, 1, 0.45);
+        cairo_fill(cr);
+        break;
+    }
+    case Art::Marquee:
+    {
+        const bool rarudu = a.mLabel == "rarudu";
+        const Rgb base = rarudu ? Rgb{0.55, 0.35, 0.85} : Rgb{0.25, 0.5, 0.9};
+        RoundRect(cr, -30, -30, w + 20, h + 60, 40);
+        cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, w, 0);
+        Stop(g, 0, Darker(base, 0.1));
+        Stop(g, 1, Lighter(base, 0.25));
+        cairo_set_source(cr, g);
+        cairo_fill_preserve(cr);
+        cairo_pattern_destroy(g);
+        cairo_set_line_width(cr, 6);
+        Src(cr, Lighter(base, 0.6));
+        cairo_stroke(cr);
+        // Score window.
+        RoundRect(cr, 30, 106, 172, 50, 12);
+        cairo_set_source_rgb(cr, 0.08, 0.06, 0.18);
+        cairo_fill_preserve(cr);
+        cairo_set_line_width(cr, 3);
+        Src(cr, Lighter(base, 0.5));
+        cairo_stroke(cr);
+        DrawTitle(cr, "Score", {0.98, 0.85, 0.3}, w, 190);
+        (void)rng;
+        break;
+    }
+    case Art::Border:
+    {
+        cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+        RoundRect(cr, 0, 0, w, h, 26);
+        RoundRect(cr, 10, 10, w - 20, h - 20, 16);
+        cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, w, h);
+        Stop(g, 0, {0.7, 0.85, 1});
+        Stop(g, 1, {0.3, 0.45, 0.85});
+        cairo_set_source(cr, g);
+        cairo_fill(cr);
+        cairo_pattern_destroy(g);
+        cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+        break;
+    }
+    case Art::Digits:
+    case Art::DigitsOutline:
+        for (int d = 0; d < 10; ++d)
+            DrawDigit(cr, d, d * w / 10, 0, w / 10, h, color, a.mArt == Art::DigitsOutline);
+        break;
+    case Art::ScoreUp:
+        if (a.mLabel == "zaru")
+            DrawDigit(cr, frame + 1, 0, 0, w, h, kPieceColors[frame % 8], false);
+        else
+            DrawDigit(cr, frame, 0, 0, w, h, {1, 1, 1}, false);
+        break;
+    case Art::Backdrop:
+        DrawBackdrop(cr, rng, a.mVariant, w, h);
+        break;
+    case Art::MenuBackground:
+    {
+        DrawBackdrop(cr, rng, 1, w, h);
+        for (int i = 0; i < 6; ++i)
+            DrawCreatureIcon(cr, rng, kPieceColors[i], 80 + i * 128, h - 60 - 20 * (i % 2), 110);
+        DrawTitle(cr, "Mopplet Prime", {0.98, 0.6, 0.2}, w, 150);
+        break;
+    }
+    case Art::Doors:
+    {
+        for (int half = 0; half < 2; ++half)
+        {
+            const double y = half ? 255 : 0, hh = half ? 241 : 254;
+            RoundRect(cr, 2, y + 2, w - 4, hh - 4, 18);
+            cairo_pattern_t* g = cairo_pattern_create_linear(0, y, 0, y + hh);
+            Stop(g, 0, {0.45, 0.55, 0.95});
+            Stop(g, 1, {0.25, 0.3, 0.7});
+            cairo_set_source(cr, g);
+            cairo_fill_preserve(cr);
+            cairo_pattern_destroy(g);
+            cairo_set_line_width(cr, 4);
+            cairo_set_source_rgb(cr, 0.85, 0.9, 1);
+            cairo_stroke(cr);
+            cairo_save(cr);
+            cairo_translate(cr, w / 2 - 30, y + hh / 2 - 30);
+            DrawStar(cr, {0.98, 0.85, 0.3}, 60, 60, 0);
+            cairo_restore(cr);
+        }
+        break;
+    }
+    case Art::Charm:
+    {
+        // Six charm shapes; the gold and rainbow sets share the plain set's silhouette.
+        const double R = std::min(w, h) * 0.42, cx = w / 2, cy = h / 2;
+        cairo_new_path(cr);
+        switch (frame % 6)
+        {
+        case 0:
+            cairo_move_to(cr, cx, cy + R);
+            cairo_curve_to(cr, cx - R * 1.4, cy - R * 0.2, cx - R * 0.5, cy - R * 1.3, cx, cy - R * 0.4);
+            cairo_curve_to(cr, cx + R * 0.5, cy - R * 1.3, cx + R * 1.4, cy - R * 0.2, cx, cy + R);
+            break;
+        case 1:
+            StarPath(cr, cx, cy, R, R * 0.45, 5, 0);
+            break;
+        case 2:
+            cairo_arc(cr, cx, cy, R, 0.6, 2 * kPi - 0.6);
+            cairo_arc_negative(cr, cx + R * 0.4, cy, R * 0.75, 2 * kPi - 1.0, 1.0);
+            break;
+        case 3:
+            cairo_move_to(cr, cx, cy - R);
+            cairo_line_to(cr, cx + R * 0.8, cy);
+            cairo_line_to(cr, cx, cy + R);
+            cairo_line_to(cr, cx - R * 0.8, cy);
+            break;
+        case 4:
+            for (int p = 0; p < 4; ++p)
+                cairo_arc(cr, cx + R * 0.45 * std::cos(p * kPi / 2), cy + R * 0.45 * std::sin(p * kPi / 2),
+                          R * 0.5, 0, 2 * kPi),
+                    cairo_close_path(cr);
+            break;
+        default:
+            cairo_arc(cr, cx, cy, R, 0, 2 * kPi);
+            break;
+        }
+        cairo_close_path(cr);
+        cairo_pattern_t* g = cairo_pattern_create_linear(cx - R, cy - R, cx + R, cy + R);
+        if (a.mVariant == 1)
+        {
+            Stop(g, 0, {1, 0.95, 0.6});
+            Stop(g, 1, {0.85, 0.6, 0.1});
+        }
+        else if (a.mVariant == 2)
+            for (int i = 0; i < 6; ++i)
+                Stop(g, i / 5.0, kPieceColors[i]);
+        else
+        {
+            Stop(g, 0, {1, 1, 1});
+            Stop(g, 1, {0.7, 0.7, 0.72});
+        }
+        cairo_set_source(cr, g);
+        cairo_fill(cr);
+        cairo_pattern_destroy(g);
+        break;
+    }
+    case Art::SliderBar:
+        RoundRect(cr, 1, h * 0.3, w - 2, h * 0.4, h * 0.2);
+        cairo_set_source_rgb(cr, 0.3, 0.35, 0.6);
+        cairo_fill_preserve(cr);
+        cairo_set_source_rgb(cr, 0.9, 0.92, 1);
+        cairo_set_line_width(cr, 1.5);
+        cairo_stroke(cr);
+        break;
+    case Art::SliderThumb:
+        RoundRect(cr, 2, 2, w - 4, h - 4, 8);
+        cairo_set_source_rgb(cr, 0.98, 0.75, 0.25);
+        cairo_fill_preserve(cr);
+        cairo_set_source_rgb(cr, 0.55, 0.35, 0.05);
+        cairo_set_line_width(cr, 2);
+        cairo_stroke(cr);
+        break;
+    case Art::Trophy:
+    {
+        const Rgb metal = a.mVariant % 3 == 0
+                              ? Rgb{0.95, 0.78, 0.25}
+                              : (a.mVariant % 3 == 1 ? Rgb{0.8, 0.82, 0.88} : Rgb{0.85, 0.55, 0.3});
+        DrawGlow(cr, Lighter(metal, 0.4), w, h, 0.4);
+        cairo_move_to(cr, w * 0.25, h * 0.15);
+        cairo_line_to(cr, w * 0.75, h * 0.15);
+        cairo_curve_to(cr, w * 0.75, h * 0.55, w * 0.6, h * 0.6, w * 0.55, h * 0.62);
+        cairo_line_to(cr, w * 0.55, h * 0.75);
+        cairo_line_to(cr, w * 0.7, h * 0.85);
+        cairo_line_to(cr, w * 0.3, h * 0.85);
+        cairo_line_to(cr, w * 0.45, h * 0.75);
+        cairo_line_to(cr, w * 0.45, h * 0.62);
+        cairo_curve_to(cr, w * 0.4, h * 0.6, w * 0.25, h * 0.55, w * 0.25, h * 0.15);
+        cairo_close_path(cr);
+        cairo_pattern_t* g = cairo_pattern_create_linear(w * 0.25, 0, w * 0.75, 0);
+        Stop(g, 0, Darker(metal, 0.15));
+        Stop(g, 0.35, Lighter(metal, 0.6));
+        Stop(g, 1, Darker(metal, 0.3));
+        cairo_set_source(cr, g);
+        cairo_fill_preserve(cr);
+        cairo_pattern_destroy(g);
+        cairo_set_line_width(cr, 2);
+        Src(cr, Darker(metal, 0.5));
+        cairo_stroke(cr);
+        Canvas::DrawLabel(cr, std::to_string(a.mVariant), w / 2, h * 0.34, h * 0.2, 1, 1, 1, 1.5);
+        break;
+    }
+    case Art::Glasses:
+    {
+        const Rgb c = kPieceColors[a.mVariant % 8];
+        const bool round = a.mVariant % 2 == 0;
+        for (int side = 0; side < 2; ++side)
+        {
+            const double cx = side ? w * 0.72 : w * 0.28;
+            if (round)
+                cairo_arc(cr, cx, h / 2, h * 0.38, 0, 2 * kPi);
+            else
+                RoundRect(cr, cx - w * 0.2, h * 0.15, w * 0.4, h * 0.65, 5);
+            cairo_set_source_rgba(cr, 0.7, 0.9, 1, a.mVariant > 6 ? 0.75 : 0.3);
+            if (a.mVariant > 6)
+                cairo_set_source_rgba(cr, 0.1, 0.1, 0.15, 0.85);
+            cairo_fill_preserve(cr);
+            cairo_set_line_width(cr, 3);
+            Src(cr, c);
+            cairo_stroke(cr);
+        }
+        cairo_move_to(cr, w * 0.42, h * 0.42);
+        cairo_curve_to(cr, w * 0.46, h * 0.3, w * 0.54, h * 0.3, w * 0.58, h * 0.42);
+        cairo_set_line_width(cr, 3);
+        Src(cr, c);
+        cairo_stroke(cr);
+        break;
+    }
+    case Art::Candy:
+    {
+        cairo_arc(cr, w / 2, h / 2, w * 0.28, 0, 2 * kPi);
+        cairo_pattern_t* g = cairo_pattern_create_radial(w * 0.42, h * 0.4, 0, w / 2, h / 2, w * 0.3);
+        Stop(g, 0, {1, 0.8, 0.9});
+        Stop(g, 1, {0.92, 0.3, 0.55});
+        cairo_set_source(cr, g);
+        cairo_fill(cr);
+        cairo_pattern_destroy(g);
+        for (int side = 0; side < 2; ++side)
+        {
+            const double s = side ? 1 : -1;
+            cairo_move_to(cr, w / 2 + s * w * 0.26, h / 2);
+            cairo_line_to(cr, w / 2 + s * w * 0.48, h * 0.28);
+            cairo_line_to(cr, w / 2 + s * w * 0.48, h * 0.72);
+            cairo_close_path(cr);
+            cairo_set_source_rgb(cr, 0.98, 0.55, 0.75);
+            cairo_fill(cr);
+        }
+        break;
+    }
+    case Art::ModeCard:
+    {
+        RoundRect(cr, 6, 6, w - 12, h - 12, 30);
+        cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, 0, h);
+        Stop(g, 0, Lighter(color, 0.5));
+        Stop(g, 1, color);
+        cairo_set_source(cr, g);
+        cairo_fill_preserve(cr);
+        cairo_pattern_destroy(g);
+        cairo_set_line_width(cr, 5);
+        cairo_set_source_rgb(cr, 1, 1, 1);
+        cairo_stroke(cr);
+        DrawCreatureIcon(cr, rng, kPieceColors[(a.mVariant * 3 + 4) % 8], w / 2, h * 0.45, w * 0.62);
+        Canvas::DrawLabel(cr, a.mLabel, w / 2, h * 0.85, h * 0.12, 1, 1, 1, 2);
+        break;
+    }
+    case Art::Arrow:
+    {
+        const double t = a.mFrames > 1 ? frame / double(a.mFrames) : 0;
+        cairo_save(cr);
+        cairo_translate(cr, w / 2, h / 2 + (a.mLabel == "hint" ? std::sin(t * 2 * kPi) * h * 0.08 : 0));
+        if (a.mLabel == "update")
+            cairo_rotate(cr, kPi);
+        cairo_move_to(cr, 0, h * 0.4);
+        cairo_line_to(cr, w * 0.36, 0);
+        cairo_line_to(cr, w * 0.14, 0);
+        cairo_line_to(cr, w * 0.14, -h * 0.4);
+        cairo_line_to(cr, -w * 0.14, -h * 0.4);
+        cairo_line_to(cr, -w * 0.14, 0);
+        cairo_line_to(cr, -w * 0.36, 0);
+        cairo_close_path(cr);
+        const double glow = a.mFrames > 1 ? 0.6 + 0.4 * std::sin(t * 2 * kPi) : 1;
+        cairo_set_source_rgba(cr, 1, 0.85 * glow + 0.15, 0.25, 1);
+        cairo_fill_preserve(cr);
+        cairo_set_line_width(cr, 2);
+        cairo_set_source_rgb(cr, 0.5, 0.25, 0.05);
+        cairo_stroke(cr);
+        cairo_restore(cr);
+        break;
+    }
+    case Art::StarButton:
+    {
+        const double grow = frame == 1 ? 1.0 : (frame == 2 ? 0.9 : 0.95);
+        cairo_save(cr);
+        cairo_translate(cr, w * (1 - grow) / 2, h * (1 - grow) / 2);
+        DrawStar(cr, frame == 1 ? Rgb{1, 1, 1} : Rgb{0.92, 0.92, 0.95}, w * grow, h * grow, 0);
+        cairo_restore(cr);
+        break;
+    }
+    }
+}
+} // namespace
+
+Picture PictureArt::Render(const Asset& a)
+{
+    Canvas canvas(a.Width(), a.Height());
+    cairo_t* cr = canvas.Cr();
+    for (int f = 0; f < a.mFrames; ++f)
+    {
+        cairo_save(cr);
+        const double ox = a.mKind == Kind::StripVertical ? 0 : f * a.mFrameWidth;
+        const double oy = a.mKind == Kind::StripVertical ? f * a.mFrameHeight : 0;
+        cairo_rectangle(cr, ox, oy, a.mFrameWidth, a.mFrameHeight);
+        cairo_clip(cr);
+        cairo_translate(cr, ox, oy);
+        DrawFrame(cr, a, f, a.mFrameWidth, a.mFrameHeight);
+        cairo_restore(cr);
+    }
+    return canvas.ToPicture();
+}
+
+} // namespace assetgen
