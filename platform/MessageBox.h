@@ -1,0 +1,85 @@
+// Message boxes and the beep.
+//
+// A box asked for on another thread is shown by the main thread's pump (PeekMessage) while the asker
+// waits for the answer. The seam replaces SDL's box: it records what was asked and gives the answer set.
+#pragma once
+
+#include "platform/Messages.h"
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace plat
+{
+
+enum class BoxButtons
+{
+    Ok,
+    YesNo,
+};
+enum class BoxIcon
+{
+    None,
+    Information,
+    Warning,
+    Error,
+};
+// The values are Win32's IDOK, IDYES and IDNO; 0 is a box that could not be shown.
+enum class BoxAnswer : int32_t
+{
+    Failed = 0,
+    Ok = 1,
+    Yes = 6,
+    No = 7,
+};
+
+// Shows a box and waits for the answer. Text and caption are cp1252. A box that cannot be shown (no
+// display) answers Failed; its text goes to standard error so it is not lost.
+BoxAnswer ShowMessageBox(WindowHandle parent, const std::string& text, const std::string& caption,
+                         BoxButtons buttons, BoxIcon icon = BoxIcon::None);
+// Shows the boxes other threads are waiting for (main thread; the pump calls it).
+void ServePendingMessageBoxes();
+// Answers every waiting box Failed and makes later boxes from other threads fail at once (the pump has
+// stopped). The window layer calls it when the video shuts down; Resume undoes it.
+void StopServingMessageBoxes();
+void ResumeServingMessageBoxes();
+
+struct BoxRecord
+{
+    std::string text;
+    std::string caption;
+    BoxButtons buttons = BoxButtons::Ok;
+    BoxIcon icon = BoxIcon::None;
+    bool shownOnMainThread = false;
+};
+
+// While one exists, boxes are recorded and answered instead of shown.
+class MessageBoxRecorder
+{
+public:
+    explicit MessageBoxRecorder(BoxAnswer answer = BoxAnswer::Ok);
+    ~MessageBoxRecorder();
+    MessageBoxRecorder(const MessageBoxRecorder&) = delete;
+    MessageBoxRecorder& operator=(const MessageBoxRecorder&) = delete;
+
+    void SetAnswer(BoxAnswer answer);
+    std::vector<BoxRecord> Records() const;
+
+    // Called by the layer on the main thread.
+    BoxAnswer Answer(const BoxRecord& record);
+
+private:
+    mutable std::mutex mMutex;
+    BoxAnswer mAnswer;
+    std::vector<BoxRecord> mRecords;
+};
+
+// The system beep. SDL has none: it is counted, and a handler (the sound layer's tone) may be installed.
+void Beep();
+uint32_t BeepCount();
+using BeepHandler = void (*)();
+BeepHandler SetBeepHandler(BeepHandler handler);
+
+} // namespace plat

@@ -1,0 +1,950 @@
+#include "platform/Window.h"
+
+#include "platform/MessageBox.h"
+#include "platform/Shell.h"
+#include "platform/System.h"
+#include "platform/Thread.h"
+
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <strings.h>
+#include <vector>
+
+namespace plat
+{
+namespace
+{
+
+struct WindowRec
+{
+    SDL_Window* sdl = nullptr; // null for message windows
+    bool topLevel = false;
+    bool paintPending = false;
+    WindowProc proc;
+    std::string caption;
+};
+
+struct TimerRec
+{
+    WindowHandle window;
+    uint32_t id;
+    uint32_t interval;
+    uint32_t last;
+};
+
+struct CursorRec
+{
+    bool system = false;
+    SystemCursor which = SystemCursor::Arrow;
+    MonoCursorImage image{};
+    SDL_Cursor* sdl = nullptr;
+};
+
+// gMutex guards what other threads touch through PostMessage: the queue and the window table.
+std::mutex gMutex;
+std::condition_variable gPosted;
+std::deque<Message> gQueue;
+std::map<uint32_t, WindowRec> gWindows;
+uint32_t gNextWindow = 1;
+std::vector<std::string> gRegistered;
+
+// Main thread only.
+bool gVideoUp = false;
+std::string gVideoError;
+std::vector<TimerRec> gTimers;
+size_t gNextTimer = 0;
+TranslateState gTranslate;
+WindowHandle gCapture = WindowHandle::None;
+std::map<uint32_t, CursorRec> gCursors;
+uint32_t gNextCursor = 1;
+CursorHandle gCurrentCursor = CursorHandle::None;
+bool gPointerOverride = false;
+int32_t gPointerX = 0;
+int32_t gPointerY = 0;
+
+SDL_Window* SdlOf(WindowHandle window)
+{
+    std::lock_guard<std::mutex> lock(gMutex);
+    auto it = gWindows.find(static_cast<uint32_t>(window));
+    return it == gWindows.end() ? nullptr : it->second.sdl;
+}
+
+WindowHandle HandleOfSdl(uint32_t sdlId)
+{
+    std::lock_guard<std::mutex> lock(gMutex);
+    for (auto& [id, rec] : gWindows)
+        if (rec.sdl && SDL_GetWindowID(rec.sdl) == sdlId)
+            return static_cast<WindowHandle>(id);
+    return WindowHandle::None;
+}
+
+WindowHandle MainWindowLocked()
+{
+    for (auto& [id, rec] : gWindows)
+        if (rec.topLevel)
+            return static_cast<WindowHandle>(id);
+    return WindowHandle::None;
+}
+
+void Enqueue(const std::vector<Message>& messages)
+{
+    {
+        std::lock_guard<std::mutex> lock(gMutex);
+        for (const Message& m : messages)
+        {
+            // Painting is a state of the window, not a queued message: exposes coalesce into one.
+            if (m.msg == WM_PAINT)
+            {
+                auto it = gWindows.find(static_cast<uint32_t>(m.window));
+                if (it != gWindows.end())
+                    it->second.paintPending = true;
+                continue;
+            }
+            gQueue.push_back(m);
+        }
+    }
+    gPosted.notify_all();
+}
+
+void Translate(WindowHandle window, const InputEvent& event)
+{
+    TranslateContext context;
+    context.window = window;
+    context.captured = gCapture != WindowHandle::None && gCapture == window;
+    SDL_Window* sdl = SdlOf(window);
+    if (sdl)
+        SDL_GetWindowSize(sdl, &context.width, &context.height);
+    std::vector<Message> out;
+    const TranslateActions actions = TranslateEvent(event, context, gTranslate, out);
+    if (actions.restoreWindow && sdl)
+        SDL_RestoreWindow(sdl);
+    Enqueue(out);
+}
+
+uint16_t ModOf(uint16_t sdlMod)
+{
+    uint16_t mod = 0;
+    if (sdlMod & KMOD_SHIFT)
+        mod |= kModShift;
+    if (sdlMod & KMOD_CTRL)
+        mod |= kModCtrl;
+    if (sdlMod & KMOD_LALT)
+        mod |= kModLeftAlt;
+    if (sdlMod & KMOD_RALT)
+        mod |= kModRightAlt;
+    return mod;
+}
+
+// Copies an SDL event into an InputEvent and names the window it is for; false for events we ignore.
+bool FromSdl(const SDL_Event& e, InputEvent& out, WindowHandle& window)
+{
+    using Kind = InputEvent::Kind;
+    out = InputEvent{};
+    out.time = e.common.timestamp;
+    uint32_t sdlWindow = 0;
+    switch (e.type)
+    {
+    case SDL_QUIT:
+        out.kind = Kind::Terminate;
+        break;
+    case SDL_WINDOWEVENT:
+        sdlWindow = e.window.windowID;
+        switch (e.window.event)
+        {
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            out.kind = Kind::FocusGained;
+            break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            out.kind = Kind::FocusLost;
+            break;
+        case SDL_WINDOWEVENT_EXPOSED:
+            out.kind = Kind::Exposed;
+            break;
+        case SDL_WINDOWEVENT_CLOSE:
+            out.kind = Kind::Close;
+            break;
+        case SDL_WINDOWEVENT_MAXIMIZED:
+            out.kind = Kind::Maximized;
+            break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+            out.kind = Kind::Minimized;
+            break;
+        case SDL_WINDOWEVENT_RESTORED:
+            out.kind = Kind::Restored;
+            break;
+        default:
+            return false;
+        }
+        break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+        sdlWindow = e.key.windowID;
+        out.kind = e.type == SDL_KEYDOWN ? Kind::KeyDown : Kind::KeyUp;
+        out.key = e.key.keysym.sym;
+        out.repeat = e.key.repeat != 0;
+        out.mod = ModOf(e.key.keysym.mod);
+        break;
+    case SDL_TEXTINPUT:
+        sdlWindow = e.text.windowID;
+        out.kind = Kind::Text;
+        out.text.assign(e.text.text, strnlen(e.text.text, sizeof e.text.text));
+        break;
+    case SDL_MOUSEMOTION:
+        sdlWindow = e.motion.windowID;
+        out.kind = Kind::MouseMove;
+        out.x = e.motion.x;
+        out.y = e.motion.y;
+        out.mod = ModOf(static_cast<uint16_t>(SDL_GetModState()));
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+        sdlWindow = e.button.windowID;
+        out.kind = e.type == SDL_MOUSEBUTTONDOWN ? Kind::ButtonDown : Kind::ButtonUp;
+        out.x = e.button.x;
+        out.y = e.button.y;
+        out.button = e.button.button;
+        out.mod = ModOf(static_cast<uint16_t>(SDL_GetModState()));
+        break;
+    case SDL_MOUSEWHEEL:
+        sdlWindow = e.wheel.windowID;
+        out.kind = Kind::Wheel;
+        out.wheel = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
+        out.x = e.wheel.mouseX;
+        out.y = e.wheel.mouseY;
+        out.mod = ModOf(static_cast<uint16_t>(SDL_GetModState()));
+        break;
+    default:
+        return false;
+    }
+    window = sdlWindow ? HandleOfSdl(sdlWindow) : WindowHandle::None;
+    if (window == WindowHandle::None)
+    {
+        std::lock_guard<std::mutex> lock(gMutex);
+        window = MainWindowLocked();
+    }
+    return window != WindowHandle::None;
+}
+
+void ReadSdlEvents()
+{
+    if (!gVideoUp)
+        return;
+    SDL_Event e;
+    while (SDL_PollEvent(&e))
+    {
+        InputEvent event;
+        WindowHandle window;
+        if (FromSdl(e, event, window))
+            Translate(window, event);
+    }
+}
+
+bool TakePaintOrTimer(Message& out)
+{
+    {
+        std::lock_guard<std::mutex> lock(gMutex);
+        for (auto& [id, rec] : gWindows)
+            if (rec.paintPending)
+            {
+                rec.paintPending = false;
+                out = Message{static_cast<WindowHandle>(id), WM_PAINT, 0, 0};
+                return true;
+            }
+    }
+    const uint32_t now = GetTickCount();
+    for (size_t n = 0; n < gTimers.size(); ++n)
+    {
+        // Round robin, so a short timer cannot starve the others.
+        const size_t k = (gNextTimer + n) % gTimers.size();
+        TimerRec& t = gTimers[k];
+        if (TicksSince(t.last, now) >= t.interval)
+        {
+            t.last = now;
+            gNextTimer = k + 1;
+            out = Message{t.window, WM_TIMER, t.id, 0};
+            return true;
+        }
+    }
+    return false;
+}
+
+bool HasPaintOrDueTimer()
+{
+    {
+        std::lock_guard<std::mutex> lock(gMutex);
+        if (!gQueue.empty())
+            return true;
+        for (auto& [id, rec] : gWindows)
+            if (rec.paintPending)
+                return true;
+    }
+    const uint32_t now = GetTickCount();
+    for (const TimerRec& t : gTimers)
+        if (TicksSince(t.last, now) >= t.interval)
+            return true;
+    return false;
+}
+
+SDL_Cursor* MakeSdlCursor(CursorRec& rec)
+{
+    if (rec.sdl || !gVideoUp)
+        return rec.sdl;
+    if (rec.system)
+    {
+        SDL_SystemCursor id = SDL_SYSTEM_CURSOR_ARROW;
+        switch (rec.which)
+        {
+        case SystemCursor::Arrow:
+            id = SDL_SYSTEM_CURSOR_ARROW;
+            break;
+        case SystemCursor::Wait:
+            id = SDL_SYSTEM_CURSOR_WAIT;
+            break;
+        case SystemCursor::Hand:
+            id = SDL_SYSTEM_CURSOR_HAND;
+            break;
+        case SystemCursor::IBeam:
+            id = SDL_SYSTEM_CURSOR_IBEAM;
+            break;
+        }
+        rec.sdl = SDL_CreateSystemCursor(id);
+    }
+    else
+    {
+        uint8_t data[128];
+        uint8_t mask[128];
+        MonoCursorToSdl(rec.image, data, mask);
+        rec.sdl = SDL_CreateCursor(data, mask, 32, 32, rec.image.hotX, rec.image.hotY);
+    }
+    return rec.sdl;
+}
+
+void FreeSdlCursors()
+{
+    for (auto& [id, rec] : gCursors)
+        if (rec.sdl)
+        {
+            SDL_FreeCursor(rec.sdl);
+            rec.sdl = nullptr;
+        }
+}
+
+// Builds a cursor image from rows of text: '.' transparent, 'X' black, 'o' white; the rows start at the
+// given row and column.
+MonoCursorImage ImageFromRows(const char* const* rows, int count, int top, int left, int hotX, int hotY)
+{
+    MonoCursorImage image;
+    memset(image.andMask, 0xFF, sizeof image.andMask);
+    memset(image.xorMask, 0x00, sizeof image.xorMask);
+    image.hotX = hotX;
+    image.hotY = hotY;
+    for (int r = 0; r < count; ++r)
+    {
+        const int y = top + r;
+        for (int c = 0; rows[r][c] != 0; ++c)
+        {
+            const int x = left + c;
+            if (x >= 32 || y >= 32 || rows[r][c] == '.')
+                continue;
+            const int byte = y * 4 + x / 8;
+            const uint8_t bit = static_cast<uint8_t>(0x80u >> (x % 8));
+            image.andMask[byte] = static_cast<uint8_t>(image.andMask[byte] & ~bit);
+            if (rows[r][c] == 'o')
+                image.xorMask[byte] = static_cast<uint8_t>(image.xorMask[byte] | bit);
+        }
+    }
+    return image;
+}
+
+} // namespace
+
+bool InitVideo()
+{
+    if (gVideoUp)
+        return true;
+    // Closing the window is our WM_CLOSE; only a signal should mean the session ends.
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+    {
+        gVideoError = SDL_GetError();
+        return false;
+    }
+    gVideoUp = true;
+    gVideoError.clear();
+    ResumeServingMessageBoxes();
+    return true;
+}
+
+void ShutdownVideo()
+{
+    if (!gVideoUp)
+        return;
+    StopServingMessageBoxes();
+    std::vector<WindowHandle> windows;
+    {
+        std::lock_guard<std::mutex> lock(gMutex);
+        for (auto& [id, rec] : gWindows)
+            windows.push_back(static_cast<WindowHandle>(id));
+    }
+    for (WindowHandle w : windows)
+        DestroyWindow(w);
+    {
+        std::lock_guard<std::mutex> lock(gMutex);
+        gQueue.clear();
+    }
+    gTimers.clear();
+    FreeSdlCursors();
+    gTranslate = TranslateState{};
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    gVideoUp = false;
+}
+
+bool IsVideoUp()
+{
+    return gVideoUp;
+}
+
+const std::string& VideoError()
+{
+    return gVideoError;
+}
+
+WindowHandle CreateTopLevelWindow(const WindowOptions& options, WindowProc proc)
+{
+    if (!gVideoUp || MainWindow() != WindowHandle::None)
+        return WindowHandle::None;
+    uint32_t flags = options.visible ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN;
+    if (options.borderless)
+        flags |= SDL_WINDOW_BORDERLESS;
+    if (options.topmost)
+        flags |= SDL_WINDOW_ALWAYS_ON_TOP;
+    if (options.openGL)
+        flags |= SDL_WINDOW_OPENGL;
+    const std::string title = Cp1252ToUtf8(options.caption);
+    SDL_Window* sdl =
+        SDL_CreateWindow(title.c_str(), options.x, options.y, options.width, options.height, flags);
+    if (!sdl)
+    {
+        gVideoError = SDL_GetError();
+        return WindowHandle::None;
+    }
+    SDL_StartTextInput();
+    std::lock_guard<std::mutex> lock(gMutex);
+    const uint32_t id = gNextWindow++;
+    WindowRec& rec = gWindows[id];
+    rec.sdl = sdl;
+    rec.topLevel = true;
+    rec.proc = std::move(proc);
+    rec.caption = options.caption;
+    return static_cast<WindowHandle>(id);
+}
+
+WindowHandle CreateMessageWindow(WindowProc proc)
+{
+    std::lock_guard<std::mutex> lock(gMutex);
+    const uint32_t id = gNextWindow++;
+    gWindows[id].proc = std::move(proc);
+    return static_cast<WindowHandle>(id);
+}
+
+void DestroyWindow(WindowHandle window)
+{
+    if (!IsWindow(window))
+        return;
+    SendMessage(window, WM_DESTROY, 0, 0);
+    SDL_Window* sdl = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(gMutex);
+        auto it = gWindows.find(static_cast<uint32_t>(window));
+        if (it == gWindows.end())
+            return; // the handler destroyed it already
+        sdl = it->second.sdl;
+        gWindows.erase(it);
+        std::erase_if(gQueue, [window](const Message& m) { return m.window == window; });
+    }
+    std::erase_if(gTimers, [window](const TimerRec& t) { return t.window == window; });
+    if (gCapture == window)
+        ReleaseCapture();
+    if (sdl)
+        SDL_DestroyWindow(sdl);
+}
+
+bool IsWindow(WindowHandle window)
+{
+    std::lock_guard<std::mutex> lock(gMutex);
+    return gWindows.count(static_cast<uint32_t>(window)) != 0;
+}
+
+void SetWindowProc(WindowHandle window, WindowProc proc)
+{
+    std::lock_guard<std::mutex> lock(gMutex);
+    auto it = gWindows.find(static_cast<uint32_t>(window));
+    if (it != gWindows.end())
+        it->second.proc = std::move(proc);
+}
+
+WindowHandle MainWindow()
+{
+    std::lock_guard<std::mutex> lock(gMutex);
+    return MainWindowLocked();
+}
+
+void SetWindowCaption(WindowHandle window, const std::string& caption)
+{
+    SDL_Window* sdl = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(gMutex);
+        auto it = gWindows.find(static_cast<uint32_t>(window));
+        if (it == gWindows.end())
+            return;
+        it->second.caption = caption;
+        sdl = it->second.sdl;
+    }
+    if (sdl)
+        SDL_SetWindowTitle(sdl, Cp1252ToUtf8(caption).c_str());
+}
+
+std::string WindowCaption(WindowHandle window)
+{
+    std::lock_guard<std::mutex> lock(gMutex);
+    auto it = gWindows.find(static_cast<uint32_t>(window));
+    return it == gWindows.end() ? std::string() : it->second.caption;
+}
+
+void ShowWindow(WindowHandle window, ShowCommand command)
+{
+    SDL_Window* sdl = SdlOf(window);
+    if (!sdl)
+        return;
+    switch (command)
+    {
+    case ShowCommand::Hide:
+        SDL_HideWindow(sdl);
+        break;
+    case ShowCommand::Show:
+        SDL_ShowWindow(sdl);
+        break;
+    case ShowCommand::Minimize:
+        SDL_MinimizeWindow(sdl);
+        break;
+    case ShowCommand::Restore:
+        SDL_RestoreWindow(sdl);
+        break;
+    }
+}
+
+bool IsWindowVisible(WindowHandle window)
+{
+    SDL_Window* sdl = SdlOf(window);
+    return sdl && (SDL_GetWindowFlags(sdl) & SDL_WINDOW_SHOWN) != 0;
+}
+
+bool IsMinimized(WindowHandle window)
+{
+    SDL_Window* sdl = SdlOf(window);
+    return sdl && (SDL_GetWindowFlags(sdl) & SDL_WINDOW_MINIMIZED) != 0;
+}
+
+void BringToFront(WindowHandle window)
+{
+    SDL_Window* sdl = SdlOf(window);
+    if (!sdl)
+        return;
+    if (SDL_GetWindowFlags(sdl) & SDL_WINDOW_MINIMIZED)
+        SDL_RestoreWindow(sdl);
+    SDL_ShowWindow(sdl);
+    SDL_RaiseWindow(sdl);
+}
+
+void SetWindowBounds(WindowHandle window, int32_t x, int32_t y, int32_t width, int32_t height)
+{
+    if (SDL_Window* sdl = SdlOf(window))
+    {
+        SDL_SetWindowSize(sdl, width, height);
+        SDL_SetWindowPosition(sdl, x, y);
+    }
+}
+
+void SetWindowBordered(WindowHandle window, bool bordered)
+{
+    if (SDL_Window* sdl = SdlOf(window))
+        SDL_SetWindowBordered(sdl, bordered ? SDL_TRUE : SDL_FALSE);
+}
+
+bool SetWindowFullscreen(WindowHandle window, bool fullscreen)
+{
+    SDL_Window* sdl = SdlOf(window);
+    return sdl && SDL_SetWindowFullscreen(sdl, fullscreen ? SDL_WINDOW_FULLSCREEN : 0) == 0;
+}
+
+bool GetClientRectOnScreen(WindowHandle window, ScreenRect& rect)
+{
+    SDL_Window* sdl = SdlOf(window);
+    if (!sdl)
+        return false;
+    int x = 0, y = 0, w = 0, h = 0;
+    SDL_GetWindowPosition(sdl, &x, &y);
+    SDL_GetWindowSize(sdl, &w, &h);
+    rect = ScreenRect{x, y, x + w, y + h};
+    return true;
+}
+
+void* NativeWindow(WindowHandle window)
+{
+    return SdlOf(window);
+}
+
+bool PostMessage(WindowHandle window, uint32_t msg, uint32_t wParam, int32_t lParam)
+{
+    {
+        std::lock_guard<std::mutex> lock(gMutex);
+        if (window != WindowHandle::None && gWindows.count(static_cast<uint32_t>(window)) == 0)
+            return false;
+        gQueue.push_back(Message{window, msg, wParam, lParam});
+    }
+    gPosted.notify_all();
+    return true;
+}
+
+void PostQuitMessage(int32_t code)
+{
+    PostMessage(WindowHandle::None, WM_QUIT, static_cast<uint32_t>(code), 0);
+}
+
+int BroadcastMessage(uint32_t msg, uint32_t wParam, int32_t lParam)
+{
+    int count = 0;
+    {
+        std::lock_guard<std::mutex> lock(gMutex);
+        for (auto& [id, rec] : gWindows)
+            if (rec.topLevel)
+            {
+                gQueue.push_back(Message{static_cast<WindowHandle>(id), msg, wParam, lParam});
+                ++count;
+            }
+    }
+    gPosted.notify_all();
+    return count;
+}
+
+int32_t SendMessage(WindowHandle window, uint32_t msg, uint32_t wParam, int32_t lParam)
+{
+    // Other threads cannot run a window's procedure; their message waits for the pump.
+    if (!IsMainThread())
+    {
+        PostMessage(window, msg, wParam, lParam);
+        return 0;
+    }
+    if (msg == WM_PAINT)
+    {
+        std::lock_guard<std::mutex> lock(gMutex);
+        auto it = gWindows.find(static_cast<uint32_t>(window));
+        if (it != gWindows.end())
+            it->second.paintPending = false;
+    }
+    return DispatchMessage(Message{window, msg, wParam, lParam});
+}
+
+bool PeekMessage(Message& out)
+{
+    ServePendingMessageBoxes();
+    ReapChildren();
+    ReadSdlEvents();
+    {
+        std::lock_guard<std::mutex> lock(gMutex);
+        if (!gQueue.empty())
+        {
+            out = gQueue.front();
+            gQueue.pop_front();
+            return true;
+        }
+    }
+    return TakePaintOrTimer(out);
+}
+
+bool WaitMessage(uint32_t maxMs)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(maxMs);
+    for (;;)
+    {
+        ServePendingMessageBoxes();
+        ReadSdlEvents();
+        if (HasPaintOrDueTimer())
+            return true;
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= deadline)
+            return false;
+        // SDL cannot wake us, so wait in short slices and look at its events between them.
+        const auto slice =
+            std::min<std::chrono::steady_clock::duration>(deadline - now, std::chrono::milliseconds(5));
+        std::unique_lock<std::mutex> lock(gMutex);
+        gPosted.wait_for(lock, slice, [] { return !gQueue.empty(); });
+    }
+}
+
+int32_t DispatchMessage(const Message& message)
+{
+    if (message.window == WindowHandle::None)
+        return 0;
+    WindowProc proc;
+    {
+        std::lock_guard<std::mutex> lock(gMutex);
+        auto it = gWindows.find(static_cast<uint32_t>(message.window));
+        if (it == gWindows.end())
+            return 0;
+        proc = it->second.proc;
+    }
+    // The copy keeps the procedure alive even if it destroys its own window.
+    return proc ? proc(message) : DefaultWindowProc(message);
+}
+
+int32_t DefaultWindowProc(const Message& message)
+{
+    switch (message.msg)
+    {
+    case WM_CLOSE:
+        DestroyWindow(message.window);
+        break;
+    case WM_SYSCOMMAND:
+        if (message.wParam == SC_MINIMIZE)
+            ShowWindow(message.window, ShowCommand::Minimize);
+        else if (message.wParam == SC_RESTORE)
+            ShowWindow(message.window, ShowCommand::Restore);
+        else if (message.wParam == SC_CLOSE)
+            PostMessage(message.window, WM_CLOSE, 0, 0);
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+uint32_t RegisterMessage(const std::string& name)
+{
+    if (name.empty())
+        return 0;
+    std::lock_guard<std::mutex> lock(gMutex);
+    for (size_t i = 0; i < gRegistered.size(); ++i)
+        if (strcasecmp(gRegistered[i].c_str(), name.c_str()) == 0)
+            return kFirstRegisteredMessage + static_cast<uint32_t>(i);
+    if (gRegistered.size() > 0xFFFF - kFirstRegisteredMessage)
+        return 0;
+    gRegistered.push_back(name);
+    return kFirstRegisteredMessage + static_cast<uint32_t>(gRegistered.size() - 1);
+}
+
+void InvalidateWindow(WindowHandle window)
+{
+    std::lock_guard<std::mutex> lock(gMutex);
+    auto it = gWindows.find(static_cast<uint32_t>(window));
+    if (it != gWindows.end())
+        it->second.paintPending = true;
+}
+
+void PaintNow(WindowHandle window)
+{
+    SendMessage(window, WM_PAINT, 0, 0);
+}
+
+bool SetTimer(WindowHandle window, uint32_t id, uint32_t intervalMs)
+{
+    if (!IsWindow(window))
+        return false;
+    const uint32_t now = GetTickCount();
+    for (TimerRec& t : gTimers)
+        if (t.window == window && t.id == id)
+        {
+            t.interval = intervalMs;
+            t.last = now;
+            return true;
+        }
+    gTimers.push_back(TimerRec{window, id, intervalMs, now});
+    return true;
+}
+
+bool KillTimer(WindowHandle window, uint32_t id)
+{
+    return std::erase_if(gTimers, [&](const TimerRec& t) { return t.window == window && t.id == id; }) != 0;
+}
+
+void InjectInput(WindowHandle window, const InputEvent& event)
+{
+    if (IsWindow(window))
+        Translate(window, event);
+}
+
+void SetCapture(WindowHandle window)
+{
+    gCapture = window;
+    if (gVideoUp)
+        SDL_CaptureMouse(SDL_TRUE); // unsupported drivers keep our own flag only
+}
+
+void ReleaseCapture()
+{
+    if (gCapture != WindowHandle::None && gVideoUp)
+        SDL_CaptureMouse(SDL_FALSE);
+    gCapture = WindowHandle::None;
+}
+
+WindowHandle GetCapture()
+{
+    return gCapture;
+}
+
+bool GetPointerPosition(WindowHandle window, PointerPosition& out)
+{
+    ScreenRect rect;
+    if (!GetClientRectOnScreen(window, rect))
+        return false;
+    if (gPointerOverride)
+    {
+        out.screenX = gPointerX;
+        out.screenY = gPointerY;
+    }
+    else
+        SDL_GetGlobalMouseState(&out.screenX, &out.screenY);
+    out.clientX = out.screenX - rect.left;
+    out.clientY = out.screenY - rect.top;
+    return true;
+}
+
+void OverridePointerPosition(bool on, int32_t screenX, int32_t screenY)
+{
+    gPointerOverride = on;
+    gPointerX = screenX;
+    gPointerY = screenY;
+}
+
+CursorHandle LoadSystemCursor(SystemCursor which)
+{
+    CursorRec rec;
+    rec.system = true;
+    rec.which = which;
+    const uint32_t id = gNextCursor++;
+    gCursors[id] = rec;
+    return static_cast<CursorHandle>(id);
+}
+
+CursorHandle CreateMonoCursor(const MonoCursorImage& image)
+{
+    CursorRec rec;
+    rec.image = image;
+    const uint32_t id = gNextCursor++;
+    gCursors[id] = rec;
+    return static_cast<CursorHandle>(id);
+}
+
+void DestroyCursor(CursorHandle cursor)
+{
+    auto it = gCursors.find(static_cast<uint32_t>(cursor));
+    if (it == gCursors.end())
+        return;
+    if (gCurrentCursor == cursor)
+    {
+        gCurrentCursor = CursorHandle::None;
+        if (gVideoUp)
+            SDL_SetCursor(SDL_GetDefaultCursor());
+    }
+    if (it->second.sdl)
+        SDL_FreeCursor(it->second.sdl);
+    gCursors.erase(it);
+}
+
+void SetCursor(CursorHandle cursor)
+{
+    auto it = gCursors.find(static_cast<uint32_t>(cursor));
+    if (it == gCursors.end())
+        return;
+    gCurrentCursor = cursor;
+    if (SDL_Cursor* sdl = MakeSdlCursor(it->second))
+        SDL_SetCursor(sdl);
+}
+
+CursorHandle CurrentCursor()
+{
+    return gCurrentCursor;
+}
+
+void MonoCursorToSdl(const MonoCursorImage& image, uint8_t data[128], uint8_t mask[128])
+{
+    for (int i = 0; i < 128; ++i)
+    {
+        mask[i] = static_cast<uint8_t>(~image.andMask[i]);
+        data[i] = static_cast<uint8_t>(~(image.andMask[i] ^ image.xorMask[i]));
+    }
+}
+
+MonoCursorImage InvisibleCursorImage()
+{
+    return ImageFromRows(nullptr, 0, 0, 0, 16, 16);
+}
+
+MonoCursorImage DragCursorImage()
+{
+    // A closed hand seen from the back, knuckles up; rows 4..25, columns 6..23.
+    static const char* const kRows[] = {
+        "......XX.XX.XX....", //
+        ".....XooXooXooXX..", //
+        ".....XooXooXooXoX.", //
+        "..XX.XooXooXooXoX.", //
+        ".XooXXooooooooooX.", //
+        "XoooXooooooooooooX", //
+        "XooooooooooooooooX", //
+        ".XoooooooooooooooX", //
+        "..XooooooooooooooX", //
+        "..XoooooooooooooX.", //
+        "...XooooooooooooX.", //
+        "...XoooooooooooX..", //
+        "....XooooooooooX..", //
+        "....XooooooooooX..", //
+        ".....XooooooooX...", //
+        ".....XooooooooX...", //
+        ".....XooooooooX...", //
+        ".....XooooooooX...", //
+        ".....XooooooooX...", //
+        ".....XooooooooX...", //
+        ".....XooooooooX...", //
+        ".....XXXXXXXXXX...", //
+    };
+    return ImageFromRows(kRows, 22, 4, 6, 15, 10);
+}
+
+MonoCursorImage HandCursorImage()
+{
+    // A hand pointing up with the index finger, its tip the hot spot; rows 4..25, columns 6..22.
+    static const char* const kRows[] = {
+        ".....XX..........", //
+        "....XooX.........", //
+        "....XooX.........", //
+        "....XooX.........", //
+        "....XooX.........", //
+        "....XooXXX.......", //
+        "....XooXooXXX....", //
+        "....XooXooXooXX..", //
+        ".XX.XooXooXooXoX.", //
+        "XooXXooooooooXoX.", //
+        "XoooXoooooooooooX", //
+        ".XooXoooooooooooX", //
+        "..XoXoooooooooooX", //
+        "..XooooooooooooX.", //
+        "...XoooooooooooX.", //
+        "...XoooooooooooX.", //
+        "....XoooooooooX..", //
+        "....XoooooooooX..", //
+        ".....XooooooooX..", //
+        ".....XooooooooX..", //
+        ".....XooooooooX..", //
+        ".....XXXXXXXXXX..", //
+    };
+    return ImageFromRows(kRows, 22, 4, 6, 11, 4);
+}
+
+} // namespace plat
