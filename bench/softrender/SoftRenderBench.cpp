@@ -1,0 +1,521 @@
+// A representative safe-mode frame at 640 x 480, drawn by SoftwareDevice through the paths the game uses
+// (texture blit for the backdrop, sprite rows, textured and coloured triangles) and the same quads drawn by
+// SDL's software renderer with SDL_RenderGeometry into a surface of the same size and format. After the
+// run the times per frame and the ratio are printed for each pixel format.
+#include "engine/graphics/Texture.h"
+#include "engine/softrender/SoftwareDevice.h"
+#include "engine/softrender/SoftwareHost.h"
+#include "platform/Display.h"
+
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr int kWidth = 640;
+constexpr int kHeight = 480;
+
+struct FormatChoice
+{
+    const char* name;
+    plat::PixelFormat format;
+    uint32_t sdlFormat;
+};
+const FormatChoice kFormats[] = {
+    {"32-bit", plat::PixelFormat::Xrgb8888, SDL_PIXELFORMAT_XRGB8888},
+    {"RGB565", plat::PixelFormat::Rgb565, SDL_PIXELFORMAT_RGB565},
+    {"RGB555", plat::PixelFormat::Rgb555, SDL_PIXELFORMAT_RGB555},
+};
+
+class BenchHost : public SoftwareHost
+{
+public:
+    BenchHost()
+    {
+        projection.m[0][0] = 1.0f / 320.0f;
+        projection.m[3][0] = -1.0f;
+        projection.m[1][1] = -1.0f / 240.0f;
+        projection.m[3][1] = 1.0f;
+    }
+    bool IsSafeMode() const override { return true; }
+    int DisplayWidth() const override { return kWidth; }
+    int DisplayHeight() const override { return kHeight; }
+    float ScaleX() const override { return 1.0f; }
+    float ScaleY() const override { return 1.0f; }
+    void GetClipRect(float& x, float& y, float& w, float& h) const override
+    {
+        x = 0, y = 0, w = kWidth, h = kHeight;
+    }
+    void GetDrawOffset(float& x, float& y) const override { x = 0, y = 0; }
+    const Matrix& WorldTransform() const override { return identity; }
+    const Matrix& ViewTransform() const override { return identity; }
+    const Matrix& ProjectionTransform() const override { return projection; }
+    Color MaterialColor() const override { return color; }
+    uint32_t PackColor(int r, int g, int b) const override
+    {
+        plat::SurfaceDesc d;
+        plat::DescribeFormat(format, d);
+        return plat::PackRgb(d, r, g, b);
+    }
+    int32_t CreateSurface(const plat::SurfaceDesc& desc, plat::Surface** out) override
+    {
+        return plat::CreateSurface(desc, format, out);
+    }
+    plat::Surface* PresentSurface() const override { return nullptr; }
+    std::string ErrorName(int32_t) const override { return "error"; }
+    void MoveToSystemMemory(Texture&) override {}
+
+    Matrix identity;
+    Matrix projection;
+    Color color{1, 1, 1, 1};
+    plat::PixelFormat format = plat::PixelFormat::Xrgb8888;
+};
+
+// One picture with its ARGB pixels, as a renderer texture and as an SDL texture.
+struct Picture
+{
+    int w = 0, h = 0;
+    std::vector<uint32_t> argb;
+};
+
+Picture MakeBackdrop()
+{
+    Picture p{kWidth, kHeight, {}};
+    p.argb.resize(kWidth * kHeight);
+    for (int y = 0; y < kHeight; ++y)
+    {
+        for (int x = 0; x < kWidth; ++x)
+        {
+            p.argb[y * kWidth + x] =
+                0xFF000000u | ((x * 255 / kWidth) << 16) | ((y * 255 / kHeight) << 8) | 0x60;
+        }
+    }
+    return p;
+}
+
+// A round furry blob: opaque inside, soft edge, transparent corners.
+Picture MakeBlob(int size, uint32_t rgb, float softness)
+{
+    Picture p{size, size, {}};
+    p.argb.resize(size * size);
+    const float r = size * 0.5f;
+    for (int y = 0; y < size; ++y)
+    {
+        for (int x = 0; x < size; ++x)
+        {
+            const float d = std::hypot(x + 0.5f - r, y + 0.5f - r) / r;
+            float a = (1.0f - d) / softness;
+            a = a < 0 ? 0 : (a > 1 ? 1 : a);
+            const uint32_t shade = static_cast<uint32_t>(255 * (1.0f - 0.4f * d * d));
+            const uint32_t c = ((((rgb >> 16) & 0xFF) * shade / 255) << 16) |
+                               ((((rgb >> 8) & 0xFF) * shade / 255) << 8) | ((rgb & 0xFF) * shade / 255);
+            p.argb[y * size + x] = (static_cast<uint32_t>(a * 255) << 24) | c;
+        }
+    }
+    return p;
+}
+
+enum class Path
+{
+    Blit,
+    Span,
+    Triangle,
+    Fill,
+};
+
+// One quad of the frame: corners in display pixels (top-left, top-right, bottom-left, bottom-right).
+struct Quad
+{
+    Path path;
+    int picture; // -1 for a fill
+    float x[4], y[4];
+    Color color;
+};
+
+// With trianglesOnly every picture, the backdrop included, goes through the triangle path.
+std::vector<Quad> MakeFrame(bool trianglesOnly)
+{
+    std::vector<Quad> quads;
+    quads.push_back({Path::Blit, 0, {0, kWidth, 0, kWidth}, {0, 0, kHeight, kHeight}, Color(1, 1, 1, 1)});
+    // The board: 6 x 6 pieces, most drawn plain (rows), the ones in motion rotated (triangles).
+    const Color tints[3] = {Color(1, 0.8f, 0.6f, 1), Color(0.7f, 1, 0.9f, 1), Color(1, 1, 1, 0.9f)};
+    for (int i = 0; i < 36; ++i)
+    {
+        const float cx = 120 + (i % 6) * 72.0f;
+        const float cy = 40 + (i / 6) * 72.0f + 32;
+        const bool moving = i % 3 == 0;
+        const float a = moving ? 0.3f + i * 0.05f : 0.0f;
+        Quad q{moving ? Path::Triangle : Path::Span, 1 + i % 2, {}, {}, tints[i % 3]};
+        const float dx[4] = {-32, 32, -32, 32};
+        const float dy[4] = {-32, -32, 32, 32};
+        for (int k = 0; k < 4; ++k)
+        {
+            q.x[k] = cx + dx[k] * std::cos(a) - dy[k] * std::sin(a);
+            q.y[k] = cy + dx[k] * std::sin(a) + dy[k] * std::cos(a);
+        }
+        quads.push_back(q);
+    }
+    if (trianglesOnly)
+    {
+        quads[0].path = Path::Triangle;
+        for (Quad& q : quads)
+        {
+            q.path = q.path == Path::Span ? Path::Triangle : q.path;
+        }
+    }
+    // Sparkles and pops: small alpha quads, turned and scaled.
+    for (int i = 0; i < 200; ++i)
+    {
+        const float cx = 20 + (i * 97) % 600;
+        const float cy = 20 + (i * 53) % 440;
+        const float s = 6 + i % 10;
+        const float a = i * 0.37f;
+        Quad q{Path::Triangle, 3, {}, {}, Color(1, 1, 0.5f + (i % 5) * 0.1f, 0.4f + (i % 6) * 0.1f)};
+        const float dx[4] = {-s, s, -s, s};
+        const float dy[4] = {-s, -s, s, s};
+        for (int k = 0; k < 4; ++k)
+        {
+            q.x[k] = cx + dx[k] * std::cos(a) - dy[k] * std::sin(a);
+            q.y[k] = cy + dx[k] * std::sin(a) + dy[k] * std::cos(a);
+        }
+        quads.push_back(q);
+    }
+    // Panels and bars.
+    const float fills[4][4] = {
+        {10, 10, 90, 460}, {540, 10, 90, 200}, {540, 230, 90, 30}, {120, 452, 430, 18}};
+    for (const auto& f : fills)
+    {
+        quads.push_back({Path::Fill,
+                         -1,
+                         {f[0], f[0] + f[2], f[0], f[0] + f[2]},
+                         {f[1], f[1], f[1] + f[3], f[1] + f[3]},
+                         Color(0.1f, 0.1f, 0.3f, 0.6f)});
+    }
+    return quads;
+}
+
+const std::vector<Picture>& Pictures()
+{
+    static const std::vector<Picture> pictures = {MakeBackdrop(), MakeBlob(64, 0xFFD040, 0.15f),
+                                                  MakeBlob(64, 0x60C0FF, 0.15f),
+                                                  MakeBlob(16, 0xFFFFFF, 1.0f)};
+    return pictures;
+}
+
+// ---- SoftwareDevice --------------------------------------------------------------------------------------
+
+struct SoftScene
+{
+    explicit SoftScene(plat::PixelFormat format)
+    {
+        host.format = format;
+        device.SetHost(&host);
+        device.CreateSurface();
+        const auto& pictures = Pictures();
+        textures.resize(pictures.size());
+        for (size_t i = 0; i < pictures.size(); ++i)
+        {
+            const Picture& p = pictures[i];
+            plat::SurfaceDesc want;
+            want.flags = plat::DDSD_WIDTH | plat::DDSD_HEIGHT;
+            want.width = p.w;
+            want.height = p.h;
+            Texture& t = textures[i];
+            // The backdrop is a plain picture in the display's format; the rest are ARGB textures.
+            plat::Surface* argb = nullptr;
+            plat::CreateSurface(want, plat::PixelFormat::Argb8888, &argb);
+            for (int y = 0; y < p.h; ++y)
+            {
+                std::memcpy(argb->Memory() + y * argb->Desc().pitch, &p.argb[y * p.w], p.w * 4);
+            }
+            if (i == 0)
+            {
+                plat::CreateSurface(want, format, &t.mSurface);
+                t.mSurface->BltConverted(nullptr, argb, nullptr);
+                argb->Release();
+            }
+            else
+            {
+                t.mSurface = argb;
+            }
+            t.mDesc = t.mSurface->Desc();
+            t.mWidth = p.w;
+            t.mHeight = p.h;
+            t.mHasAlpha = true;
+        }
+    }
+    ~SoftScene()
+    {
+        device.ReleaseSurface();
+        for (Texture& t : textures)
+        {
+            t.mSurface->Release();
+        }
+    }
+
+    void Draw(const std::vector<Quad>& quads)
+    {
+        device.LockSurface();
+        device.UpdateTransform();
+        const int bpp = static_cast<int>(device.mSurfaceDesc.bitCount / 8);
+        for (const Quad& q : quads)
+        {
+            host.color = q.color;
+            switch (q.path)
+            {
+            case Path::Blit:
+                device.BlitTexture(textures[q.picture], static_cast<int>(q.x[0]), static_cast<int>(q.y[0]));
+                break;
+            case Path::Span:
+            {
+                Texture& t = textures[q.picture];
+                device.SetTexture(&t);
+                const int x0 = static_cast<int>(q.x[0]);
+                const int y0 = static_cast<int>(q.y[0]);
+                uint8_t* pixels = static_cast<uint8_t*>(device.mPixels);
+                for (int r = 0; r < t.mHeight; ++r)
+                {
+                    device.BlitSpan(pixels + (y0 + r) * device.mSurfaceDesc.pitch + x0 * bpp,
+                                    device.mTexels + r * (t.mDesc.pitch / 4), t.mWidth, true);
+                }
+                break;
+            }
+            case Path::Triangle:
+            {
+                device.SetTexture(&textures[q.picture]);
+                const float u[4] = {0, 1, 0, 1};
+                const float v[4] = {0, 0, 1, 1};
+                float strip[4][5];
+                for (int k = 0; k < 4; ++k)
+                {
+                    strip[k][0] = q.x[k], strip[k][1] = q.y[k], strip[k][2] = 0, strip[k][3] = u[k],
+                    strip[k][4] = v[k];
+                }
+                device.DrawPrimitive(strip, 4, SoftwareDevice::kFormatTexVertex);
+                break;
+            }
+            case Path::Fill:
+            {
+                device.UnsetTexture();
+                const uint32_t c = (static_cast<uint32_t>(q.color.a * 255) << 24) |
+                                   (static_cast<uint32_t>(q.color.r * 255) << 16) |
+                                   (static_cast<uint32_t>(q.color.g * 255) << 8) |
+                                   static_cast<uint32_t>(q.color.b * 255);
+                struct
+                {
+                    float x, y, z;
+                    uint32_t color;
+                    float u, v;
+                } strip[4];
+                for (int k = 0; k < 4; ++k)
+                {
+                    strip[k] = {q.x[k], q.y[k], 0, c, 0, 0};
+                }
+                device.DrawPrimitive(strip, 4, SoftwareDevice::kFormatVertex2D);
+                break;
+            }
+            }
+        }
+        device.UnsetTexture();
+        device.UnlockAll();
+    }
+
+    BenchHost host;
+    SoftwareDevice device;
+    std::vector<Texture> textures;
+};
+
+// ---- SDL
+// ---------------------------------------------------------------------------------------------------
+
+struct SdlScene
+{
+    explicit SdlScene(uint32_t format)
+    {
+        surface = SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, SDL_BITSPERPIXEL(format), format);
+        renderer = surface != nullptr ? SDL_CreateSoftwareRenderer(surface) : nullptr;
+        if (renderer == nullptr)
+        {
+            return;
+        }
+        for (const Picture& p : Pictures())
+        {
+            SDL_Texture* t =
+                SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, p.w, p.h);
+            SDL_UpdateTexture(t, nullptr, p.argb.data(), p.w * 4);
+            SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+            textures.push_back(t);
+        }
+        SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+    }
+    ~SdlScene()
+    {
+        for (SDL_Texture* t : textures)
+        {
+            SDL_DestroyTexture(t);
+        }
+        if (renderer != nullptr)
+        {
+            SDL_DestroyRenderer(renderer);
+        }
+        if (surface != nullptr)
+        {
+            SDL_FreeSurface(surface);
+        }
+    }
+
+    void Draw(const std::vector<Quad>& quads)
+    {
+        static const int kIndices[6] = {0, 1, 2, 1, 3, 2};
+        const float u[4] = {0, 1, 0, 1};
+        const float v[4] = {0, 0, 1, 1};
+        for (const Quad& q : quads)
+        {
+            SDL_Vertex vertices[4];
+            const SDL_Color c{static_cast<Uint8>(q.color.r * 255), static_cast<Uint8>(q.color.g * 255),
+                              static_cast<Uint8>(q.color.b * 255), static_cast<Uint8>(q.color.a * 255)};
+            for (int k = 0; k < 4; ++k)
+            {
+                vertices[k] = {{q.x[k], q.y[k]}, c, {u[k], v[k]}};
+            }
+            SDL_RenderGeometry(renderer, q.picture >= 0 ? textures[q.picture] : nullptr, vertices, 4,
+                               kIndices, 6);
+        }
+        SDL_RenderFlush(renderer);
+    }
+
+    SDL_Surface* surface = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    std::vector<SDL_Texture*> textures;
+};
+
+void BM_SoftwareDevice(benchmark::State& state)
+{
+    const FormatChoice& f = kFormats[state.range(0)];
+    SoftScene scene(f.format);
+    const std::vector<Quad> quads = MakeFrame(state.range(1) != 0);
+    for (auto _ : state)
+    {
+        scene.Draw(quads);
+        benchmark::ClobberMemory();
+    }
+    state.SetLabel(f.name);
+}
+
+void BM_SdlSoftwareRenderer(benchmark::State& state)
+{
+    const FormatChoice& f = kFormats[state.range(0)];
+    SdlScene scene(f.sdlFormat);
+    if (scene.renderer == nullptr)
+    {
+        state.SkipWithError(SDL_GetError());
+        return;
+    }
+    const std::vector<Quad> quads = MakeFrame(state.range(1) != 0);
+    for (auto _ : state)
+    {
+        scene.Draw(quads);
+        benchmark::ClobberMemory();
+    }
+    state.SetLabel(f.name);
+}
+
+// Arguments: pixel format (0 32-bit, 1 RGB565, 2 RGB555); 1 to draw everything as triangles.
+BENCHMARK(BM_SoftwareDevice)->ArgsProduct({{0, 1, 2}, {0, 1}})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SdlSoftwareRenderer)->ArgsProduct({{0, 1, 2}, {0, 1}})->Unit(benchmark::kMicrosecond);
+
+// Keeps the time per frame of every run so the ratios can be printed at the end.
+class RatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& r : runs)
+        {
+            if (r.run_type == Run::RT_Iteration && r.iterations > 0 && !r.error_occurred)
+            {
+                mTimes[r.benchmark_name()] = r.GetAdjustedRealTime();
+            }
+        }
+    }
+    void PrintRatios() const
+    {
+        std::printf("\nFrame time, SoftwareDevice against SDL's software renderer (same frame, same run):\n");
+        for (int tri = 0; tri < 2; ++tri)
+        {
+            for (int i = 0; i < 3; ++i)
+            {
+                const std::string args = "/" + std::to_string(i) + "/" + std::to_string(tri);
+                const auto ours = mTimes.find("BM_SoftwareDevice" + args);
+                const auto sdl = mTimes.find("BM_SdlSoftwareRenderer" + args);
+                if (ours == mTimes.end() || sdl == mTimes.end())
+                {
+                    continue;
+                }
+                std::printf("  %-7s %-15s SoftwareDevice %9.1f us   SDL %9.1f us   throughput ratio %.2fx\n",
+                            kFormats[i].name, tri != 0 ? "triangles only" : "game paths", ours->second,
+                            sdl->second, sdl->second / ours->second);
+            }
+        }
+    }
+
+private:
+    std::map<std::string, double> mTimes;
+};
+} // namespace
+
+// Both renderers must have drawn the same picture for the times to mean anything: the share of pixels
+// whose channels differ by at most 12 between the two 32-bit frames.
+void PrintAgreement()
+{
+    SoftScene ours(plat::PixelFormat::Xrgb8888);
+    SdlScene sdl(SDL_PIXELFORMAT_XRGB8888);
+    if (sdl.renderer == nullptr)
+    {
+        return;
+    }
+    const std::vector<Quad> quads = MakeFrame(false);
+    ours.Draw(quads);
+    sdl.Draw(quads);
+    long close = 0;
+    for (int y = 0; y < kHeight; ++y)
+    {
+        for (int x = 0; x < kWidth; ++x)
+        {
+            uint32_t a;
+            uint32_t b;
+            std::memcpy(&a, ours.device.mSurface->Memory() + y * ours.device.mSurfaceDesc.pitch + x * 4, 4);
+            std::memcpy(&b, static_cast<const uint8_t*>(sdl.surface->pixels) + y * sdl.surface->pitch + x * 4,
+                        4);
+            bool same = true;
+            for (int shift = 0; shift < 24; shift += 8)
+            {
+                same = same && std::abs(static_cast<int>((a >> shift) & 0xFF) -
+                                        static_cast<int>((b >> shift) & 0xFF)) <= 12;
+            }
+            close += same;
+        }
+    }
+    std::printf("Frames agree on %.1f%% of pixels (each channel within 12)\n",
+                100.0 * close / (kWidth * kHeight));
+}
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    PrintAgreement();
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintRatios();
+    benchmark::Shutdown();
+    return 0;
+}
