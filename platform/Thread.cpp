@@ -41,6 +41,8 @@ struct Thread::State
     std::thread thread;
 };
 
+Thread::Thread() = default;
+
 Thread::~Thread()
 {
     Join();

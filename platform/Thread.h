@@ -21,7 +21,7 @@ enum class ThreadPriority
 class Thread
 {
 public:
-    Thread() = default;
+    Thread();
     ~Thread();
     Thread(const Thread&) = delete;
     Thread& operator=(const Thread&) = delete;

@@ -1,0 +1,161 @@
+#include "platform/Files.h"
+#include "platform/Instance.h"
+#include "platform/Window.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+using namespace plat;
+
+namespace
+{
+
+// A fresh program folder, $XDG_RUNTIME_DIR pointed at a folder of the test's choosing (or unset), and a
+// top-level window that records the notify messages it receives.
+class InstanceFixture : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const char* old = getenv("XDG_RUNTIME_DIR");
+        mHadRuntime = old != nullptr;
+        if (old)
+            mOldRuntime = old;
+        UseRuntime(mFolder.Path());
+        ASSERT_TRUE(InitVideo()) << VideoError();
+        mWindow = CreateTopLevelWindow(WindowOptions{},
+                                       [this](const Message& m)
+                                       {
+                                           if (m.msg == mNotify)
+                                               ++mNotified;
+                                           return 0;
+                                       });
+        ASSERT_NE(mWindow, WindowHandle::None);
+        mNotify = RegisterMessage("Mopplet PrimeNotify");
+    }
+
+    void TearDown() override
+    {
+        ShutdownVideo();
+        if (mHadRuntime)
+            setenv("XDG_RUNTIME_DIR", mOldRuntime.c_str(), 1);
+        else
+            unsetenv("XDG_RUNTIME_DIR");
+    }
+
+    static void UseRuntime(const std::string& folder)
+    {
+        if (folder.empty())
+            unsetenv("XDG_RUNTIME_DIR");
+        else
+            setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
+    }
+
+    // Pumps until a notify arrived or a second has passed.
+    bool WaitForNotify()
+    {
+        for (int i = 0; i < 1000 && mNotified == 0; ++i)
+        {
+            Message m;
+            while (PeekMessage(m))
+                DispatchMessage(m);
+            if (mNotified == 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return mNotified > 0;
+    }
+
+    void ExpectSecondStartNotifiesTheFirst(const std::string& folder)
+    {
+        Instance first("Mopplet PrimeMutex", "Mopplet PrimeNotify");
+        Instance second("Mopplet PrimeMutex", "Mopplet PrimeNotify");
+        EXPECT_EQ(Instance::Folder(), folder);
+        ASSERT_EQ(first.Acquire(), Instance::Result::First);
+        ASSERT_TRUE(first.Listen(mNotify));
+        EXPECT_EQ(second.Acquire(), Instance::Result::AlreadyRunning);
+        EXPECT_TRUE(second.Notify());
+        EXPECT_TRUE(WaitForNotify());
+        EXPECT_EQ(mNotified, 1);
+        EXPECT_TRUE(std::filesystem::exists(folder + "/Mopplet_PrimeMutex.lock"));
+        EXPECT_TRUE(std::filesystem::exists(folder + "/Mopplet_PrimeNotify.sock"));
+    }
+
+    testing_support::TempFolder mFolder;
+    bool mHadRuntime = false;
+    std::string mOldRuntime;
+    WindowHandle mWindow = WindowHandle::None;
+    uint32_t mNotify = 0;
+    int mNotified = 0;
+};
+
+TEST_F(InstanceFixture, SecondStartNotifiesTheFirst)
+{
+    ExpectSecondStartNotifiesTheFirst(mFolder.Path());
+}
+
+TEST_F(InstanceFixture, ProgramFolderStandsInWithoutARuntimeFolder)
+{
+    UseRuntime("");
+    ExpectSecondStartNotifiesTheFirst(ProgramFolder());
+}
+
+TEST_F(InstanceFixture, FolderPathTooLongForASocketAddress)
+{
+    std::string deep = mFolder.Path();
+    while (deep.size() < 200)
+        deep += "/a-rather-long-folder-name";
+    std::filesystem::create_directories(deep);
+    UseRuntime(deep);
+    ExpectSecondStartNotifiesTheFirst(deep);
+}
+
+TEST_F(InstanceFixture, ReleaseLetsTheNextStartBeFirst)
+{
+    {
+        Instance first("AppMutex", "AppNotify");
+        ASSERT_EQ(first.Acquire(), Instance::Result::First);
+        EXPECT_EQ(first.Acquire(), Instance::Result::First) << "asking again keeps the lock";
+        ASSERT_TRUE(first.Listen(mNotify));
+    }
+    EXPECT_FALSE(std::filesystem::exists(mFolder.Real("AppNotify.sock")));
+    Instance next("AppMutex", "AppNotify");
+    EXPECT_EQ(next.Acquire(), Instance::Result::First);
+    // Nobody listens: the notify fails instead of waiting.
+    Instance late("AppMutex", "AppNotify");
+    EXPECT_EQ(late.Acquire(), Instance::Result::AlreadyRunning);
+    EXPECT_FALSE(late.Notify());
+}
+
+TEST_F(InstanceFixture, StaleSocketFileIsReplaced)
+{
+    mFolder.WriteText("AppNotify.sock", "left by a crash");
+    Instance first("AppMutex", "AppNotify");
+    ASSERT_EQ(first.Acquire(), Instance::Result::First);
+    ASSERT_TRUE(first.Listen(mNotify));
+    Instance second("AppMutex", "AppNotify");
+    EXPECT_TRUE(second.Notify());
+    EXPECT_TRUE(WaitForNotify());
+}
+
+TEST_F(InstanceFixture, UnusableFolderFailsWithoutClaimingAnotherInstance)
+{
+    UseRuntime(mFolder.Real("missing"));
+    Instance first("AppMutex", "AppNotify");
+    EXPECT_EQ(first.Acquire(), Instance::Result::Failed);
+    EXPECT_FALSE(first.Listen(mNotify));
+}
+
+TEST_F(InstanceFixture, NamesAreMadeSafeForFileNames)
+{
+    Instance odd("../x/y Mutex", "a/b");
+    ASSERT_EQ(odd.Acquire(), Instance::Result::First);
+    EXPECT_TRUE(std::filesystem::exists(mFolder.Real("_.._x_y_Mutex.lock")));
+}
+
+} // namespace
