@@ -1,5 +1,5 @@
-#include "platform/Files.h"
 #include "platform/Instance.h"
+#include "platform/Files.h"
 #include "platform/Window.h"
 #include "support/TempFolder.h"
 
