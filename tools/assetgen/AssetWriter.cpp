@@ -6,6 +6,7 @@
 #include "tools/assetgen/FontMaker.h"
 #include "tools/assetgen/ImageFiles.h"
 #include "tools/assetgen/Manifest.h"
+#include "tools/assetgen/ModuleWriter.h"
 #include "tools/assetgen/OutputTree.h"
 #include "tools/assetgen/PictureArt.h"
 #include "tools/assetgen/SoundSynth.h"
@@ -73,6 +74,9 @@ bool AssetWriter::Run(const std::string& root, const std::string& sheetPath, int
     tree.WriteText("properties\\partner", ".xml", DataFiles::PartnerProperties());
     FontMaker::WriteAll(tree);
     SoundSynth::WriteAll(tree);
+    std::vector<std::pair<std::string, int>> songs;
+    tree.Write("music\\songs", ".xm", ModuleWriter::Build(songs));
+    tree.WriteText("music\\jukebox", ".xml", DataFiles::Jukebox("music\\songs.xm", songs));
     std::vector<std::pair<std::string, Picture>> kept;
     bool ok = WritePictures(tree, sheetPath.empty() ? nullptr : &kept);
     if (!sheetPath.empty())
