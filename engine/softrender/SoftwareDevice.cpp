@@ -372,7 +372,9 @@ void SoftwareDevice::DrawPrimitive(const void* vertices, int count, uint32_t for
         return;
     }
     PixelFamilyId family;
-    if (!FamilyOf(mSurfaceDesc, family))
+    // The memory is the surface's: its own size and pitch bound every write.
+    const plat::SurfaceDesc& memory = mSurface->Desc();
+    if (!FamilyOf(mSurfaceDesc, family) || memory.bitCount != mSurfaceDesc.bitCount)
     {
         return;
     }
@@ -447,8 +449,8 @@ void SoftwareDevice::DrawPrimitive(const void* vertices, int count, uint32_t for
     float clipH = 0.0f;
     mHost->GetClipRect(clipX, clipY, clipW, clipH);
     // The surface bounds the display size too, should the two ever disagree.
-    const int wLimit = std::min(W, mSurfaceDesc.width);
-    const int hLimit = std::min(H, mSurfaceDesc.height);
+    const int wLimit = std::min(W, memory.width);
+    const int hLimit = std::min(H, memory.height);
     float minX = clipX * sx;
     if (!(minX > 0.0f))
     {
@@ -485,8 +487,7 @@ void SoftwareDevice::DrawPrimitive(const void* vertices, int count, uint32_t for
         format != kFormatVertex2D && !(color.a > 240 && color.r > 240 && color.g > 240 && color.b > 240);
     const bool colored = !textured;
     const int mode = (textured ? 8 : 0) + (texelAlpha ? 4 : 0) + (colored ? 2 : 0) + (modulate ? 1 : 0);
-    const int pitch =
-        static_cast<int>(static_cast<uint32_t>(mSurfaceDesc.pitch) / (mSurfaceDesc.bitCount / 8));
+    const int pitch = static_cast<int>(static_cast<uint32_t>(memory.pitch) / (memory.bitCount / 8));
 
     auto toFixed = [&](const ClipVertex& c)
     {

@@ -6,6 +6,7 @@
 
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <sstream>
 
 namespace
@@ -537,4 +538,73 @@ TEST(SoftwareDevice, AdditiveDrawsBlendInSafeMode)
     // (192 * 127) >> 8 + (255 * 128) >> 8 = 95 + 127; an additive blend would have saturated at 255.
     EXPECT_EQ(rig.At(10, 10), 0x00DEDEDEu);
     rig.device.UnsetTexture();
+}
+
+TEST(SoftwareDevice, PaddedRowsDrawTheSamePicture)
+{
+    const PixelFormat formats[] = {PixelFormat::Xrgb8888, PixelFormat::Rgb565, PixelFormat::Rgb555};
+    for (PixelFormat f : formats)
+    {
+        Rig tight(f);
+        Rig padded(f, 640 * 4 + 36);
+        for (Rig* rig : {&tight, &padded})
+        {
+            DrawQuad(*rig, 10, 20, 790, 590, 0x80FF8040);
+            Texture* tex =
+                rig->MakeTexture(8, 8, [](int x, int y) { return 0xA0000000u | (x * 30 << 8) | y * 30; });
+            rig->device.SetTexture(tex);
+            const TexVertex strip[4] = {
+                {0, 0, 0, 0, 0}, {800, 100, 0, 3, 0}, {100, 600, 0, 0, 3}, {700, 500, 0, 3, 3}};
+            rig->device.DrawPrimitive(strip, 4, SoftwareDevice::kFormatTexVertex);
+            rig->device.UnsetTexture();
+        }
+        int differ = 0;
+        for (int y = 0; y < 480; ++y)
+        {
+            for (int x = 0; x < 640; ++x)
+            {
+                differ += tight.At(x, y) != padded.At(x, y);
+            }
+        }
+        EXPECT_EQ(differ, 0);
+        EXPECT_NE(padded.At(320, 240), 0u);
+    }
+}
+
+TEST(SoftwareDevice, GarbageVerticesStayInsideTheClipBounds)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const float strips[][6] = {
+        {nan, 0, 100, 100, 0, 300},   {inf, 10, -inf, 200, 300, 300},    {1e30f, 1e30f, -1e30f, 5, 3, -1e30f},
+        {100, nan, nan, nan, 5, 400}, {0, 0, 1e-30f, 1e-30f, 2e-30f, 0}, {-inf, -inf, inf, inf, inf, -inf},
+        {0, 0, 800, 0, 400, 600},
+    };
+    for (const auto& v : strips)
+    {
+        Rig rig;
+        rig.host.clip[0] = 100;
+        rig.host.clip[1] = 100;
+        rig.host.clip[2] = 400;
+        rig.host.clip[3] = 300;
+        const Vertex2D strip[3] = {{v[0], v[1], 0, 0xFFFFFFFF, nan, inf},
+                                   {v[2], v[3], 0, 0xFFFFFFFF, 0, 0},
+                                   {v[4], v[5], 0, 0xFFFFFFFF, 0, 0}};
+        rig.device.UpdateTransform();
+        rig.device.DrawPrimitive(strip, 3, SoftwareDevice::kFormatVertex2D);
+        Texture* tex = rig.MakeTexture(4, 4, [](int, int) { return 0xFFFFFFFFu; });
+        rig.device.SetTexture(tex);
+        const TexVertex textured[3] = {
+            {v[0], v[1], 0, nan, inf}, {v[2], v[3], 0, 1e20f, -1e20f}, {v[4], v[5], 0, 0, 0}};
+        rig.device.DrawPrimitive(textured, 3, SoftwareDevice::kFormatTexVertex);
+        rig.device.UnsetTexture();
+        const Coverage c = Covered(rig, 0);
+        if (c.count > 0)
+        {
+            EXPECT_GE(c.minX, 80);
+            EXPECT_GE(c.minY, 80);
+            EXPECT_LT(c.maxX, 400);
+            EXPECT_LT(c.maxY, 320);
+        }
+    }
 }

@@ -52,7 +52,13 @@ public:
             *out = nullptr;
             return createResult;
         }
-        return plat::CreateSurface(desc, format, out);
+        plat::SurfaceDesc want = desc;
+        if (pitch != 0)
+        {
+            want.flags |= plat::DDSD_PITCH;
+            want.pitch = pitch;
+        }
+        return plat::CreateSurface(want, format, out);
     }
     plat::Surface* PresentSurface() const override { return present; }
     std::string ErrorName(int32_t code) const override
@@ -89,6 +95,7 @@ public:
     Color color{1.0f, 1.0f, 1.0f, 1.0f};
     plat::PixelFormat format = plat::PixelFormat::Xrgb8888;
     int32_t createResult = plat::DD_OK;
+    int pitch = 0; // bytes per row of the render surface; 0 for the tightest
     plat::Surface* present = nullptr;
     int moves = 0;
 };
@@ -96,9 +103,10 @@ public:
 // A device with a locked render surface in one format.
 struct Rig
 {
-    explicit Rig(plat::PixelFormat f = plat::PixelFormat::Xrgb8888)
+    explicit Rig(plat::PixelFormat f = plat::PixelFormat::Xrgb8888, int pitch = 0)
     {
         host.format = f;
+        host.pitch = pitch;
         device.SetHost(&host);
         device.CreateSurface();
         device.LockSurface();
