@@ -563,6 +563,12 @@ void BringToFront(WindowHandle window)
     SDL_RaiseWindow(sdl);
 }
 
+void SetKeyboardFocus(WindowHandle window)
+{
+    if (SDL_Window* sdl = SdlOf(window))
+        SDL_SetWindowInputFocus(sdl); // unsupported drivers leave the focus where it is
+}
+
 void SetWindowBounds(WindowHandle window, int32_t x, int32_t y, int32_t width, int32_t height)
 {
     if (SDL_Window* sdl = SdlOf(window))

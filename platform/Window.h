@@ -64,6 +64,8 @@ bool IsWindowVisible(WindowHandle window);
 bool IsMinimized(WindowHandle window);
 // Restores a minimised window, raises it and gives it the keyboard focus.
 void BringToFront(WindowHandle window);
+// Asks for the keyboard focus (the window manager may refuse).
+void SetKeyboardFocus(WindowHandle window);
 void SetWindowBounds(WindowHandle window, int32_t x, int32_t y, int32_t width, int32_t height);
 void SetWindowBordered(WindowHandle window, bool bordered);
 bool SetWindowFullscreen(WindowHandle window, bool fullscreen);

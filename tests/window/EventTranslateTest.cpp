@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <random>
+#include <string>
 #include <vector>
 
 using namespace plat;
@@ -237,6 +239,33 @@ TEST(TextMessages, OneCp1252BytePerCharacter)
         {
             EXPECT_EQ(got[i].msg, WM_CHAR) << c.label;
             EXPECT_EQ(got[i].wParam, c.bytes[i]) << c.label;
+        }
+    }
+}
+
+TEST(TextMessages, GarbageGivesOnlyDefinedPrintableBytes)
+{
+    std::mt19937 random(12345);
+    TranslateContext context{kWin, 640, 480, false};
+    TranslateState state;
+    std::vector<Message> out;
+    for (int round = 0; round < 3000; ++round)
+    {
+        std::string bytes(random() % 40, '\0');
+        for (char& c : bytes)
+            c = static_cast<char>(random() % 256);
+        out.clear();
+        TranslateEvent(Text(bytes.c_str()), context, state, out);
+        EXPECT_LE(out.size(), bytes.size());
+        for (const Message& m : out)
+        {
+            ASSERT_EQ(m.msg, WM_CHAR);
+            ASSERT_GE(m.wParam, 0x20u);
+            ASSERT_LE(m.wParam, 0xFFu);
+            ASSERT_NE(m.wParam, 0x7Fu);
+            // Bytes cp1252 leaves undefined never appear.
+            for (uint32_t undefined : {0x81u, 0x8Du, 0x8Fu, 0x90u, 0x9Du})
+                ASSERT_NE(m.wParam, undefined);
         }
     }
 }

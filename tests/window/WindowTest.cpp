@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -13,6 +14,13 @@ using namespace plat;
 
 namespace
 {
+
+InputEvent Event(InputEvent::Kind kind)
+{
+    InputEvent e;
+    e.kind = kind;
+    return e;
+}
 
 // A shown top-level window on SDL's offscreen driver whose procedure records what reaches it.
 class WindowFixture : public testing::Test
@@ -94,10 +102,27 @@ TEST_F(WindowFixture, PostedMessagesArriveInOrderFromAnyThread)
     EXPECT_EQ(DispatchMessage(m), 0);
 }
 
+TEST_F(WindowFixture, WaitEndsOnAPostOrAfterItsTime)
+{
+    EXPECT_FALSE(WaitMessage(10));
+    std::thread other(
+        [&]
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            PostMessage(mWindow, WM_USER, 0, 0);
+        });
+    EXPECT_TRUE(WaitMessage(5000));
+    other.join();
+    Drain();
+    EXPECT_EQ(SeenIds(), (std::vector<uint32_t>{WM_USER}));
+    InvalidateWindow(mWindow);
+    EXPECT_TRUE(WaitMessage(0));
+}
+
 TEST_F(WindowFixture, PaintsCoalesceAndComeAfterQueuedMessages)
 {
     InvalidateWindow(mWindow);
-    InjectInput(mWindow, InputEvent{InputEvent::Kind::Exposed});
+    InjectInput(mWindow, Event(InputEvent::Kind::Exposed));
     PostMessage(mWindow, WM_USER, 0, 0);
     Drain();
     EXPECT_EQ(SeenIds(false), (std::vector<uint32_t>{WM_USER, WM_PAINT}));
@@ -230,13 +255,13 @@ TEST_F(WindowFixture, DestroyingAWindowDropsWhatWasPendingForIt)
 TEST_F(WindowFixture, InputTakesTheTranslationPath)
 {
     using Kind = InputEvent::Kind;
-    InputEvent press{Kind::ButtonDown};
+    InputEvent press = Event(Kind::ButtonDown);
     press.button = 1;
     press.x = 20;
     press.y = 30;
     InputEvent release = press;
     release.kind = Kind::ButtonUp;
-    InputEvent move{Kind::MouseMove};
+    InputEvent move = Event(Kind::MouseMove);
     move.x = 21;
     move.y = 30;
 
@@ -257,7 +282,7 @@ TEST_F(WindowFixture, InputTakesTheTranslationPath)
 
     // A maximise is undone by the layer and arrives as the command.
     mSeen.clear();
-    InjectInput(mWindow, InputEvent{Kind::Maximized});
+    InjectInput(mWindow, Event(Kind::Maximized));
     Drain();
     ASSERT_FALSE(mSeen.empty());
     EXPECT_EQ(mSeen[0].msg, WM_SYSCOMMAND);
