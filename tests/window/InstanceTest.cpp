@@ -1,5 +1,6 @@
 #include "platform/Instance.h"
 #include "platform/Files.h"
+#include "platform/Thread.h"
 #include "platform/Window.h"
 #include "support/TempFolder.h"
 
@@ -97,6 +98,24 @@ protected:
 TEST_F(InstanceFixture, SecondStartNotifiesTheFirst)
 {
     ExpectSecondStartNotifiesTheFirst(mFolder.Path());
+}
+
+// The second start as a real second process: it finds the lock held, notifies and ends with code 0.
+TEST_F(InstanceFixture, SecondProcessNotifiesAndEndsWithZero)
+{
+    testing::FLAGS_gtest_death_test_style = "fast";
+    Instance first("Mopplet PrimeMutex", "Mopplet PrimeNotify");
+    ASSERT_EQ(first.Acquire(), Instance::Result::First);
+    ASSERT_TRUE(first.Listen(mNotify));
+    EXPECT_EXIT(
+        {
+            Instance second("Mopplet PrimeMutex", "Mopplet PrimeNotify");
+            if (second.Acquire() != Instance::Result::AlreadyRunning)
+                ExitProcess(1);
+            ExitProcess(second.Notify() ? 0 : 2);
+        },
+        testing::ExitedWithCode(0), "");
+    EXPECT_TRUE(WaitForNotify());
 }
 
 TEST_F(InstanceFixture, ProgramFolderStandsInWithoutARuntimeFolder)
