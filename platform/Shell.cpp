@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <mutex>
+#include <signal.h>
 #include <spawn.h>
 #include <strings.h>
 #include <sys/wait.h>
@@ -96,10 +97,27 @@ bool OpenURL(const std::string& url, std::string* why)
     std::string program = gOpener;
     std::string argument = url;
     char* argv[] = {program.data(), argument.data(), nullptr};
+    // The child gets none of our descriptors, no blocked signals and default handlers for the signals
+    // we may ignore or catch (an ignored SIGPIPE would otherwise survive the exec).
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attributes;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+    posix_spawnattr_init(&attributes);
+    sigset_t none, defaults;
+    sigemptyset(&none);
+    sigemptyset(&defaults);
+    for (int sig : {SIGPIPE, SIGCHLD, SIGINT, SIGTERM, SIGHUP})
+        sigaddset(&defaults, sig);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
     pid_t pid = 0;
     const int error = program.find('/') == std::string::npos
-                          ? posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv, environ)
-                          : posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ);
+                          ? posix_spawnp(&pid, program.c_str(), &actions, &attributes, argv, environ)
+                          : posix_spawn(&pid, program.c_str(), &actions, &attributes, argv, environ);
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
     if (error != 0)
     {
         if (why)
