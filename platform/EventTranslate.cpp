@@ -303,10 +303,12 @@ TranslateActions TranslateEvent(const InputEvent& event, const TranslateContext&
     case Kind::None:
         break;
     case Kind::FocusGained:
+        state.focused = true;
         Push(out, w, WM_ACTIVATEAPP, 1, 0);
         Push(out, w, WM_ACTIVATE, WA_ACTIVE | minimizedWord, 0);
         break;
     case Kind::FocusLost:
+        state.focused = false;
         Push(out, w, WM_ACTIVATE, WA_INACTIVE | minimizedWord, 0);
         Push(out, w, WM_ACTIVATEAPP, 0, 0);
         break;
@@ -320,15 +322,20 @@ TranslateActions TranslateEvent(const InputEvent& event, const TranslateContext&
         Push(out, w, WM_ENDSESSION, 1, 0);
         break;
     case Kind::Maximized:
+    case Kind::Restored:
+        // The focus may come before the window is back; an activation while minimised counts as
+        // inactive, so activate again once it is restored.
+        if (state.minimized && state.focused)
+            Push(out, w, WM_ACTIVATE, WA_ACTIVE, 0);
         state.minimized = false;
-        actions.restoreWindow = true;
-        Push(out, w, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+        if (event.kind == Kind::Maximized)
+        {
+            actions.restoreWindow = true;
+            Push(out, w, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+        }
         break;
     case Kind::Minimized:
         state.minimized = true;
-        break;
-    case Kind::Restored:
-        state.minimized = false;
         break;
     case Kind::KeyDown:
     case Kind::KeyUp:

@@ -90,6 +90,7 @@ struct TranslateState
     DoubleClickDetector clicks;
     bool textMuted = false; // the last key press carried the left Alt: no character messages
     bool minimized = false;
+    bool focused = false;
     uint32_t buttons = 0; // MK_ flags of the buttons held
 };
 

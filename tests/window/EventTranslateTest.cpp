@@ -297,6 +297,12 @@ TEST(WindowEvents, ActivationPaintCloseAndSession)
                    {{WM_ACTIVATEAPP, 1}, {WM_ACTIVATE, WA_ACTIVE | 1u << 16}}, "minimised gained");
     ExpectMessages(Feed({Plain(Kind::Minimized), Plain(Kind::Restored), Plain(Kind::FocusGained)}),
                    {{WM_ACTIVATEAPP, 1}, {WM_ACTIVATE, WA_ACTIVE}}, "restored gained");
+    // Focus gained while still minimised: active again once restored, and only then.
+    ExpectMessages(Feed({Plain(Kind::Minimized), Plain(Kind::FocusGained), Plain(Kind::Restored)}),
+                   {{WM_ACTIVATE, WA_ACTIVE}}, "focus before restore");
+    EXPECT_TRUE(Feed({Plain(Kind::Minimized), Plain(Kind::Restored)}).empty())
+        << "restored without the focus";
+    EXPECT_TRUE(Feed({Plain(Kind::FocusGained), Plain(Kind::Restored)}).empty()) << "not minimised before";
     ExpectMessages(Feed({Plain(Kind::Exposed)}), {{WM_PAINT, 0}}, "expose");
     ExpectMessages(Feed({Plain(Kind::Close)}), {{WM_CLOSE, 0}}, "close");
     ExpectMessages(Feed({Plain(Kind::Terminate)}), {{WM_ENDSESSION, 1}}, "terminate");
