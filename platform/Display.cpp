@@ -288,42 +288,28 @@ int32_t Surface::CheckBltArgs(const SurfaceRect* dstRect, Surface* src, const Su
     return DD_OK;
 }
 
-namespace
+// Holds both surfaces' lock state while the copy runs. A locked destination is busy, and so is a source
+// that another thread holds locked (one this thread holds may be read, as a bound texture is).
+template <typename Copy> int32_t Surface::RunCopy(Surface* src, Copy copy)
 {
-// Takes both surfaces' lock state at once; a locked destination, or a source locked by another
-// thread, is busy.
-template <typename Copy>
-int32_t WithBothHeld(std::mutex& dstMutex, bool& dstLocked, std::mutex* srcMutex, const bool* srcLocked,
-                     const std::thread::id* srcOwner, Copy copy)
-{
-    std::unique_lock<std::mutex> a(dstMutex, std::defer_lock);
-    if (srcMutex == nullptr)
+    std::unique_lock<std::mutex> mine(mLockMutex, std::defer_lock);
+    std::unique_lock<std::mutex> theirs;
+    if (src != this)
     {
-        a.lock();
+        theirs = std::unique_lock<std::mutex>(src->mLockMutex, std::defer_lock);
+        std::lock(mine, theirs);
     }
     else
     {
-        std::unique_lock<std::mutex> b(*srcMutex, std::defer_lock);
-        std::lock(a, b);
-        if (*srcLocked && *srcOwner != std::this_thread::get_id())
-        {
-            return DDERR_SURFACEBUSY;
-        }
-        if (dstLocked)
-        {
-            return DDERR_SURFACEBUSY;
-        }
-        copy();
-        return DD_OK;
+        mine.lock();
     }
-    if (dstLocked)
+    if (mLocked || (src->mLocked && src->mLockOwner != std::this_thread::get_id()))
     {
         return DDERR_SURFACEBUSY;
     }
     copy();
     return DD_OK;
 }
-} // namespace
 
 int32_t Surface::Blt(const SurfaceRect* dstRect, Surface* src, const SurfaceRect* srcRect)
 {
@@ -357,11 +343,7 @@ int32_t Surface::Blt(const SurfaceRect* dstRect, Surface* src, const SurfaceRect
             std::memmove(d, s, rowBytes);
         }
     };
-    if (src == this)
-    {
-        return WithBothHeld(mLockMutex, mLocked, nullptr, nullptr, nullptr, copy);
-    }
-    return WithBothHeld(mLockMutex, mLocked, &src->mLockMutex, &src->mLocked, &src->mLockOwner, copy);
+    return RunCopy(src, copy);
 }
 
 int32_t Surface::BltConverted(const SurfaceRect* dstRect, Surface* src, const SurfaceRect* srcRect)
@@ -406,7 +388,7 @@ int32_t Surface::BltConverted(const SurfaceRect* dstRect, Surface* src, const Su
             }
         }
     };
-    return WithBothHeld(mLockMutex, mLocked, &src->mLockMutex, &src->mLocked, &src->mLockOwner, copy);
+    return RunCopy(src, copy);
 }
 
 } // namespace plat

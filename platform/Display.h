@@ -126,6 +126,7 @@ private:
     bool ResolveRect(const SurfaceRect* rect, SurfaceRect& out) const;
     int32_t CheckBltArgs(const SurfaceRect* dstRect, Surface* src, const SurfaceRect* srcRect,
                          SurfaceRect& dst, SurfaceRect& from) const;
+    template <typename Copy> int32_t RunCopy(Surface* src, Copy copy);
 
     std::atomic<uint32_t> mRefs{1};
     SurfaceDesc mDesc;

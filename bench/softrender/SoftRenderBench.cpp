@@ -251,6 +251,21 @@ struct SoftScene
             t.mHeight = p.h;
             t.mHasAlpha = true;
         }
+        // Drawn as triangles, the backdrop sits in a power-of-two texture as the game's textures do.
+        const Picture& back = pictures[0];
+        plat::SurfaceDesc want;
+        want.flags = plat::DDSD_WIDTH | plat::DDSD_HEIGHT;
+        want.width = 1024;
+        want.height = 512;
+        plat::CreateSurface(want, plat::PixelFormat::Argb8888, &backdrop.mSurface);
+        for (int y = 0; y < back.h; ++y)
+        {
+            std::memcpy(backdrop.mSurface->Memory() + y * backdrop.mSurface->Desc().pitch,
+                        &back.argb[y * back.w], back.w * 4);
+        }
+        backdrop.mDesc = backdrop.mSurface->Desc();
+        backdrop.mWidth = 1024;
+        backdrop.mHeight = 512;
     }
     ~SoftScene()
     {
@@ -259,6 +274,7 @@ struct SoftScene
         {
             t.mSurface->Release();
         }
+        backdrop.mSurface->Release();
     }
 
     void Draw(const std::vector<Quad>& quads)
@@ -290,9 +306,12 @@ struct SoftScene
             }
             case Path::Triangle:
             {
-                device.SetTexture(&textures[q.picture]);
-                const float u[4] = {0, 1, 0, 1};
-                const float v[4] = {0, 0, 1, 1};
+                const bool back = q.picture == 0;
+                device.SetTexture(back ? &backdrop : &textures[q.picture]);
+                const float uMax = back ? 640.0f / 1024.0f : 1.0f;
+                const float vMax = back ? 480.0f / 512.0f : 1.0f;
+                const float u[4] = {0, uMax, 0, uMax};
+                const float v[4] = {0, 0, vMax, vMax};
                 float strip[4][5];
                 for (int k = 0; k < 4; ++k)
                 {
@@ -331,6 +350,7 @@ struct SoftScene
     BenchHost host;
     SoftwareDevice device;
     std::vector<Texture> textures;
+    Texture backdrop;
 };
 
 // ---- SDL
