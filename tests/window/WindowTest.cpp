@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <thread>
 #include <vector>
 
@@ -287,6 +288,13 @@ TEST_F(WindowFixture, InputTakesTheTranslationPath)
     ASSERT_FALSE(mSeen.empty());
     EXPECT_EQ(mSeen[0].msg, WM_SYSCOMMAND);
     EXPECT_EQ(mSeen[0].wParam, SC_MAXIMIZE);
+}
+
+TEST_F(WindowFixture, TerminationSignalEndsTheSession)
+{
+    std::raise(SIGTERM);
+    Drain();
+    EXPECT_EQ(SeenIds(), (std::vector<uint32_t>{WM_ENDSESSION}));
 }
 
 TEST_F(WindowFixture, CaptionPointerAndClientRect)
