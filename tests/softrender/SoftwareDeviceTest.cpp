@@ -608,3 +608,27 @@ TEST(SoftwareDevice, GarbageVerticesStayInsideTheClipBounds)
         }
     }
 }
+
+TEST(SoftwareDevice, PresentCopiesTheWholeSurfaceAfterTheFrame)
+{
+    Rig rig(PixelFormat::Rgb565);
+    plat::SurfaceDesc want;
+    want.flags = plat::DDSD_WIDTH | plat::DDSD_HEIGHT;
+    want.width = 640;
+    want.height = 480;
+    plat::Surface* back = nullptr;
+    ASSERT_EQ(plat::CreateSurface(want, PixelFormat::Rgb565, &back), plat::DD_OK);
+    rig.host.present = back;
+    rig.device.Clear(Color(0, 0, 1));
+    DrawQuad(rig, 100, 100, 200, 200, 0xFFFF0000);
+    rig.device.UnlockAll();
+    EXPECT_EQ(rig.device.Present(), plat::DD_OK);
+    uint16_t corner;
+    uint16_t inside;
+    std::memcpy(&corner, back->Memory(), 2);
+    std::memcpy(&inside, back->Memory() + 100 * back->Desc().pitch + 100 * 2, 2);
+    EXPECT_EQ(corner, 0x001F);
+    EXPECT_EQ(inside, 0xF800);
+    rig.device.LockSurface();
+    back->Release();
+}
