@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "platform/Files.h"
@@ -211,8 +212,8 @@ void XmlReader::NextElement(XmlElement& out)
     }
 
     // The content, up to the closing tag.
-    std::vector<char> closing(1, '/');
-    closing.insert(closing.end(), name.begin(), name.end());
+    std::string closing = "/";
+    closing.append(name.data(), name.size());
     std::vector<char> content;
     content.reserve(1024);
     std::vector<char> tag;
