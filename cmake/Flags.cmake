@@ -2,7 +2,9 @@
 # frame pointers stay for the crash reporter's stack walk.
 add_compile_options(-Wall -Wextra -Werror -ffp-contract=off -fno-fast-math -fno-omit-frame-pointer)
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-  add_compile_options(-Wno-missing-field-initializers)
+  # GCC 12 reports false bounds overflows inside inlined std::vector copies at -O2 (its own known
+  # defects); the sanitizer build checks real bounds instead.
+  add_compile_options(-Wno-missing-field-initializers -Wno-array-bounds -Wno-stringop-overflow)
 endif()
 if(NOT CMAKE_BUILD_TYPE)
   set(CMAKE_BUILD_TYPE RelWithDebInfo CACHE STRING "" FORCE)
