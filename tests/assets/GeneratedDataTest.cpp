@@ -1,5 +1,7 @@
 #include "AssetTree.h"
 
+#include "engine/Random.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -125,6 +127,127 @@ TEST(GeneratedData, PuzzlesFollowTheRecordFormat)
                 }
     }
     (void)lastMoves;
+}
+
+// The board's scramble as the game runs it: row and column steps that carry a fat piece's other
+// line along, and an extra step whenever a fat anchor is left on the last row or column.
+struct ScrambleBoard
+{
+    struct Cell
+    {
+        int color = 0;
+        bool anchor = false, part = false;
+        int offX = 0, offY = 0;
+    };
+    Cell grid[6][6]; // [x][y]
+
+    explicit ScrambleBoard(const std::string& layout)
+    {
+        for (int y = 0; y < 6; ++y)
+            for (int x = 0; x < 6; ++x)
+            {
+                const char c = layout[static_cast<size_t>(y * 7 + x)];
+                grid[x][y].color = c < 'A' ? c - '0' : (c <= 'H' ? c - 'A' : c - 'I');
+            }
+        for (int y = 0; y < 5; ++y)
+            for (int x = 0; x < 5; ++x)
+                if (layout[static_cast<size_t>(y * 7 + x)] >= 'A' &&
+                    layout[static_cast<size_t>(y * 7 + x)] <= 'H')
+                {
+                    grid[x][y].anchor = true;
+                    grid[x + 1][y] = {grid[x + 1][y].color, false, true, -1, 0};
+                    grid[x][y + 1] = {grid[x][y + 1].color, false, true, 0, -1};
+                    grid[x + 1][y + 1] = {grid[x + 1][y + 1].color, false, true, -1, -1};
+                }
+    }
+    void Rotate(bool row, int line)
+    {
+        if (row)
+        {
+            const Cell first = grid[0][line];
+            for (int x = 0; x < 5; ++x)
+                grid[x][line] = grid[x + 1][line];
+            grid[5][line] = first;
+        }
+        else
+        {
+            const Cell first = grid[line][0];
+            for (int y = 0; y < 5; ++y)
+                grid[line][y] = grid[line][y + 1];
+            grid[line][5] = first;
+        }
+    }
+    void Step(bool row, int line)
+    {
+        int carry = 0;
+        for (int i = 0; i < 6 && !carry; ++i)
+        {
+            const Cell& c = row ? grid[i][line] : grid[line][i];
+            carry = c.anchor ? 1 : (c.part && (row ? c.offY : c.offX) == -1 ? -1 : 0);
+        }
+        Rotate(row, line);
+        if (carry)
+        {
+            ASSERT_TRUE(line + carry >= 0 && line + carry < 6);
+            Rotate(row, line + carry);
+        }
+    }
+    bool AnchorOnEdge() const
+    {
+        for (int i = 0; i < 6; ++i)
+            if (grid[5][i].anchor || grid[i][5].anchor)
+                return true;
+        return false;
+    }
+    bool FatPiecesWhole() const
+    {
+        for (int x = 0; x < 6; ++x)
+            for (int y = 0; y < 6; ++y)
+            {
+                const Cell& c = grid[x][y];
+                if (c.part && (x + c.offX < 0 || y + c.offY < 0 || !grid[x + c.offX][y + c.offY].anchor))
+                    return false;
+                if (c.anchor && (x > 4 || y > 4 || !grid[x + 1][y].part || !grid[x][y + 1].part ||
+                                 !grid[x + 1][y + 1].part))
+                    return false;
+            }
+        return true;
+    }
+};
+
+TEST(GeneratedData, EveryPuzzleScramblesAwayFromItsTargetAndKeepsFatPiecesWhole)
+{
+    const auto lines = SplitCrLf(AssetTree::Shared().ReadText("data\\rarudus.txt"), nullptr);
+    ASSERT_EQ(lines.size(), 100u);
+    for (const std::string& l : lines)
+    {
+        SCOPED_TRACE(l);
+        ASSERT_EQ(l.size(), 49u);
+        const std::string layout = l.substr(7);
+        ScrambleBoard board(layout);
+        Random rng(std::atoi(l.substr(0, 3).c_str()));
+        const int moves = std::atoi(l.substr(4, 2).c_str());
+        for (int m = 0; m < moves; ++m)
+        {
+            const int a = rng.Get(6), b = rng.Get(6), d = rng.Get(2), n = rng.Get(12) + 1;
+            for (int s = 0; s < n; ++s)
+            {
+                board.Step(d == 0, d == 0 ? b : a);
+                for (int extra = 0; board.AnchorOnEdge() && extra < 6; ++extra)
+                    board.Step(d == 0, d == 0 ? b : a);
+                ASSERT_FALSE(board.AnchorOnEdge());
+                ASSERT_TRUE(board.FatPiecesWhole()) << "after move " << m;
+            }
+        }
+        bool differs = false;
+        for (int x = 0; x < 6; ++x)
+            for (int y = 0; y < 6; ++y)
+            {
+                const char c = layout[static_cast<size_t>(y * 7 + x)];
+                differs |= board.grid[x][y].color != (c < 'A' ? c - '0' : (c <= 'H' ? c - 'A' : c - 'I'));
+            }
+        EXPECT_TRUE(differs) << "the scrambled start equals the target";
+    }
 }
 
 TEST(GeneratedData, XmlFilesKeepToTheReadersSyntax)

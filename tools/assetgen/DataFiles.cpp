@@ -1,5 +1,6 @@
 #include "tools/assetgen/DataFiles.h"
 
+#include "tools/assetgen/PuzzleScramble.h"
 #include "tools/assetgen/Rng.h"
 
 #include <algorithm>
@@ -115,14 +116,21 @@ std::string DataFiles::Puzzles()
                         break;
                     }
         }
-        char head[16];
-        std::snprintf(head, sizeof head, "%03d %02d ", rng.Below(1000), moves);
-        std::string line = head;
+        std::string layout;
         for (int y = 0; y < 6; ++y)
         {
-            line.append(cell[y].begin(), cell[y].end());
-            line += y < 5 ? '/' : '.';
+            layout.append(cell[y].begin(), cell[y].end());
+            layout += y < 5 ? '/' : '.';
         }
+        // Keep the first seed whose scramble the game will show as a real puzzle.
+        int seed = rng.Below(1000);
+        for (int tries = 0; tries < 1000 && !PuzzleScramble::IsGood(layout, seed, moves); ++tries)
+            seed = (seed + 1) % 1000;
+        if (!PuzzleScramble::IsGood(layout, seed, moves))
+            std::fprintf(stderr, "assetgen: puzzle %d has no seed that scrambles it well\n", i);
+        char head[16];
+        std::snprintf(head, sizeof head, "%03d %02d ", seed, moves);
+        const std::string line = head + layout;
         Line(out, line);
     }
     return out;

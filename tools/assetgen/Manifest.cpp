@@ -253,6 +253,41 @@ std::vector<Asset> Build()
     for (int i = 1; i <= 12; ++i)
         v.push_back(
             Var(Scr("textures\\bonus\\outfits\\glasses" + std::to_string(i), 1, 64, 32, Art::Glasses), i));
+    v.push_back(With(Scr("Textures\\Title", 1, 800, 600, Art::MenuBackground, "title"), Format::Jpeg));
+    v.push_back(Scr("Textures\\Title_Mopplet", 1, 662, 240, Art::Logo));
+    v.push_back(Scr("Textures\\TitleScreen_Loadbar2", 1, 498, 36, Art::LoadBar));
+    v.push_back(Scr("Textures\\TitleScreen_Loading", 1, 260, 56, Art::Title, "Loading...", kTeal));
+    v.push_back(Scr("Textures\\TitleScreen_Play", 1, 186, 96, Art::Title, "Play!", kGreen));
+    v.push_back(Scr("Textures\\MoppOutline", 1, 160, 160, Art::Ring, "outline"));
+    v.push_back(Scr("textures\\clickheretoplay", 3, 210, 48, Art::Button, "Click here to play", kGreen));
+    v.push_back(
+        Scr("textures\\dontshowthisagain", 3, 240, 48, Art::Button, "Don't show this again", kOrange));
+    v.push_back(Scr("Textures\\cursors", 2, 64, 64, Art::Cursor, "demo"));
+    v.push_back(Scr("Textures\\customcursors", 5, 64, 64, Art::Cursor));
+    v.push_back(With(Scr("Textures\\howtoplaybg", 1, 800, 600, Art::HowToPlay), Format::Jpeg));
+    v.push_back(Scr("Textures\\demoborder", 1, 340, 340, Art::Border));
+    v.push_back(Scr("Textures\\HighScoreScreenTop", 1, 800, 140, Art::Panel, "Hall of Fame", kPurple));
+    v.push_back(Scr("Textures\\HighScoreScreenBottom", 1, 800, 100, Art::Panel, "", kPurple));
+    v.push_back(With(Scr("Textures\\TrophyRoomBG", 1, 800, 600, Art::Room), Format::Jpeg));
+    v.push_back(Make(Kind::Screen, "textures\\trophies\\trophy-strip", 26, 96, 96, Art::Trophy));
+    v.back().mKind = Kind::StripVertical;
+    v.push_back(Scr("textures\\trophies\\newtrophy", 1, 420, 90, Art::Title, "New Trophy!", kGold));
+    v.push_back(Scr("textures\\clicktocontinue", 1, 320, 44, Art::Title, "Click to continue", kBlue));
+    v.push_back(Scr("textures\\mainmenuwelcome", 1, 360, 80, Art::Panel, "Welcome!", kTeal));
+    v.push_back(Scr("textures\\mainmenuwelcomeback", 1, 360, 80, Art::Panel, "Welcome back!", kTeal));
+    v.push_back(Scr("textures\\reallyquit", 1, 380, 80, Art::Title, "Really quit?", kRed));
+    v.push_back(Var(Scr("Textures\\sadsadmopplet", 1, 220, 220, Art::SadCreature), 0));
+    v.push_back(Var(Scr("Textures\\sadsadtears", 1, 160, 90, Art::SadCreature), 1));
+    v.push_back(Var(Scr("Textures\\sadsadblink", 1, 120, 50, Art::SadCreature), 2));
+    v.push_back(Scr("Textures\\zenlight", 1, 160, 160, Art::Glow, "", 0xFFF8D0));
+    v.push_back(Scr("textures\\zens\\pop-color", 4, 96, 96, Art::ZenPop));
+    v.push_back(Scr("textures\\zens\\pop-hilite", 4, 96, 96, Art::ZenPop, "hilite"));
+    v.push_back(Scr("Textures\\zens\\Squeezer-Color", 16, 100, 100, Art::Squeezer));
+    v.push_back(Scr("Textures\\zens\\Squeezer-Hilite", 16, 100, 100, Art::Squeezer, "hilite"));
+    v.push_back(Scr("Textures\\zens\\Squeezer-Rainbow", 16, 100, 100, Art::Squeezer, "rainbow"));
+    v.push_back(Scr("textures\\zens\\zen-color", 1, 80, 80, Art::ZenBody));
+    v.push_back(Scr("textures\\zens\\zen-hilite", 1, 80, 80, Art::ZenBody, "hilite"));
+    v.push_back(Scr("textures\\zens\\zen-rainbow", 1, 80, 80, Art::ZenBody, "rainbow"));
     return v;
 }
 } // namespace

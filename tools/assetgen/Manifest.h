@@ -88,7 +88,16 @@ enum class Art
     Arrow,
     Check,
     StarButton,
-    ModeTitles
+    ModeTitles,
+    Squeezer,
+    ZenPop,
+    ZenBody,
+    Cursor,
+    SadCreature,
+    Logo,
+    LoadBar,
+    HowToPlay,
+    Room
 };
 
 struct Asset

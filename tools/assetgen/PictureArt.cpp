@@ -165,11 +165,11 @@ Pose PoseFor(int frame, int frames)
     return p;
 }
 
-void DrawBody(cairo_t* cr, Rng& rng, double w, double h, int frame, int frames, bool hilite, int rainbow)
+void DrawBodyPose(cairo_t* cr, Rng& rng, double w, double h, Pose pose, bool hilite, int rainbow,
+                  double size = 0.36)
 {
     Fur fur = MakeFur(rng, 30);
-    Pose pose = PoseFor(frame, frames);
-    const double R = std::min(w, h) * 0.36;
+    const double R = std::min(w, h) * size;
     // Bodies stand on their feet: breathing grows from the bottom.
     const double cx = w / 2, cy = h / 2 + R * (1 - pose.sy) * 0.6;
     if (!hilite)
@@ -258,6 +258,11 @@ void DrawBody(cairo_t* cr, Rng& rng, double w, double h, int frame, int frames, 
         }
         cairo_restore(cr);
     }
+}
+
+void DrawBody(cairo_t* cr, Rng& rng, double w, double h, int frame, int frames, bool hilite, int rainbow)
+{
+    DrawBodyPose(cr, rng, w, h, PoseFor(frame, frames), hilite, rainbow);
 }
 
 void DrawEyePair(cairo_t* cr, double w, double h, int kind, int mode)
@@ -375,8 +380,10 @@ void DrawButton(cairo_t* cr, const Asset& a, int frame, double w, double h)
         cairo_text_extents_t ext;
         cairo_text_extents(cr, a.mLabel.c_str(), &ext);
         cairo_restore(cr);
-        if (ext.width > w - 2 * r)
-            size *= (w - 2 * r) / ext.width;
+        // Round buttons have little straight edge; their words may use most of the width.
+        const double room = std::max(w - 2 * r, w * 0.62);
+        if (ext.width > room)
+            size *= room / ext.width;
         Canvas::DrawLabel(cr, a.mLabel, w / 2, h / 2 + press - 1, size, 1, 1, 1, std::max(1.0, size * 0.08));
     }
 }
@@ -483,7 +490,8 @@ void DrawSparkle(cairo_t* cr, Rgb c, double w, double h)
 void DrawRing(cairo_t* cr, const Asset& a, double w, double h)
 {
     const double R = std::min(w, h) / 2;
-    const double thick = a.mLabel == "retro" ? 0.25 : (a.mLabel == "select" ? 0.12 : 0.16);
+    const double thick =
+        a.mLabel == "retro" ? 0.25 : (a.mLabel == "select" || a.mLabel == "outline" ? 0.1 : 0.16);
     cairo_pattern_t* g = cairo_pattern_create_radial(w / 2, h / 2, R * (1 - 2 * thick), w / 2, h / 2, R);
     Rgb c = {1, 1, 1};
     Stop(g, 0, c, 0);
@@ -1193,10 +1201,11 @@ void DrawFrame(cairo_t* cr, const Asset& a, int frame, double w, double h)
         break;
     case Art::MenuBackground:
     {
-        DrawBackdrop(cr, rng, 1, w, h);
+        DrawBackdrop(cr, rng, a.mLabel == "title" ? 5 : 1, w, h);
         for (int i = 0; i < 6; ++i)
             DrawCreatureIcon(cr, rng, kPieceColors[i], 80 + i * 128, h - 60 - 20 * (i % 2), 110);
-        DrawTitle(cr, "Mopplet Prime", {0.98, 0.6, 0.2}, w, 150);
+        if (a.mLabel != "title")
+            DrawTitle(cr, "Mopplet Prime", {0.98, 0.6, 0.2}, w, 150);
         break;
     }
     case Art::Doors:
@@ -1294,9 +1303,9 @@ void DrawFrame(cairo_t* cr, const Asset& a, int frame, double w, double h)
         break;
     case Art::Trophy:
     {
-        const Rgb metal = a.mVariant % 3 == 0
-                              ? Rgb{0.95, 0.78, 0.25}
-                              : (a.mVariant % 3 == 1 ? Rgb{0.8, 0.82, 0.88} : Rgb{0.85, 0.55, 0.3});
+        const int number = a.mVariant ? a.mVariant : frame + 1;
+        const Rgb metal = number % 3 == 0 ? Rgb{0.95, 0.78, 0.25}
+                                          : (number % 3 == 1 ? Rgb{0.8, 0.82, 0.88} : Rgb{0.85, 0.55, 0.3});
         DrawGlow(cr, Lighter(metal, 0.4), w, h, 0.4);
         cairo_move_to(cr, w * 0.25, h * 0.15);
         cairo_line_to(cr, w * 0.75, h * 0.15);
@@ -1318,7 +1327,7 @@ void DrawFrame(cairo_t* cr, const Asset& a, int frame, double w, double h)
         cairo_set_line_width(cr, 2);
         Src(cr, Darker(metal, 0.5));
         cairo_stroke(cr);
-        Canvas::DrawLabel(cr, std::to_string(a.mVariant), w / 2, h * 0.34, h * 0.2, 1, 1, 1, 1.5);
+        Canvas::DrawLabel(cr, std::to_string(number), w / 2, h * 0.34, h * 0.2, 1, 1, 1, 1.5);
         break;
     }
     case Art::Glasses:
@@ -1406,6 +1415,195 @@ void DrawFrame(cairo_t* cr, const Asset& a, int frame, double w, double h)
         cairo_set_source_rgb(cr, 0.5, 0.25, 0.05);
         cairo_stroke(cr);
         cairo_restore(cr);
+        break;
+    }
+    case Art::Squeezer:
+    {
+        // The piece squashed flat as it is pressed into the bar, frame by frame.
+        const double t = frame / 15.0;
+        Pose pose;
+        pose.sx = 1 + 0.45 * t;
+        pose.sy = 1 - 0.6 * t;
+        const int rainbow = a.mLabel == "rainbow" ? 1 : 0;
+        Rng bodyRng("Textures\\zens\\Squeezer");
+        cairo_save(cr);
+        cairo_translate(cr, 0, h * 0.36 * (1 - pose.sy) * 0.9);
+        DrawBodyPose(cr, bodyRng, w, h, pose, a.mLabel == "hilite", rainbow, 0.3);
+        cairo_restore(cr);
+        break;
+    }
+    case Art::ZenPop:
+    {
+        const double t = frame / 3.0;
+        Pose pose;
+        pose.sx = pose.sy = 1 + 0.25 * t;
+        Rng bodyRng("textures\\zens\\pop");
+        cairo_push_group(cr);
+        DrawBodyPose(cr, bodyRng, w, h, pose, a.mLabel == "hilite", 0, 0.3);
+        cairo_pop_group_to_source(cr);
+        cairo_paint_with_alpha(cr, 1 - 0.7 * t);
+        break;
+    }
+    case Art::ZenBody:
+    {
+        Rng bodyRng("textures\\zens\\zen");
+        if (a.mLabel == "rainbow")
+        {
+            DrawBodyPose(cr, bodyRng, w, h, Pose{}, false, 1);
+            Rng again("textures\\zens\\zen");
+            DrawBodyPose(cr, again, w, h, Pose{}, true, 0);
+        }
+        else
+            DrawBodyPose(cr, bodyRng, w, h, Pose{}, a.mLabel == "hilite", 0);
+        break;
+    }
+    case Art::Cursor:
+    {
+        // Frames: arrow, wait, hand, I-beam, grabbing hand; the demo strip shows grab and point.
+        int kind = frame;
+        if (a.mLabel == "demo")
+            kind = frame == 0 ? 4 : 2;
+        cairo_translate(cr, w / 2, h / 2 - 3);
+        cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+        cairo_new_path(cr);
+        if (kind == 0)
+        {
+            cairo_move_to(cr, 0, 0);
+            cairo_line_to(cr, 0, 22);
+            cairo_line_to(cr, 5, 17);
+            cairo_line_to(cr, 9, 26);
+            cairo_line_to(cr, 13, 24);
+            cairo_line_to(cr, 9, 15);
+            cairo_line_to(cr, 16, 15);
+            cairo_close_path(cr);
+        }
+        else if (kind == 1)
+        {
+            cairo_move_to(cr, -8, -12);
+            cairo_line_to(cr, 8, -12);
+            cairo_line_to(cr, 0, 0);
+            cairo_line_to(cr, 8, 12);
+            cairo_line_to(cr, -8, 12);
+            cairo_line_to(cr, 0, 0);
+            cairo_close_path(cr);
+        }
+        else if (kind == 3)
+        {
+            cairo_rectangle(cr, -1.5, -11, 3, 22);
+            cairo_rectangle(cr, -6, -12, 12, 3);
+            cairo_rectangle(cr, -6, 9, 12, 3);
+        }
+        else
+        {
+            // A round paw: palm and fingers, the pointing one raised for the hand.
+            cairo_arc(cr, 2, 10, 9, 0, 2 * kPi);
+            for (int f = 0; f < 4; ++f)
+            {
+                const double fx = -5 + f * 4.5, up = (kind == 2 && f == 0) ? 14 : (kind == 4 ? 4 : 7);
+                cairo_new_sub_path(cr);
+                RoundRect(cr, fx - 2, 8 - up - 4, 4.5, up + 6, 2.2);
+            }
+        }
+        cairo_set_source_rgb(cr, 1, 1, 1);
+        cairo_fill_preserve(cr);
+        cairo_set_line_width(cr, 1.6);
+        cairo_set_source_rgb(cr, 0, 0, 0);
+        cairo_stroke(cr);
+        break;
+    }
+    case Art::SadCreature:
+    {
+        if (a.mVariant == 0)
+        {
+            DrawCreatureIcon(cr, rng, {0.45, 0.62, 0.95}, w / 2, h / 2, w * 0.95);
+            // A wobbly frown.
+            cairo_move_to(cr, w * 0.4, h * 0.68);
+            cairo_curve_to(cr, w * 0.45, h * 0.62, w * 0.55, h * 0.62, w * 0.6, h * 0.68);
+            cairo_set_line_width(cr, 3);
+            cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+            cairo_set_source_rgb(cr, 0.1, 0.08, 0.15);
+            cairo_stroke(cr);
+        }
+        else if (a.mVariant == 1)
+        {
+            for (int side = 0; side < 2; ++side)
+            {
+                const double x = side ? w * 0.72 : w * 0.28;
+                cairo_move_to(cr, x, h * 0.1);
+                cairo_curve_to(cr, x - 8, h * 0.5, x - 6, h * 0.8, x, h * 0.85);
+                cairo_curve_to(cr, x + 6, h * 0.8, x + 8, h * 0.5, x, h * 0.1);
+                cairo_set_source_rgba(cr, 0.6, 0.85, 1, 0.85);
+                cairo_fill(cr);
+            }
+        }
+        else
+        {
+            // Closed eyes in the creature's own blue.
+            for (int side = 0; side < 2; ++side)
+            {
+                const double x = side ? w * 0.72 : w * 0.28;
+                cairo_save(cr);
+                cairo_translate(cr, x, h / 2);
+                cairo_scale(cr, w * 0.22, h * 0.42);
+                cairo_arc(cr, 0, 0, 1, 0, 2 * kPi);
+                cairo_restore(cr);
+                cairo_set_source_rgb(cr, 0.38, 0.52, 0.85);
+                cairo_fill(cr);
+                cairo_arc(cr, x, h * 0.45, w * 0.16, 0.2, kPi - 0.2);
+                cairo_set_line_width(cr, 2.5);
+                cairo_set_source_rgb(cr, 0.1, 0.08, 0.15);
+                cairo_stroke(cr);
+            }
+        }
+        break;
+    }
+    case Art::Logo:
+    {
+        for (int i = 0; i < 4; ++i)
+            DrawCreatureIcon(cr, rng, kPieceColors[(i * 3) % 8], 70 + i * 174, h - 46, 84);
+        DrawTitle(cr, "Mopplet Prime", {0.98, 0.6, 0.2}, w, h * 0.7);
+        break;
+    }
+    case Art::LoadBar:
+    {
+        RoundRect(cr, 1, 1, w - 2, h - 2, h / 2 - 1);
+        cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, w, 0);
+        for (int i = 0; i < 6; ++i)
+            Stop(g, i / 5.0, kPieceColors[i]);
+        cairo_set_source(cr, g);
+        cairo_fill_preserve(cr);
+        cairo_pattern_destroy(g);
+        cairo_set_line_width(cr, 2);
+        cairo_set_source_rgba(cr, 1, 1, 1, 0.9);
+        cairo_stroke(cr);
+        RoundRect(cr, 8, 4, w - 16, h * 0.35, h * 0.18);
+        cairo_set_source_rgba(cr, 1, 1, 1, 0.4);
+        cairo_fill(cr);
+        break;
+    }
+    case Art::HowToPlay:
+    {
+        DrawBackdrop(cr, rng, 7, w, h);
+        DrawTitle(cr, "How to Play", {0.3, 0.6, 0.95}, w, 110);
+        static const char* const kLines[] = {"Drag a row or a column to slide the Mopplets.",
+                                             "Line up three or more of one colour to pop them.",
+                                             "Pops fill the bottle: fill it to reach the next level.",
+                                             "Locked Mopplets need a match next to them to break free."};
+        for (int i = 0; i < 4; ++i)
+            Canvas::DrawLabel(cr, kLines[i], w * 0.5, 430 + i * 34, 19, 1, 1, 1, 2);
+        break;
+    }
+    case Art::Room:
+    {
+        DrawBackdrop(cr, rng, 4, w, h);
+        for (int shelf = 0; shelf < 3; ++shelf)
+        {
+            const double y = 190 + shelf * 150;
+            RoundRect(cr, 40, y, w - 80, 16, 6);
+            cairo_set_source_rgb(cr, 0.62, 0.42, 0.25);
+            cairo_fill(cr);
+        }
+        DrawTitle(cr, "Trophy Room", {0.98, 0.8, 0.3}, w, 90);
         break;
     }
     case Art::StarButton:
