@@ -1,0 +1,167 @@
+// The application object: the window, the fixed-rate loop and the loader thread, the input queue, mouse
+// routing and cursors, the lock, the top-level gadgets and the background objects. Exactly one exists at
+// a time and gApp points to it; the game derives its own class and replaces the hooks it needs.
+#pragma once
+
+#include "engine/List.h"
+#include "engine/Point.h"
+#include "engine/String.h"
+#include "platform/Messages.h"
+#include "platform/Thread.h"
+#include "platform/Window.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+#if __has_include("engine/GadgetManager.h")
+#include "engine/GadgetManager.h"
+#endif
+#if __has_include("engine/ObjectManager.h")
+#include "engine/ObjectManager.h"
+#endif
+
+class Gadget;
+
+namespace plat
+{
+class Instance;
+}
+
+// What stands for the module instance handed to Init; this platform has none and passes null.
+using InstanceHandle = void*;
+
+// Mouse button numbers as the gadgets receive them.
+constexpr int kButtonLeft = -1;
+constexpr int kButtonMiddle = 0;
+constexpr int kButtonRight = 1;
+
+// The far-away point used to make every gadget lose its hover and to end a press nobody should act on.
+constexpr int kMouseAway = -9999;
+
+class App
+{
+public:
+    App();
+    virtual ~App();
+    App(const App&) = delete;
+    App& operator=(const App&) = delete;
+
+    // Virtual operations, in slot order.
+    virtual void Update();
+    virtual void PostUpdate() {}
+    virtual void BeginFrame();
+    virtual void Draw();
+    virtual void EndFrame();
+    virtual void DrawBackground() {}
+    virtual void DrawOverlay() {}
+    virtual void Init(InstanceHandle instance);
+    virtual void SetName(const String& name);
+    virtual void SetTitle(const String& title);
+    virtual void SetVersion(const String& version);
+    virtual void CreateCursors();
+    virtual void Shutdown();
+    virtual void CreateAppWindow();
+    virtual void SetCursor(plat::CursorHandle cursor);
+    virtual void UpdateCursor();
+    virtual void SetActive(bool active);
+    virtual void LoadResources() {}
+    virtual void LoadingFinished() {}
+    virtual void MouseMove(int x, int y);
+    virtual void MouseDrag(int x, int y);
+    virtual void MouseDown(int x, int y, int button);
+    virtual void MouseDoubleClick(int x, int y, int button);
+    virtual void MouseUp(int x, int y, int button);
+    virtual void ReleaseMouse();
+    virtual void KeyDown(int key);
+    virtual void KeyUp(int key);
+    virtual void KeyChar(int ch);
+    virtual bool OpenURL(const String& url);
+    virtual bool FilterMessage(plat::WindowHandle window, uint32_t msg, uint32_t wParam, int32_t lParam);
+    virtual String GetExtendedInfo();
+    virtual void Restart();
+    virtual void ProcessInputQueue();
+    virtual void HandleMessage(plat::WindowHandle window, uint32_t msg, uint32_t wParam, int32_t lParam);
+
+    // Non-virtual operations.
+    void Run();
+    void RunFrame();
+    void PumpMessages();
+    void ResetTimer();
+    // Main thread: applies the rate and resets the clock at once. The loader thread asks instead
+    // (RequestUpdateRate), because its reset could otherwise race the main loop's update count.
+    void SetUpdateRate(int perSecond);
+    void RequestUpdateRate(int perSecond);
+    void Lock(bool enter);
+    void QueueMessage(plat::WindowHandle window, uint32_t msg, uint32_t wParam, int32_t lParam);
+    int32_t WindowProc(const plat::Message& message);
+    bool IsMouseDown() const { return mButtonsDown > 0; }
+    void CheckCacheVersion();
+    bool IsUpdateCheckDue(bool remember);
+
+    // The process arguments after the program's own path; main passes them before building the App.
+    static void SetProcessArguments(int argc, const char* const* argv);
+
+    // Fields, in declaration order.
+    std::atomic<bool> mLoading{false};
+    std::atomic<bool> mQuit{false};
+    std::atomic<int32_t> mUpdateRate{100};
+    uint32_t mStartTick = 0;
+    String mName;
+    String mVersion;
+    String mTitle;
+    bool mActive = true;
+    InstanceHandle mInstance = nullptr;
+    plat::WindowHandle mWindow = plat::WindowHandle::None;
+    plat::CursorHandle mCursor = plat::CursorHandle::None;
+    plat::CursorHandle mArrowCursor = plat::CursorHandle::None;
+    plat::CursorHandle mWaitCursor = plat::CursorHandle::None;
+    plat::CursorHandle mHandCursor = plat::CursorHandle::None;
+    plat::CursorHandle mTextCursor = plat::CursorHandle::None;
+    plat::CursorHandle mDragCursor = plat::CursorHandle::None;
+    plat::CursorHandle mInvisibleCursor = plat::CursorHandle::None;
+    // Objects may be built on the loader thread too.
+    std::atomic<int32_t> mNextObjectID{0};
+    std::atomic<bool> mLoaded{false};
+    std::atomic<bool> mJustLoaded{false};
+    std::atomic<int32_t> mLoadTotal{100};
+    std::atomic<int32_t> mLoadDone{0};
+#if __has_include("engine/GadgetManager.h")
+    GadgetManager mGadgets;
+#endif
+#if __has_include("engine/ObjectManager.h")
+    ObjectManager mObjects;
+#endif
+    Point mMouse;
+    int32_t mButtonsDown = 0;
+    Gadget* mCaptureGadget = nullptr;
+    Gadget* mKeyboardFocus = nullptr;
+    bool mAllowErrorReports = false;
+    bool mUpdateChecksAllowed = true;
+    bool mSuspendWhenInactive = false;
+    bool mRestart = false;
+    bool mTogglingFullscreen = false;
+    plat::RecursiveLock mLock;
+    List mInputQueue;
+    bool mUseCache = false;
+    uint32_t mTimerStart = 0;
+    int32_t mUpdatesDone = 0;
+    int32_t mUpdateCount = 0;
+    bool mTimerReset = false;
+    float mUpdatesDue = 0.0f;
+    uint32_t mCurrentMessage = 0;
+    String mCommandLine;
+    bool mMuteNotifications = false;
+    int32_t mInstanceStamp = 0;
+    std::unique_ptr<plat::Instance> mMutex;
+    uint32_t mNotifyMessage = 0;
+    // A rate the loader thread asked for, applied by the main thread at its next pass; 0 when none.
+    std::atomic<int32_t> mRequestedRate{0};
+
+private:
+    static void LoaderThreadProc(App* app);
+    void ApplyRequestedRate();
+    void DrawFrame(bool presentInsideLock);
+};
+
+extern App* gApp;
