@@ -1,6 +1,7 @@
 #include "tools/assetgen/ContactSheet.h"
 
 #include "tools/assetgen/Canvas.h"
+#include "tools/assetgen/Rng.h"
 
 #include <algorithm>
 #include <cmath>
@@ -71,7 +72,7 @@ Picture ContactSheet::Build(const std::vector<std::pair<std::string, Picture>>& 
     };
     std::vector<Cell> cells;
     int x = 10, y = 10, rowH = 0;
-    const int pieceRowH = 2 * 100 + 20;
+    const int pieceRowH = 300 + 610;
     y += pieceRowH;
     for (const auto& [name, pic] : pictures)
     {
@@ -104,32 +105,94 @@ Picture ContactSheet::Build(const std::vector<std::pair<std::string, Picture>>& 
     const Picture* eyes = Find(pictures, "Textures\\eyes");
     const Picture* pupils = Find(pictures, "Textures\\pupils");
     const Picture* rainbow = Find(pictures, "textures\\rainbowmopplet");
+    // One piece as the board composes it, on a 96 x 96 tile.
+    auto assemble = [&](int c, int frame)
+    {
+        Canvas tile(96, 96);
+        const int fx = frame * 80;
+        if (c == 8 && rainbow)
+            tile.Paste(Region(*rainbow, fx, 0, 80, 80), 8, 8);
+        else
+        {
+            const double* t = kBank0[c % 8];
+            tile.Paste(Tint(Region(*base, fx, 0, 80, 80), t[0], t[1], t[2]), 8, 8);
+            tile.Paste(Tint(Region(*hilite, fx, 0, 80, 80), std::min(1.0, t[0] + 0.3),
+                            std::min(1.0, t[1] + 0.3), std::min(1.0, t[2] + 0.3)),
+                       8, 8);
+        }
+        const int ew = eyes->mWidth / 4;
+        tile.Paste(Region(*eyes, (c % 4) * ew, 0, ew, eyes->mHeight), 8 + 40 - ew / 2.0 + 2, 8 + 26);
+        const int pw = pupils->mWidth / 6;
+        for (int side = 0; side < 2; ++side)
+            tile.Paste(Region(*pupils, (c % 6) * pw, 0, pw, pupils->mHeight),
+                       8 + 42 + (side ? 11 : -13) - pw / 2.0, 8 + 42 - pw / 2.0);
+        return tile.ToPicture();
+    };
     if (base && hilite && eyes && pupils)
+    {
         for (int row = 0; row < 2; ++row)
             for (int c = 0; c < 9; ++c)
             {
-                const int frame = row == 0 ? 0 : 25 + c * 3;
-                const int px = 10 + c * 100 + (row ? 900 - 900 : 0), py = 10 + row * 100;
+                const int px = 10 + c * 100, py = 10 + row * 100;
                 Checker(cr, px, py, 96, 96);
-                const int fx = frame * 80;
-                if (c == 8 && rainbow)
-                    sheet.Paste(Region(*rainbow, fx, 0, 80, 80), px + 8, py + 8);
-                else
-                {
-                    const double* t = kBank0[c % 8];
-                    sheet.Paste(Tint(Region(*base, fx, 0, 80, 80), t[0], t[1], t[2]), px + 8, py + 8);
-                    sheet.Paste(Tint(Region(*hilite, fx, 0, 80, 80), std::min(1.0, t[0] + 0.3),
-                                     std::min(1.0, t[1] + 0.3), std::min(1.0, t[2] + 0.3)),
-                                px + 8, py + 8);
-                }
-                const int ew = eyes->mWidth / 4;
-                sheet.Paste(Region(*eyes, (c % 4) * ew, 0, ew, eyes->mHeight), px + 8 + 40 - ew / 2.0 + 2,
-                            py + 8 + 26);
-                const int pw = pupils->mWidth / 6;
-                for (int side = 0; side < 2; ++side)
-                    sheet.Paste(Region(*pupils, (c % 6) * pw, 0, pw, pupils->mHeight),
-                                px + 8 + 42 + (side ? 11 : -13) - pw / 2.0, py + 8 + 42 - pw / 2.0);
+                sheet.Paste(assemble(c, row == 0 ? 0 : 25 + c * 3), px, py);
             }
+        // Two pieces at three times their size, to judge the fur.
+        for (int z = 0; z < 2; ++z)
+        {
+            Canvas tile(96, 96);
+            tile.Paste(assemble(z ? 4 : 0, z ? 45 : 5), 0, 0);
+            const double x = 930 + z * 300, y = 10;
+            Checker(cr, x, y, 288, 288);
+            cairo_save(cr);
+            cairo_translate(cr, x, y);
+            cairo_scale(cr, 3, 3);
+            cairo_set_source_surface(cr, cairo_get_target(tile.Cr()), 0, 0);
+            cairo_paint(cr);
+            cairo_restore(cr);
+        }
+    }
+
+    // The game screen put together as the game draws it, to judge how the parts fit.
+    {
+        const double ox = 10, oy = 310;
+        auto place = [&](const char* name, double x, double y, int frame = 0, int frames = 1)
+        {
+            const Picture* p = Find(pictures, name);
+            if (!p)
+                return;
+            const int fw = p->mWidth / frames;
+            sheet.Paste(Region(*p, frame * fw, 0, fw, p->mHeight), ox + x, oy + y);
+        };
+        cairo_save(cr);
+        cairo_rectangle(cr, ox, oy, 800, 600);
+        cairo_clip(cr);
+        place("Textures\\Backdrops\\bkg1", 0, 0);
+        if (base && hilite && eyes && pupils)
+        {
+            Rng pick("contact sheet board");
+            for (int y = 0; y < 6; ++y)
+                for (int x = 0; x < 6; ++x)
+                    sheet.Paste(assemble(pick.Below(8), pick.Below(20)), ox + 255 + 80 * x - 8,
+                                oy + 57 + 80 * y - 7);
+        }
+        place("Textures\\border", 229, 29);
+        place("Textures\\Marquee", 0, 0);
+        if (const Picture* t = Find(pictures, "Textures\\gamemodetitle"))
+            sheet.Paste(Region(*t, 0, 2 * t->mHeight / 5, t->mWidth, t->mHeight / 5),
+                        ox + 116 - t->mWidth / 2.0, oy + 183 - t->mHeight / 10.0);
+        place("Textures\\bottle", 7, 312);
+        if (const Picture* f = Find(pictures, "Textures\\BottleFill"))
+        {
+            const int keep = f->mHeight * 3 / 4;
+            sheet.Paste(Region(*f, 0, f->mHeight - keep, f->mWidth, keep), ox + 33,
+                        oy + 323 + f->mHeight - keep);
+        }
+        if (const Picture* c = Find(pictures, "Textures\\Cork"))
+            sheet.Paste(*c, ox + 115 - c->mWidth / 2.0, oy + 317 - c->mHeight / 2.0);
+        place("Textures\\MainMenuButton", 0, 550, 0, 3);
+        cairo_restore(cr);
+    }
 
     for (const Cell& c : cells)
     {

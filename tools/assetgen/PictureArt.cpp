@@ -228,6 +228,25 @@ void DrawBodyPose(cairo_t* cr, Rng& rng, double w, double h, Pose pose, bool hil
         cairo_set_line_width(cr, std::max(1.0, R * 0.04));
         cairo_set_source_rgba(cr, 0.35, 0.35, 0.38, 0.55);
         cairo_stroke(cr);
+        // A fringe of fine hairs across the silhouette keeps the edge soft and fluffy.
+        cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+        cairo_set_line_width(cr, std::max(0.7, R * 0.025));
+        for (int i = 0; i < 110; ++i)
+        {
+            const double t = rng.Range(0, 2 * kPi);
+            const double edge = FurRadius(fur, t, R, pose);
+            const double r0 = edge * rng.Range(0.84, 0.95), r1 = edge * rng.Range(1.0, 1.09);
+            const double bend = rng.Range(-0.12, 0.12);
+            // Lit from the top left: the fringe is brighter there.
+            const double light = 0.72 + 0.28 * std::max(0.0, -std::sin(t + 0.6));
+            if (rainbow)
+                Src(cr, Lighter(kPieceColors[i % 8], 0.3), 0.8);
+            else
+                cairo_set_source_rgba(cr, light, light, light, 0.85);
+            cairo_move_to(cr, cx + r0 * std::cos(t) * pose.sx, cy + r0 * std::sin(t) * pose.sy);
+            cairo_line_to(cr, cx + r1 * std::cos(t + bend) * pose.sx, cy + r1 * std::sin(t + bend) * pose.sy);
+            cairo_stroke(cr);
+        }
     }
     else
     {
@@ -662,27 +681,34 @@ void DrawDigit(cairo_t* cr, int d, double x, double y, double w, double h, Rgb c
 
 void DrawBottle(cairo_t* cr, double w, double h)
 {
-    // A glass bottle lying upright: neck at the top, the fill shows through the body.
-    const double bx = 22, by = 40, bw = w - 44, bh = h - 50;
-    RoundRect(cr, bx, by, bw, bh, 36);
+    // A round-shouldered glass jar; the fill picture (drawn 26 right and 11 down of it) sits inside
+    // the body, the cork in the short neck at the top centre.
+    const double bx = 14, by = 14, bw = w - 28, bh = h - 18;
+    RoundRect(cr, bx, by, bw, bh, 34);
     cairo_pattern_t* g = cairo_pattern_create_linear(bx, 0, bx + bw, 0);
     Stop(g, 0, {0.7, 0.9, 1.0}, 0.55);
-    Stop(g, 0.25, {1, 1, 1}, 0.35);
-    Stop(g, 0.6, {0.7, 0.9, 1.0}, 0.18);
+    Stop(g, 0.25, {1, 1, 1}, 0.3);
+    Stop(g, 0.6, {0.7, 0.9, 1.0}, 0.12);
     Stop(g, 1, {0.5, 0.7, 0.9}, 0.5);
     cairo_set_source(cr, g);
     cairo_fill_preserve(cr);
     cairo_pattern_destroy(g);
     cairo_set_line_width(cr, 4);
-    cairo_set_source_rgba(cr, 0.85, 0.95, 1, 0.9);
+    cairo_set_source_rgba(cr, 0.85, 0.95, 1, 0.95);
     cairo_stroke(cr);
-    RoundRect(cr, w / 2 - 34, 8, 68, 40, 10);
-    cairo_set_source_rgba(cr, 0.75, 0.9, 1, 0.5);
+    // Neck and lip.
+    RoundRect(cr, w / 2 - 30, 2, 60, 18, 6);
+    cairo_set_source_rgba(cr, 0.8, 0.93, 1, 0.7);
     cairo_fill_preserve(cr);
-    cairo_set_source_rgba(cr, 0.85, 0.95, 1, 0.9);
+    cairo_set_source_rgba(cr, 0.9, 0.97, 1, 1);
+    cairo_set_line_width(cr, 3);
     cairo_stroke(cr);
-    RoundRect(cr, bx + 12, by + 18, 12, bh - 60, 6);
+    // Glints on the glass.
+    RoundRect(cr, bx + 10, by + 26, 10, bh - 70, 5);
     cairo_set_source_rgba(cr, 1, 1, 1, 0.55);
+    cairo_fill(cr);
+    cairo_arc(cr, bx + bw - 24, by + 30, 5, 0, 2 * kPi);
+    cairo_set_source_rgba(cr, 1, 1, 1, 0.6);
     cairo_fill(cr);
 }
 
@@ -1082,7 +1108,7 @@ void DrawFrame(cairo_t* cr, const Asset& a, int frame, double w, double h)
         break;
     case Art::BottleFill:
     {
-        RoundRect(cr, 0, 0, w, h, 30);
+        RoundRect(cr, 0, 0, w, h, 26);
         cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, w, 0);
         Stop(g, 0, {0.55, 0.2, 0.75});
         Stop(g, 0.35, {0.85, 0.45, 0.95});
@@ -1151,31 +1177,57 @@ void DrawFrame(cairo_t* cr, const Asset& a, int frame, double w, double h)
         const bool rarudu = a.mLabel == "rarudu";
         const Rgb base = rarudu ? Rgb{0.55, 0.35, 0.85} : Rgb{0.25, 0.5, 0.9};
         RoundRect(cr, -30, -30, w + 20, h + 60, 40);
-        cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, w, 0);
-        Stop(g, 0, Darker(base, 0.1));
-        Stop(g, 1, Lighter(base, 0.25));
+        cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, 0, h);
+        Stop(g, 0, Lighter(base, 0.3));
+        Stop(g, 0.5, base);
+        Stop(g, 1, Darker(base, 0.2));
         cairo_set_source(cr, g);
         cairo_fill_preserve(cr);
         cairo_pattern_destroy(g);
         cairo_set_line_width(cr, 6);
         Src(cr, Lighter(base, 0.6));
         cairo_stroke(cr);
-        // Score window.
-        RoundRect(cr, 30, 106, 172, 50, 12);
+        // Soft polka dots for a playful panel.
+        for (int i = 0; i < 26; ++i)
+        {
+            cairo_arc(cr, rng.Range(8, w - 14), rng.Range(8, h - 8), rng.Range(3, 10), 0, 2 * kPi);
+            cairo_set_source_rgba(cr, 1, 1, 1, 0.08);
+            cairo_fill(cr);
+        }
+        Canvas::DrawLabel(cr, rarudu ? "Vaze Rarudu" : "Score", 116, 90, 22, 1, 0.88, 0.35, 2);
+        // Score window: the score is drawn right-aligned at x 194 inside (36, 113, 160, 36).
+        RoundRect(cr, 28, 106, 176, 50, 12);
         cairo_set_source_rgb(cr, 0.08, 0.06, 0.18);
         cairo_fill_preserve(cr);
         cairo_set_line_width(cr, 3);
         Src(cr, Lighter(base, 0.5));
         cairo_stroke(cr);
-        DrawTitle(cr, "Score", {0.98, 0.85, 0.3}, w, 190);
-        (void)rng;
+        // Label plate under the mode title, and the niche the bottle stands in.
+        RoundRect(cr, 20, 164, 192, 38, 16);
+        cairo_set_source_rgba(cr, 1, 1, 1, 0.22);
+        cairo_fill(cr);
+        RoundRect(cr, 12, 300, 212, 248, 30);
+        cairo_set_source_rgba(cr, 0.05, 0.05, 0.2, 0.25);
+        cairo_fill(cr);
+        for (int i = 0; i < 3; ++i)
+        {
+            cairo_save(cr);
+            cairo_translate(cr, 30 + i * 80, 228 + (i % 2) * 16);
+            DrawStar(cr, {0.98, 0.85, 0.35}, 26, 26, 0.2 * i);
+            cairo_restore(cr);
+        }
         break;
     }
     case Art::Border:
     {
         cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
-        RoundRect(cr, 0, 0, w, h, 26);
-        RoundRect(cr, 10, 10, w - 20, h - 20, 16);
+        // The board's frame is drawn 26 left and 28 above the 480 x 480 board.
+        const bool board = a.mLabel == "board";
+        RoundRect(cr, 0, 0, w, h, 30);
+        if (board)
+            RoundRect(cr, 26, 28, 480, 480, 10);
+        else
+            RoundRect(cr, 10, 10, w - 20, h - 20, 16);
         cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, w, h);
         Stop(g, 0, {0.7, 0.85, 1});
         Stop(g, 1, {0.3, 0.45, 0.85});
@@ -1183,6 +1235,24 @@ void DrawFrame(cairo_t* cr, const Asset& a, int frame, double w, double h)
         cairo_fill(cr);
         cairo_pattern_destroy(g);
         cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+        RoundRect(cr, 1.5, 1.5, w - 3, h - 3, 29);
+        cairo_set_line_width(cr, 3);
+        cairo_set_source_rgba(cr, 1, 1, 1, 0.8);
+        cairo_stroke(cr);
+        if (board)
+        {
+            RoundRect(cr, 24.5, 26.5, 483, 483, 11);
+            cairo_set_line_width(cr, 3);
+            cairo_set_source_rgba(cr, 0.1, 0.15, 0.4, 0.7);
+            cairo_stroke(cr);
+            for (int i = 0; i < 4; ++i)
+            {
+                cairo_save(cr);
+                cairo_translate(cr, i % 2 ? w - 30 : 2, i / 2 ? h - 30 : 2);
+                DrawStar(cr, {0.98, 0.85, 0.35}, 28, 28, 0.3 * i);
+                cairo_restore(cr);
+            }
+        }
         break;
     }
     case Art::Digits:
