@@ -1,0 +1,291 @@
+#include "platform/Music.h"
+
+#include "platform/Files.h"
+#include "platform/Sound.h"
+
+#include <libopenmpt/libopenmpt.h>
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace plat
+{
+namespace
+{
+
+struct Module
+{
+    std::shared_ptr<const std::vector<uint8_t>> bytes;
+    openmpt_module* mod = nullptr;
+    MusicState state = MusicState::Stopped;
+    int volume = 100;
+};
+
+openmpt_module* CreateModule(const std::vector<uint8_t>& bytes, int* error)
+{
+    int err = 0;
+    openmpt_module* mod =
+        openmpt_module_create_from_memory2(bytes.data(), bytes.size(), openmpt_log_func_silent, nullptr,
+                                           openmpt_error_func_ignore, nullptr, &err, nullptr, nullptr);
+    if (error != nullptr)
+        *error = err;
+    return mod;
+}
+
+// Under the mixer lock; kept across MusicFree like the library's other settings.
+int gGlobalVolume = 100;
+
+class MusicMixer final : public MixSource
+{
+public:
+    void Mix(float* acc, int frames) override
+    {
+        mScratch.resize(static_cast<size_t>(frames) * 2);
+        float global = static_cast<float>(gGlobalVolume) / 100.0f;
+        for (auto& [handle, m] : mModules)
+        {
+            if (m.state != MusicState::Playing || m.mod == nullptr)
+                continue;
+            float gain = 32768.0f * global * static_cast<float>(m.volume) / 100.0f;
+            size_t got = openmpt_module_read_interleaved_float_stereo(
+                m.mod, kOutputRate, static_cast<size_t>(frames), mScratch.data());
+            for (size_t i = 0; i < got * 2; ++i)
+                acc[i] += mScratch[i] * gain;
+            if (got < static_cast<size_t>(frames))
+                m.state = MusicState::Stopped; // the end of a song that does not loop
+        }
+    }
+
+    std::map<uint32_t, Module> mModules;
+    uint32_t mNextHandle = 1;
+
+private:
+    std::vector<float> mScratch;
+};
+
+// Under the mixer lock.
+MusicMixer* gMusic = nullptr;
+int32_t gError = kMusicOk;
+
+struct MixerLock
+{
+    MixerLock() { LockMixer(); }
+    ~MixerLock() { UnlockMixer(); }
+    MixerLock(const MixerLock&) = delete;
+    MixerLock& operator=(const MixerLock&) = delete;
+};
+
+bool Fail(int32_t code)
+{
+    gError = code;
+    return false;
+}
+
+Module* Find(uint32_t handle)
+{
+    if (gMusic == nullptr)
+    {
+        gError = kMusicErrorInit;
+        return nullptr;
+    }
+    auto it = gMusic->mModules.find(handle);
+    if (it == gMusic->mModules.end())
+    {
+        gError = kMusicErrorHandle;
+        return nullptr;
+    }
+    return &it->second;
+}
+
+} // namespace
+
+bool MusicInit()
+{
+    MixerLock lock;
+    if (gMusic != nullptr)
+        return Fail(kMusicErrorAlready);
+    if (!OpenAudioOutput())
+        return Fail(kMusicErrorDriver);
+    gMusic = new MusicMixer;
+    AddMixSource(gMusic);
+    gError = kMusicOk;
+    return true;
+}
+
+bool MusicStart()
+{
+    MixerLock lock;
+    if (gMusic == nullptr)
+        return Fail(kMusicErrorInit);
+    gError = kMusicOk;
+    return true;
+}
+
+void MusicFree()
+{
+    MusicMixer* music = nullptr;
+    {
+        MixerLock lock;
+        music = gMusic;
+        if (music == nullptr)
+            return;
+        RemoveMixSource(music);
+        gMusic = nullptr;
+    }
+    for (auto& [handle, m] : music->mModules)
+        openmpt_module_destroy(m.mod);
+    delete music;
+    CloseAudioOutput();
+}
+
+int32_t MusicErrorCode()
+{
+    MixerLock lock;
+    return gError;
+}
+
+uint32_t MusicLoad(const std::string& file)
+{
+    {
+        MixerLock lock;
+        if (gMusic == nullptr)
+            return Fail(kMusicErrorInit), 0;
+    }
+    auto bytes = std::make_shared<std::vector<uint8_t>>();
+    if (!ReadWholeFile(file, *bytes))
+    {
+        MixerLock lock;
+        return Fail(kMusicErrorFileOpen), 0;
+    }
+    int err = 0;
+    openmpt_module* mod = CreateModule(*bytes, &err);
+    MixerLock lock;
+    if (mod == nullptr)
+        return Fail(err == OPENMPT_ERROR_OUT_OF_MEMORY ? kMusicErrorMemory : kMusicErrorFormat), 0;
+    if (gMusic == nullptr)
+    {
+        openmpt_module_destroy(mod);
+        return Fail(kMusicErrorInit), 0;
+    }
+    uint32_t handle = gMusic->mNextHandle++;
+    Module& m = gMusic->mModules[handle];
+    m.bytes = std::move(bytes);
+    m.mod = mod;
+    gError = kMusicOk;
+    return handle;
+}
+
+bool MusicPlay(uint32_t handle, uint32_t position, bool loop, bool reset)
+{
+    MixerLock lock;
+    Module* m = Find(handle);
+    if (m == nullptr)
+        return false;
+    if (reset)
+    {
+        // Seeking replays the orders before the target; a fresh state then starts it from the module's
+        // own speed, tempo and global volume.
+        int err = 0;
+        openmpt_module* fresh = CreateModule(*m->bytes, &err);
+        if (fresh == nullptr)
+            return Fail(err == OPENMPT_ERROR_OUT_OF_MEMORY ? kMusicErrorMemory : kMusicErrorUnknown);
+        openmpt_module_destroy(m->mod);
+        m->mod = fresh;
+    }
+    openmpt_module_set_repeat_count(m->mod, loop ? -1 : 0);
+    openmpt_module_set_position_order_row(m->mod, static_cast<int32_t>(position & 0xFFFF),
+                                          static_cast<int32_t>(position >> 16));
+    m->state = MusicState::Playing;
+    gError = kMusicOk;
+    return true;
+}
+
+bool MusicStop(uint32_t handle)
+{
+    MixerLock lock;
+    Module* m = Find(handle);
+    if (m == nullptr)
+        return false;
+    m->state = MusicState::Stopped;
+    gError = kMusicOk;
+    return true;
+}
+
+bool MusicPause(uint32_t handle)
+{
+    MixerLock lock;
+    Module* m = Find(handle);
+    if (m == nullptr)
+        return false;
+    if (m->state != MusicState::Playing)
+        return Fail(kMusicErrorUnknown);
+    m->state = MusicState::Paused;
+    gError = kMusicOk;
+    return true;
+}
+
+bool MusicResume(uint32_t handle)
+{
+    MixerLock lock;
+    Module* m = Find(handle);
+    if (m == nullptr)
+        return false;
+    if (m->state != MusicState::Paused)
+        return Fail(kMusicErrorUnknown);
+    m->state = MusicState::Playing;
+    gError = kMusicOk;
+    return true;
+}
+
+bool MusicSetVolume(uint32_t handle, int volume)
+{
+    MixerLock lock;
+    Module* m = Find(handle);
+    if (m == nullptr)
+        return false;
+    if (volume < 0 || volume > 100)
+        return Fail(kMusicErrorUnknown);
+    m->volume = volume;
+    gError = kMusicOk;
+    return true;
+}
+
+void MusicSetGlobalVolume(int volume)
+{
+    MixerLock lock;
+    gGlobalVolume = std::clamp(volume, 0, 100);
+}
+
+int MusicGetGlobalVolume()
+{
+    MixerLock lock;
+    return gGlobalVolume;
+}
+
+MusicState MusicGetState(uint32_t handle)
+{
+    MixerLock lock;
+    Module* m = Find(handle);
+    return m != nullptr ? m->state : MusicState::Stopped;
+}
+
+int MusicGetVolume(uint32_t handle)
+{
+    MixerLock lock;
+    Module* m = Find(handle);
+    return m != nullptr ? m->volume : 0;
+}
+
+void MusicBegin()
+{
+    LockMixer();
+}
+
+void MusicCommit()
+{
+    UnlockMixer();
+}
+
+} // namespace plat

@@ -1,0 +1,68 @@
+// Module music over libopenmpt, mixed into the sound output (platform/Sound.h).
+//
+// Shaped like the module-music library the engine was written for: a handle per loaded module (several
+// independent handles on one file), play from an order position (order in the low 16 bits, row in the
+// high 16 bits), loop or stop at the end, pause only a playing channel and resume only a paused one,
+// channel volume 0..100 and a global music volume 0..100. Failing calls set the error code.
+//
+// Calls made between MusicBegin and MusicCommit reach the mixer together, so a play followed by a
+// volume of 0 is never heard in between.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace plat
+{
+
+enum MusicError : int32_t
+{
+    kMusicOk = 0,
+    kMusicErrorMemory = 1,
+    kMusicErrorFileOpen = 2,
+    kMusicErrorDriver = 3,
+    kMusicErrorHandle = 5,
+    kMusicErrorFormat = 6,
+    kMusicErrorInit = 8,
+    kMusicErrorAlready = 14,
+    kMusicErrorUnknown = -1,
+};
+
+enum class MusicState
+{
+    Stopped,
+    Playing,
+    Paused,
+};
+
+// Starts the music on the sound output (its backend as chosen in platform/Sound.h). False with
+// kMusicErrorAlready when running, kMusicErrorDriver when the output cannot open.
+bool MusicInit();
+// Nothing to start once initialised; false with kMusicErrorInit before.
+bool MusicStart();
+// Frees every module and leaves the output.
+void MusicFree();
+// The error of the last failing call (kMusicOk after a success).
+int32_t MusicErrorCode();
+
+// Loads a module from a program-relative file through the resolver; 0 on failure.
+uint32_t MusicLoad(const std::string& file);
+// Restarts the module at position; with reset the speed, tempo and global volume are the module's
+// initial ones at the target (a fresh playback state seeks there).
+bool MusicPlay(uint32_t handle, uint32_t position, bool loop, bool reset);
+bool MusicStop(uint32_t handle);
+// Only a playing channel pauses; only a paused one resumes.
+bool MusicPause(uint32_t handle);
+bool MusicResume(uint32_t handle);
+// 0..100; other values are refused.
+bool MusicSetVolume(uint32_t handle, int volume);
+// 0..100, clamped; scales every channel.
+void MusicSetGlobalVolume(int volume);
+int MusicGetGlobalVolume();
+MusicState MusicGetState(uint32_t handle);
+int MusicGetVolume(uint32_t handle);
+
+void MusicBegin();
+void MusicCommit();
+
+} // namespace plat

@@ -1,0 +1,540 @@
+#include "platform/Sound.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace plat
+{
+namespace
+{
+
+std::recursive_mutex gMixerLock;
+std::mutex gOutputLock; // open and close of the output; never held by the callback
+std::atomic<AudioBackend> gBackend{AudioBackend::Sdl};
+AudioBackend gOpenBackend = AudioBackend::Null;
+int gClients = 0;
+SDL_AudioDeviceID gSdlDevice = 0;
+std::atomic<bool> gOfflineOpen{false};
+
+class Buffer;
+std::vector<Buffer*> gBuffers;    // every secondary buffer (mixer lock)
+std::vector<MixSource*> gSources; // (mixer lock)
+std::vector<float> gAccumulator;  // (mixer lock)
+
+struct SampleData
+{
+    std::vector<uint8_t> bytes;
+    WaveFormat format;
+};
+
+bool ValidFormat(const WaveFormat& f)
+{
+    return f.formatTag == 1 && (f.channels == 1 || f.channels == 2) &&
+           (f.bitsPerSample == 8 || f.bitsPerSample == 16) && f.samplesPerSec >= kFrequencyMin &&
+           f.samplesPerSec <= kFrequencyMax && f.blockAlign == f.channels * f.bitsPerSample / 8;
+}
+
+float GainOf(int32_t volume)
+{
+    if (volume <= kVolumeMin)
+        return 0.0f;
+    return static_cast<float>(std::pow(10.0, volume / 2000.0));
+}
+
+constexpr uint64_t kOne = uint64_t{1} << 32;
+
+class Buffer final : public SoundBuffer
+{
+public:
+    Buffer(std::shared_ptr<SampleData> data, bool primary) : mData(std::move(data)), mPrimary(primary)
+    {
+        mFrequency = mData->format.samplesPerSec;
+        if (!mPrimary)
+        {
+            std::lock_guard<std::recursive_mutex> lock(gMixerLock);
+            gBuffers.push_back(this);
+        }
+    }
+    ~Buffer() override
+    {
+        if (!mPrimary)
+        {
+            std::lock_guard<std::recursive_mutex> lock(gMixerLock);
+            gBuffers.erase(std::remove(gBuffers.begin(), gBuffers.end(), this), gBuffers.end());
+        }
+    }
+
+    uint32_t Release() override
+    {
+        uint32_t left = --mRefs;
+        if (left == 0)
+            delete this;
+        return left;
+    }
+    int32_t GetFormat(WaveFormat* out) override
+    {
+        if (out == nullptr)
+            return kSoundInvalidParam;
+        *out = mData->format;
+        return kSoundOk;
+    }
+    int32_t SetFormat(const WaveFormat* format) override
+    {
+        if (!mPrimary)
+            return kSoundInvalidParam;
+        if (format == nullptr || !ValidFormat(*format))
+            return kSoundBadFormat;
+        mData->format = *format;
+        return kSoundOk;
+    }
+    int32_t Lock(uint32_t offset, uint32_t bytes, void** first, uint32_t* firstBytes, void** second,
+                 uint32_t* secondBytes, uint32_t flags) override
+    {
+        if (first == nullptr || firstBytes == nullptr || mPrimary)
+            return kSoundInvalidParam;
+        uint32_t size = static_cast<uint32_t>(mData->bytes.size());
+        if (flags & kLockEntireBuffer)
+        {
+            offset = 0;
+            bytes = size;
+        }
+        if (offset >= size || bytes == 0 || bytes > size)
+            return kSoundInvalidParam;
+        uint8_t* base = mData->bytes.data();
+        uint32_t head = std::min(bytes, size - offset);
+        *first = base + offset;
+        *firstBytes = head;
+        if (second != nullptr)
+            *second = head < bytes ? base : nullptr;
+        if (secondBytes != nullptr)
+            *secondBytes = bytes - head;
+        if (head < bytes && second == nullptr)
+            return kSoundInvalidParam;
+        return kSoundOk;
+    }
+    int32_t Unlock(void*, uint32_t, void*, uint32_t) override { return kSoundOk; }
+    int32_t Play(uint32_t, uint32_t, uint32_t flags) override
+    {
+        if (mPrimary)
+            return kSoundOk;
+        std::lock_guard<std::recursive_mutex> lock(gMixerLock);
+        mPlaying = true;
+        mLooping = (flags & kPlayLooping) != 0;
+        return kSoundOk;
+    }
+    int32_t Stop() override
+    {
+        std::lock_guard<std::recursive_mutex> lock(gMixerLock);
+        mPlaying = false;
+        mLooping = false;
+        return kSoundOk;
+    }
+    int32_t GetStatus(uint32_t* status) override
+    {
+        if (status == nullptr)
+            return kSoundInvalidParam;
+        std::lock_guard<std::recursive_mutex> lock(gMixerLock);
+        *status = (mPlaying ? kStatusPlaying : 0) | (mPlaying && mLooping ? kStatusLooping : 0);
+        return kSoundOk;
+    }
+    int32_t GetCurrentPosition(uint32_t* play, uint32_t* write) override
+    {
+        std::lock_guard<std::recursive_mutex> lock(gMixerLock);
+        uint32_t bytes = static_cast<uint32_t>(mPosition >> 32) * mData->format.blockAlign;
+        if (play != nullptr)
+            *play = bytes;
+        if (write != nullptr)
+            *write = bytes;
+        return kSoundOk;
+    }
+    int32_t SetCurrentPosition(uint32_t position) override
+    {
+        if (mPrimary)
+            return kSoundInvalidParam;
+        if (position >= mData->bytes.size())
+            return kSoundInvalidParam;
+        std::lock_guard<std::recursive_mutex> lock(gMixerLock);
+        mPosition = static_cast<uint64_t>(position / mData->format.blockAlign) << 32;
+        return kSoundOk;
+    }
+    int32_t GetFrequency(uint32_t* hz) override
+    {
+        if (hz == nullptr)
+            return kSoundInvalidParam;
+        std::lock_guard<std::recursive_mutex> lock(gMixerLock);
+        *hz = mFrequency;
+        return kSoundOk;
+    }
+    int32_t SetFrequency(uint32_t hz) override
+    {
+        if (hz == kFrequencyOriginal)
+            hz = mData->format.samplesPerSec;
+        if (hz < kFrequencyMin || hz > kFrequencyMax || mPrimary)
+            return kSoundInvalidParam;
+        std::lock_guard<std::recursive_mutex> lock(gMixerLock);
+        mFrequency = hz;
+        return kSoundOk;
+    }
+    int32_t GetVolume(int32_t* volume) override
+    {
+        if (volume == nullptr)
+            return kSoundInvalidParam;
+        std::lock_guard<std::recursive_mutex> lock(gMixerLock);
+        *volume = mVolume;
+        return kSoundOk;
+    }
+    int32_t SetVolume(int32_t volume) override
+    {
+        if (volume < kVolumeMin || volume > kVolumeMax)
+            return kSoundInvalidParam;
+        std::lock_guard<std::recursive_mutex> lock(gMixerLock);
+        mVolume = volume;
+        mGain = GainOf(volume);
+        return kSoundOk;
+    }
+
+    Buffer* Duplicate()
+    {
+        Buffer* copy = new Buffer(mData, false);
+        std::lock_guard<std::recursive_mutex> lock(gMixerLock);
+        copy->mFrequency = mFrequency;
+        copy->mVolume = mVolume;
+        copy->mGain = mGain;
+        return copy;
+    }
+
+    // Mixer lock held.
+    void MixInto(float* acc, int frames)
+    {
+        if (!mPlaying)
+            return;
+        const WaveFormat& f = mData->format;
+        const uint64_t count = mData->bytes.size() / f.blockAlign;
+        if (count == 0)
+        {
+            mPlaying = false;
+            mPosition = 0;
+            return;
+        }
+        if (mGain == 0.0f)
+        {
+            // Silent, but time still passes.
+            Advance(frames, count);
+            return;
+        }
+        if (f.bitsPerSample == 16)
+        {
+            if (f.channels == 2)
+                MixFrames<int16_t, 2>(acc, frames, count);
+            else
+                MixFrames<int16_t, 1>(acc, frames, count);
+        }
+        else if (f.channels == 2)
+            MixFrames<uint8_t, 2>(acc, frames, count);
+        else
+            MixFrames<uint8_t, 1>(acc, frames, count);
+    }
+
+private:
+    uint64_t Step() const { return (static_cast<uint64_t>(mFrequency) << 32) / kOutputRate; }
+
+    void Advance(int frames, uint64_t count)
+    {
+        uint64_t end = count << 32;
+        mPosition += Step() * static_cast<uint64_t>(frames);
+        if (mPosition >= end)
+        {
+            if (mLooping)
+                mPosition %= end;
+            else
+            {
+                mPlaying = false;
+                mPosition = 0;
+            }
+        }
+    }
+
+    template <class T> static float SampleAt(const T* data, uint64_t index)
+    {
+        if constexpr (sizeof(T) == 1)
+            return (static_cast<float>(data[index]) - 128.0f) * 256.0f;
+        else
+            return static_cast<float>(data[index]);
+    }
+
+    template <class T, int C> void MixFrames(float* acc, int frames, uint64_t count)
+    {
+        const T* data = reinterpret_cast<const T*>(mData->bytes.data());
+        const float gain = mGain;
+        const uint64_t step = Step();
+        const uint64_t end = count << 32;
+        int i = 0;
+        while (i < frames)
+        {
+            if (mPosition >= end)
+            {
+                if (!mLooping)
+                {
+                    mPlaying = false;
+                    mPosition = 0;
+                    return;
+                }
+                mPosition %= end;
+            }
+            if (step == kOne && (mPosition & 0xFFFFFFFFu) == 0)
+            {
+                // Same rate as the output: a straight run up to the end of the data.
+                uint64_t at = mPosition >> 32;
+                int run = static_cast<int>(std::min<uint64_t>(count - at, static_cast<uint64_t>(frames - i)));
+                const T* src = data + at * C;
+                float* dst = acc + 2 * i;
+                for (int k = 0; k < run; ++k)
+                {
+                    float l = SampleAt(src, static_cast<uint64_t>(k) * C) * gain;
+                    float r = C == 2 ? SampleAt(src, static_cast<uint64_t>(k) * C + 1) * gain : l;
+                    dst[2 * k] += l;
+                    dst[2 * k + 1] += r;
+                }
+                i += run;
+                mPosition += static_cast<uint64_t>(run) << 32;
+                continue;
+            }
+            // Resampled: linear between this frame and the next (the first again when looping).
+            uint64_t at = mPosition >> 32;
+            uint64_t next = at + 1 < count ? at + 1 : (mLooping ? 0 : at);
+            float t = static_cast<float>(mPosition & 0xFFFFFFFFu) * (1.0f / 4294967296.0f);
+            for (int c = 0; c < 2; ++c)
+            {
+                int ch = C == 2 ? c : 0;
+                float a = SampleAt(data, at * C + ch);
+                float b = SampleAt(data, next * C + ch);
+                acc[2 * i + c] += (a + (b - a) * t) * gain;
+            }
+            ++i;
+            mPosition += step;
+        }
+    }
+
+    std::shared_ptr<SampleData> mData;
+    std::atomic<uint32_t> mRefs{1};
+    bool mPrimary;
+    // Play state, under the mixer lock.
+    bool mPlaying = false;
+    bool mLooping = false;
+    uint64_t mPosition = 0; // frames, 32.32 fixed point
+    uint32_t mFrequency = 0;
+    int32_t mVolume = 0;
+    float mGain = 1.0f;
+};
+
+void MixOutput(int16_t* out, int frames)
+{
+    std::lock_guard<std::recursive_mutex> lock(gMixerLock);
+    gAccumulator.assign(static_cast<size_t>(frames) * 2, 0.0f);
+    float* acc = gAccumulator.data();
+    for (size_t b = 0; b < gBuffers.size(); ++b)
+        gBuffers[b]->MixInto(acc, frames);
+    for (MixSource* source : gSources)
+        source->Mix(acc, frames);
+    for (int i = 0; i < frames * 2; ++i)
+    {
+        float v = acc[i];
+        out[i] =
+            static_cast<int16_t>(v >= 32767.0f ? 32767 : (v <= -32768.0f ? -32768 : static_cast<int>(v)));
+    }
+}
+
+void SDLCALL OutputCallback(void*, Uint8* stream, int len)
+{
+    MixOutput(reinterpret_cast<int16_t*>(stream), len / 4);
+}
+
+bool OpenBackend(AudioBackend backend)
+{
+    if (backend == AudioBackend::Offline)
+    {
+        gOfflineOpen = true;
+        return true;
+    }
+    if (backend == AudioBackend::Null)
+        return true;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+        return false;
+    SDL_AudioSpec want{};
+    want.freq = kOutputRate;
+    want.format = AUDIO_S16SYS;
+    want.channels = 2;
+    want.samples = 1024;
+    want.callback = OutputCallback;
+    SDL_AudioSpec have{};
+    gSdlDevice = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (gSdlDevice == 0)
+    {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return false;
+    }
+    SDL_PauseAudioDevice(gSdlDevice, 0);
+    return true;
+}
+
+void CloseBackend(AudioBackend backend)
+{
+    if (backend == AudioBackend::Offline)
+        gOfflineOpen = false;
+    if (backend != AudioBackend::Sdl)
+        return;
+    // The callback takes the mixer lock: closing waits for it, so the lock must not be held here.
+    SDL_CloseAudioDevice(gSdlDevice);
+    gSdlDevice = 0;
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+class Device final : public SoundDevice
+{
+public:
+    uint32_t Release() override
+    {
+        uint32_t left = --mRefs;
+        if (left == 0)
+        {
+            CloseAudioOutput();
+            delete this;
+        }
+        return left;
+    }
+    int32_t SetCooperativeLevel(void*, uint32_t) override { return kSoundOk; }
+    int32_t CreateSoundBuffer(const BufferDesc* desc, SoundBuffer** out) override
+    {
+        if (desc == nullptr || out == nullptr)
+            return kSoundInvalidParam;
+        *out = nullptr;
+        auto data = std::make_shared<SampleData>();
+        if (desc->flags & kBufferFlagPrimary)
+        {
+            data->format = WaveFormat{1, 2, kOutputRate, kOutputRate * 4, 4, 16};
+            *out = new Buffer(std::move(data), true);
+            return kSoundOk;
+        }
+        if (desc->format == nullptr || !ValidFormat(*desc->format))
+            return kSoundBadFormat;
+        if (desc->bufferBytes < 4 || desc->bufferBytes > 0x0FFFFFFF)
+            return kSoundInvalidParam;
+        data->format = *desc->format;
+        data->format.avgBytesPerSec = data->format.samplesPerSec * data->format.blockAlign;
+        try
+        {
+            data->bytes.assign(desc->bufferBytes, data->format.bitsPerSample == 8 ? 0x80 : 0);
+        }
+        catch (const std::bad_alloc&)
+        {
+            return kSoundOutOfMemory;
+        }
+        *out = new Buffer(std::move(data), false);
+        return kSoundOk;
+    }
+    int32_t DuplicateSoundBuffer(SoundBuffer* original, SoundBuffer** out) override
+    {
+        if (original == nullptr || out == nullptr)
+            return kSoundInvalidParam;
+        *out = nullptr;
+        Buffer* buffer = dynamic_cast<Buffer*>(original);
+        if (buffer == nullptr)
+            return kSoundInvalidParam;
+        *out = buffer->Duplicate();
+        return kSoundOk;
+    }
+
+private:
+    std::atomic<uint32_t> mRefs{1};
+};
+
+} // namespace
+
+void SetAudioBackend(AudioBackend backend)
+{
+    gBackend = backend;
+}
+
+AudioBackend GetAudioBackend()
+{
+    return gBackend;
+}
+
+bool OpenAudioOutput()
+{
+    std::lock_guard<std::mutex> lock(gOutputLock);
+    if (gClients > 0)
+    {
+        ++gClients;
+        return true;
+    }
+    AudioBackend backend = gBackend;
+    if (!OpenBackend(backend))
+        return false;
+    gOpenBackend = backend;
+    gClients = 1;
+    return true;
+}
+
+void CloseAudioOutput()
+{
+    std::lock_guard<std::mutex> lock(gOutputLock);
+    if (gClients == 0 || --gClients > 0)
+        return;
+    CloseBackend(gOpenBackend);
+}
+
+int32_t CreateSoundDevice(SoundDevice** out)
+{
+    if (out == nullptr)
+        return kSoundInvalidParam;
+    *out = nullptr;
+    if (!OpenAudioOutput())
+        return kSoundNoDriver;
+    *out = new Device;
+    return kSoundOk;
+}
+
+bool RenderAudio(int16_t* out, int frames)
+{
+    if (frames <= 0)
+        return gOfflineOpen;
+    if (!gOfflineOpen)
+    {
+        std::memset(out, 0, static_cast<size_t>(frames) * 4);
+        return false;
+    }
+    MixOutput(out, frames);
+    return true;
+}
+
+void AddMixSource(MixSource* source)
+{
+    std::lock_guard<std::recursive_mutex> lock(gMixerLock);
+    gSources.push_back(source);
+}
+
+void RemoveMixSource(MixSource* source)
+{
+    std::lock_guard<std::recursive_mutex> lock(gMixerLock);
+    gSources.erase(std::remove(gSources.begin(), gSources.end(), source), gSources.end());
+}
+
+void LockMixer()
+{
+    gMixerLock.lock();
+}
+
+void UnlockMixer()
+{
+    gMixerLock.unlock();
+}
+
+} // namespace plat

@@ -1,0 +1,305 @@
+// The sound device's mixer, heard through the offline output.
+#include "platform/Music.h"
+#include "platform/Sound.h"
+#include "tests/audio/TestModule.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+using namespace plat;
+
+namespace
+{
+
+class Mixer : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SetAudioBackend(AudioBackend::Offline);
+        ASSERT_EQ(CreateSoundDevice(&mDevice), kSoundOk);
+    }
+    void TearDown() override
+    {
+        for (SoundBuffer* b : mBuffers)
+            b->Release();
+        mDevice->Release();
+        SetAudioBackend(AudioBackend::Sdl);
+    }
+
+    // A buffer whose every sample is `value` (16-bit) or `value8` (8-bit).
+    SoundBuffer* Make(int channels, int bits, uint32_t rate, uint32_t frames, int value)
+    {
+        WaveFormat f{1,
+                     static_cast<uint16_t>(channels),
+                     rate,
+                     0,
+                     static_cast<uint16_t>(channels * bits / 8),
+                     static_cast<uint16_t>(bits)};
+        f.avgBytesPerSec = f.blockAlign * rate;
+        BufferDesc desc{36, 0xAA, frames * f.blockAlign, 0, &f};
+        SoundBuffer* b = nullptr;
+        EXPECT_EQ(mDevice->CreateSoundBuffer(&desc, &b), kSoundOk);
+        if (b == nullptr)
+            return nullptr;
+        void* p1 = nullptr;
+        void* p2 = nullptr;
+        uint32_t n1 = 0, n2 = 0;
+        EXPECT_EQ(b->Lock(0, 0, &p1, &n1, &p2, &n2, kLockEntireBuffer), kSoundOk);
+        for (uint32_t i = 0; i < n1 / (bits / 8); ++i)
+        {
+            if (bits == 16)
+                static_cast<int16_t*>(p1)[i] = static_cast<int16_t>(value);
+            else
+                static_cast<uint8_t*>(p1)[i] = static_cast<uint8_t>(value);
+        }
+        b->Unlock(p1, n1, p2, n2);
+        mBuffers.push_back(b);
+        return b;
+    }
+
+    std::vector<int16_t> Render(int frames)
+    {
+        std::vector<int16_t> out(static_cast<size_t>(frames) * 2);
+        EXPECT_TRUE(RenderAudio(out.data(), frames));
+        return out;
+    }
+
+    static bool Playing(SoundBuffer* b)
+    {
+        uint32_t status = 0;
+        b->GetStatus(&status);
+        return (status & kStatusPlaying) != 0;
+    }
+
+    // Output frames until the first silent frame.
+    static int Heard(const std::vector<int16_t>& out)
+    {
+        for (size_t i = 0; i < out.size(); i += 2)
+            if (out[i] == 0 && out[i + 1] == 0)
+                return static_cast<int>(i / 2);
+        return static_cast<int>(out.size() / 2);
+    }
+
+    SoundDevice* mDevice = nullptr;
+    std::vector<SoundBuffer*> mBuffers;
+};
+
+TEST_F(Mixer, VolumeInHundredthsOfDecibels)
+{
+    struct Case
+    {
+        int32_t volume;
+        int expected;
+    };
+    for (Case c : {Case{0, 10000}, Case{-600, 5012}, Case{-2000, 1000}, Case{-6000, 10}, Case{-10000, 0}})
+    {
+        SoundBuffer* b = Make(1, 16, 44100, 64, 10000);
+        ASSERT_EQ(b->SetVolume(c.volume), kSoundOk);
+        b->Play(0, 0, 0);
+        std::vector<int16_t> out = Render(8);
+        EXPECT_NEAR(out[0], c.expected, 1) << c.volume;
+        EXPECT_EQ(out[0], out[1]) << "mono plays on both sides";
+        b->Stop();
+    }
+    SoundBuffer* b = mBuffers[0];
+    EXPECT_EQ(b->SetVolume(1), kSoundInvalidParam);
+    EXPECT_EQ(b->SetVolume(-10001), kSoundInvalidParam);
+}
+
+TEST_F(Mixer, FrequencySetsRateAndPitch)
+{
+    struct Case
+    {
+        uint32_t hz;
+        int heard;
+    };
+    for (Case c : {Case{44100, 441}, Case{22050, 882}, Case{88200, 221}, Case{11025, 1764}})
+    {
+        SoundBuffer* b = Make(1, 16, 44100, 441, 1000);
+        ASSERT_EQ(b->SetFrequency(c.hz), kSoundOk);
+        b->Play(0, 0, 0);
+        std::vector<int16_t> out = Render(4000);
+        EXPECT_NEAR(Heard(out), c.heard, 1) << c.hz;
+        EXPECT_FALSE(Playing(b));
+        uint32_t pos = 1;
+        b->GetCurrentPosition(&pos, nullptr);
+        EXPECT_EQ(pos, 0u) << "a one-shot returns to its start";
+    }
+    SoundBuffer* b = mBuffers[0];
+    EXPECT_EQ(b->SetFrequency(99), kSoundInvalidParam);
+    EXPECT_EQ(b->SetFrequency(100001), kSoundInvalidParam);
+    EXPECT_EQ(b->SetFrequency(kFrequencyOriginal), kSoundOk);
+    uint32_t hz = 0;
+    b->GetFrequency(&hz);
+    EXPECT_EQ(hz, 44100u);
+}
+
+TEST_F(Mixer, SampleFormatsAndClipping)
+{
+    // 8-bit unsigned: 0xC0 is +64 steps, i.e. +16384 in 16-bit terms.
+    SoundBuffer* b8 = Make(2, 8, 44100, 32, 0xC0);
+    b8->Play(0, 0, 0);
+    std::vector<int16_t> out = Render(4);
+    EXPECT_EQ(out[0], 16384);
+    EXPECT_EQ(out[1], 16384);
+    b8->Stop();
+
+    // A stereo buffer keeps its sides apart.
+    SoundBuffer* st = Make(2, 16, 44100, 32, 0);
+    void* p1 = nullptr;
+    uint32_t n1 = 0;
+    ASSERT_EQ(st->Lock(0, 8, &p1, &n1, nullptr, nullptr, 0), kSoundOk);
+    static_cast<int16_t*>(p1)[0] = 1200;
+    static_cast<int16_t*>(p1)[1] = -700;
+    st->Unlock(p1, n1, nullptr, 0);
+    st->Play(0, 0, 0);
+    out = Render(2);
+    EXPECT_EQ(out[0], 1200);
+    EXPECT_EQ(out[1], -700);
+
+    // Loud voices over each other clip instead of wrapping.
+    Make(1, 16, 44100, 32, 30000)->Play(0, 0, 0);
+    Make(1, 16, 44100, 32, 30000)->Play(0, 0, 0);
+    out = Render(4);
+    EXPECT_EQ(out[2], 32767);
+    Make(1, 16, 44100, 32, -30000)->Play(0, 0, 0);
+    Make(1, 16, 44100, 32, -30000)->Play(0, 0, 0);
+    Make(1, 16, 44100, 32, -30000)->Play(0, 0, 0);
+    Make(1, 16, 44100, 32, -30000)->Play(0, 0, 0);
+    out = Render(4);
+    EXPECT_EQ(out[0], -32768);
+}
+
+TEST_F(Mixer, OtherFormatsAreRefused)
+{
+    struct Case
+    {
+        WaveFormat format;
+        int32_t result;
+    };
+    const Case cases[] = {
+        {{1, 1, 44100, 88200, 2, 16}, kSoundOk},          {{1, 2, 100, 200, 2, 8}, kSoundOk},
+        {{1, 2, 100000, 400000, 4, 16}, kSoundOk},        {{2, 1, 44100, 88200, 2, 16}, kSoundBadFormat},
+        {{1, 3, 44100, 264600, 6, 16}, kSoundBadFormat},  {{1, 0, 44100, 0, 0, 16}, kSoundBadFormat},
+        {{1, 1, 44100, 132300, 3, 24}, kSoundBadFormat},  {{1, 1, 99, 198, 2, 16}, kSoundBadFormat},
+        {{1, 1, 100001, 200002, 2, 16}, kSoundBadFormat}, {{1, 2, 44100, 88200, 2, 16}, kSoundBadFormat},
+    };
+    for (const Case& c : cases)
+    {
+        BufferDesc desc{36, 0xAA, 64, 0, &c.format};
+        SoundBuffer* b = nullptr;
+        EXPECT_EQ(mDevice->CreateSoundBuffer(&desc, &b), c.result)
+            << c.format.formatTag << " " << c.format.channels << " " << c.format.samplesPerSec << " "
+            << c.format.bitsPerSample;
+        EXPECT_EQ(b != nullptr, c.result == kSoundOk);
+        if (b != nullptr)
+            b->Release();
+    }
+    WaveFormat ok{1, 1, 44100, 88200, 2, 16};
+    BufferDesc empty{36, 0xAA, 0, 0, &ok};
+    SoundBuffer* b = nullptr;
+    EXPECT_EQ(mDevice->CreateSoundBuffer(&empty, &b), kSoundInvalidParam);
+    BufferDesc none{36, 0xAA, 64, 0, nullptr};
+    EXPECT_EQ(mDevice->CreateSoundBuffer(&none, &b), kSoundBadFormat);
+}
+
+TEST_F(Mixer, LockGivesTwoRegionsAcrossTheEnd)
+{
+    SoundBuffer* b = Make(1, 16, 44100, 100, 0);
+    void* p1 = nullptr;
+    void* p2 = nullptr;
+    uint32_t n1 = 0, n2 = 0;
+    ASSERT_EQ(b->Lock(180, 40, &p1, &n1, &p2, &n2, 0), kSoundOk);
+    EXPECT_EQ(n1, 20u);
+    EXPECT_EQ(n2, 20u);
+    EXPECT_EQ(static_cast<uint8_t*>(p1) - static_cast<uint8_t*>(p2), 180);
+    EXPECT_EQ(b->Lock(200, 4, &p1, &n1, &p2, &n2, 0), kSoundInvalidParam);
+    EXPECT_EQ(b->Lock(0, 201, &p1, &n1, &p2, &n2, 0), kSoundInvalidParam);
+}
+
+TEST_F(Mixer, DuplicatesShareDataAndPlayOverEachOther)
+{
+    SoundBuffer* a = Make(1, 16, 44100, 100, 0);
+    SoundBuffer* dup = nullptr;
+    ASSERT_EQ(mDevice->DuplicateSoundBuffer(a, &dup), kSoundOk);
+    mBuffers.push_back(dup);
+    void* p1 = nullptr;
+    uint32_t n1 = 0;
+    ASSERT_EQ(a->Lock(0, 0, &p1, &n1, nullptr, nullptr, kLockEntireBuffer), kSoundOk);
+    for (uint32_t i = 0; i < n1 / 2; ++i)
+        static_cast<int16_t*>(p1)[i] = 3000;
+    a->Unlock(p1, n1, nullptr, 0);
+
+    dup->Play(0, 0, 0);
+    std::vector<int16_t> out = Render(50);
+    EXPECT_EQ(out[0], 3000) << "the duplicate hears the original's data";
+    a->Play(0, 0, 0);
+    out = Render(50);
+    EXPECT_EQ(out[0], 6000);
+    EXPECT_EQ(Heard(out), 50);
+    out = Render(50);
+    EXPECT_EQ(out[0], 3000) << "the duplicate ended first; the original plays on";
+    EXPECT_FALSE(Playing(dup));
+    EXPECT_TRUE(Playing(a));
+
+    // Releasing the original keeps the shared data for the duplicate.
+    mBuffers.erase(mBuffers.begin());
+    a->Release();
+    dup->Play(0, 0, 0);
+    out = Render(10);
+    EXPECT_EQ(out[0], 3000);
+}
+
+TEST_F(Mixer, LoopingStopAndPosition)
+{
+    SoundBuffer* b = Make(1, 16, 44100, 100, 500);
+    b->Play(0, 0, kPlayLooping);
+    uint32_t status = 0;
+    b->GetStatus(&status);
+    EXPECT_EQ(status, kStatusPlaying | kStatusLooping);
+    std::vector<int16_t> out = Render(350);
+    EXPECT_EQ(Heard(out), 350);
+    uint32_t pos = 0;
+    b->GetCurrentPosition(&pos, nullptr);
+    EXPECT_EQ(pos, 100u) << "50 frames into the fourth pass";
+
+    b->Stop();
+    b->GetStatus(&status);
+    EXPECT_EQ(status, 0u);
+    EXPECT_EQ(Render(10)[0], 0);
+    b->GetCurrentPosition(&pos, nullptr);
+    EXPECT_EQ(pos, 100u) << "stop keeps the position";
+
+    ASSERT_EQ(b->SetCurrentPosition(180), kSoundOk);
+    b->Play(0, 0, 0);
+    EXPECT_EQ(Heard(Render(100)), 10);
+    EXPECT_EQ(b->SetCurrentPosition(200), kSoundInvalidParam);
+}
+
+TEST_F(Mixer, MusicMixesIntoTheSameOutput)
+{
+    ASSERT_TRUE(MusicInit());
+    EXPECT_FALSE(MusicInit());
+    EXPECT_EQ(MusicErrorCode(), kMusicErrorAlready);
+    MusicFree();
+    EXPECT_EQ(MusicLoad("x.mod"), 0u);
+    EXPECT_EQ(MusicErrorCode(), kMusicErrorInit);
+}
+
+TEST(MixerOutput, NullBackendSucceedsSilently)
+{
+    SetAudioBackend(AudioBackend::Null);
+    SoundDevice* device = nullptr;
+    ASSERT_EQ(CreateSoundDevice(&device), kSoundOk);
+    int16_t out[4] = {1, 1, 1, 1};
+    EXPECT_FALSE(RenderAudio(out, 2));
+    EXPECT_EQ(out[0], 0);
+    device->Release();
+    SetAudioBackend(AudioBackend::Sdl);
+}
+
+} // namespace
