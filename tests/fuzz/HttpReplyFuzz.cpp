@@ -1,0 +1,37 @@
+// Bytes as a server's reply: the text the web client keeps of it and the update check's reading of that
+// text must stay in bounds, and a page that is kept must be one the opener accepts.
+#include "engine/UpdateCheck.h"
+#include "engine/WebClient.h"
+#include "platform/Shell.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size > 65535)
+        return 0;
+    const char* bytes = reinterpret_cast<const char*>(data);
+    const String text = WebClient::ReplyText(bytes, size);
+    const size_t kept = static_cast<size_t>(text.Length());
+    if (kept > size || (kept > 0 && memchr(bytes, 0, kept)) || (kept < size && bytes[kept] != 0))
+        std::abort();
+
+    bool update = false;
+    String page("");
+    UpdateCheck::ReadReply(text, update, page);
+    if (page.Length() > 0 && !plat::IsOpenableUrl(page.c_str()))
+        std::abort();
+
+    // The same bytes as an address: the request line must stay one line of printable text.
+    const String request = WebClient::BuildRequest(text, "agent");
+    const char* line = request.c_str();
+    const char* end = strstr(line, "\r\n");
+    if (!end)
+        std::abort();
+    for (const char* p = line; p < end; ++p)
+        if (static_cast<unsigned char>(*p) < 0x20 || static_cast<unsigned char>(*p) >= 0x7F)
+            std::abort();
+    return 0;
+}
