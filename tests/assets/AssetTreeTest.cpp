@@ -52,6 +52,71 @@ struct TempDir
     }
 };
 
+// Decodes a single-image GIF with the variable-width LZW the game's reader uses and counts the
+// pixels produced before the data ends; 0 when the stream is malformed.
+size_t DecodedGifPixels(const std::vector<uint8_t>& b)
+{
+    size_t at = 13;
+    if (b.size() < at || !(b[10] & 0x80))
+        return 0;
+    at += 3u << ((b[10] & 7) + 1);
+    while (at < b.size() && b[at] == 0x21)
+    {
+        at += 2;
+        while (at < b.size() && b[at])
+            at += b[at] + 1u;
+        ++at;
+    }
+    if (at + 11 > b.size() || b[at] != 0x2C || (b[at + 9] & 0x80))
+        return 0;
+    at += 10;
+    const int minSize = b[at++];
+    std::vector<uint8_t> data;
+    while (at < b.size() && b[at])
+    {
+        const size_t n = b[at];
+        if (at + 1 + n > b.size())
+            return 0;
+        data.insert(data.end(), b.begin() + static_cast<long>(at) + 1,
+                    b.begin() + static_cast<long>(at + 1 + n));
+        at += n + 1;
+    }
+    const int clear = 1 << minSize, end = clear + 1;
+    int next = clear + 2, width = minSize + 1, prev = -1;
+    std::vector<int> prefix(4096), length(4096);
+    for (int i = 0; i < clear; ++i)
+        length[static_cast<size_t>(i)] = 1;
+    size_t pixels = 0, bit = 0;
+    while (bit + static_cast<size_t>(width) <= data.size() * 8)
+    {
+        int code = 0;
+        for (int k = 0; k < width; ++k, ++bit)
+            code |= ((data[bit / 8] >> (bit % 8)) & 1) << k;
+        if (code == end)
+            return pixels;
+        if (code == clear)
+        {
+            next = clear + 2;
+            width = minSize + 1;
+            prev = -1;
+            continue;
+        }
+        if (code > next || (code == next && prev < 0))
+            return 0;
+        if (prev >= 0 && next < 4096)
+        {
+            prefix[static_cast<size_t>(next)] = prev;
+            length[static_cast<size_t>(next)] = length[static_cast<size_t>(prev)] + 1;
+            ++next;
+            if (next == (1 << width) && width < 12)
+                ++width;
+        }
+        pixels += static_cast<size_t>(length[static_cast<size_t>(code)]);
+        prev = code;
+    }
+    return 0;
+}
+
 TEST(AssetTree, TwoRunsWriteIdenticalTrees)
 {
     const AssetTree& first = AssetTree::Shared();
@@ -113,6 +178,15 @@ TEST(AssetTree, EveryManifestPictureExistsWithItsSizeAndLayout)
             ASSERT_GE(bytes.size(), 4u);
             EXPECT_EQ(bytes[0], 0xFF);
             EXPECT_EQ(bytes[1], 0xD8);
+            // The frame header: size and three components, which is all the loader converts.
+            size_t sof = 0;
+            for (size_t i = 2; i + 10 < bytes.size() && !sof; ++i)
+                if (bytes[i] == 0xFF && (bytes[i + 1] == 0xC0 || bytes[i + 1] == 0xC2))
+                    sof = i;
+            ASSERT_NE(sof, 0u);
+            EXPECT_EQ((bytes[sof + 5] << 8) | bytes[sof + 6], m.mHeight);
+            EXPECT_EQ((bytes[sof + 7] << 8) | bytes[sof + 8], m.mWidth);
+            EXPECT_EQ(bytes[sof + 9], 3);
         }
         else
         {
@@ -121,6 +195,8 @@ TEST(AssetTree, EveryManifestPictureExistsWithItsSizeAndLayout)
             EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 6), "GIF89a");
             EXPECT_EQ(bytes[6] | (bytes[7] << 8), m.mWidth);
             EXPECT_EQ(bytes[8] | (bytes[9] << 8), m.mHeight);
+            EXPECT_EQ(DecodedGifPixels(bytes), static_cast<size_t>(m.mWidth) * m.mHeight)
+                << "the image data decodes to every pixel";
         }
     }
 }

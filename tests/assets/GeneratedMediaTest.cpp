@@ -1,6 +1,7 @@
 #include "AssetTree.h"
 
 #include <gtest/gtest.h>
+#include <tremor/ivorbisfile.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -247,7 +248,8 @@ TEST(GeneratedSounds, WavFilesHaveTheExactHeaderAndAreNeitherSilentNorClipped)
         }
         EXPECT_GT(peak, 3000) << "not silent";
         EXPECT_EQ(clipped, 0u);
-        // Short tails end at silence, so a sound never clicks when it stops.
+        // Sounds start and end at silence, so they never click, and a loop joins without a step.
+        EXPECT_LT(std::abs(static_cast<int16_t>(U16(b, 44))), 200);
         EXPECT_LT(std::abs(static_cast<int16_t>(U16(b, b.size() - 2))), 200);
     }
     EXPECT_GT(wavs, 0);
@@ -293,6 +295,77 @@ TEST(GeneratedSounds, OggFilesAreOneStreamWithAFixedSerial)
         EXPECT_TRUE(lastFlags & 4) << "end of stream";
         EXPECT_EQ(serial, 0x4D4F5050);
     }
+}
+
+struct MemoryFile
+{
+    const std::vector<uint8_t>* bytes;
+    size_t at = 0;
+};
+
+size_t MemRead(void* ptr, size_t size, size_t count, void* source)
+{
+    auto* f = static_cast<MemoryFile*>(source);
+    const size_t n = std::min(size * count, f->bytes->size() - f->at);
+    std::memcpy(ptr, f->bytes->data() + f->at, n);
+    f->at += n;
+    return size ? n / size : 0;
+}
+int MemSeek(void* source, ogg_int64_t offset, int whence)
+{
+    auto* f = static_cast<MemoryFile*>(source);
+    const long long base =
+        whence == SEEK_SET
+            ? 0
+            : (whence == SEEK_CUR ? static_cast<long long>(f->at) : static_cast<long long>(f->bytes->size()));
+    const long long to = base + offset;
+    if (to < 0 || to > static_cast<long long>(f->bytes->size()))
+        return -1;
+    f->at = static_cast<size_t>(to);
+    return 0;
+}
+long MemTell(void* source)
+{
+    return static_cast<long>(static_cast<MemoryFile*>(source)->at);
+}
+
+TEST(GeneratedSounds, OggFilesDecodeThroughTheGamesDecoderAndAreNeitherSilentNorClipped)
+{
+    const AssetTree& tree = AssetTree::Shared();
+    int decoded = 0;
+    for (const char* name : kGameSounds)
+    {
+        const auto b = tree.Read(std::string(name) + ".ogg");
+        if (b.empty())
+            continue;
+        SCOPED_TRACE(name);
+        MemoryFile file{&b};
+        OggVorbis_File vf;
+        const ov_callbacks callbacks = {MemRead, MemSeek, nullptr, MemTell};
+        ASSERT_EQ(ov_open_callbacks(&file, &vf, nullptr, 0, callbacks), 0);
+        const vorbis_info* info = ov_info(&vf, -1);
+        ASSERT_NE(info, nullptr);
+        EXPECT_TRUE(info->channels == 1 || info->channels == 2);
+        int peak = 0;
+        size_t samples = 0, clipped = 0;
+        char buffer[4096];
+        int section = 0;
+        for (long n; (n = ov_read(&vf, buffer, sizeof buffer, &section)) > 0;)
+            for (long i = 0; i + 1 < n; i += 2)
+            {
+                int16_t v;
+                std::memcpy(&v, buffer + i, 2);
+                peak = std::max(peak, std::abs(static_cast<int>(v)));
+                clipped += std::abs(static_cast<int>(v)) >= 32767;
+                ++samples;
+            }
+        ov_clear(&vf);
+        EXPECT_GT(samples, 1000u);
+        EXPECT_GT(peak, 3000) << "not silent";
+        EXPECT_LT(clipped, samples / 1000 + 1) << "no clipping";
+        ++decoded;
+    }
+    EXPECT_GT(decoded, 0);
 }
 
 } // namespace

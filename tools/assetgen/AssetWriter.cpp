@@ -36,6 +36,36 @@ const char* Extension(Format f)
     return ".png";
 }
 
+// JPEG has no alpha: transparent pixels take the picture's average colour, so the companion's
+// soft edge never reveals a dark fringe.
+Picture FlattenForJpeg(const Picture& pic)
+{
+    double sum[3] = {0, 0, 0}, weight = 0;
+    for (uint32_t p : pic.mPixels)
+    {
+        const double a = (p >> 24) / 255.0;
+        sum[0] += a * ((p >> 16) & 0xFF);
+        sum[1] += a * ((p >> 8) & 0xFF);
+        sum[2] += a * (p & 0xFF);
+        weight += a;
+    }
+    Picture out = pic;
+    if (weight <= 0)
+        return out;
+    for (uint32_t& p : out.mPixels)
+    {
+        const double a = (p >> 24) / 255.0;
+        uint32_t c = 0xFF000000u;
+        for (int k = 0; k < 3; ++k)
+        {
+            const double v = a * ((p >> (16 - 8 * k)) & 0xFF) + (1 - a) * sum[k] / weight;
+            c |= static_cast<uint32_t>(v + 0.5) << (16 - 8 * k);
+        }
+        p = c;
+    }
+    return out;
+}
+
 bool WritePictures(OutputTree& tree, std::vector<std::pair<std::string, Picture>>* keep)
 {
     std::set<std::string> companions;
@@ -48,7 +78,7 @@ bool WritePictures(OutputTree& tree, std::vector<std::pair<std::string, Picture>
             tree.Write(a.mName, ".png", ImageFiles::EncodePng(pic));
             break;
         case Format::Jpeg:
-            tree.Write(a.mName, ".jpg", ImageFiles::EncodeJpeg(pic, 90));
+            tree.Write(a.mName, ".jpg", ImageFiles::EncodeJpeg(FlattenForJpeg(pic), 90));
             break;
         case Format::Gif:
             tree.Write(a.mName, ".gif", ImageFiles::EncodeGif(pic));
@@ -72,7 +102,8 @@ bool AssetWriter::Run(const std::string& root, const std::string& sheetPath, int
     tree.WriteText("data\\rarudus", ".txt", DataFiles::Puzzles());
     tree.WriteText("data\\devices", ".xml", DataFiles::Devices());
     tree.WriteText("properties\\partner", ".xml", DataFiles::PartnerProperties());
-    FontMaker::WriteAll(tree);
+    std::vector<std::pair<std::string, Picture>> fontSheets;
+    FontMaker::WriteAll(tree, sheetPath.empty() ? nullptr : &fontSheets);
     SoundSynth::WriteAll(tree);
     std::vector<std::pair<std::string, int>> songs;
     tree.Write("music\\songs", ".xm", ModuleWriter::Build(songs));
@@ -81,6 +112,7 @@ bool AssetWriter::Run(const std::string& root, const std::string& sheetPath, int
     bool ok = WritePictures(tree, sheetPath.empty() ? nullptr : &kept);
     if (!sheetPath.empty())
     {
+        kept.insert(kept.end(), fontSheets.begin(), fontSheets.end());
         Picture sheet = ContactSheet::Build(kept);
         if (sheetPage >= 0)
         {

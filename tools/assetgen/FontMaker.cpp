@@ -229,9 +229,12 @@ void PutFloat(std::vector<unsigned char>& out, float f)
 }
 
 // Binary form: "<name>\font.description" and "<name>\data0".
-void WriteBinary(OutputTree& tree, const std::string& name, FontSet set)
+void WriteBinary(OutputTree& tree, const std::string& name, FontSet set,
+                 std::vector<std::pair<std::string, Picture>>* sheets)
 {
     const Picture sheet = Pack(set);
+    if (sheets)
+        sheets->emplace_back(name + "\\data0", sheet);
     std::vector<unsigned char> desc;
     PutInt(desc, 1);
     PutInt(desc, static_cast<int32_t>(set.mGlyphs.size()));
@@ -261,12 +264,15 @@ std::string Quoted(int code)
 }
 
 // Text form: "<name>.txt" naming its sheet "<base>_sheet" in the same folder.
-void WriteText(OutputTree& tree, const std::string& name, FontSet set)
+void WriteText(OutputTree& tree, const std::string& name, FontSet set,
+               std::vector<std::pair<std::string, Picture>>* sheets)
 {
     // Parentheses go in a list of their own so the list's own parentheses stay balanced.
     std::stable_partition(set.mGlyphs.begin(), set.mGlyphs.end(),
                           [](const Glyph& g) { return g.mCode != '(' && g.mCode != ')'; });
     const Picture sheet = Pack(set);
+    if (sheets)
+        sheets->emplace_back(name, sheet);
     const std::string base = name.substr(name.rfind('\\') + 1);
     std::string chars, parens, widths, rects, offsets;
     for (const Glyph& g : set.mGlyphs)
@@ -295,22 +301,22 @@ void WriteText(OutputTree& tree, const std::string& name, FontSet set)
 }
 } // namespace
 
-bool FontMaker::WriteAll(OutputTree& tree)
+bool FontMaker::WriteAll(OutputTree& tree, std::vector<std::pair<std::string, Picture>>* sheets)
 {
     FT_Library lib = nullptr;
     if (FT_Init_FreeType(&lib) != 0)
         return false;
     // The text form keeps glyph images for rendering words into pictures, but only carries ASCII.
-    WriteText(tree, "Fonts\\bauhaus9316", RenderFace(lib, kRoundedFontPath, 16, 0x20, 0x7E, 0, 0));
-    WriteText(tree, "Fonts\\bauhaus9336", RenderFace(lib, kRoundedFontPath, 36, 0x20, 0x7E, 0, 0));
-    WriteText(tree, "Fonts\\bauhaus9348", RenderFace(lib, kRoundedFontPath, 48, 0x20, 0x7E, 0, 0));
+    WriteText(tree, "Fonts\\bauhaus9316", RenderFace(lib, kRoundedFontPath, 16, 0x20, 0x7E, 0, 0), sheets);
+    WriteText(tree, "Fonts\\bauhaus9336", RenderFace(lib, kRoundedFontPath, 36, 0x20, 0x7E, 0, 0), sheets);
+    WriteText(tree, "Fonts\\bauhaus9348", RenderFace(lib, kRoundedFontPath, 48, 0x20, 0x7E, 0, 0), sheets);
     // The score pops are loaded with a spacing adjustment of (-4, -15): advances 4 wider and
     // cells 15 taller than the intended spacing, so the digits are never cut.
-    WriteText(tree, "fonts\\harlowsoliditalic28bold",
-              RenderFace(lib, kScriptFontPath, 28, 0x20, 0x7E, 15, 4));
-    WriteBinary(tree, "Fonts\\bauhaus9310", RenderFace(lib, kRoundedFontPath, 10, 0x20, 0xFF, 0, 0));
-    WriteBinary(tree, "Fonts\\bauhaus9312", RenderFace(lib, kRoundedFontPath, 12, 0x20, 0xFF, 0, 0));
-    WriteBinary(tree, "Fonts\\texasled28", RenderLed(28));
+    WriteText(tree, "fonts\\harlowsoliditalic28bold", RenderFace(lib, kScriptFontPath, 28, 0x20, 0x7E, 15, 4),
+              sheets);
+    WriteBinary(tree, "Fonts\\bauhaus9310", RenderFace(lib, kRoundedFontPath, 10, 0x20, 0xFF, 0, 0), sheets);
+    WriteBinary(tree, "Fonts\\bauhaus9312", RenderFace(lib, kRoundedFontPath, 12, 0x20, 0xFF, 0, 0), sheets);
+    WriteBinary(tree, "Fonts\\texasled28", RenderLed(28), sheets);
     FT_Done_FreeType(lib);
     return !tree.Failed();
 }

@@ -4,7 +4,11 @@
 
 #include "tools/assetgen/OutputTree.h"
 
+#include "tools/assetgen/Picture.h"
+
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace assetgen
 {
@@ -12,7 +16,8 @@ namespace assetgen
 class FontMaker
 {
 public:
-    static bool WriteAll(OutputTree& tree);
+    // sheets, when given, receives every glyph sheet with its file name, for the contact sheet.
+    static bool WriteAll(OutputTree& tree, std::vector<std::pair<std::string, Picture>>* sheets = nullptr);
 };
 
 } // namespace assetgen

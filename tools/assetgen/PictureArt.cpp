@@ -1655,12 +1655,21 @@ void DrawFrame(cairo_t* cr, const Asset& a, int frame, double w, double h)
     {
         DrawBackdrop(cr, rng, 7, w, h);
         DrawTitle(cr, "How to Play", {0.3, 0.6, 0.95}, w, 110);
-        static const char* const kLines[] = {"Drag a row or a column to slide the Mopplets.",
-                                             "Line up three or more of one colour to pop them.",
-                                             "Pops fill the bottle: fill it to reach the next level.",
-                                             "Locked Mopplets need a match next to them to break free."};
-        for (int i = 0; i < 4; ++i)
-            Canvas::DrawLabel(cr, kLines[i], w * 0.5, 430 + i * 34, 19, 1, 1, 1, 2);
+        // The demonstration board plays on the left; the rules sit on a panel to the right.
+        RoundRect(cr, 430, 120, 340, 330, 24);
+        cairo_set_source_rgba(cr, 1, 1, 1, 0.82);
+        cairo_fill_preserve(cr);
+        cairo_set_line_width(cr, 4);
+        cairo_set_source_rgb(cr, 0.3, 0.55, 0.9);
+        cairo_stroke(cr);
+        static const char* const kLines[] = {"Drag a row or a column", "to slide the Mopplets.",     "",
+                                             "Line up three or more",  "of one colour to pop them.", "",
+                                             "Pops fill the bottle:",  "fill it for the next level!"};
+        for (int i = 0; i < 8; ++i)
+            Canvas::DrawLabel(cr, kLines[i], 600, 160 + i * 36, 22, 0.15, 0.2, 0.45, 0);
+        for (int i = 0; i < 3; ++i)
+            DrawCreatureIcon(cr, rng, kPieceColors[4], 520 + i * 80, 500, 76);
+        Canvas::DrawLabel(cr, "Pop!", 720, 500, 30, 1, 0.85, 0.3, 2.5);
         break;
     }
     case Art::Room:
