@@ -213,6 +213,18 @@ bool MusicStop(uint32_t handle)
     return true;
 }
 
+bool MusicFreeModule(uint32_t handle)
+{
+    MixerLock lock;
+    Module* m = Find(handle);
+    if (m == nullptr)
+        return false;
+    openmpt_module_destroy(m->mod);
+    gMusic->mModules.erase(handle);
+    gError = kMusicOk;
+    return true;
+}
+
 bool MusicPause(uint32_t handle)
 {
     MixerLock lock;

@@ -51,6 +51,8 @@ uint32_t MusicLoad(const std::string& file);
 // initial ones at the target (a fresh playback state seeks there).
 bool MusicPlay(uint32_t handle, uint32_t position, bool loop, bool reset);
 bool MusicStop(uint32_t handle);
+// Frees one module; its handle is refused afterwards.
+bool MusicFreeModule(uint32_t handle);
 // Only a playing channel pauses; only a paused one resumes.
 bool MusicPause(uint32_t handle);
 bool MusicResume(uint32_t handle);
