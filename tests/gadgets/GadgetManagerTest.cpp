@@ -1,5 +1,7 @@
 #include "Probes.h"
 
+#include "engine/graphics/Graphics.h"
+
 #include <algorithm>
 
 namespace
@@ -43,6 +45,52 @@ TEST_F(GadgetManagerTest, LastAddedIsOnTopForHitsAndDrawing)
     above.Kill();
     EXPECT_EQ(manager.GadgetAt(75, 75), &below);
     manager.Remove(&above);
+}
+
+TEST_F(GadgetManagerTest, DrawingMovesTheOffsetClipsToTheParentAndRestoresTheState)
+{
+    struct Painter : Gadget
+    {
+        void Draw() override { onDraw(); }
+        void DrawOverlay() override { onOverlay(); }
+        std::function<void()> onDraw = [] {};
+        std::function<void()> onOverlay = [] {};
+    };
+    Painter screen;
+    screen.SetRect(100, 50, 200, 100);
+    Painter child;
+    child.SetRect(190, -10, 40, 40); // sticks out of the screen's right and top edges
+    screen.AddChild(&child);
+    GadgetManager manager;
+    manager.Add(&screen);
+
+    Rect childClip;
+    Point childOffset;
+    Color childColor;
+    Color overlayColor;
+    screen.onDraw = [] { gGraphics.SetColor(1, 0, 0, 1); };
+    child.onDraw = [&]
+    {
+        childClip = gGraphics.mClipRect;
+        childOffset = Point(gGraphics.mOffsetX, gGraphics.mOffsetY);
+        childColor = gGraphics.mColor;
+        gGraphics.SetColor(0, 0, 1, 1);
+    };
+    screen.onOverlay = [&] { overlayColor = gGraphics.mColor; };
+    gGraphics.mOffsetX = 3; // a screen shake
+    gGraphics.mOffsetY = 4;
+    manager.DrawAll();
+
+    EXPECT_EQ(childClip, Rect(293, 54, 10, 30));
+    EXPECT_EQ(childOffset, Point(293, 44));
+    EXPECT_EQ(childColor, Color(1, 1, 1, 1));
+    EXPECT_EQ(overlayColor, Color(1, 0, 0, 1));
+    EXPECT_EQ(gGraphics.mOffsetX, 3.0f);
+    EXPECT_EQ(gGraphics.mOffsetY, 4.0f);
+    EXPECT_EQ(gGraphics.mColorStack.mCount, 0);
+    gGraphics.mOffsetX = 0;
+    gGraphics.mOffsetY = 0;
+    screen.RemoveChild(&child);
 }
 
 TEST_F(GadgetManagerTest, KilledGadgetIsDiscardedThenDeletedOneUpdateLater)

@@ -15,6 +15,8 @@ TEST_F(ObjectManagerTest, IdsCountFromZeroForEachApplicationObject)
     EXPECT_STREQ(a.mTypeName, "null object");
 
     mApp.reset();
+    Object orphan;
+    EXPECT_EQ(orphan.mID, -1);
     mApp = std::make_unique<App>();
     Object c;
     EXPECT_EQ(c.mID, 0);
