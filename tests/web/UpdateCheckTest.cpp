@@ -89,23 +89,18 @@ TEST(UpdateCheck, WithoutAServerItEndsAtOnceWithNoUpdate)
 
 TEST(UpdateCheck, FailuresGiveNoUpdate)
 {
-    struct Case
-    {
-        const char* server;
-        int status;
-    };
     ClosedPort closed;
     WebPortScope port(closed.Port());
-    for (const Case& c : {Case{"127.0.0.1", WebClient::kError}, Case{"http://127.0.0.1", WebClient::kError},
-                          Case{"http://127.0.0.1:80", WebClient::kError}})
+    // No scheme, a port suffix that names no host, and nobody listening.
+    for (const char* server : {"127.0.0.1", "http://127.0.0.1:80", "http://127.0.0.1"})
     {
-        SCOPED_TRACE(c.server);
+        SCOPED_TRACE(server);
         testing_support::TempFolder folder;
-        SetUpdateServer(folder, c.server);
+        SetUpdateServer(folder, server);
         UpdateCheck check("Mopplet Prime", "1.0");
         PumpUntil([&] { return !check.mBusy; });
         EXPECT_FALSE(check.mBusy);
-        EXPECT_EQ(check.mStatus, c.status);
+        EXPECT_EQ(check.mStatus, WebClient::kError);
         EXPECT_FALSE(check.mUpdateAvailable);
     }
 }

@@ -88,6 +88,9 @@ TEST(WebClient, SendsTheRequestTextByteForByte)
         {"http://127.0.0.1/check?prod=Mopplet Prime&ver=1.0", nullptr,
          "GET http://127.0.0.1/check?prod=Mopplet%20Prime&ver=1.0 "
          "HTTP/1.0\r\nUser-Agent:Quillfernware\r\n\r\n"},
+        // A name, not a number: looked up through the system's host table.
+        {"http://localhost/x", nullptr,
+         "GET http://localhost/x HTTP/1.0\r\nUser-Agent:Quillfernware\r\n\r\n"},
         {"http://127.0.0.1", "Mopplet Crash Reporter",
          "GET http://127.0.0.1 HTTP/1.0\r\nUser-Agent:Mopplet Crash Reporter\r\n\r\n"},
         // Characters other than blanks go unchanged, but a line break or a high byte would break the
@@ -176,11 +179,11 @@ TEST(WebClient, SecondRequestEndsTheFirstSilently)
     TestHttpServer server({{{}, true}, {{{0, reply}}}});
     WebPortScope port(server.Port());
     RecordingClient client;
-    client.Get("http://127.0.0.1/first", 300, 65535);
+    client.Get("http://127.0.0.1/first", 1000, 65535);
     PumpUntil([&] { return server.Requests().size() == 1; });
     client.Get("http://127.0.0.1/second", 5000, 65535);
     PumpUntil([&] { return Settled(client); });
-    PumpFor(400); // the first request's time-out would have come by now
+    PumpFor(1100); // the first request's time-out would have come by now
     const std::vector<Change> expected = {
         {WebClient::kBusy, ""}, {WebClient::kBusy, ""}, {WebClient::kDone, reply}};
     EXPECT_EQ(client.mChanges, expected);
