@@ -152,7 +152,9 @@ std::string DataFiles::Devices()
 {
     std::string out;
     // Mesa's software rasteriser draws everything the game needs: windowed, 32 bits, hardware mode.
-    const char* const kSoftware[] = {"llvmpipe", "softpipe", "Software Rasterizer"};
+    // The device's description is Mesa's renderer string, so the usual ones are listed whole.
+    const char* const kSoftware[] = {"llvmpipe", "llvmpipe (LLVM 15.0.6, 256 bits)",
+                                     "llvmpipe (LLVM 15.0.6, 128 bits)", "softpipe", "Software Rasterizer"};
     for (const char* name : kSoftware)
     {
         Line(out, std::string("<CARD name=\"") + name + "\">");

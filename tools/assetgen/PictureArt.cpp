@@ -1280,23 +1280,55 @@ void DrawFrame(cairo_t* cr, const Asset& a, int frame, double w, double h)
     }
     case Art::Doors:
     {
+        // Two door halves: the top region (0, 0, 493, 254) and the bottom one (0, 255, 493, 241).
         for (int half = 0; half < 2; ++half)
         {
             const double y = half ? 255 : 0, hh = half ? 241 : 254;
-            RoundRect(cr, 2, y + 2, w - 4, hh - 4, 18);
-            cairo_pattern_t* g = cairo_pattern_create_linear(0, y, 0, y + hh);
-            Stop(g, 0, {0.45, 0.55, 0.95});
-            Stop(g, 1, {0.25, 0.3, 0.7});
-            cairo_set_source(cr, g);
-            cairo_fill_preserve(cr);
-            cairo_pattern_destroy(g);
-            cairo_set_line_width(cr, 4);
-            cairo_set_source_rgb(cr, 0.85, 0.9, 1);
-            cairo_stroke(cr);
             cairo_save(cr);
-            cairo_translate(cr, w / 2 - 30, y + hh / 2 - 30);
-            DrawStar(cr, {0.98, 0.85, 0.3}, 60, 60, 0);
+            RoundRect(cr, 2, y + 2, w - 4, hh - 4, 18);
+            cairo_clip_preserve(cr);
+            cairo_pattern_t* g = cairo_pattern_create_linear(0, y, 0, y + hh);
+            Stop(g, 0, half ? Rgb{0.3, 0.36, 0.8} : Rgb{0.5, 0.6, 0.98});
+            Stop(g, 1, half ? Rgb{0.22, 0.26, 0.65} : Rgb{0.32, 0.4, 0.85});
+            cairo_set_source(cr, g);
+            cairo_fill(cr);
+            cairo_pattern_destroy(g);
+            // Candy stripes.
+            for (double x = -hh; x < w; x += 44)
+            {
+                cairo_move_to(cr, x, y + hh);
+                cairo_line_to(cr, x + hh, y);
+                cairo_line_to(cr, x + hh + 18, y);
+                cairo_line_to(cr, x + 18, y + hh);
+                cairo_close_path(cr);
+            }
+            cairo_set_source_rgba(cr, 1, 1, 1, 0.08);
+            cairo_fill(cr);
             cairo_restore(cr);
+            RoundRect(cr, 2, y + 2, w - 4, hh - 4, 18);
+            cairo_set_line_width(cr, 5);
+            cairo_set_source_rgb(cr, 0.9, 0.93, 1);
+            cairo_stroke(cr);
+            // The meeting edge: a golden rail with rivets.
+            const double edge = half ? y + 8 : y + hh - 16;
+            RoundRect(cr, 10, edge, w - 20, 10, 5);
+            cairo_set_source_rgb(cr, 0.98, 0.8, 0.3);
+            cairo_fill(cr);
+            for (int r = 0; r < 9; ++r)
+            {
+                cairo_arc(cr, 30 + r * (w - 60) / 8, edge + 5, 2.5, 0, 2 * kPi);
+                cairo_set_source_rgb(cr, 0.7, 0.5, 0.1);
+                cairo_fill(cr);
+            }
+            for (int k = 0; k < 3; ++k)
+            {
+                cairo_save(cr);
+                const double size = k == 1 ? 70 : 40;
+                cairo_translate(cr, w / 2 + (k - 1) * 150 - size / 2,
+                                y + hh / 2 - size / 2 + (half ? 10 : -10));
+                DrawStar(cr, {0.98, 0.85, 0.3}, size, size, 0.15 * (k - 1));
+                cairo_restore(cr);
+            }
         }
         break;
     }
