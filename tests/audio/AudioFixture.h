@@ -2,6 +2,7 @@
 #pragma once
 
 #include "engine/Audio.h"
+#include "platform/Files.h"
 #include "platform/MessageBox.h"
 #include "platform/Sound.h"
 #include "tests/support/TempFolder.h"
