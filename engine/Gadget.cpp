@@ -166,7 +166,7 @@ void Gadget::HandleMouseEnter(int x, int y)
     MouseEnter();
 }
 
-void Gadget::HandleMouseLeave()
+void Gadget::HandleMouseLeave(int, int)
 {
     if (mChildren != nullptr)
         mChildren->UpdateHover(static_cast<float>(kMouseAway), static_cast<float>(kMouseAway));

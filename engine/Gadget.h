@@ -51,8 +51,8 @@ public:
     void HandleMouseUp(int x, int y, int button);
     void HandleMouseDrag(int x, int y);
     void HandleMouseEnter(int x, int y);
-    // Runs even when disabled, so a gadget never keeps a stale hover.
-    void HandleMouseLeave();
+    // Runs even when disabled, so a gadget never keeps a stale hover. The position is not used.
+    void HandleMouseLeave(int x = 0, int y = 0);
     void SetExclusiveDrag() { mExclusiveDrag = true; }
 
     virtual void MouseMove(int x, int y);
