@@ -585,10 +585,21 @@ std::vector<int16_t> SoundSynth::Render(const std::string& name, bool stereo, in
     Rng rng(name);
     it->second.second(track, rng);
     // Normalise below full scale and fade the last few milliseconds, so nothing clips or clicks.
+    // Level by loudness as well as peak, so long tones do not drown short clanks; the interface's
+    // hover and click sounds sit a little lower still.
     float peak = 0;
+    double energy = 0;
     for (float s : track.mS)
+    {
         peak = std::max(peak, std::fabs(s));
-    const float gain = peak > 0 ? 0.85f / peak : 0.0f;
+        energy += double(s) * s;
+    }
+    const double rms = std::sqrt(energy / std::max<size_t>(1, track.mS.size()));
+    const std::string low = Lower(name);
+    const bool quiet = low.find("hilite") != std::string::npos || low.find("click") != std::string::npos;
+    const double loudness = quiet ? 0.11 : 0.17;
+    const float gain =
+        peak > 0 ? static_cast<float>(std::min(0.85 / peak, loudness / std::max(rms, 1e-9))) : 0.0f;
     const size_t fade = std::min<size_t>(track.mS.size(), kRate / 200);
     std::vector<int16_t> out;
     out.reserve(track.mS.size() * (stereo ? 2 : 1));
