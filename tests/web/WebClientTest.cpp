@@ -189,6 +189,33 @@ TEST(WebClient, SecondRequestEndsTheFirstSilently)
     EXPECT_EQ(client.mChanges, expected);
 }
 
+TEST(WebClient, HandlerMayStartTheNextRequest)
+{
+    // As a sender does that tries again on a "retry" answer.
+    class RetryingClient : public RecordingClient
+    {
+    public:
+        void StatusChanged() override
+        {
+            RecordingClient::StatusChanged();
+            if (mStatus == kDone && mText.Contains("retry") && ++mTries < 3)
+                Get("http://127.0.0.1/again", 5000, 65535);
+        }
+        int mTries = 0;
+    };
+    const std::string retry = std::string(kOkHeader) + "retry";
+    const std::string ok = std::string(kOkHeader) + "OK";
+    TestHttpServer server({{{{0, retry}}}, {{{0, retry}}}, {{{0, ok}}}});
+    WebPortScope port(server.Port());
+    RetryingClient client;
+    client.Get("http://127.0.0.1/first", 5000, 65535);
+    PumpUntil([&] { return Settled(client); });
+    EXPECT_EQ(client.mStatus, WebClient::kDone);
+    EXPECT_EQ(std::string(client.mText.c_str()), ok);
+    EXPECT_EQ(server.Requests().size(), 3u);
+    EXPECT_EQ(client.mChanges.size(), 6u); // busy and done for each
+}
+
 TEST(WebClient, DestroyingOrCancellingARunningRequestLeavesNothingBehind)
 {
     TestHttpServer server({{{{200, kOkHeader}}}});
