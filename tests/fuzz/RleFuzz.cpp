@@ -1,0 +1,35 @@
+// Bytes as a run-length picture inside a saved record: the canvas is never written beyond, and a picture
+// that loads saves and loads back to the same pixels.
+#include "engine/IOBuffer.h"
+#include "engine/graphics/ImageCanvas.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size > (1u << 20))
+        return 0;
+    IOBuffer buffer;
+    buffer.SetData(data, static_cast<int>(size));
+    ImageCanvas canvas;
+    if (!canvas.LoadRLE(buffer) || canvas.IsEmpty())
+        return 0;
+    if (!Image::IsAllowedSize(canvas.mWidth, canvas.mHeight))
+        std::abort();
+    IOBuffer saved;
+    canvas.SaveRLE(saved);
+    saved.Rewind();
+    ImageCanvas again;
+    if (!again.LoadRLE(saved) || again.mWidth != canvas.mWidth || again.mHeight != canvas.mHeight)
+        std::abort();
+    size_t count = static_cast<size_t>(canvas.mWidth) * canvas.mHeight;
+    for (size_t i = 0; i < count; ++i)
+    {
+        uint32_t want = (canvas.mPixels[i] >> 24) == 0 ? 0 : canvas.mPixels[i];
+        if (again.mPixels[i] != want)
+            std::abort();
+    }
+    return 0;
+}
