@@ -1405,31 +1405,118 @@ void DrawFrame(cairo_t* cr, const Asset& a, int frame, double w, double h)
         break;
     case Art::Trophy:
     {
+        // 26 awards: cups, medals and shields in bronze, silver and gold, each with its own emblem.
         const int number = a.mVariant ? a.mVariant : frame + 1;
-        const Rgb metal = number % 3 == 0 ? Rgb{0.95, 0.78, 0.25}
-                                          : (number % 3 == 1 ? Rgb{0.8, 0.82, 0.88} : Rgb{0.85, 0.55, 0.3});
-        DrawGlow(cr, Lighter(metal, 0.4), w, h, 0.4);
-        cairo_move_to(cr, w * 0.25, h * 0.15);
-        cairo_line_to(cr, w * 0.75, h * 0.15);
-        cairo_curve_to(cr, w * 0.75, h * 0.55, w * 0.6, h * 0.6, w * 0.55, h * 0.62);
-        cairo_line_to(cr, w * 0.55, h * 0.75);
-        cairo_line_to(cr, w * 0.7, h * 0.85);
-        cairo_line_to(cr, w * 0.3, h * 0.85);
-        cairo_line_to(cr, w * 0.45, h * 0.75);
-        cairo_line_to(cr, w * 0.45, h * 0.62);
-        cairo_curve_to(cr, w * 0.4, h * 0.6, w * 0.25, h * 0.55, w * 0.25, h * 0.15);
-        cairo_close_path(cr);
-        cairo_pattern_t* g = cairo_pattern_create_linear(w * 0.25, 0, w * 0.75, 0);
+        const int tier = (number - 1) * 3 / 26; // 0 bronze, 1 silver, 2 gold
+        const Rgb metal =
+            tier == 2 ? Rgb{0.96, 0.78, 0.25} : (tier == 1 ? Rgb{0.8, 0.82, 0.9} : Rgb{0.86, 0.55, 0.3});
+        const int form = number % 3;
+        DrawGlow(cr, Lighter(metal, 0.4), w, h, 0.45);
+        cairo_new_path(cr);
+        double ex = w / 2, ey = h * 0.36, er = w * 0.13;
+        if (form == 0)
+        {
+            cairo_move_to(cr, w * 0.25, h * 0.14);
+            cairo_line_to(cr, w * 0.75, h * 0.14);
+            cairo_curve_to(cr, w * 0.75, h * 0.55, w * 0.6, h * 0.6, w * 0.55, h * 0.62);
+            cairo_line_to(cr, w * 0.55, h * 0.74);
+            cairo_line_to(cr, w * 0.7, h * 0.86);
+            cairo_line_to(cr, w * 0.3, h * 0.86);
+            cairo_line_to(cr, w * 0.45, h * 0.74);
+            cairo_line_to(cr, w * 0.45, h * 0.62);
+            cairo_curve_to(cr, w * 0.4, h * 0.6, w * 0.25, h * 0.55, w * 0.25, h * 0.14);
+            cairo_close_path(cr);
+            // Handles.
+            cairo_new_sub_path(cr);
+            cairo_arc(cr, w * 0.25, h * 0.28, w * 0.1, kPi / 2, 3 * kPi / 2);
+            cairo_new_sub_path(cr);
+            cairo_arc_negative(cr, w * 0.75, h * 0.28, w * 0.1, kPi / 2, -kPi / 2);
+        }
+        else if (form == 1)
+        {
+            // A medal on a ribbon.
+            cairo_move_to(cr, w * 0.3, 0);
+            cairo_line_to(cr, w * 0.45, h * 0.4);
+            cairo_line_to(cr, w * 0.55, h * 0.4);
+            cairo_line_to(cr, w * 0.7, 0);
+            cairo_close_path(cr);
+            Src(cr, kPieceColors[number % 8]);
+            cairo_fill(cr);
+            cairo_arc(cr, w / 2, h * 0.62, w * 0.28, 0, 2 * kPi);
+            ey = h * 0.62;
+            er = w * 0.15;
+        }
+        else
+        {
+            // A shield.
+            cairo_move_to(cr, w * 0.2, h * 0.14);
+            cairo_line_to(cr, w * 0.8, h * 0.14);
+            cairo_curve_to(cr, w * 0.8, h * 0.6, w * 0.65, h * 0.78, w * 0.5, h * 0.9);
+            cairo_curve_to(cr, w * 0.35, h * 0.78, w * 0.2, h * 0.6, w * 0.2, h * 0.14);
+            cairo_close_path(cr);
+            ey = h * 0.45;
+            er = w * 0.16;
+        }
+        cairo_pattern_t* g = cairo_pattern_create_linear(w * 0.2, 0, w * 0.8, 0);
         Stop(g, 0, Darker(metal, 0.15));
         Stop(g, 0.35, Lighter(metal, 0.6));
         Stop(g, 1, Darker(metal, 0.3));
         cairo_set_source(cr, g);
+        cairo_set_line_width(cr, form == 0 ? w * 0.05 : 2);
+        if (form == 0)
+        {
+            cairo_stroke_preserve(cr);
+            cairo_set_line_width(cr, 2);
+        }
         cairo_fill_preserve(cr);
         cairo_pattern_destroy(g);
-        cairo_set_line_width(cr, 2);
         Src(cr, Darker(metal, 0.5));
         cairo_stroke(cr);
-        Canvas::DrawLabel(cr, std::to_string(number), w / 2, h * 0.34, h * 0.2, 1, 1, 1, 1.5);
+        // The emblem: one of eight shapes in one of the piece colours.
+        cairo_new_path(cr);
+        const int emblem = (number * 5) % 8;
+        if (emblem == 0)
+            StarPath(cr, ex, ey, er, er * 0.45, 5, 0);
+        else if (emblem == 1)
+        {
+            cairo_move_to(cr, ex, ey + er);
+            cairo_curve_to(cr, ex - er * 1.6, ey - er * 0.2, ex - er * 0.5, ey - er * 1.4, ex, ey - er * 0.4);
+            cairo_curve_to(cr, ex + er * 0.5, ey - er * 1.4, ex + er * 1.6, ey - er * 0.2, ex, ey + er);
+        }
+        else if (emblem == 2)
+        {
+            cairo_move_to(cr, ex + er * 0.2, ey - er);
+            cairo_line_to(cr, ex - er * 0.6, ey + er * 0.1);
+            cairo_line_to(cr, ex, ey + er * 0.1);
+            cairo_line_to(cr, ex - er * 0.2, ey + er);
+            cairo_line_to(cr, ex + er * 0.6, ey - er * 0.1);
+            cairo_line_to(cr, ex, ey - er * 0.1);
+            cairo_close_path(cr);
+        }
+        else if (emblem == 3)
+            StarPath(cr, ex, ey, er, er * 0.8, 8, 0);
+        else if (emblem == 4)
+        {
+            cairo_move_to(cr, ex, ey - er);
+            cairo_line_to(cr, ex + er, ey);
+            cairo_line_to(cr, ex, ey + er);
+            cairo_line_to(cr, ex - er, ey);
+            cairo_close_path(cr);
+        }
+        else if (emblem == 5)
+            cairo_arc(cr, ex, ey, er, 0, 2 * kPi);
+        else if (emblem == 6)
+        {
+            cairo_rectangle(cr, ex - er * 0.3, ey - er, er * 0.6, er * 2);
+            cairo_rectangle(cr, ex - er, ey - er * 0.3, er * 2, er * 0.6);
+        }
+        else
+            StarPath(cr, ex, ey, er, er * 0.3, 4, 0);
+        Src(cr, kPieceColors[(number * 3) % 8]);
+        cairo_fill_preserve(cr);
+        cairo_set_line_width(cr, 1.5);
+        cairo_set_source_rgba(cr, 1, 1, 1, 0.9);
+        cairo_stroke(cr);
         break;
     }
     case Art::Glasses:
