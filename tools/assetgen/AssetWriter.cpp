@@ -103,13 +103,13 @@ bool AssetWriter::Run(const std::string& root, const std::string& sheetPath, int
     tree.WriteText("data\\devices", ".xml", DataFiles::Devices());
     tree.WriteText("properties\\partner", ".xml", DataFiles::PartnerProperties());
     std::vector<std::pair<std::string, Picture>> fontSheets;
-    FontMaker::WriteAll(tree, sheetPath.empty() ? nullptr : &fontSheets);
-    SoundSynth::WriteAll(tree);
+    bool ok = FontMaker::WriteAll(tree, sheetPath.empty() ? nullptr : &fontSheets);
+    ok = SoundSynth::WriteAll(tree) && ok;
     std::vector<std::pair<std::string, int>> songs;
     tree.Write("music\\songs", ".xm", ModuleWriter::Build(songs));
     tree.WriteText("music\\jukebox", ".xml", DataFiles::Jukebox("music\\songs.xm", songs));
     std::vector<std::pair<std::string, Picture>> kept;
-    bool ok = WritePictures(tree, sheetPath.empty() ? nullptr : &kept);
+    ok = WritePictures(tree, sheetPath.empty() ? nullptr : &kept) && ok;
     if (!sheetPath.empty())
     {
         kept.insert(kept.end(), fontSheets.begin(), fontSheets.end());

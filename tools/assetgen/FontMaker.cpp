@@ -229,9 +229,11 @@ void PutFloat(std::vector<unsigned char>& out, float f)
 }
 
 // Binary form: "<name>\font.description" and "<name>\data0".
-void WriteBinary(OutputTree& tree, const std::string& name, FontSet set,
+bool WriteBinary(OutputTree& tree, const std::string& name, FontSet set,
                  std::vector<std::pair<std::string, Picture>>* sheets)
 {
+    if (set.mGlyphs.empty())
+        return false;
     const Picture sheet = Pack(set);
     if (sheets)
         sheets->emplace_back(name + "\\data0", sheet);
@@ -252,7 +254,7 @@ void WriteBinary(OutputTree& tree, const std::string& name, FontSet set,
         PutInt(desc, 0);
     }
     tree.Write(name + "\\font", ".description", desc);
-    tree.Write(name + "\\data0", ".png", ImageFiles::EncodePng(sheet));
+    return tree.Write(name + "\\data0", ".png", ImageFiles::EncodePng(sheet));
 }
 
 std::string Quoted(int code)
@@ -264,9 +266,11 @@ std::string Quoted(int code)
 }
 
 // Text form: "<name>.txt" naming its sheet "<base>_sheet" in the same folder.
-void WriteText(OutputTree& tree, const std::string& name, FontSet set,
+bool WriteText(OutputTree& tree, const std::string& name, FontSet set,
                std::vector<std::pair<std::string, Picture>>* sheets)
 {
+    if (set.mGlyphs.empty())
+        return false;
     // Parentheses go in a list of their own so the list's own parentheses stay balanced.
     std::stable_partition(set.mGlyphs.begin(), set.mGlyphs.end(),
                           [](const Glyph& g) { return g.mCode != '(' && g.mCode != ')'; });
@@ -297,7 +301,8 @@ void WriteText(OutputTree& tree, const std::string& name, FontSet set,
     text += "Define OffsetList Offsets (" + offsets + ");\r\n";
     text += "LayerSetImage Main '" + base + "_sheet';\r\n";
     tree.WriteText(name, ".txt", text);
-    tree.Write(name.substr(0, name.rfind('\\') + 1) + base + "_sheet", ".png", ImageFiles::EncodePng(sheet));
+    return tree.Write(name.substr(0, name.rfind('\\') + 1) + base + "_sheet", ".png",
+                      ImageFiles::EncodePng(sheet));
 }
 } // namespace
 
@@ -306,19 +311,25 @@ bool FontMaker::WriteAll(OutputTree& tree, std::vector<std::pair<std::string, Pi
     FT_Library lib = nullptr;
     if (FT_Init_FreeType(&lib) != 0)
         return false;
+    bool ok = true;
     // The text form keeps glyph images for rendering words into pictures, but only carries ASCII.
-    WriteText(tree, "Fonts\\bauhaus9316", RenderFace(lib, kRoundedFontPath, 16, 0x20, 0x7E, 0, 0), sheets);
-    WriteText(tree, "Fonts\\bauhaus9336", RenderFace(lib, kRoundedFontPath, 36, 0x20, 0x7E, 0, 0), sheets);
-    WriteText(tree, "Fonts\\bauhaus9348", RenderFace(lib, kRoundedFontPath, 48, 0x20, 0x7E, 0, 0), sheets);
+    ok &= WriteText(tree, "Fonts\\bauhaus9316", RenderFace(lib, kRoundedFontPath, 16, 0x20, 0x7E, 0, 0),
+                    sheets);
+    ok &= WriteText(tree, "Fonts\\bauhaus9336", RenderFace(lib, kRoundedFontPath, 36, 0x20, 0x7E, 0, 0),
+                    sheets);
+    ok &= WriteText(tree, "Fonts\\bauhaus9348", RenderFace(lib, kRoundedFontPath, 48, 0x20, 0x7E, 0, 0),
+                    sheets);
     // The score pops are loaded with a spacing adjustment of (-4, -15): advances 4 wider and
     // cells 15 taller than the intended spacing, so the digits are never cut.
-    WriteText(tree, "fonts\\harlowsoliditalic28bold", RenderFace(lib, kScriptFontPath, 28, 0x20, 0x7E, 15, 4),
-              sheets);
-    WriteBinary(tree, "Fonts\\bauhaus9310", RenderFace(lib, kRoundedFontPath, 10, 0x20, 0xFF, 0, 0), sheets);
-    WriteBinary(tree, "Fonts\\bauhaus9312", RenderFace(lib, kRoundedFontPath, 12, 0x20, 0xFF, 0, 0), sheets);
-    WriteBinary(tree, "Fonts\\texasled28", RenderLed(28), sheets);
+    ok &= WriteText(tree, "fonts\\harlowsoliditalic28bold",
+                    RenderFace(lib, kScriptFontPath, 28, 0x20, 0x7E, 15, 4), sheets);
+    ok &= WriteBinary(tree, "Fonts\\bauhaus9310", RenderFace(lib, kRoundedFontPath, 10, 0x20, 0xFF, 0, 0),
+                      sheets);
+    ok &= WriteBinary(tree, "Fonts\\bauhaus9312", RenderFace(lib, kRoundedFontPath, 12, 0x20, 0xFF, 0, 0),
+                      sheets);
+    ok &= WriteBinary(tree, "Fonts\\texasled28", RenderLed(28), sheets);
     FT_Done_FreeType(lib);
-    return !tree.Failed();
+    return ok && !tree.Failed();
 }
 
 } // namespace assetgen

@@ -216,6 +216,10 @@ Pattern MakePattern(const Song& s, int songIndex, int patternIndex, bool last, i
                     Put(p, row, kHats, 49, kHat, step % 4 == 0 ? 30 : 22);
             }
     }
+    // A snare fill closes every second phrase, so the ear hears where the tune turns.
+    if (s.style != 3 && patternIndex % 2 == 1)
+        for (int k = 0; k < 4; ++k)
+            Put(p, 60 + k, kDrums, 49, kSnare, 30 + 8 * k);
     if (patternIndex == 0)
     {
         // Every song sets its own speed, tempo and global volume on its first row.
