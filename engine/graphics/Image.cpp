@@ -26,7 +26,10 @@ bool DecodeFile(const char* path, Decoder decode, Image& out)
     std::vector<uint8_t> bytes;
     if (path == nullptr || !plat::ReadWholeFile(path, bytes))
         return false;
-    return decode(bytes.data(), bytes.size(), out);
+    if (decode(bytes.data(), bytes.size(), out))
+        return true;
+    gDebugLog.Log("Could not decode image file %s", path);
+    return false;
 }
 
 // The four picture formats in the order they are tried, after the cache file.
@@ -197,8 +200,7 @@ void Image::Load(const char* name, const char* alphaName)
     String cached = FormatString("%s.cached", base.c_str());
     if (FileExists(cached))
     {
-        if (!LoadCached(cached.c_str()))
-            gDebugLog.Log("Image cache file %s is damaged, not used", cached.c_str());
+        LoadCached(cached.c_str());
         explicitAlpha = false;
     }
     TryFormats(*this, base);

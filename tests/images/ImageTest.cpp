@@ -2,6 +2,7 @@
 // the resampler and the copy into surface memory.
 #include "engine/graphics/Image.h"
 #include "engine/graphics/ImageCache.h"
+#include "images/LogText.h"
 #include "images/Patterns.h"
 #include "platform/Display.h"
 #include "platform/MessageBox.h"
@@ -119,8 +120,10 @@ TEST_F(ImageLoad, DamagedCacheFileFallsBackToThePicture)
 {
     Put("x.cached", Bytes{2, 0, 0, 0, 1, 0, 0, 0, 1, 2, 3});
     Put("x.png", SolidPng(1, 1, 4, 5, 6));
+    size_t mark = LogText().size();
     Image image("x", nullptr);
     EXPECT_EQ(image.GetPixel(0, 0), 0xFF040506u);
+    EXPECT_NE(LogSince(mark).find("Could not decode image file x.cached"), std::string::npos);
 }
 
 TEST(Image, PixelAccessOutsideIsZeroAndNull)
