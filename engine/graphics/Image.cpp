@@ -403,8 +403,10 @@ void Image::Resize(int w, int h, Image* destination)
 
 void Image::ResizeBy(float factor, Image* destination)
 {
-    Resize(static_cast<int>(factor * static_cast<float>(mWidth) + 0.5f),
-           static_cast<int>(factor * static_cast<float>(mHeight) + 0.5f), destination);
+    // Kept inside the integer range; sizes beyond the picture limits are refused by Resize.
+    auto size = [](float v) { return v == v ? static_cast<int>(std::clamp(v, -1.0f, 1.0e9f)) : 0; };
+    Resize(size(factor * static_cast<float>(mWidth) + 0.5f),
+           size(factor * static_cast<float>(mHeight) + 0.5f), destination);
 }
 
 void Image::CopyToSurfaceMemory(void* memory, const plat::SurfaceDesc& desc) const

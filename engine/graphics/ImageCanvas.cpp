@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace
@@ -27,6 +28,14 @@ uint32_t Clamp255(float value)
     if (!(value > 0.0f))
         return 0;
     return value >= 255.0f ? 255u : static_cast<uint32_t>(value);
+}
+
+// trunc() of a coordinate or size, kept far inside the integer range (NaN counts as 0).
+int64_t Trunc(float value)
+{
+    if (!(value == value))
+        return 0;
+    return static_cast<int64_t>(std::clamp(value, -1.0e9f, 1.0e9f));
 }
 
 uint32_t Channel(uint32_t pixel, int shift)
@@ -78,7 +87,7 @@ void ImageCanvas::Greyscale(float brightness)
 {
     if (mPixels == nullptr)
         return;
-    int add = static_cast<int>(std::clamp(brightness, -2.0f, 2.0f) * 255.0f);
+    int add = static_cast<int>(Trunc(std::clamp(brightness, -2.0f, 2.0f) * 255.0f));
     size_t count = static_cast<size_t>(mWidth) * mHeight;
     for (size_t i = 0; i < count; ++i)
     {
@@ -153,21 +162,21 @@ void ImageCanvas::Trim(Rect rect)
 {
     if (rect == Rect(0, 0, 0, 0))
         rect = GetOpaqueBounds();
-    CopyRegion(*this, static_cast<int>(rect.x), static_cast<int>(rect.y), static_cast<int>(rect.w),
-               static_cast<int>(rect.h));
+    CopyRegion(*this, static_cast<int>(Trunc(rect.x)), static_cast<int>(Trunc(rect.y)),
+               static_cast<int>(Trunc(rect.w)), static_cast<int>(Trunc(rect.h)));
 }
 
 void ImageCanvas::CopyRect(const Image& source, int x, int y, const Rect& rect)
 {
     if (mPixels == nullptr || source.mPixels == nullptr)
         return;
-    int64_t rows = static_cast<int64_t>(rect.h);
-    int64_t sourceTop = static_cast<int64_t>(rect.y);
-    int64_t firstColumn = static_cast<int64_t>(rect.x);
+    int64_t rows = Trunc(rect.h);
+    int64_t sourceTop = Trunc(rect.y);
+    int64_t firstColumn = Trunc(rect.x);
     if (x < 0)
         firstColumn += -static_cast<int64_t>(x);
     firstColumn = std::max<int64_t>(firstColumn, 0);
-    int64_t endColumn = std::min<int64_t>(static_cast<int64_t>(rect.x + rect.w), source.mWidth);
+    int64_t endColumn = std::min<int64_t>(Trunc(rect.x + rect.w), source.mWidth);
     int64_t destinationLeft = std::max(x, 0);
     endColumn = std::min<int64_t>(endColumn, firstColumn + (mWidth - destinationLeft));
     if (endColumn <= firstColumn)
@@ -230,13 +239,13 @@ void ImageCanvas::DrawImageRect(const Image& source, int x, int y, const Rect& r
 {
     if (mPixels == nullptr || source.mPixels == nullptr)
         return;
-    int64_t columns = static_cast<int64_t>(rect.w);
-    int64_t rows = static_cast<int64_t>(rect.h);
+    int64_t columns = Trunc(rect.w);
+    int64_t rows = Trunc(rect.h);
     if (x + columns <= 0 || y + rows <= 0 || x >= mWidth || y >= mHeight)
         return;
     bool modulated = !(color == Color(1, 1, 1, 1));
-    int64_t left = static_cast<int64_t>(rect.x);
-    int64_t top = static_cast<int64_t>(rect.y);
+    int64_t left = Trunc(rect.x);
+    int64_t top = Trunc(rect.y);
     for (int64_t j = 0; j < rows; ++j)
     {
         int64_t dy = y + j;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <vector>
 
 namespace
@@ -178,6 +179,21 @@ TEST(Canvas, DrawImageRectClipsAndSkipsNearlyClearPixels)
     canvas.DrawImage(source, 3, 0, Color(1, 1, 1, 1));
     canvas.DrawImage(source, -2, 0, Color(1, 1, 1, 1));
     EXPECT_EQ(canvas.GetPixel(0, 0), 0xFF000000u);
+}
+
+TEST(Canvas, WildRectanglesAreHarmless)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    Image source = Canvas(2, 2, std::vector<uint32_t>(4, 0xFFFFFFFFu));
+    ImageCanvas canvas = Canvas(2, 2, std::vector<uint32_t>(4, 0));
+    for (const Rect& r : {Rect(nan, 0, 2, 2), Rect(0, 0, 1e30f, 1e30f), Rect(-1e30f, -1e30f, 1e30f, 1e30f)})
+    {
+        canvas.DrawImageRect(source, 0, 0, r, Color(1, 1, 1, 1));
+        canvas.CopyRect(source, 0, 0, r);
+    }
+    canvas.Trim(Rect(0, 0, 1e30f, 2));
+    EXPECT_TRUE(canvas.IsEmpty());
+    canvas.ResizeBy(1e30f, nullptr);
 }
 
 TEST(Canvas, CopyRectClipsBothPictures)
