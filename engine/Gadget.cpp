@@ -2,16 +2,13 @@
 
 #include "engine/App.h"
 #include "engine/GadgetManager.h"
+#include "engine/graphics/Image.h"
 
 #include <cmath>
 
 #if __has_include("engine/graphics/Graphics.h")
 #include "engine/graphics/Graphics.h"
 #define MOPPLET_GADGET_GRAPHICS 1
-#endif
-#if __has_include("engine/graphics/Image.h")
-#include "engine/graphics/Image.h"
-#define MOPPLET_GADGET_IMAGE 1
 #endif
 #if __has_include("engine/graphics/Sprite.h")
 #include "engine/graphics/Sprite.h"
@@ -103,15 +100,11 @@ bool Gadget::HitTest(int x, int y)
     }
     case kHitImageAlpha:
     {
-#ifdef MOPPLET_GADGET_IMAGE
         // Without its picture a shaped gadget has no shape to hit.
         if (mHitImage == nullptr)
             return false;
         uint32_t pixel = mHitImage->GetPixel(x - Whole(mRect.x), y - Whole(mRect.y));
         return static_cast<float>(pixel >> 24) / 255.0f > mHitAlpha;
-#else
-        return false;
-#endif
     }
     case kHitSpriteAlpha:
     {
@@ -316,13 +309,11 @@ void Gadget::SetImageHitMask(int x, int y, Image* image)
 {
     int w = 0;
     int h = 0;
-#ifdef MOPPLET_GADGET_IMAGE
     if (image != nullptr && image->mPixels != nullptr)
     {
         w = image->mWidth;
         h = image->mHeight;
     }
-#endif
     SetRect(x, y, w, h);
     mHitShape = kHitImageAlpha;
     mHitImage = image;

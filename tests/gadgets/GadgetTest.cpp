@@ -1,9 +1,6 @@
 #include "Probes.h"
 
-#if __has_include("engine/graphics/Image.h")
 #include "engine/graphics/Image.h"
-#define GADGET_TEST_IMAGE 1
-#endif
 
 namespace
 {
@@ -37,7 +34,6 @@ TEST_F(GadgetTest, HitShapes)
     EXPECT_FALSE(shaped.HitTest(0, 0));
 }
 
-#ifdef GADGET_TEST_IMAGE
 TEST_F(GadgetTest, ImageAlphaHitsOnlyAboveTheThreshold)
 {
     Image mask;
@@ -53,7 +49,6 @@ TEST_F(GadgetTest, ImageAlphaHitsOnlyAboveTheThreshold)
     EXPECT_FALSE(g.HitTest(7, 5));
     EXPECT_FALSE(g.HitTest(8, 5));
 }
-#endif
 
 // A dialog at (100, 100) with a button at (10, 10) inside it.
 class RoutingTest : public AppFixture
