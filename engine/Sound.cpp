@@ -335,7 +335,8 @@ void Sound::LoadWav(const String& file, int copies)
     format.channels = U16(bytes.data() + 22);
     format.samplesPerSec = U32(bytes.data() + 24);
     format.bitsPerSample = U16(bytes.data() + 34);
-    format.blockAlign = static_cast<uint16_t>(static_cast<uint32_t>(format.channels) * format.bitsPerSample / 8);
+    format.blockAlign =
+        static_cast<uint16_t>(static_cast<uint32_t>(format.channels) * format.bitsPerSample / 8);
     format.avgBytesPerSec = format.blockAlign * format.samplesPerSec;
 
     // Only the PCM bytes the file holds are taken.

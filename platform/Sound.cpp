@@ -38,7 +38,8 @@ bool ValidFormat(const WaveFormat& f)
 {
     return f.formatTag == 1 && (f.channels == 1 || f.channels == 2) &&
            (f.bitsPerSample == 8 || f.bitsPerSample == 16) && f.samplesPerSec >= kFrequencyMin &&
-           f.samplesPerSec <= kFrequencyMax && f.blockAlign == static_cast<uint32_t>(f.channels) * f.bitsPerSample / 8;
+           f.samplesPerSec <= kFrequencyMax &&
+           f.blockAlign == static_cast<uint32_t>(f.channels) * f.bitsPerSample / 8;
 }
 
 float GainOf(int32_t volume)
@@ -465,6 +466,11 @@ void SetAudioBackend(AudioBackend backend)
 AudioBackend GetAudioBackend()
 {
     return gBackend;
+}
+
+void SetSdlAudioDriver(const char* name)
+{
+    SDL_SetHint(SDL_HINT_AUDIODRIVER, name != nullptr ? name : "");
 }
 
 bool OpenAudioOutput()

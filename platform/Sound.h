@@ -115,6 +115,9 @@ public:
 // The backend used by the next open of the output (Sdl by default; SDL_AUDIODRIVER picks SDL's driver).
 void SetAudioBackend(AudioBackend backend);
 AudioBackend GetAudioBackend();
+// SDL's audio driver for the Sdl backend by name ("dummy" runs the callback and discards the output);
+// empty leaves the choice to SDL and SDL_AUDIODRIVER.
+void SetSdlAudioDriver(const char* name);
 // Opens the default device on the output; kSoundNoDriver when the output cannot be opened.
 int32_t CreateSoundDevice(SoundDevice** out);
 

@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 using namespace plat;
@@ -300,6 +302,37 @@ TEST(MixerOutput, NullBackendSucceedsSilently)
     EXPECT_EQ(out[0], 0);
     device->Release();
     SetAudioBackend(AudioBackend::Sdl);
+}
+
+} // namespace
+
+namespace
+{
+
+// SDL's output on its dummy driver: the callback mixes, so a one-shot buffer reaches its end and stops.
+TEST(MixerOutput, SdlOutputMixesInItsCallback)
+{
+    SetAudioBackend(AudioBackend::Sdl);
+    SetSdlAudioDriver("dummy");
+    SoundDevice* device = nullptr;
+    ASSERT_EQ(CreateSoundDevice(&device), kSoundOk);
+    WaveFormat f{1, 1, 44100, 88200, 2, 16};
+    BufferDesc desc{36, 0xAA, 882, 0, &f};
+    SoundBuffer* b = nullptr;
+    ASSERT_EQ(device->CreateSoundBuffer(&desc, &b), kSoundOk);
+    b->Play(0, 0, 0);
+    uint32_t status = kStatusPlaying;
+    for (int i = 0; i < 500 && (status & kStatusPlaying); ++i)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        b->GetStatus(&status);
+    }
+    EXPECT_EQ(status, 0u);
+    int16_t out[2];
+    EXPECT_FALSE(RenderAudio(out, 1)) << "only the offline output is pulled";
+    b->Release();
+    device->Release();
+    SetSdlAudioDriver(nullptr);
 }
 
 } // namespace
