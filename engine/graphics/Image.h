@@ -18,7 +18,7 @@ public:
     Image(const Image& other);
     Image& operator=(const Image& other);
     // Loads at once; alphaName may be null.
-    Image(const char* name, const char* alphaName);
+    explicit Image(const char* name, const char* alphaName = nullptr);
     virtual ~Image();
 
     void Free();
@@ -38,7 +38,7 @@ public:
     // Looks for "%s.cached", "%s.png", "%s.gif", "%s.jpg", then the "_alpha" companion alone, and applies
     // the companion's red channel as alpha. A missing picture shows "Image Load Error" (never for names
     // holding "_alpha") and leaves the image empty. Names are relative to the program folder.
-    void Load(const char* name, const char* alphaName);
+    void Load(const char* name, const char* alphaName = nullptr);
     void ApplyAlphaImage(const char* alphaName);
 
     // Each decodes one file into this image; on any failure the image stays empty.
