@@ -1,13 +1,20 @@
 // The generated pictures loaded by the engine's own image loader from a fresh copy of the tree.
 #include "AssetTree.h"
 
+#include "engine/Audio.h"
+#include "engine/Music.h"
+#include "engine/Sound.h"
 #include "engine/graphics/Image.h"
 #include "platform/MessageBox.h"
+#include "platform/Sound.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <vector>
 
 namespace assets_test
 {
@@ -77,6 +84,72 @@ TEST_F(EngineLoaders, TransparentGifPixelsReadAsZero)
     ASSERT_GT(dot.mWidth, 0);
     EXPECT_EQ(dot.GetPixel(0, 0), 0u);
     EXPECT_EQ(dot.GetPixel(dot.mWidth / 2, dot.mHeight / 2) >> 24, 255u);
+}
+
+// The same tree with the audio device started on the offline output, so what plays can be measured.
+class EngineAudio : public EngineLoaders
+{
+protected:
+    void SetUp() override
+    {
+        EngineLoaders::SetUp();
+        plat::SetAudioBackend(plat::AudioBackend::Offline);
+        gAudio.Init(plat::WindowHandle::None);
+        ASSERT_NE(gAudio.mDirectSound, nullptr);
+        gAudio.SetMusicVolume(1.0f);
+    }
+    void TearDown() override
+    {
+        gAudio.Shutdown();
+        plat::SetAudioBackend(plat::AudioBackend::Sdl);
+    }
+    static int Peak(int frames)
+    {
+        std::vector<int16_t> out(static_cast<size_t>(frames) * 2);
+        EXPECT_TRUE(plat::RenderAudio(out.data(), frames));
+        int peak = 0;
+        for (int16_t v : out)
+            peak = std::max(peak, std::abs(static_cast<int>(v)));
+        return peak;
+    }
+};
+
+TEST_F(EngineAudio, EverySoundLoadsAndIsHeard)
+{
+    int sounds = 0;
+    for (const ManifestLine& m : AssetTree::Manifest())
+    {
+        if (m.mKind != "sound")
+            continue;
+        SCOPED_TRACE(m.mName);
+        Sound sound;
+        sound.Load(m.mName.c_str(), 1);
+        ASSERT_GT(sound.mChannels.mCount, 0);
+        sound.Play();
+        EXPECT_GT(Peak(4410), 1000) << "not silent";
+        Peak(44100 * 2); // let it finish before the next one
+        ++sounds;
+    }
+    EXPECT_GT(sounds, 70);
+    for (const plat::BoxRecord& box : mBoxes.Records())
+        ADD_FAILURE() << box.caption << ": " << box.text;
+}
+
+TEST_F(EngineAudio, EverySongOfTheJukeboxPlays)
+{
+    Music music;
+    music.LoadJukebox("music\\jukebox");
+    ASSERT_NE(music.mHandle, 0u);
+    ASSERT_EQ(music.mSongs.mCount, 10);
+    for (int i = 0; i < music.mSongs.mCount; ++i)
+    {
+        const SongEntry* song = music.mSongs.Get<SongEntry>(i);
+        SCOPED_TRACE(song->mName.c_str());
+        music.Play(song->mName, true);
+        EXPECT_GT(Peak(44100), 1000) << "not silent";
+        music.Stop();
+    }
+    EXPECT_TRUE(mBoxes.Records().empty());
 }
 
 } // namespace
