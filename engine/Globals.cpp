@@ -2,6 +2,9 @@
 // process into the executable's folder, so the log file and every relative name land there.
 #include "engine/DebugLog.h"
 #include "engine/Formatter.h"
+#if __has_include("engine/Audio.h")
+#include "engine/Audio.h"
+#endif
 #include "engine/Math.h"
 #include "engine/Random.h"
 #include "platform/Files.h"
@@ -18,4 +21,7 @@ DebugLog gDebugLog;
 Random gRandom;
 // Constant-initialised, so they serve even before dynamic initialisation reaches them.
 constinit Math gMath;
+#if __has_include("engine/Audio.h")
+Audio gAudio;
+#endif
 constinit Formatter gFormatter;
