@@ -89,6 +89,22 @@ TEST_F(ModulePlayer, LoopOrStopAtTheEnd)
     EXPECT_GT(Peak(Render(1000)), 1000);
 }
 
+TEST_F(ModulePlayer, ResetStartsFromTheModulesInitialSpeed)
+{
+    std::vector<uint8_t> module = audio_test::MakeModule(2, true);
+    ASSERT_TRUE(WriteWholeFile("music\\speed.mod", module.data(), module.size()));
+    uint32_t h = MusicLoad("music\\speed.mod");
+    // Order 0 runs at speed 1; order 1 sets none. Once order 1 is reached with a reset it runs at the
+    // module's initial speed 6, so its eight rows take 0.96 s rather than 0.16 s before the song ends.
+    ASSERT_TRUE(MusicPlay(h, 0, true, true));
+    Render(4410);
+    ASSERT_TRUE(MusicPlay(h, 1, false, true));
+    Render(22050);
+    EXPECT_EQ(MusicGetState(h), MusicState::Playing);
+    Render(44100);
+    EXPECT_EQ(MusicGetState(h), MusicState::Stopped);
+}
+
 TEST_F(ModulePlayer, PauseOnlyPlayingResumeOnlyPaused)
 {
     uint32_t h = MusicLoad("music\\tunes.mod");

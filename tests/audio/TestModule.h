@@ -1,6 +1,7 @@
 // A small four-channel tracker module built in memory: one looping square-wave sample and one pattern per
 // order, each pattern holding one note and jumping back to its own order after eight rows at speed 1, so
 // every order is a short looping song. Order n plays its note an octave per step higher than order 0.
+// With speedOnFirst only order 0 sets speed 1; the others then run at whatever speed is in force.
 #pragma once
 
 #include <algorithm>
@@ -11,7 +12,7 @@
 namespace audio_test
 {
 
-inline std::vector<uint8_t> MakeModule(int orders)
+inline std::vector<uint8_t> MakeModule(int orders, bool speedOnFirst = false)
 {
     std::vector<uint8_t> m(20, 0);
     const char title[] = "test";
@@ -48,8 +49,9 @@ inline std::vector<uint8_t> MakeModule(int orders)
         uint8_t* cell = &pattern[0];
         cell[0] = static_cast<uint8_t>((period >> 8) & 0x0F);
         cell[1] = static_cast<uint8_t>(period & 0xFF);
-        cell[2] = 0x10 | 0x0F; // sample 1, set speed
-        cell[3] = 1;
+        bool setsSpeed = !speedOnFirst || p == 0;
+        cell[2] = setsSpeed ? 0x10 | 0x0F : 0x10; // sample 1, set speed
+        cell[3] = setsSpeed ? 1 : 0;
         uint8_t* jump = &pattern[(7 * 4 + 1) * 4];
         jump[2] = 0x0B; // position jump to this order
         jump[3] = static_cast<uint8_t>(p);
