@@ -80,7 +80,7 @@ std::vector<Asset> Build()
     v.push_back(St("Textures\\MoppletHuge-Base", 30, 160, 160, Art::HugeBody));
     v.push_back(St("Textures\\MoppletHuge-Hilite", 30, 160, 160, Art::HugeHilite));
     v.push_back(St("Textures\\Mopplet-Splode", 17, 96, 96, Art::Splode));
-    v.push_back(St("Textures\\MainMenuButton", 3, 120, 50, Art::Button, "Menu", kPurple));
+    v.push_back(St("Textures\\MainMenuButton", 3, 114, 50, Art::Button, "Menu", kPurple));
     v.push_back(S("Textures\\SpeedBarOverlay", 356, 32, Art::SpeedBarOverlay));
     v.push_back(S("Textures\\LevelStar", 48, 48, Art::Star, "", kGold));
     v.push_back(S("Textures\\SpeedBar", 380, 44, Art::SpeedBar));
@@ -101,7 +101,7 @@ std::vector<Asset> Build()
     v.push_back(S("Textures\\star", 32, 32, Art::Star));
     v.push_back(Img("Textures\\levelfont_color", 200, 45, Art::Digits, "", kGold));
     v.push_back(Img("Textures\\levelfont_outline", 200, 45, Art::DigitsOutline));
-    v.push_back(St("Textures\\HintButton", 3, 80, 80, Art::Button, "Hint", kOrange));
+    v.push_back(St("Textures\\HintButton", 3, 84, 84, Art::Button, "Hint", kOrange));
     v.push_back(S("Textures\\LockGlint", 16, 16, Art::Glint));
     v.push_back(OdSt("Textures\\ColorblindSymbols", 7, 24, 24, Art::ColorblindSymbols));
     v.push_back(OdSt("Textures\\ColorblindSymbolsSmall", 7, 14, 14, Art::ColorblindSymbols));
@@ -145,63 +145,63 @@ std::vector<Asset> Build()
     v.push_back(S("Textures\\Ready", 260, 90, Art::Title, "Ready?", kBlue));
     v.push_back(S("Textures\\ContinueDialog", 320, 60, Art::Title, "Continue?", kBlue));
     v.push_back(S("Textures\\GameSaved", 320, 60, Art::Title, "Game Saved", kGreen));
-    v.push_back(St("Textures\\YesButton", 3, 120, 48, Art::Button, "Yes", kGreen));
-    v.push_back(With(St("Textures\\NoButton", 3, 120, 48, Art::Button, "No", kRed), Format::Png,
+    v.push_back(St("Textures\\YesButton", 3, 72, 72, Art::Button, "Yes", kGreen));
+    v.push_back(With(St("Textures\\NoButton", 3, 72, 72, Art::Button, "No", kRed), Format::Png,
                      "Textures\\OKButton_Alpha"));
-    v.push_back(With(St("Textures\\OKButton", 3, 120, 48, Art::Button, "OK", kBlue), Format::Png,
+    v.push_back(With(St("Textures\\OKButton", 3, 72, 72, Art::Button, "OK", kBlue), Format::Png,
                      "Textures\\OKButton_Alpha"));
     v.push_back(S("Textures\\SodaPop", 220, 110, Art::Title, "SodaPop", kPink));
     v.push_back(S("Textures\\ChangeProfile", 340, 56, Art::Title, "Change Profile", kBlue));
     v.push_back(S("Textures\\Profiles", 300, 56, Art::Title, "Profiles", kBlue));
     v.push_back(S("Textures\\ProfileBox", 320, 200, Art::Panel, "", kTeal));
-    v.push_back(St("Textures\\Profiles_Accept", 3, 120, 44, Art::Button, "Accept", kGreen));
-    v.push_back(St("Textures\\Profiles_Delete", 3, 120, 44, Art::Button, "Delete", kRed));
-    v.push_back(St("Textures\\Profiles_Cancel", 3, 120, 44, Art::Button, "Cancel", kOrange));
-    v.push_back(St("Textures\\Profiles_New", 3, 120, 44, Art::Button, "New", kBlue));
+    v.push_back(St("Textures\\Profiles_Accept", 3, 108, 42, Art::Button, "Accept", kGreen));
+    v.push_back(St("Textures\\Profiles_Delete", 3, 108, 42, Art::Button, "Delete", kRed));
+    v.push_back(St("Textures\\Profiles_Cancel", 3, 108, 42, Art::Button, "Cancel", kOrange));
+    v.push_back(St("Textures\\Profiles_New", 3, 108, 42, Art::Button, "New", kBlue));
     v.push_back(S("Textures\\NewProfile", 300, 56, Art::Title, "New Profile", kBlue));
     v.push_back(S("Textures\\AreYouSure", 320, 56, Art::Title, "Are you sure?", kOrange));
     v.push_back(S("Textures\\Oops", 200, 70, Art::Title, "Oops!", kRed));
-    v.push_back(Var(St("Textures\\ScrollDown", 3, 40, 40, Art::ArrowButton, "", kTeal), 1));
-    v.push_back(St("Textures\\ScrollUp", 3, 40, 40, Art::ArrowButton, "", kTeal));
-    v.push_back(With(St("Textures\\newgamebutton", 3, 200, 56, Art::Button, "New Game", kGreen), Format::Png,
+    v.push_back(Var(St("Textures\\ScrollDown", 3, 40, 30, Art::ArrowButton, "", kTeal), 1));
+    v.push_back(St("Textures\\ScrollUp", 3, 40, 30, Art::ArrowButton, "", kTeal));
+    v.push_back(With(St("Textures\\newgamebutton", 3, 84, 84, Art::Button, "New Game", kGreen), Format::Png,
                      "Textures\\newgamebutton_alpha"));
-    v.push_back(With(St("Textures\\continuegamebutton", 3, 200, 56, Art::Button, "Continue", kBlue),
+    v.push_back(With(St("Textures\\continuegamebutton", 3, 84, 84, Art::Button, "Continue", kBlue),
                      Format::Png, "Textures\\newgamebutton_alpha"));
     v.push_back(S("Textures\\GameOptions", 300, 56, Art::Title, "Options", kBlue));
     v.push_back(S("Textures\\GameCredits", 300, 56, Art::Title, "Credits", kPurple));
-    v.push_back(S("Textures\\OptionSliderbar", 220, 20, Art::SliderBar));
-    v.push_back(St("Textures\\OptionCheckbox", 2, 32, 32, Art::Checkbox));
+    v.push_back(S("Textures\\OptionSliderbar", 200, 16, Art::SliderBar));
+    v.push_back(St("Textures\\OptionCheckbox", 2, 28, 28, Art::Checkbox));
     v.push_back(S("Textures\\OptionDisplayBox", 240, 40, Art::Panel, "", kTeal));
     v.push_back(St("textures\\rainbowmopplet", 60, 80, 80, Art::RainbowBody));
-    v.push_back(St("Textures\\Options_Update", 3, 120, 44, Art::Button, "Update", kTeal));
-    v.push_back(St("Textures\\Options_Help", 3, 120, 44, Art::Button, "Help", kOrange));
-    v.push_back(St("Textures\\Options_Done", 3, 120, 44, Art::Button, "Done", kGreen));
-    v.push_back(St("Textures\\Options_Credits", 3, 120, 44, Art::Button, "Credits", kPurple));
-    v.push_back(S("Textures\\SliderThumb", 24, 32, Art::SliderThumb));
+    v.push_back(St("Textures\\Options_Update", 3, 108, 42, Art::Button, "Update", kTeal));
+    v.push_back(St("Textures\\Options_Help", 3, 108, 42, Art::Button, "Help", kOrange));
+    v.push_back(St("Textures\\Options_Done", 3, 213, 42, Art::Button, "Done", kGreen));
+    v.push_back(St("Textures\\Options_Credits", 3, 108, 42, Art::Button, "Credits", kPurple));
+    v.push_back(S("Textures\\SliderThumb", 26, 22, Art::SliderThumb));
     v.push_back(S("Textures\\Update", 300, 56, Art::Title, "Update", kTeal));
     v.push_back(S("Textures\\UpdateArrow", 40, 40, Art::Arrow, "update"));
     v.push_back(S("Textures\\Menu", 300, 56, Art::Title, "Menu", kPurple));
     v.push_back(S("Textures\\raruduglint1", 32, 32, Art::Glint));
     v.push_back(S("Textures\\raruduglint2", 24, 24, Art::Sparkle));
     v.push_back(
-        St("Textures\\clickheretoplayagain", 3, 300, 44, Art::Button, "Click here to play again", kGreen));
-    v.push_back(St("Textures\\clickherenextpuzzle", 3, 300, 44, Art::Button, "Click here for the next puzzle",
+        St("Textures\\clickheretoplayagain", 3, 363, 32, Art::Button, "Click here to play again", kGreen));
+    v.push_back(St("Textures\\clickherenextpuzzle", 3, 363, 32, Art::Button, "Click here for the next puzzle",
                    kBlue));
     v.push_back(S("Textures\\rarudubigstar", 200, 200, Art::Star, "", kGold));
-    v.push_back(St("Textures\\GM_ReturnToGame", 3, 220, 48, Art::Button, "Return to Game", kGreen));
-    v.push_back(St("Textures\\GM_Options", 3, 220, 48, Art::Button, "Options", kBlue));
-    v.push_back(St("Textures\\GM_MainMenu", 3, 220, 48, Art::Button, "Main Menu", kPurple));
-    v.push_back(St("Textures\\GM_PlayAgain", 3, 220, 48, Art::Button, "Play Again", kOrange));
+    v.push_back(St("Textures\\GM_ReturnToGame", 3, 267, 60, Art::Button, "Return to Game", kGreen));
+    v.push_back(St("Textures\\GM_Options", 3, 267, 60, Art::Button, "Options", kBlue));
+    v.push_back(St("Textures\\GM_MainMenu", 3, 267, 60, Art::Button, "Main Menu", kPurple));
+    v.push_back(St("Textures\\GM_PlayAgain", 3, 267, 60, Art::Button, "Play Again", kOrange));
     v.push_back(St("Textures\\MiniMopplets", 8, 24, 24, Art::MiniMopplets));
     v.push_back(St("Textures\\MiniEyes", 4, 16, 8, Art::MiniEyes));
-    v.push_back(OdSt("Textures\\QuitButton", 3, 160, 52, Art::Button, "Quit", kRed));
-    v.push_back(OdSt("Textures\\OptionsButton", 3, 160, 52, Art::Button, "Options", kBlue));
-    v.push_back(OdSt("Textures\\TrophyRoomButton", 3, 200, 52, Art::Button, "Trophy Room", kGold));
-    v.push_back(OdSt("Textures\\HighScoresButton", 3, 200, 52, Art::Button, "High Scores", kPurple));
-    v.push_back(OdSt("Textures\\GameButton", 3, 200, 64, Art::Button, "Play", kGreen));
-    v.push_back(OdSt("Textures\\bonus\\secretbutton", 3, 60, 60, Art::Button, "?", kPink));
-    v.push_back(St("Textures\\CasualButton", 3, 150, 48, Art::Button, "Casual", kGreen));
-    v.push_back(St("Textures\\ExpertButton", 3, 150, 48, Art::Button, "Expert", kRed));
+    v.push_back(OdSt("Textures\\QuitButton", 3, 117, 52, Art::Button, "Quit", kRed));
+    v.push_back(OdSt("Textures\\OptionsButton", 3, 117, 52, Art::Button, "Options", kBlue));
+    v.push_back(OdSt("Textures\\TrophyRoomButton", 3, 180, 56, Art::Button, "Trophy Room", kGold));
+    v.push_back(OdSt("Textures\\HighScoresButton", 3, 180, 56, Art::Button, "High Scores", kPurple));
+    v.push_back(OdSt("Textures\\GameButton", 3, 204, 150, Art::Button, "", kTeal));
+    v.push_back(OdSt("Textures\\bonus\\secretbutton", 3, 62, 62, Art::Button, "?", kPink));
+    v.push_back(St("Textures\\CasualButton", 3, 108, 108, Art::Button, "Casual", kGreen));
+    v.push_back(St("Textures\\ExpertButton", 3, 108, 108, Art::Button, "Expert", kRed));
     v.push_back(St("Textures\\zaruzadadoze_font", 5, 32, 40, Art::ScoreUp, "zaru"));
     v.push_back(S("textures\\wonderglare", 128, 128, Art::Glow, "", 0xFFF4C0));
     v.push_back(S("textures\\dragfrom", 80, 80, Art::Ring, "from"));
@@ -220,12 +220,12 @@ std::vector<Asset> Build()
     v.push_back(Od("Textures\\MoppletCheeks", 64, 20, Art::Cheeks));
     v.push_back(Od("Textures\\RosyCheeks", 64, 20, Art::RosyCheeks));
     v.push_back(Od("Textures\\Beauty", 12, 12, Art::Beauty));
-    v.push_back(Od("textures\\candy", 64, 64, Art::Candy));
+    v.push_back(Od("textures\\candy", 220, 220, Art::Candy));
     v.push_back(OdSt("textures\\mainmenucontext", 4, 320, 48, Art::Title, "menucontext", kBlue));
-    v.push_back(Var(Od("Textures\\classicmopplet_menu", 200, 200, Art::ModeCard, "Classic", kBlue), 0));
-    v.push_back(Var(Od("Textures\\speedmopplet_menu", 200, 200, Art::ModeCard, "Speed", kRed), 1));
-    v.push_back(Var(Od("Textures\\zenmopplet_menu", 200, 200, Art::ModeCard, "Zen", kGreen), 2));
-    v.push_back(Var(Od("Textures\\rarudu_menu", 200, 200, Art::ModeCard, "Vaze Rarudu", kPurple), 3));
+    v.push_back(Var(Od("Textures\\classicmopplet_menu", 190, 140, Art::ModeCard, "Classic", kBlue), 0));
+    v.push_back(Var(Od("Textures\\speedmopplet_menu", 190, 140, Art::ModeCard, "Speed", kRed), 1));
+    v.push_back(Var(Od("Textures\\zenmopplet_menu", 190, 140, Art::ModeCard, "Zen", kGreen), 2));
+    v.push_back(Var(Od("Textures\\rarudu_menu", 190, 140, Art::ModeCard, "Vaze Rarudu", kPurple), 3));
     v.push_back(Od("Textures\\bonus\\secretswirl", 128, 128, Art::Spiral, "secret"));
     v.push_back(OdSt("Textures\\Bonus\\Glimmerbits", 8, 80, 80, Art::Glimmer));
     v.push_back(OdSt("textures\\zens\\pop-rainbow", 4, 64, 64, Art::Burst, "pop"));
@@ -259,9 +259,9 @@ std::vector<Asset> Build()
     v.push_back(Scr("Textures\\TitleScreen_Loading", 1, 260, 56, Art::Title, "Loading...", kTeal));
     v.push_back(Scr("Textures\\TitleScreen_Play", 1, 186, 96, Art::Title, "Play!", kGreen));
     v.push_back(Scr("Textures\\MoppOutline", 1, 160, 160, Art::Ring, "outline"));
-    v.push_back(Scr("textures\\clickheretoplay", 3, 210, 48, Art::Button, "Click here to play", kGreen));
+    v.push_back(Scr("textures\\clickheretoplay", 3, 213, 42, Art::Button, "Click here to play", kGreen));
     v.push_back(
-        Scr("textures\\dontshowthisagain", 3, 240, 48, Art::Button, "Don't show this again", kOrange));
+        Scr("textures\\dontshowthisagain", 3, 213, 42, Art::Button, "Don't show this again", kOrange));
     v.push_back(Scr("Textures\\cursors", 2, 64, 64, Art::Cursor, "demo"));
     v.push_back(Scr("Textures\\customcursors", 5, 64, 64, Art::Cursor));
     v.push_back(With(Scr("Textures\\howtoplaybg", 1, 800, 600, Art::HowToPlay), Format::Jpeg));

@@ -393,17 +393,29 @@ void DrawButton(cairo_t* cr, const Asset& a, int frame, double w, double h)
     }
     if (!a.mLabel.empty())
     {
-        double size = h * 0.42;
-        cairo_save(cr);
-        Canvas::SelectLabelFont(cr, size);
-        cairo_text_extents_t ext;
-        cairo_text_extents(cr, a.mLabel.c_str(), &ext);
-        cairo_restore(cr);
-        // Round buttons have little straight edge; their words may use most of the width.
-        const double room = std::max(w - 2 * r, w * 0.62);
-        if (ext.width > room)
-            size *= room / ext.width;
-        Canvas::DrawLabel(cr, a.mLabel, w / 2, h / 2 + press - 1, size, 1, 1, 1, std::max(1.0, size * 0.08));
+        // Round buttons have little straight edge: two words go on two lines there.
+        std::vector<std::string> lines = {a.mLabel};
+        const size_t space = a.mLabel.find(' ');
+        if (w == h && space != std::string::npos)
+            lines = {a.mLabel.substr(0, space), a.mLabel.substr(space + 1)};
+        double size = h * (lines.size() > 1 ? 0.26 : 0.42);
+        const double room = std::max(w - 2 * r, w * 0.7);
+        for (const std::string& line : lines)
+        {
+            cairo_save(cr);
+            Canvas::SelectLabelFont(cr, size);
+            cairo_text_extents_t ext;
+            cairo_text_extents(cr, line.c_str(), &ext);
+            cairo_restore(cr);
+            if (ext.width > room)
+                size *= room / ext.width;
+        }
+        for (size_t i = 0; i < lines.size(); ++i)
+        {
+            const double dy = lines.size() > 1 ? (i == 0 ? -0.55 : 0.55) * size : 0;
+            Canvas::DrawLabel(cr, lines[i], w / 2, h / 2 + press - 1 + dy, size, 1, 1, 1,
+                              std::max(1.0, size * 0.08));
+        }
     }
 }
 
@@ -1547,39 +1559,42 @@ void DrawFrame(cairo_t* cr, const Asset& a, int frame, double w, double h)
     }
     case Art::Candy:
     {
-        cairo_arc(cr, w / 2, h / 2, w * 0.28, 0, 2 * kPi);
-        cairo_pattern_t* g = cairo_pattern_create_radial(w * 0.42, h * 0.4, 0, w / 2, h / 2, w * 0.3);
-        Stop(g, 0, {1, 0.8, 0.9});
-        Stop(g, 1, {0.92, 0.3, 0.55});
+        // A soft halo of rays; the menu turns it slowly behind each mode button.
+        const double R = std::min(w, h) / 2;
+        for (int i = 0; i < 12; ++i)
+        {
+            const double ang = i * 2 * kPi / 12;
+            cairo_move_to(cr, w / 2, h / 2);
+            cairo_arc(cr, w / 2, h / 2, R, ang - 0.12, ang + 0.12);
+            cairo_close_path(cr);
+        }
+        cairo_pattern_t* g = cairo_pattern_create_radial(w / 2, h / 2, R * 0.2, w / 2, h / 2, R);
+        Stop(g, 0, {1, 1, 1}, 0.9);
+        Stop(g, 1, {1, 1, 1}, 0);
         cairo_set_source(cr, g);
         cairo_fill(cr);
         cairo_pattern_destroy(g);
-        for (int side = 0; side < 2; ++side)
-        {
-            const double s = side ? 1 : -1;
-            cairo_move_to(cr, w / 2 + s * w * 0.26, h / 2);
-            cairo_line_to(cr, w / 2 + s * w * 0.48, h * 0.28);
-            cairo_line_to(cr, w / 2 + s * w * 0.48, h * 0.72);
-            cairo_close_path(cr);
-            cairo_set_source_rgb(cr, 0.98, 0.55, 0.75);
-            cairo_fill(cr);
-        }
         break;
     }
     case Art::ModeCard:
     {
-        RoundRect(cr, 6, 6, w - 12, h - 12, 30);
-        cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, 0, h);
-        Stop(g, 0, Lighter(color, 0.5));
-        Stop(g, 1, color);
-        cairo_set_source(cr, g);
+        // The mode's label over its button: a creature and the mode's name on a ribbon.
+        DrawCreatureIcon(cr, rng, kPieceColors[(a.mVariant * 3 + 4) % 8], w / 2, h * 0.4, h * 0.72);
+        RoundRect(cr, w * 0.08, h * 0.72, w * 0.84, h * 0.24, h * 0.1);
+        Src(cr, color);
         cairo_fill_preserve(cr);
-        cairo_pattern_destroy(g);
-        cairo_set_line_width(cr, 5);
+        cairo_set_line_width(cr, 2.5);
         cairo_set_source_rgb(cr, 1, 1, 1);
         cairo_stroke(cr);
-        DrawCreatureIcon(cr, rng, kPieceColors[(a.mVariant * 3 + 4) % 8], w / 2, h * 0.45, w * 0.62);
-        Canvas::DrawLabel(cr, a.mLabel, w / 2, h * 0.85, h * 0.12, 1, 1, 1, 2);
+        double size = h * 0.16;
+        cairo_save(cr);
+        Canvas::SelectLabelFont(cr, size);
+        cairo_text_extents_t ext;
+        cairo_text_extents(cr, a.mLabel.c_str(), &ext);
+        cairo_restore(cr);
+        if (ext.width > w * 0.76)
+            size *= w * 0.76 / ext.width;
+        Canvas::DrawLabel(cr, a.mLabel, w / 2, h * 0.84, size, 1, 1, 1, 1.5);
         break;
     }
     case Art::Arrow:
