@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <string>
+#include <thread>
 #include <vector>
 
 using audio_test::AudioFixture;
@@ -423,6 +424,29 @@ TEST_F(LoadedSound, DeactivationPausesUntilBothEnd)
     EXPECT_FALSE(Channel(s, 0)->IsPlaying());
 }
 
+TEST_F(LoadedSound, LoaderThreadEnrolsWhileTheMainThreadChangesVolumes)
+{
+    const int before = gAudio.mChannels.mCount;
+    std::vector<Sound> sounds(20);
+    std::thread loader(
+        [&sounds]
+        {
+            for (Sound& s : sounds)
+                s.Load("beep", 3);
+        });
+    for (int i = 0; i < 200; ++i)
+    {
+        gAudio.SetSoundVolume(i % 2 == 0 ? 0.5f : 1.0f, true);
+        gAudio.Activate(false);
+        gAudio.Activate(true);
+    }
+    loader.join();
+    EXPECT_EQ(gAudio.mChannels.mCount, before + 80);
+    for (Sound& s : sounds)
+        s.Unload();
+    EXPECT_EQ(gAudio.mChannels.mCount, before);
+}
+
 TEST_F(LoadedSound, ShutdownReleasesEveryBuffer)
 {
     Sound s;
@@ -488,6 +512,39 @@ TEST_F(Volumes, SavedVolumesAreLoaded)
     EXPECT_FLOAT_EQ(gAudio.mSoundVolume, 0.3f);
     EXPECT_FLOAT_EQ(gAudio.mMusicVolume, 0.2f);
     EXPECT_EQ(plat::MusicGetGlobalVolume(), 20);
+}
+
+} // namespace
+
+namespace
+{
+
+TEST(NoDevice, SoundsAreOffAndMusicFailureIsReported)
+{
+    testing_support::TempFolder folder;
+    plat::MessageBoxRecorder boxes;
+    plat::SetAudioBackend(plat::AudioBackend::Sdl);
+    plat::SetSdlAudioDriver("no-such-driver");
+    gAudio.Init(plat::WindowHandle::None);
+    EXPECT_EQ(gAudio.mDirectSound, nullptr);
+    std::vector<plat::BoxRecord> r = boxes.Records();
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_EQ(r[0].caption, "Music Interface Error");
+    EXPECT_EQ(r[0].text,
+              "The BASS music interface could not initialize because:\n\n[There is no available device "
+              "driver... the device may already be in use.]\n\nMusic will not play during the game.");
+
+    std::vector<uint8_t> wav = MakeWav(1, 16, 22050, Constant16(10, 1));
+    ASSERT_TRUE(plat::WriteWholeFile("beep.wav", wav.data(), wav.size()));
+    Sound s;
+    s.Load("beep", 1);
+    s.Play();
+    EXPECT_EQ(s.mChannels.mCount, 0);
+    EXPECT_EQ(boxes.Records().size(), 1u) << "sound effects are silently off";
+    EXPECT_TRUE(gAudio.mVolumesLoaded);
+    gAudio.Shutdown();
+    plat::SetSdlAudioDriver(nullptr);
+    plat::SetAudioBackend(plat::AudioBackend::Offline);
 }
 
 } // namespace
