@@ -36,6 +36,8 @@ openmpt_module* CreateModule(const std::vector<uint8_t>& bytes, int* error)
 
 // Under the mixer lock; kept across MusicFree like the library's other settings.
 int gGlobalVolume = 100;
+// Handles are never reused, so a player left from before a MusicFree cannot reach a later module.
+uint32_t gNextHandle = 1;
 
 class MusicMixer final : public MixSource
 {
@@ -59,7 +61,6 @@ public:
     }
 
     std::map<uint32_t, Module> mModules;
-    uint32_t mNextHandle = 1;
 
 private:
     std::vector<float> mScratch;
@@ -169,7 +170,9 @@ uint32_t MusicLoad(const std::string& file)
         openmpt_module_destroy(mod);
         return Fail(kMusicErrorInit), 0;
     }
-    uint32_t handle = gMusic->mNextHandle++;
+    uint32_t handle = gNextHandle++;
+    if (gNextHandle == 0)
+        gNextHandle = 1;
     Module& m = gMusic->mModules[handle];
     m.bytes = std::move(bytes);
     m.mod = mod;

@@ -51,7 +51,15 @@ TEST_F(ModulePlayer, LoadErrors)
     EXPECT_EQ(MusicErrorCode(), kMusicErrorFormat);
     EXPECT_FALSE(MusicPlay(12345, 0, true, true));
     EXPECT_EQ(MusicErrorCode(), kMusicErrorHandle);
-    EXPECT_NE(MusicLoad("MUSIC\\Tunes.MOD"), 0u) << "names resolve without regard to case";
+    uint32_t h = MusicLoad("MUSIC\\Tunes.MOD");
+    EXPECT_NE(h, 0u) << "names resolve without regard to case";
+
+    // After a restart of the music an old handle reaches nothing.
+    MusicFree();
+    ASSERT_TRUE(MusicInit());
+    uint32_t again = MusicLoad("music\\tunes.mod");
+    EXPECT_NE(again, h);
+    EXPECT_FALSE(MusicPlay(h, 0, true, true));
 }
 
 TEST_F(ModulePlayer, OrderPositionsPickTheSong)
