@@ -193,6 +193,42 @@ Picture ContactSheet::Build(const std::vector<std::pair<std::string, Picture>>& 
         place("Textures\\MainMenuButton", 0, 550, 0, 3);
         cairo_restore(cr);
     }
+    // The puzzle screen's side: gadget, target preview through the panel's window, titles, level star.
+    {
+        const double ox = 815, oy = 310;
+        auto centred =
+            [&](const char* name, double cx, double cy, int frame = 0, int frames = 1, bool vertical = false)
+        {
+            const Picture* p = Find(pictures, name);
+            if (!p)
+                return;
+            const int fw = vertical ? p->mWidth : p->mWidth / frames,
+                      fh = vertical ? p->mHeight / frames : p->mHeight;
+            sheet.Paste(Region(*p, vertical ? 0 : frame * fw, vertical ? frame * fh : 0, fw, fh),
+                        ox + cx - fw / 2.0, oy + cy - fh / 2.0);
+        };
+        cairo_save(cr);
+        cairo_rectangle(cr, ox, oy, 775, 600);
+        cairo_clip(cr);
+        if (const Picture* b = Find(pictures, "Textures\\Backdrops\\bkg4"))
+            sheet.Paste(*b, ox, oy);
+        if (const Picture* g = Find(pictures, "Textures\\rarudugadget"))
+            sheet.Paste(*g, ox + 1, oy + 123);
+        Rng pick("contact sheet preview");
+        for (int r = 0; r < 6; ++r)
+            for (int c = 0; c < 6; ++c)
+                centred("Textures\\MiniMopplets", 88 + 18 * c - 4, 212 + 18 * r, pick.Below(8), 8);
+        if (const Picture* m = Find(pictures, "Textures\\rarudumarquee"))
+            sheet.Paste(*m, ox, oy);
+        centred("Textures\\gamemodetitle", 128, 121, 0, 5, true);
+        centred("Textures\\matchthis", 129, 166, 2, 5);
+        centred("Textures\\rarudubigstar", 124, 454);
+        centred("Textures\\rarudusmallstarleft", 51, 482, 0, 3);
+        centred("Textures\\rarudusmallstarright", 198, 482, 0, 3);
+        if (const Picture* b = Find(pictures, "Textures\\border"))
+            sheet.Paste(*b, ox + 229, oy + 29);
+        cairo_restore(cr);
+    }
 
     for (const Cell& c : cells)
     {

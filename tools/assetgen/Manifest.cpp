@@ -107,8 +107,8 @@ std::vector<Asset> Build()
     v.push_back(OdSt("Textures\\ColorblindSymbolsSmall", 7, 14, 14, Art::ColorblindSymbols));
     v.push_back(S("Textures\\burst", 128, 128, Art::Burst));
     v.push_back(S("Textures\\rarudumarquee", 240, 600, Art::Marquee, "rarudu"));
-    v.push_back(S("Textures\\rarudugadget", 120, 120, Art::Glow, "", kTeal));
-    v.push_back(With(Img("Textures\\DialogBox", 480, 360, Art::Panel, "", kBlue), Format::Jpeg,
+    v.push_back(S("Textures\\rarudugadget", 240, 230, Art::RaruduGadget, "", kTeal));
+    v.push_back(With(Img("Textures\\DialogBox", 480, 440, Art::Panel, "", kBlue), Format::Jpeg,
                      "Textures\\DialogBox_alpha"));
     v.push_back(Img("Textures\\LevelupDoors", 493, 496, Art::Doors));
     v.push_back(S("Textures\\LevelupBonus", 300, 60, Art::Title, "Level Bonus!", kGold));
@@ -130,7 +130,7 @@ std::vector<Asset> Build()
     v.push_back(S("Textures\\HintCircleBig", 176, 176, Art::Ring, "hint"));
     v.push_back(St("Textures\\HintArrow", 4, 48, 48, Art::Arrow, "hint"));
     v.push_back(S("Textures\\GameOver", 400, 90, Art::Title, "Game Over", kRed));
-    v.push_back(S("Textures\\GameOverCircle", 256, 256, Art::Glow, "", kPurple));
+    v.push_back(S("Textures\\GameOverCircle", 360, 360, Art::Glow, "disc", kPurple));
     v.push_back(S("Textures\\HighScore", 360, 80, Art::Title, "High Score!", kGold));
     v.push_back(With(Img("Textures\\MainMenuBackground", 800, 600, Art::MenuBackground), Format::Jpeg));
     v.push_back(S("Textures\\rarudusolvedsmall", 140, 40, Art::Title, "Solved!", kGreen));

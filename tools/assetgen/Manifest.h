@@ -97,7 +97,8 @@ enum class Art
     Logo,
     LoadBar,
     HowToPlay,
-    Room
+    Room,
+    RaruduGadget
 };
 
 struct Asset

@@ -982,6 +982,23 @@ void DrawFrame(cairo_t* cr, const Asset& a, int frame, double w, double h)
         break;
     case Art::Glow:
     {
+        if (a.mLabel == "disc")
+        {
+            // A round stage for a title and a score: a deep disc with a bright rim and a halo.
+            DrawGlow(cr, Lighter(color, 0.3), w, h, 0.7);
+            const double R = std::min(w, h) * 0.4;
+            cairo_arc(cr, w / 2, h / 2, R, 0, 2 * kPi);
+            cairo_pattern_t* g = cairo_pattern_create_radial(w / 2, h * 0.4, R * 0.1, w / 2, h / 2, R);
+            Stop(g, 0, Lighter(color, 0.35));
+            Stop(g, 1, Darker(color, 0.35));
+            cairo_set_source(cr, g);
+            cairo_fill_preserve(cr);
+            cairo_pattern_destroy(g);
+            cairo_set_line_width(cr, R * 0.06);
+            Src(cr, Lighter(color, 0.6));
+            cairo_stroke(cr);
+            break;
+        }
         double strength = 1.0;
         if (a.mLabel == "pulse")
             strength = 0.4 + 0.6 * std::sin(kPi * (frame + 1) / (a.mFrames + 1));
@@ -1206,7 +1223,22 @@ void DrawFrame(cairo_t* cr, const Asset& a, int frame, double w, double h)
             cairo_set_source_rgba(cr, 1, 1, 1, 0.08);
             cairo_fill(cr);
         }
-        Canvas::DrawLabel(cr, rarudu ? "Vaze Rarudu" : "Score", 116, 90, 22, 1, 0.88, 0.35, 2);
+        if (rarudu)
+        {
+            // A window onto the gadget below, where the target preview is drawn.
+            RoundRect(cr, 70, 196, 124, 124, 14);
+            cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+            cairo_fill_preserve(cr);
+            cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+            cairo_set_line_width(cr, 5);
+            cairo_set_source_rgb(cr, 0.98, 0.85, 0.35);
+            cairo_stroke(cr);
+            RoundRect(cr, 20, 100, 192, 42, 16);
+            cairo_set_source_rgba(cr, 1, 1, 1, 0.22);
+            cairo_fill(cr);
+            break;
+        }
+        Canvas::DrawLabel(cr, "Score", 116, 90, 22, 1, 0.88, 0.35, 2);
         // Score window: the score is drawn right-aligned at x 194 inside (36, 113, 160, 36).
         RoundRect(cr, 28, 106, 176, 50, 12);
         cairo_set_source_rgb(cr, 0.08, 0.06, 0.18);
@@ -1817,6 +1849,26 @@ void DrawFrame(cairo_t* cr, const Asset& a, int frame, double w, double h)
             cairo_fill(cr);
         }
         DrawTitle(cr, "Trophy Room", {0.98, 0.8, 0.3}, w, 90);
+        break;
+    }
+    case Art::RaruduGadget:
+    {
+        // Drawn at (1, 123) under the side panel: the target preview's backing, its 6 x 6 cells
+        // 18 apart with the first cell's left edge at x 74 and top at y 80 here.
+        RoundRect(cr, 0, 0, w, h, 20);
+        cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, 0, h);
+        Stop(g, 0, {0.12, 0.1, 0.3});
+        Stop(g, 1, {0.2, 0.15, 0.42});
+        cairo_set_source(cr, g);
+        cairo_fill(cr);
+        cairo_pattern_destroy(g);
+        for (int r = 0; r < 6; ++r)
+            for (int c = 0; c < 6; ++c)
+            {
+                RoundRect(cr, 74 + 18 * c + 1, 80 + 18 * r + 1, 16, 16, 4);
+                cairo_set_source_rgba(cr, 1, 1, 1, (r + c) % 2 ? 0.07 : 0.12);
+                cairo_fill(cr);
+            }
         break;
     }
     case Art::StarButton:
