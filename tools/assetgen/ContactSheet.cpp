@@ -120,12 +120,16 @@ Picture ContactSheet::Build(const std::vector<std::pair<std::string, Picture>>& 
                             std::min(1.0, t[1] + 0.3), std::min(1.0, t[2] + 0.3)),
                        8, 8);
         }
-        const int ew = eyes->mWidth / 4;
-        tile.Paste(Region(*eyes, (c % 4) * ew, 0, ew, eyes->mHeight), 8 + 40 - ew / 2.0 + 2, 8 + 26);
+        // Eyes cover the cell; pupils sit at their rest points (table offsets, 2 left and 4 up).
+        static const int kPupil[4][4] = {
+            {34, 60, 53, 62}, {33, 62, 53, 63}, {34, 63, 52, 62}, {35, 62, 54, 62}};
+        const int kind = c % 4, ew = eyes->mWidth / 4;
+        tile.Paste(Region(*eyes, kind * ew, 0, ew, eyes->mHeight), 8, 7);
         const int pw = pupils->mWidth / 6;
         for (int side = 0; side < 2; ++side)
             tile.Paste(Region(*pupils, (c % 6) * pw, 0, pw, pupils->mHeight),
-                       8 + 42 + (side ? 11 : -13) - pw / 2.0, 8 + 42 - pw / 2.0);
+                       8 - 2 + kPupil[kind][side * 2] - pw / 2.0,
+                       7 - 4 + kPupil[kind][side * 2 + 1] - pw / 2.0);
         return tile.ToPicture();
     };
     if (base && hilite && eyes && pupils)

@@ -91,9 +91,9 @@ std::vector<Asset> Build()
     v.push_back(S("Textures\\Scrambles", 140, 44, Art::Title, "Scrambles", kTeal));
     v.push_back(S("Textures\\fizzystar", 32, 32, Art::Sparkle));
     v.push_back(S("Textures\\fuzz", 16, 16, Art::Fuzz));
-    v.push_back(Make(Kind::Image, "Textures\\eyes", 4, 56, 32, Art::Eyes));
+    v.push_back(Make(Kind::Image, "Textures\\eyes", 4, 80, 80, Art::Eyes));
     v.push_back(Od("Textures\\angryeyes", 56, 32, Art::AngryEyes));
-    v.push_back(Od("Textures\\sleepyeyes", 56, 32, Art::SleepyEyes));
+    v.push_back(Od("Textures\\sleepyeyes", 56, 20, Art::SleepyEyes));
     v.push_back(Od("Textures\\sleepyz", 24, 24, Art::SleepyZ));
     v.push_back(Make(Kind::Image, "Textures\\pupils", 6, 12, 12, Art::Pupils));
     v.push_back(S("Textures\\SpeedWarning", 300, 60, Art::Title, "Hurry!", kRed));
@@ -265,7 +265,7 @@ std::vector<Asset> Build()
     v.push_back(Scr("Textures\\cursors", 2, 64, 64, Art::Cursor, "demo"));
     v.push_back(Scr("Textures\\customcursors", 5, 64, 64, Art::Cursor));
     v.push_back(With(Scr("Textures\\howtoplaybg", 1, 800, 600, Art::HowToPlay), Format::Jpeg));
-    v.push_back(Scr("Textures\\demoborder", 1, 340, 340, Art::Border));
+    v.push_back(Scr("Textures\\demoborder", 1, 371, 371, Art::Border, "demo"));
     v.push_back(Scr("Textures\\HighScoreScreenTop", 1, 800, 140, Art::Panel, "Hall of Fame", kPurple));
     v.push_back(Scr("Textures\\HighScoreScreenBottom", 1, 800, 100, Art::Panel, "", kPurple));
     v.push_back(With(Scr("Textures\\TrophyRoomBG", 1, 800, 600, Art::Room), Format::Jpeg));

@@ -171,7 +171,8 @@ void DrawBodyPose(cairo_t* cr, Rng& rng, double w, double h, Pose pose, bool hil
     Fur fur = MakeFur(rng, 30);
     const double R = std::min(w, h) * size;
     // Bodies stand on their feet: breathing grows from the bottom.
-    const double cx = w / 2, cy = h / 2 + R * (1 - pose.sy) * 0.6;
+    // The face sits low on the body (the eyes about 57 down a cell), so the body stands a little low too.
+    const double cx = w / 2, cy = h * 0.53 + R * (1 - pose.sy) * 0.6;
     if (!hilite)
     {
         BodyPath(cr, fur, cx, cy, R, pose);
@@ -352,6 +353,39 @@ void DrawEyePair(cairo_t* cr, double w, double h, int kind, int mode)
             cairo_reset_clip(cr);
         }
     }
+}
+
+// One googly eyeball: white with a soft shade and a dark rim.
+void Eyeball(cairo_t* cr, double x, double y, double rx, double ry)
+{
+    cairo_save(cr);
+    cairo_translate(cr, x, y);
+    cairo_scale(cr, rx, ry);
+    cairo_arc(cr, 0, 0, 1, 0, 2 * kPi);
+    cairo_restore(cr);
+    cairo_pattern_t* g = cairo_pattern_create_radial(x - rx * 0.3, y - ry * 0.4, 0, x, y, std::max(rx, ry));
+    Stop(g, 0, {1, 1, 1});
+    Stop(g, 0.75, {0.97, 0.97, 0.99});
+    Stop(g, 1, {0.78, 0.8, 0.86});
+    cairo_set_source(cr, g);
+    cairo_fill_preserve(cr);
+    cairo_pattern_destroy(g);
+    cairo_set_line_width(cr, 1.3);
+    cairo_set_source_rgba(cr, 0.15, 0.12, 0.2, 0.85);
+    cairo_stroke(cr);
+}
+
+// The eyes of a piece, drawn on a frame as large as its cell: each kind puts its eyeballs where
+// the board centres that kind's pupils (their rest points 2 left and 4 up of the table's offsets).
+void DrawCellEyes(cairo_t* cr, int kind)
+{
+    static const double kEyes[4][8] = {{32, 56, 8.5, 9.5, 51, 58, 9.5, 10.5},
+                                       {31, 58, 9.5, 10.5, 51, 59, 8.5, 9.5},
+                                       {32, 59, 8.5, 9, 50, 58, 8.5, 9},
+                                       {33, 58, 9.5, 10, 52, 58, 8.5, 10}};
+    const double* e = kEyes[kind % 4];
+    Eyeball(cr, e[0], e[1], e[2], e[3]);
+    Eyeball(cr, e[4], e[5], e[6], e[7]);
 }
 
 void DrawButton(cairo_t* cr, const Asset& a, int frame, double w, double h)
@@ -854,13 +888,47 @@ void DrawFrame(cairo_t* cr, const Asset& a, int frame, double w, double h)
         DrawGem(cr, kPieceColors[frame % 8], w, h);
         break;
     case Art::Eyes:
-        DrawEyePair(cr, w, h, frame % 4, 0);
+        DrawCellEyes(cr, frame);
         break;
     case Art::AngryEyes:
-        DrawEyePair(cr, w, h, 0, 1);
+    {
+        // Drawn 15 below the eye centre; the pupils land at 20 and 39 across, 18 down.
+        for (int side = 0; side < 2; ++side)
+        {
+            const double x = side ? 39 : 20, y = 17;
+            Eyeball(cr, x, y, 9, 10);
+            cairo_save(cr);
+            cairo_arc(cr, x, y, 10.5, 0, 2 * kPi);
+            cairo_clip(cr);
+            const double inner = side ? x - 10 : x + 10, outer = side ? x + 10 : x - 10;
+            cairo_move_to(cr, outer, y - 12);
+            cairo_line_to(cr, outer, y - 7);
+            cairo_line_to(cr, inner, y - 1);
+            cairo_line_to(cr, inner, y - 12);
+            cairo_close_path(cr);
+            cairo_set_source_rgb(cr, 0.55, 0.52, 0.6);
+            cairo_fill(cr);
+            cairo_restore(cr);
+            cairo_move_to(cr, outer, y - 8);
+            cairo_line_to(cr, inner, y - 2);
+            cairo_set_line_width(cr, 2.2);
+            cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+            cairo_set_source_rgb(cr, 0.12, 0.1, 0.15);
+            cairo_stroke(cr);
+        }
         break;
+    }
     case Art::SleepyEyes:
-        DrawEyePair(cr, w, h, 0, 2);
+        // Closed lids, drawn where the eyes are.
+        for (int side = 0; side < 2; ++side)
+        {
+            const double x = side ? 38.5 : 18.5;
+            cairo_arc(cr, x, 6, 8, 0.35, kPi - 0.35);
+            cairo_set_line_width(cr, 2.6);
+            cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+            cairo_set_source_rgb(cr, 0.12, 0.1, 0.15);
+            cairo_stroke(cr);
+        }
         break;
     case Art::Wince:
         DrawEyePair(cr, w, h, 0, 3);
@@ -1270,6 +1338,8 @@ void DrawFrame(cairo_t* cr, const Asset& a, int frame, double w, double h)
         RoundRect(cr, 0, 0, w, h, 30);
         if (board)
             RoundRect(cr, 26, 28, 480, 480, 10);
+        else if (a.mLabel == "demo")
+            RoundRect(cr, (w - 327) / 2, (h - 327) / 2, 327, 327, 8); // the demonstration's clip
         else
             RoundRect(cr, 10, 10, w - 20, h - 20, 16);
         cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, w, h);
