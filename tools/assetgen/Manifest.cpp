@@ -219,7 +219,7 @@ std::vector<Asset> Build()
     v.push_back(S("Textures\\rarudulevelup", 300, 70, Art::Title, "Level Up!", kGold));
     v.push_back(Od("Textures\\MoppletCheeks", 64, 20, Art::Cheeks));
     v.push_back(Od("Textures\\RosyCheeks", 64, 20, Art::RosyCheeks));
-    v.push_back(Od("Textures\\Beauty", 12, 12, Art::Beauty));
+    v.push_back(Od("Textures\\Beauty", 64, 84, Art::Beauty));
     v.push_back(Od("textures\\candy", 220, 220, Art::Candy));
     v.push_back(OdSt("textures\\mainmenucontext", 4, 320, 48, Art::Title, "menucontext", kBlue));
     v.push_back(Var(Od("Textures\\classicmopplet_menu", 190, 140, Art::ModeCard, "Classic", kBlue), 0));

@@ -963,10 +963,33 @@ void DrawFrame(cairo_t* cr, const Asset& a, int frame, double w, double h)
         }
         break;
     case Art::Beauty:
-        cairo_arc(cr, w / 2, h / 2, w * 0.3, 0, 2 * kPi);
-        cairo_set_source_rgb(cr, 0.2, 0.1, 0.12);
-        cairo_fill(cr);
+    {
+        // The relief face, in place of the eyes: centred 30 across and 25 down a cell, so its
+        // happy closed eyes land where the eyes are (about 72 down this picture) and little hearts
+        // float above.
+        for (int side = 0; side < 2; ++side)
+        {
+            const double x = side ? 53 : 34;
+            cairo_arc_negative(cr, x, 74, 7, -0.3, kPi + 0.3);
+            cairo_set_line_width(cr, 2.8);
+            cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+            cairo_set_source_rgb(cr, 0.12, 0.1, 0.15);
+            cairo_stroke(cr);
+            cairo_arc(cr, side ? 61 : 25, 81, 5, 0, 2 * kPi);
+            cairo_set_source_rgba(cr, 1, 0.45, 0.55, 0.6);
+            cairo_fill(cr);
+        }
+        for (int k = 0; k < 3; ++k)
+        {
+            const double x = 16 + k * 16, y = 14 + (k % 2) * 14, r = 5 - (k % 2);
+            cairo_move_to(cr, x, y + r);
+            cairo_curve_to(cr, x - r * 1.8, y - r * 0.2, x - r * 0.6, y - r * 1.6, x, y - r * 0.5);
+            cairo_curve_to(cr, x + r * 0.6, y - r * 1.6, x + r * 1.8, y - r * 0.2, x, y + r);
+            cairo_set_source_rgb(cr, 0.98, 0.35, 0.5);
+            cairo_fill(cr);
+        }
         break;
+    }
     case Art::ColorblindSymbols:
     {
         const double R = std::min(w, h) * 0.4, cx = w / 2, cy = h / 2;
