@@ -1,112 +1,194 @@
+// The application object: construction, start-up, the cache folder, the update-check test, shut-down,
+// restart and destruction. The loop is in AppLoop.cpp, the window and the input queue in AppInput.cpp,
+// the mouse and the cursors in AppMouse.cpp.
 #include "engine/App.h"
 
+#include "engine/Audio.h"
+#include "engine/CrashReporter.h"
+#include "engine/DebugLog.h"
+#include "engine/IOBuffer.h"
+#include "engine/Random.h"
+#include "engine/Registry.h"
+#include "engine/graphics/Graphics.h"
 #include "platform/Instance.h"
+#include "platform/System.h"
+
+#include <string>
 
 App* gApp = nullptr;
 
 namespace
 {
+
+// The arguments after the program's own path, lower-cased and joined by spaces.
 std::string gProcessArguments;
+
+constexpr const char* kCacheInfo = "cached\\cacheinfo.cfg";
+constexpr const char* kConfigFile = "Profiles\\CONFIG.CFG";
+constexpr int64_t kFirstCheckBackdate = 2160000; // 25 days
+constexpr int64_t kCheckInterval = 2592000;      // 30 days
+
+bool EqualNoCase(const String& a, const String& b)
+{
+    String la(a.c_str());
+    String lb(b.c_str());
+    la.ToLower();
+    lb.ToLower();
+    return la == lb;
 }
+
+} // namespace
 
 void App::SetProcessArguments(int argc, const char* const* argv)
 {
     gProcessArguments.clear();
     for (int i = 1; i < argc; ++i)
     {
-        if (i > 1)
+        if (argv[i] == nullptr)
+            continue;
+        if (!gProcessArguments.empty())
             gProcessArguments += ' ';
         gProcessArguments += argv[i];
+    }
+    for (char& c : gProcessArguments)
+    {
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
     }
 }
 
 App::App()
 {
+    gGraphics.Reset();
+    MakeFolders("Profiles\\");
     gApp = this;
+    mInstanceStamp = gRandom.Get(999999, true);
+    mUseCache = false;
+    mStartTick = plat::GetTickCount();
+    mJustLoaded = false;
+    mMuteNotifications = false;
+    mLoadDone = 0;
+    mLoadTotal = 100;
+    gCrashReporter.Install();
+    mQuit = false;
+    mWindow = plat::WindowHandle::None;
+    mUpdateChecksAllowed = true;
+    mVersion = ".01alpha";
+    mUpdateRate = 100;
+    mActive = true;
+    mRestart = false;
+    mButtonsDown = 0;
+    mCaptureGadget = nullptr;
+    mKeyboardFocus = nullptr;
+    SetName("Unnamed App");
+    mArrowCursor = plat::LoadSystemCursor(plat::SystemCursor::Arrow);
+    mWaitCursor = plat::LoadSystemCursor(plat::SystemCursor::Wait);
+    mHandCursor = plat::LoadSystemCursor(plat::SystemCursor::Hand);
+    mTextCursor = plat::LoadSystemCursor(plat::SystemCursor::IBeam);
+    SetCursor(mArrowCursor);
+    mNextObjectID = 0;
+    mLoaded = false;
+    mSuspendWhenInactive = false;
 }
 
 App::~App()
 {
+    if (mMutex)
+    {
+        mMutex->Release();
+        mMutex.reset();
+    }
+    mGadgets.Purge();
+    gAudio.Shutdown();
+    gGraphics.Shutdown();
+    for (int i = 0; i < mInputQueue.mCount; ++i)
+        delete mInputQueue.Get<plat::Message>(i);
+    mInputQueue.Clear();
+    if (plat::IsWindow(mWindow))
+        plat::DestroyWindow(mWindow);
+    mWindow = plat::WindowHandle::None;
+    for (plat::CursorHandle* cursor :
+         {&mArrowCursor, &mWaitCursor, &mHandCursor, &mTextCursor, &mDragCursor, &mInvisibleCursor})
+    {
+        if (*cursor != plat::CursorHandle::None)
+            plat::DestroyCursor(*cursor);
+        *cursor = plat::CursorHandle::None;
+    }
     if (gApp == this)
         gApp = nullptr;
 }
 
-void App::Update() {}
-void App::BeginFrame() {}
-void App::Draw() {}
-void App::EndFrame() {}
 void App::Init(InstanceHandle instance)
 {
     mInstance = instance;
+    mCommandLine = gProcessArguments.c_str();
+    if (mCommandLine.Contains("-crash"))
+        gCrashReporter.HandleCrashSwitch();
+
+    CreateCursors();
+    CheckCacheVersion();
+
+    String notifyName;
+    notifyName.Format("%sNotify", mName.c_str());
+    String mutexName;
+    mutexName.Format("%sMutex", mName.c_str());
+    mNotifyMessage = plat::RegisterMessage(notifyName.c_str());
+    auto instanceLock = std::make_unique<plat::Instance>(mutexName.c_str(), notifyName.c_str());
+    if (instanceLock->Acquire() == plat::Instance::Result::AlreadyRunning)
+    {
+        instanceLock->Notify();
+        gDebugLog.Log("%s is already running; brought the running instance to the front", mName.c_str());
+        plat::ExitProcess(0);
+    }
+    mMutex = std::move(instanceLock);
+
+    CreateAppWindow();
+    if (mMutex && mNotifyMessage != 0)
+        mMutex->Listen(mNotifyMessage);
+
+    if (!gGraphics.Init(mWindow))
+        Shutdown();
+    gAudio.Init(mWindow);
 }
+
 void App::SetName(const String& name)
 {
     mName = name;
     SetTitle(name);
 }
+
 void App::SetTitle(const String& title)
 {
     mTitle = title;
+    if (plat::IsWindow(mWindow))
+        plat::SetWindowCaption(mWindow, mTitle.c_str());
 }
+
 void App::SetVersion(const String& version)
 {
     mVersion = version;
 }
-void App::CreateCursors() {}
+
 void App::Shutdown()
 {
+    if (mQuit)
+        return;
     mQuit = true;
+    if (plat::IsWindow(mWindow))
+        plat::DestroyWindow(mWindow);
 }
-void App::CreateAppWindow() {}
-void App::SetCursor(plat::CursorHandle cursor)
-{
-    mCursor = cursor;
-}
-void App::UpdateCursor() {}
-void App::SetActive(bool active)
-{
-    mActive = active;
-}
-void App::MouseMove(int, int) {}
-void App::MouseDrag(int, int) {}
-void App::MouseDown(int, int, int) {}
-void App::MouseDoubleClick(int, int, int) {}
-void App::MouseUp(int, int, int) {}
-void App::ReleaseMouse() {}
-void App::KeyDown(int) {}
-void App::KeyUp(int) {}
-void App::KeyChar(int) {}
-bool App::OpenURL(const String&)
-{
-    return false;
-}
-bool App::FilterMessage(plat::WindowHandle, uint32_t, uint32_t, int32_t)
-{
-    return false;
-}
-String App::GetExtendedInfo()
-{
-    return String("");
-}
+
 void App::Restart()
 {
     mRestart = true;
     Shutdown();
 }
-void App::ProcessInputQueue() {}
-void App::HandleMessage(plat::WindowHandle, uint32_t, uint32_t, int32_t) {}
-void App::Run() {}
-void App::RunFrame() {}
-void App::PumpMessages() {}
-void App::ResetTimer() {}
-void App::SetUpdateRate(int perSecond)
+
+String App::GetExtendedInfo()
 {
-    mUpdateRate = perSecond;
+    return String("");
 }
-void App::RequestUpdateRate(int perSecond)
-{
-    mRequestedRate = perSecond;
-}
+
 void App::Lock(bool enter)
 {
     if (enter)
@@ -114,16 +196,51 @@ void App::Lock(bool enter)
     else
         mLock.Leave();
 }
-void App::QueueMessage(plat::WindowHandle, uint32_t, uint32_t, int32_t) {}
-int32_t App::WindowProc(const plat::Message& message)
+
+void App::CheckCacheVersion()
 {
-    return plat::DefaultWindowProc(message);
+    if (!mUseCache)
+    {
+        DeleteFolder("cached");
+        return;
+    }
+    Registry info;
+    info.Load(kCacheInfo);
+    RegistryEntry* entry = info.Find("Version");
+    if (entry == nullptr || entry->mValue.IsNull() || !EqualNoCase(entry->mValue, mVersion))
+    {
+        info.Close();
+        DeleteFolder("cached");
+        MakeFolders("cached\\");
+        info.Load(kCacheInfo);
+    }
+    info.SetString("Version", mVersion.c_str());
+    if (!info.Save())
+        gDebugLog.Log("Could not write %s", kCacheInfo);
 }
-void App::CheckCacheVersion() {}
-bool App::IsUpdateCheckDue(bool)
+
+bool App::IsUpdateCheckDue(bool remember)
 {
-    return false;
+    if (!mUpdateChecksAllowed)
+        return false;
+    Registry config;
+    config.Load(kConfigFile);
+    const int64_t now = plat::SecondsSince1970();
+    bool due = false;
+    if (config.Find("App::LastUpdate") == nullptr)
+    {
+        config.SetInt64("App::LastUpdate", now - kFirstCheckBackdate);
+    }
+    else if (now - config.GetInt64("App::LastUpdate") < kCheckInterval)
+    {
+        if (remember)
+            config.SetInt64("App::LastUpdate", now);
+    }
+    else
+    {
+        config.SetInt64("App::LastUpdate", now);
+        due = true;
+    }
+    config.Save();
+    return due;
 }
-void App::LoaderThreadProc(App*) {}
-void App::ApplyRequestedRate() {}
-void App::DrawFrame(bool) {}

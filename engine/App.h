@@ -3,7 +3,9 @@
 // a time and gApp points to it; the game derives its own class and replaces the hooks it needs.
 #pragma once
 
+#include "engine/GadgetManager.h"
 #include "engine/List.h"
+#include "engine/ObjectManager.h"
 #include "engine/Point.h"
 #include "engine/String.h"
 #include "platform/Messages.h"
@@ -13,13 +15,6 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
-
-#if __has_include("engine/GadgetManager.h")
-#include "engine/GadgetManager.h"
-#endif
-#if __has_include("engine/ObjectManager.h")
-#include "engine/ObjectManager.h"
-#endif
 
 class Gadget;
 
@@ -85,6 +80,8 @@ public:
 
     // Non-virtual operations.
     void Run();
+    // Run's start (loader thread, priority, clock) without its passes, for callers that run them.
+    void BeginRun();
     void RunFrame();
     void PumpMessages();
     void ResetTimer();
@@ -126,12 +123,8 @@ public:
     std::atomic<bool> mJustLoaded{false};
     std::atomic<int32_t> mLoadTotal{100};
     std::atomic<int32_t> mLoadDone{0};
-#if __has_include("engine/GadgetManager.h")
     GadgetManager mGadgets;
-#endif
-#if __has_include("engine/ObjectManager.h")
     ObjectManager mObjects;
-#endif
     Point mMouse;
     int32_t mButtonsDown = 0;
     Gadget* mCaptureGadget = nullptr;

@@ -5,6 +5,12 @@
 #if __has_include("engine/Audio.h")
 #include "engine/Audio.h"
 #endif
+#if __has_include("engine/CrashReporter.h")
+#include "engine/CrashReporter.h"
+#endif
+#if __has_include("engine/graphics/Graphics.h")
+#include "engine/graphics/Graphics.h"
+#endif
 #include "engine/Math.h"
 #include "engine/Random.h"
 #include "platform/Files.h"
@@ -24,4 +30,10 @@ constinit Math gMath;
 #if __has_include("engine/Audio.h")
 Audio gAudio;
 #endif
+#if __has_include("engine/graphics/Graphics.h")
+Graphics gGraphics;
+#endif
 constinit Formatter gFormatter;
+#if __has_include("engine/CrashReporter.h")
+CrashReporter gCrashReporter;
+#endif

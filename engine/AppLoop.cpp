@@ -1,0 +1,210 @@
+// The fixed-rate loop: passes, updates, sleeps and drawing; the loader thread and the frame clock.
+#include "engine/App.h"
+
+#include "engine/Audio.h"
+#include "engine/DebugLog.h"
+#include "engine/graphics/Graphics.h"
+#include "platform/System.h"
+
+#include <climits>
+
+namespace
+{
+
+// While resources load only every second pass with updates draws; one toggle for the whole process.
+bool gLoadingToggle = false;
+
+constexpr int kLoadingRate = 33;
+constexpr uint32_t kIdleSleepMs = 25;
+
+} // namespace
+
+void App::Run()
+{
+    BeginRun();
+    while (!mQuit || mLoading)
+        RunFrame();
+}
+
+void App::BeginRun()
+{
+    mLoading = true;
+    if (!plat::Thread::StartDetached([this] { LoaderThreadProc(this); }))
+    {
+        // Without a second thread the loading runs here; the loop still ends once it has returned.
+        gDebugLog.Log("Could not start the loader thread; loading on the main thread");
+        LoaderThreadProc(this);
+    }
+    plat::SetCurrentThreadPriority(plat::ThreadPriority::AboveNormal);
+    ResetTimer();
+}
+
+void App::LoaderThreadProc(App* app)
+{
+    plat::SetCurrentThreadName("loader");
+    const int rate = app->mUpdateRate;
+    app->mLoading = true;
+    app->mLoaded = false;
+    app->mLoadDone = 0;
+    app->RequestUpdateRate(kLoadingRate);
+    app->LoadResources();
+    app->RequestUpdateRate(rate);
+    // In this order, so the main loop has seen loading end before it may leave.
+    app->mLoaded = true;
+    app->mJustLoaded = true;
+    app->mLoading = false;
+}
+
+void App::Update()
+{
+    if (mJustLoaded)
+    {
+        plat::SetCurrentThreadPriority(plat::ThreadPriority::Normal);
+        mJustLoaded = false;
+        LoadingFinished();
+    }
+    ProcessInputQueue();
+    gAudio.Update();
+    mGadgets.UpdateAll();
+    mObjects.UpdateAll();
+}
+
+void App::RunFrame()
+{
+    ApplyRequestedRate();
+    PumpMessages();
+    if (mQuit || (!mActive && mSuspendWhenInactive))
+    {
+        plat::Sleep(kIdleSleepMs);
+        return;
+    }
+
+    mTimerReset = false;
+    const int rate = mUpdateRate;
+    const uint32_t elapsed = plat::TicksSince(mTimerStart, plat::GetTickCount());
+    mUpdatesDue = static_cast<float>(static_cast<double>(elapsed) * rate * 0.001);
+    int due = 0;
+    if (mUpdatesDue >= static_cast<float>(INT_MAX))
+        due = INT_MAX;
+    else if (mUpdatesDue > 0.0f)
+        due = static_cast<int>(mUpdatesDue);
+    bool drew = false;
+
+    if (due - mUpdatesDone > 0)
+    {
+        while (mUpdatesDone < due && !mTimerReset)
+        {
+            ++mUpdateCount;
+            ++mUpdatesDone;
+            Update();
+            PostUpdate();
+            drew = true;
+        }
+        if (!mLoaded)
+        {
+            gLoadingToggle = !gLoadingToggle;
+            if (gLoadingToggle)
+                drew = false;
+        }
+    }
+    else if (!(gGraphics.mSafeMode && mLoaded))
+    {
+        const uint32_t now = plat::TicksSince(mTimerStart, plat::GetTickCount());
+        int64_t sleep = kIdleSleepMs;
+        if (rate > 0)
+        {
+            const double period = 10.0 / (rate * 0.01);
+            sleep = static_cast<int64_t>(now) - static_cast<int64_t>(mUpdatesDone * period);
+        }
+        if (sleep > 0)
+            plat::Sleep(static_cast<uint32_t>(sleep));
+    }
+
+    if (!mQuit && drew && (mActive || (!gGraphics.mFullscreen && !gGraphics.mDisplayLost)))
+        DrawFrame(false);
+}
+
+void App::DrawFrame(bool presentInsideLock)
+{
+    if (!gGraphics.mNeedsRecovery)
+    {
+        Lock(true);
+        BeginFrame();
+        Draw();
+        EndFrame();
+        if (presentInsideLock)
+            gGraphics.Present();
+        Lock(false);
+        if (presentInsideLock)
+            return;
+    }
+    gGraphics.Present();
+}
+
+void App::PumpMessages()
+{
+    plat::Message message;
+    while (plat::PeekMessage(message))
+    {
+        if (mQuit)
+            break;
+        plat::DispatchMessage(message);
+    }
+}
+
+void App::ResetTimer()
+{
+    mTimerStart = plat::GetTickCount();
+    mUpdatesDone = 0;
+    mTimerReset = true;
+}
+
+void App::SetUpdateRate(int perSecond)
+{
+    mUpdateRate = perSecond;
+    ResetTimer();
+}
+
+void App::RequestUpdateRate(int perSecond)
+{
+    if (plat::IsMainThread())
+    {
+        SetUpdateRate(perSecond);
+        return;
+    }
+    mRequestedRate = perSecond;
+}
+
+void App::ApplyRequestedRate()
+{
+    const int rate = mRequestedRate.exchange(0);
+    if (rate != 0)
+        SetUpdateRate(rate);
+}
+
+void App::BeginFrame()
+{
+    gGraphics.BeginFrame();
+    if (!gGraphics.IsDrawingBlocked())
+    {
+        gGraphics.mOffsetX = 0.0f;
+        gGraphics.mOffsetY = 0.0f;
+    }
+}
+
+void App::Draw()
+{
+    if (gGraphics.IsDrawingBlocked())
+        return;
+    if (gGraphics.mFullscreen && !mActive)
+        return;
+    DrawBackground();
+    mGadgets.DrawAll();
+    DrawOverlay();
+}
+
+void App::EndFrame()
+{
+    if (!gGraphics.IsDrawingBlocked())
+        gGraphics.EndFrame();
+}

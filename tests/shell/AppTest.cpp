@@ -1,0 +1,226 @@
+#include "engine/App.h"
+#include "engine/Registry.h"
+#include "engine/graphics/Graphics.h"
+#include "game/GameApp.h"
+#include "platform/Files.h"
+#include "platform/System.h"
+#include "platform/Thread.h"
+#include "platform/Window.h"
+#include "support/Scenario.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using testing_support::Scenario;
+using testing_support::ScriptedApp;
+
+namespace
+{
+
+TEST(AppTest, ConstructionDefaultsAndAFreshStartAfterRestart)
+{
+    Scenario scenario;
+    auto* app = new ScriptedApp();
+    EXPECT_EQ(gApp, app);
+    ASSERT_TRUE(scenario.Start(app));
+    EXPECT_EQ(app->mUpdateRate, 100);
+    EXPECT_TRUE(app->mActive);
+    EXPECT_FALSE(app->mAllowErrorReports);
+    EXPECT_EQ(app->mLoadTotal, 100);
+    EXPECT_TRUE(plat::IsFolder("Profiles"));
+    const int32_t stamp = app->mInstanceStamp;
+    app->mNextObjectID = 5;
+    app->Restart();
+    EXPECT_TRUE(app->mQuit);
+    EXPECT_TRUE(scenario.Finish());
+    EXPECT_EQ(gApp, nullptr);
+
+    auto* next = new ScriptedApp();
+    EXPECT_EQ(next->mNextObjectID, 0);
+    EXPECT_NE(next->mInstanceStamp, stamp);
+    EXPECT_FALSE(next->mRestart);
+    ASSERT_TRUE(scenario.Start(next));
+    EXPECT_TRUE(gGraphics.IsReady());
+}
+
+TEST(AppTest, UnnamedDefaultsBeforeTheGameNamesItself)
+{
+    Scenario scenario;
+    App app;
+    EXPECT_STREQ(app.mName.c_str(), "Unnamed App");
+    EXPECT_STREQ(app.mTitle.c_str(), "Unnamed App");
+    EXPECT_STREQ(app.mVersion.c_str(), ".01alpha");
+    EXPECT_EQ(app.mCursor, app.mArrowCursor);
+}
+
+TEST(AppTest, ShutdownActsOnce)
+{
+    Scenario scenario;
+    auto* app = new ScriptedApp();
+    ASSERT_TRUE(scenario.Start(app));
+    const plat::WindowHandle window = app->mWindow;
+    app->Shutdown();
+    EXPECT_FALSE(plat::IsWindow(window));
+    app->Shutdown();
+    EXPECT_TRUE(app->mQuit);
+    EXPECT_FALSE(scenario.Finish());
+}
+
+TEST(AppTest, CacheFolderFollowsTheVersion)
+{
+    struct Case
+    {
+        const char* name;
+        bool useCache;
+        const char* stored; // null: no info file
+        bool kept;
+    };
+    const Case cases[] = {
+        {"cache off: deleted", false, "beta1", false},
+        {"same version in another case: kept", true, "BETA1", true},
+        {"other version: emptied", true, "beta2", false},
+        {"no version stored: emptied", true, nullptr, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Scenario scenario;
+        scenario.Folder().WriteText("cached/keep.bin", "x");
+        if (c.stored)
+            scenario.Folder().WriteText("cached/cacheinfo.cfg", std::string("Version=") + c.stored + "\r\n");
+        ScriptedApp app;
+        app.SetVersion("beta1");
+        app.mUseCache = c.useCache;
+        app.CheckCacheVersion();
+        EXPECT_EQ(scenario.Folder().Has("cached/keep.bin"), c.kept);
+        if (c.useCache)
+            EXPECT_EQ(scenario.Folder().ReadText("cached/cacheinfo.cfg"), "Version=beta1\r\n");
+        else
+            EXPECT_FALSE(scenario.Folder().Has("cached"));
+    }
+}
+
+TEST(AppTest, UpdateCheckFallsDueThirtyDaysAfterTheLast)
+{
+    constexpr int64_t kDay = 86400;
+    struct Case
+    {
+        const char* name;
+        bool stored;
+        int64_t age; // seconds since the stored time
+        bool remember;
+        bool due;
+        int64_t newAge; // age of the stored time afterwards
+    };
+    const Case cases[] = {
+        {"first test: backdated 25 days", false, 0, false, false, 25 * kDay},
+        {"29 days: not yet", true, 29 * kDay, false, false, 29 * kDay},
+        {"29 days and remembered: starts again", true, 29 * kDay, true, false, 0},
+        {"30 days: due", true, 30 * kDay, false, true, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Scenario scenario;
+        ScriptedApp app;
+        const int64_t now = plat::SecondsSince1970();
+        if (c.stored)
+            scenario.Folder().WriteText("Profiles/CONFIG.CFG",
+                                        "App::LastUpdate=" + std::to_string(now - c.age) + "\r\n");
+        EXPECT_EQ(app.IsUpdateCheckDue(c.remember), c.due);
+        Registry config;
+        config.Load("Profiles\\CONFIG.CFG");
+        const int64_t age = plat::SecondsSince1970() - config.GetInt64("App::LastUpdate");
+        EXPECT_NEAR(static_cast<double>(age), static_cast<double>(c.newAge), 2.0);
+    }
+    Scenario scenario;
+    ScriptedApp app;
+    app.mUpdateChecksAllowed = false;
+    EXPECT_FALSE(app.IsUpdateCheckDue(false));
+    EXPECT_FALSE(scenario.Folder().Has("Profiles/CONFIG.CFG"));
+}
+
+TEST(AppTest, SwitchesAreLookedForAfterTheProgramPathOnly)
+{
+    const char* args[] = {"/games/-crash/mopplet", "-HWTEST"};
+    App::SetProcessArguments(2, args);
+    Scenario scenario;
+    auto* app = new ScriptedApp();
+    ASSERT_TRUE(scenario.Start(app));
+    EXPECT_STREQ(app->mCommandLine.c_str(), "-hwtest");
+    App::SetProcessArguments(0, nullptr);
+}
+
+TEST(AppTest, SecondStartNotifiesTheFirstAndEndsWithZero)
+{
+    testing::FLAGS_gtest_death_test_style = "fast";
+    Scenario scenario;
+    auto* first = new ScriptedApp();
+    ASSERT_TRUE(scenario.Start(first));
+    plat::ShowWindow(first->mWindow, plat::ShowCommand::Minimize);
+    EXPECT_EXIT(
+        {
+            plat::SetExitHook(nullptr);
+            ScriptedApp second;
+            second.Init(nullptr);
+            plat::ExitProcess(3); // not reached: the second start ends in Init
+        },
+        testing::ExitedWithCode(0), "");
+    bool notified = false;
+    for (int i = 0; i < 2000 && !notified; ++i)
+    {
+        scenario.Pass();
+        notified =
+            std::find(first->mSeen.begin(), first->mSeen.end(), first->mNotifyMessage) != first->mSeen.end();
+        if (!notified)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_TRUE(notified);
+    EXPECT_FALSE(plat::IsMinimized(first->mWindow));
+    EXPECT_EQ(first->mInputQueue.mCount, 0);
+}
+
+TEST(GameAppTest, NamesItselfAndRunsTheLoaderToTheEnd)
+{
+    Scenario scenario;
+    auto* game = new GameApp();
+    ASSERT_TRUE(scenario.Start(game));
+    EXPECT_EQ(plat::WindowCaption(game->mWindow), "Mopplet Prime 1.0");
+    EXPECT_TRUE(game->mUseCache);
+    EXPECT_TRUE(game->mAllowErrorReports);
+    EXPECT_FALSE(gGraphics.mHardwareTransform);
+    EXPECT_TRUE(scenario.Folder().Has("cached/cacheinfo.cfg"));
+    ASSERT_TRUE(scenario.WaitLoaded());
+    EXPECT_EQ(game->mLoadDone, GameApp::kLoadSteps);
+    EXPECT_EQ(game->mLoadTotal, GameApp::kLoadSteps);
+    EXPECT_EQ(game->mUpdateRate, 100);
+    const int updates = game->mUpdateCount;
+    scenario.Advance(100);
+    EXPECT_EQ(game->mUpdateCount, updates + 10);
+    EXPECT_GT(gGraphics.mPresentCount, 0);
+}
+
+TEST(GameAppTest, DistributorPropertiesApplyBeforeTheWindowExists)
+{
+    Scenario scenario;
+    scenario.Folder().WriteText("properties/partner.xml",
+                                "<Properties><Entry id=\"Title\">Some Title</Entry>"
+                                "<Entry id=\"DontUpdate\">true</Entry></Properties>");
+    auto* game = new GameApp();
+    ASSERT_TRUE(scenario.Start(game));
+    EXPECT_EQ(plat::WindowCaption(game->mWindow), "Some Title 1.0");
+    EXPECT_FALSE(game->mUpdateChecksAllowed);
+    EXPECT_STREQ(game->mName.c_str(), "Mopplet Prime");
+}
+
+TEST(GameAppTest, ScoreFactorDoublesInExpertGames)
+{
+    Scenario scenario;
+    GameApp game;
+    EXPECT_EQ(game.ApplyScoreFactor(15.0f), 15.0f);
+    game.mExpert = true;
+    EXPECT_EQ(game.ApplyScoreFactor(15.0f), 30.0f);
+}
+
+} // namespace

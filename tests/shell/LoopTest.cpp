@@ -1,0 +1,196 @@
+#include "engine/graphics/Graphics.h"
+#include "support/Scenario.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+#include <vector>
+
+using testing_support::Scenario;
+using testing_support::ScriptedApp;
+
+namespace
+{
+
+class LoopTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        mApp = new ScriptedApp();
+        ASSERT_TRUE(mScenario.Start(mApp));
+    }
+
+    // Loaded, at 100 updates a second, the clock just reset.
+    void Loaded()
+    {
+        ASSERT_TRUE(mScenario.WaitLoaded());
+        mApp->ResetTimer();
+        mApp->mUpdates = 0;
+        mApp->mDraws = 0;
+    }
+
+    Scenario mScenario;
+    ScriptedApp* mApp = nullptr;
+};
+
+struct Step
+{
+    uint32_t advanceMs;
+    int updates; // run by this pass
+    int draws;
+    uint32_t sleptMs;
+};
+
+struct TimingCase
+{
+    const char* name;
+    std::vector<Step> steps;
+};
+
+TEST_F(LoopTest, PassesRunTheUpdatesDueAndSleepOtherwise)
+{
+    const TimingCase cases[] = {
+        {"two due after 25 ms, then 7 ms of sleep at 27 ms", {{25, 2, 1, 0}, {2, 0, 0, 7}}},
+        {"nothing due yet: the pass sleeps the time already past the last update", {{4, 0, 0, 4}}},
+        {"a stall is caught up without limit before one drawing", {{1000, 100, 1, 0}}},
+        {"exactly one period", {{10, 1, 1, 0}, {0, 0, 0, 0}}},
+    };
+    for (const TimingCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Loaded();
+        for (const Step& step : c.steps)
+        {
+            const int updates = mApp->mUpdates;
+            const int draws = mApp->mDraws;
+            const uint32_t slept = mScenario.Clock().SleptTotal();
+            mScenario.Advance(step.advanceMs);
+            EXPECT_EQ(mApp->mUpdates - updates, step.updates);
+            EXPECT_EQ(mApp->mDraws - draws, step.draws);
+            EXPECT_EQ(mScenario.Clock().SleptTotal() - slept, step.sleptMs);
+        }
+    }
+}
+
+TEST_F(LoopTest, ResetInsideAnUpdateEndsTheCatchUp)
+{
+    Loaded();
+    bool reset = false;
+    mApp->mOnUpdate = [&]
+    {
+        if (!reset)
+        {
+            reset = true;
+            mApp->ResetTimer();
+        }
+    };
+    const int count = mApp->mUpdateCount;
+    mScenario.Advance(50);
+    EXPECT_EQ(mApp->mUpdates, 1);
+    EXPECT_EQ(mApp->mUpdateCount, count + 1);
+    EXPECT_EQ(mApp->mUpdatesDone, 0);
+    // Counting starts again from the reset.
+    mScenario.Advance(30);
+    EXPECT_EQ(mApp->mUpdates, 4);
+}
+
+TEST(LoadingLoopTest, RunsAt33AndDrawsEverySecondPassWithUpdates)
+{
+    Scenario scenario;
+    auto* app = new ScriptedApp();
+    app->mHoldLoading = true;
+    ASSERT_TRUE(scenario.Start(app));
+    // The loader's rate request is applied by the main thread at its next pass.
+    for (int i = 0; i < 5000 && !app->mLoaderRunning; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    scenario.Advance(0);
+    ASSERT_EQ(app->mUpdateRate, 33);
+    EXPECT_TRUE(app->mLoading);
+    std::vector<int> drawn;
+    for (int pass = 0; pass < 6; ++pass)
+    {
+        const int draws = app->mDraws;
+        const int updates = app->mUpdates;
+        scenario.Advance(31); // one update due at 33 a second
+        ASSERT_EQ(app->mUpdates - updates, 1);
+        drawn.push_back(app->mDraws - draws);
+    }
+    for (size_t i = 1; i < drawn.size(); ++i)
+        EXPECT_NE(drawn[i], drawn[i - 1]) << "pass " << i;
+    app->ReleaseLoading();
+    ASSERT_TRUE(scenario.WaitLoaded());
+    EXPECT_EQ(app->mUpdateRate, 100);
+    // The first update after loading calls LoadingFinished once.
+    scenario.Advance(10);
+    EXPECT_EQ(app->mLoadingFinishedCalls, 1);
+    scenario.Advance(10);
+    EXPECT_EQ(app->mLoadingFinishedCalls, 1);
+}
+
+TEST(LoadingLoopTest, QuitKeepsPumpingUntilTheLoaderReturns)
+{
+    Scenario scenario;
+    auto* app = new ScriptedApp();
+    app->mHoldLoading = true;
+    app->mStopOnQuit = false;
+    ASSERT_TRUE(scenario.Start(app));
+    for (int i = 0; i < 5000 && !app->mLoaderRunning; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(app->mLoaderRunning);
+    app->Shutdown();
+    const int updates = app->mUpdates;
+    const uint32_t slept = scenario.Clock().SleptTotal();
+    scenario.Pass();
+    scenario.Pass();
+    EXPECT_EQ(scenario.Clock().SleptTotal() - slept, 50u);
+    EXPECT_EQ(app->mUpdates, updates);
+    EXPECT_TRUE(app->mLoading);
+    app->ReleaseLoading();
+    for (int i = 0; i < 100000 && app->mLoading; ++i)
+        scenario.Pass();
+    EXPECT_FALSE(app->mLoading);
+}
+
+TEST_F(LoopTest, SuspendedWhileInactiveAndNoBurstAfterwards)
+{
+    Loaded();
+    mApp->mSuspendWhenInactive = true;
+    mApp->SetActive(false);
+    const int draws = mApp->mDraws;
+    mScenario.Advance(500);
+    EXPECT_EQ(mApp->mUpdates, 0);
+    EXPECT_EQ(mApp->mDraws, draws);
+    mApp->SetActive(true);
+    mScenario.Advance(5);
+    EXPECT_EQ(mApp->mUpdates, 0);
+    mScenario.Advance(5);
+    EXPECT_EQ(mApp->mUpdates, 1);
+}
+
+TEST_F(LoopTest, FullScreenInactiveUpdatesButNeitherDrawsNorPresents)
+{
+    Loaded();
+    gGraphics.mFullscreen = true;
+    mApp->SetActive(false);
+    const int draws = mApp->mDraws;
+    const int presents = gGraphics.mPresentCount;
+    mScenario.Advance(50);
+    EXPECT_EQ(mApp->mUpdates, 5);
+    EXPECT_EQ(mApp->mDraws, draws);
+    EXPECT_EQ(gGraphics.mPresentCount, presents);
+    gGraphics.mFullscreen = false;
+}
+
+TEST_F(LoopTest, WindowedInactiveStillDraws)
+{
+    Loaded();
+    mApp->SetActive(false);
+    const int draws = mApp->mDraws;
+    mScenario.Advance(20);
+    EXPECT_EQ(mApp->mUpdates, 2);
+    EXPECT_EQ(mApp->mDraws, draws + 1);
+}
+
+} // namespace

@@ -1,0 +1,164 @@
+#include "support/Scenario.h"
+
+#include "platform/Sound.h"
+#include "platform/Thread.h"
+#include "platform/Window.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+namespace testing_support
+{
+
+namespace
+{
+
+void ThrowOnExit(int code)
+{
+    throw ExitCalled{code};
+}
+
+constexpr auto kRealTimeBound = std::chrono::seconds(10);
+
+} // namespace
+
+ScriptedApp::ScriptedApp()
+{
+    SetName("Scripted App");
+    SetVersion("0.1");
+}
+
+void ScriptedApp::PostUpdate()
+{
+    ++mUpdates;
+    if (mOnUpdate)
+        mOnUpdate();
+}
+
+void ScriptedApp::DrawBackground()
+{
+    ++mDraws;
+}
+
+void ScriptedApp::LoadResources()
+{
+    mLoaderRunning = true;
+    const auto start = std::chrono::steady_clock::now();
+    while (mHoldLoading && !(mStopOnQuit && mQuit) &&
+           std::chrono::steady_clock::now() - start < kRealTimeBound)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    mLoaderRunning = false;
+}
+
+bool ScriptedApp::FilterMessage(plat::WindowHandle, uint32_t msg, uint32_t, int32_t)
+{
+    mSeen.push_back(msg);
+    return false;
+}
+
+void ScriptedApp::LoadingFinished()
+{
+    ++mLoadingFinishedCalls;
+}
+
+Scenario::Scenario()
+{
+    // The single-instance files go into this test's own folder.
+    if (const char* old = std::getenv("XDG_RUNTIME_DIR"))
+    {
+        mHadRuntime = true;
+        mOldRuntime = old;
+    }
+    setenv("XDG_RUNTIME_DIR", mFolder.Path().c_str(), 1);
+    plat::SetClock(&mClock);
+    plat::SetAudioBackend(plat::AudioBackend::Null);
+    mOldHook = plat::SetExitHook(&ThrowOnExit);
+    plat::InitVideo();
+}
+
+Scenario::~Scenario()
+{
+    if (mApp)
+        Finish();
+    plat::ShutdownVideo();
+    plat::SetExitHook(mOldHook);
+    plat::SetAudioBackend(plat::AudioBackend::Sdl);
+    plat::SetClock(nullptr);
+    if (mHadRuntime)
+        setenv("XDG_RUNTIME_DIR", mOldRuntime.c_str(), 1);
+    else
+        unsetenv("XDG_RUNTIME_DIR");
+}
+
+bool Scenario::Start(App* app)
+{
+    mApp = app;
+    try
+    {
+        mApp->Init(nullptr);
+    }
+    catch (const ExitCalled& exit)
+    {
+        mExitCode = exit.code;
+        delete mApp;
+        mApp = nullptr;
+        return false;
+    }
+    mApp->BeginRun();
+    return true;
+}
+
+void Scenario::Pass()
+{
+    mApp->RunFrame();
+}
+
+void Scenario::Advance(uint32_t ms)
+{
+    mClock.Advance(ms);
+    mApp->RunFrame();
+}
+
+bool Scenario::WaitLoaded()
+{
+    const auto start = std::chrono::steady_clock::now();
+    while (!mApp->mLoaded || mApp->mRequestedRate != 0 || mApp->mJustLoaded)
+    {
+        if (std::chrono::steady_clock::now() - start > kRealTimeBound)
+            return false;
+        Advance(10);
+        std::this_thread::yield();
+    }
+    return true;
+}
+
+void Scenario::Post(uint32_t msg, uint32_t wParam, int32_t lParam)
+{
+    plat::PostMessage(mApp->mWindow, msg, wParam, lParam);
+}
+
+void Scenario::Inject(const plat::InputEvent& event)
+{
+    plat::InjectInput(mApp->mWindow, event);
+}
+
+bool Scenario::Finish()
+{
+    if (!mApp)
+        return false;
+    mApp->Shutdown();
+    const auto start = std::chrono::steady_clock::now();
+    while (mApp->mLoading && std::chrono::steady_clock::now() - start < kRealTimeBound)
+    {
+        mApp->RunFrame();
+        std::this_thread::yield();
+    }
+    mApp->Shutdown();
+    const bool restart = mApp->mRestart;
+    delete mApp;
+    mApp = nullptr;
+    return restart;
+}
+
+} // namespace testing_support
