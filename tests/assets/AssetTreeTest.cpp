@@ -361,8 +361,10 @@ const std::pair<const char*, int> kLoaderPictures[] = {{"Textures\\border", 1},
 TEST(AssetTree, ManifestCoversEveryPictureTheLoaderReads)
 {
     const auto manifest = AssetTree::Manifest();
-    for (const auto& [name, frames] : kLoaderPictures)
+    for (const auto& entry : kLoaderPictures)
     {
+        const std::string name = entry.first;
+        const int frames = entry.second;
         auto it = std::find_if(manifest.begin(), manifest.end(),
                                [&](const ManifestLine& m) { return Lower(m.mName) == Lower(name); });
         ASSERT_NE(it, manifest.end()) << name;

@@ -177,8 +177,10 @@ Picture ContactSheet::Build(const std::vector<std::pair<std::string, Picture>>& 
             Rng pick("contact sheet board");
             for (int y = 0; y < 6; ++y)
                 for (int x = 0; x < 6; ++x)
-                    sheet.Paste(assemble(pick.Below(8), pick.Below(20)), ox + 255 + 80 * x - 8,
-                                oy + 57 + 80 * y - 7);
+                {
+                    const int colour = pick.Below(8), frame = pick.Below(20);
+                    sheet.Paste(assemble(colour, frame), ox + 255 + 80 * x - 8, oy + 57 + 80 * y - 7);
+                }
         }
         place("Textures\\border", 229, 29);
         place("Textures\\Marquee", 0, 0);

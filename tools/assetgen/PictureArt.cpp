@@ -1261,7 +1261,9 @@ void DrawFrame(cairo_t* cr, const Asset& a, int frame, double w, double h)
         cairo_stroke(cr);
         for (int i = 0; i < 18; ++i)
         {
-            cairo_arc(cr, rng.Range(10, w - 10), rng.Range(8, h - 8), rng.Range(0.8, 1.8), 0, 2 * kPi);
+            // One draw per statement keeps the order of draws the same under every compiler.
+            const double x = rng.Range(10, w - 10), y = rng.Range(8, h - 8), r = rng.Range(0.8, 1.8);
+            cairo_arc(cr, x, y, r, 0, 2 * kPi);
             cairo_set_source_rgba(cr, 0.35, 0.22, 0.1, 0.7);
             cairo_fill(cr);
         }
@@ -1310,7 +1312,8 @@ void DrawFrame(cairo_t* cr, const Asset& a, int frame, double w, double h)
         // Soft polka dots for a playful panel.
         for (int i = 0; i < 26; ++i)
         {
-            cairo_arc(cr, rng.Range(8, w - 14), rng.Range(8, h - 8), rng.Range(3, 10), 0, 2 * kPi);
+            const double x = rng.Range(8, w - 14), y = rng.Range(8, h - 8), r = rng.Range(3, 10);
+            cairo_arc(cr, x, y, r, 0, 2 * kPi);
             cairo_set_source_rgba(cr, 1, 1, 1, 0.08);
             cairo_fill(cr);
         }

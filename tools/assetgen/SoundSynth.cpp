@@ -342,7 +342,12 @@ std::map<std::string, std::pair<double, Recipe>> Recipes()
         [](Track& t, Rng& r)
         {
             for (int i = 0; i < 9; ++i)
-                Squeak(t, r.Range(0, 0.8), r.Range(0.08, 0.15), r.Range(700, 1200), r.Range(900, 1600), 0.22);
+            {
+                // Draws in statements of their own: argument order is up to the compiler.
+                const double at = r.Range(0, 0.8), len = r.Range(0.08, 0.15), p0 = r.Range(700, 1200),
+                             p1 = r.Range(900, 1600);
+                Squeak(t, at, len, p0, p1, 0.22);
+            }
         });
     add("sounds\\SpeedWarning", 0.6,
         [](Track& t, Rng&)
@@ -520,7 +525,10 @@ std::map<std::string, std::pair<double, Recipe>> Recipes()
         [](Track& t, Rng& r)
         {
             for (int i = 0; i < 14; ++i)
-                Tone(t, r.Range(0, 1.05), 0.08, r.Range(250, 450), r.Range(900, 1500), 0.35, 0, 0.003, 0.03);
+            {
+                const double at = r.Range(0, 1.05), f0 = r.Range(250, 450), f1 = r.Range(900, 1500);
+                Tone(t, at, 0.08, f0, f1, 0.35, 0, 0.003, 0.03);
+            }
         });
     add("sounds\\highscore", 1.5,
         [](Track& t, Rng&)
