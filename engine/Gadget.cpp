@@ -2,14 +2,12 @@
 
 #include "engine/App.h"
 #include "engine/GadgetManager.h"
+#include "engine/graphics/Graphics.h"
 #include "engine/graphics/Image.h"
 
 #include <cmath>
 
-#if __has_include("engine/graphics/Graphics.h")
-#include "engine/graphics/Graphics.h"
-#define MOPPLET_GADGET_GRAPHICS 1
-#endif
+// Sprites arrive with the graphics work; until then a sprite-shaped gadget has nothing to hit.
 #if __has_include("engine/graphics/Sprite.h")
 #include "engine/graphics/Sprite.h"
 #define MOPPLET_GADGET_SPRITE 1
@@ -72,9 +70,7 @@ void Gadget::Render()
 {
     if (!mHidden)
     {
-#ifdef MOPPLET_GADGET_GRAPHICS
         gGraphics.ResetColor();
-#endif
         Draw();
         if (mChildren != nullptr)
             mChildren->DrawAll();
@@ -298,11 +294,7 @@ void Gadget::SetRect(int x, int y, int w, int h)
 
 void Gadget::SetFullScreen()
 {
-#ifdef MOPPLET_GADGET_GRAPHICS
     SetRect(0, 0, gGraphics.mLogicalWidth, gGraphics.mLogicalHeight);
-#else
-    SetRect(0, 0, 800, 600);
-#endif
 }
 
 void Gadget::SetImageHitMask(int x, int y, Image* image)
@@ -374,9 +366,7 @@ void Gadget::BeginClip()
     Rect clip = mClip ? mRect : Rect(-10000.0f, -10000.0f, 20000.0f, 20000.0f);
     if (mParent != nullptr && mParent->mClip)
         clip = mParent->ClipChildRect(clip);
-#ifdef MOPPLET_GADGET_GRAPHICS
     gGraphics.SetClipRect(clip);
-#endif
 }
 
 Rect Gadget::ClipChildRect(const Rect& r) const
@@ -390,9 +380,7 @@ Rect Gadget::ClipChildRect(const Rect& r) const
 
 void Gadget::EndClip()
 {
-#ifdef MOPPLET_GADGET_GRAPHICS
     gGraphics.ResetClipRect();
-#endif
 }
 
 void Gadget::UseHandCursor()

@@ -3,11 +3,7 @@
 #include "engine/App.h"
 #include "engine/DebugLog.h"
 #include "engine/Gadget.h"
-
-#if __has_include("engine/graphics/Graphics.h")
 #include "engine/graphics/Graphics.h"
-#define MOPPLET_GADGET_GRAPHICS 1
-#endif
 
 static const char kSite[] = "GadgetManager";
 
@@ -91,18 +87,14 @@ void GadgetManager::DrawAll()
         if (gadget->mKilled)
             continue;
         gadget->BeginClip();
-#ifdef MOPPLET_GADGET_GRAPHICS
         float offsetX = gGraphics.mOffsetX;
         float offsetY = gGraphics.mOffsetY;
         gGraphics.Translate(gadget->mRect.x, gadget->mRect.y);
         gGraphics.PushColor();
-#endif
         gadget->Render();
-#ifdef MOPPLET_GADGET_GRAPHICS
         gGraphics.PopColor();
         gGraphics.mOffsetX = offsetX;
         gGraphics.mOffsetY = offsetY;
-#endif
         if (gadget->mClip)
             gadget->EndClip();
     }
