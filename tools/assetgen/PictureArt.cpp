@@ -624,6 +624,20 @@ void DrawBurst(cairo_t* cr, const Asset& a, Rng& rng, int frame, double w, doubl
     const bool rainbow = a.mLabel == "rainbow" || a.mLabel == "pop";
     const double t = a.mFrames > 1 ? (frame + 1.0) / a.mFrames : 1.0;
     const double R = std::min(w, h) / 2;
+    if (a.mLabel == "pop")
+    {
+        // A ring of coloured bubbles flying apart.
+        DrawGlow(cr, {1, 0.95, 0.8}, w, h, 0.9 * (1.1 - t));
+        for (int i = 0; i < 10; ++i)
+        {
+            const double ang = i * 2 * kPi / 10 + t * 0.6, d = R * (0.25 + 0.6 * t);
+            cairo_arc(cr, w / 2 + d * std::cos(ang), h / 2 + d * std::sin(ang), R * (0.16 - 0.08 * t), 0,
+                      2 * kPi);
+            Src(cr, Lighter(kPieceColors[i % 8], 0.2), 1.0 - 0.6 * t);
+            cairo_fill(cr);
+        }
+        return;
+    }
     DrawGlow(cr, rainbow ? Rgb{1, 0.9, 0.6} : Rgb{1, 1, 1}, w, h, 0.8 * (1.2 - t));
     const int rays = 14;
     for (int i = 0; i < rays; ++i)
