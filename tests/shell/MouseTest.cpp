@@ -1,6 +1,7 @@
 #include "engine/Gadget.h"
 #include "engine/GadgetManager.h"
 #include "engine/graphics/Graphics.h"
+#include "platform/Shell.h"
 #include "platform/Window.h"
 #include "support/Scenario.h"
 
@@ -351,6 +352,74 @@ TEST_F(MouseTest, KeysGoToTheLivingFocusOnly)
     Message(WM_KEYDOWN, 0, 0, 'R');
     EXPECT_TRUE(gLog.empty());
     mPanel->mKilled = false;
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(MouseTest, DrawnCursorOnlyInsideTheClientArea)
+{
+    ScreenRect client;
+    ASSERT_TRUE(GetClientRectOnScreen(mApp->mWindow, client));
+    gGraphics.SetUseCustomCursors(true);
+    mApp->SetCursor(mApp->mHandCursor);
+    struct Case
+    {
+        const char* name;
+        int32_t x, y;
+        bool inside;
+    };
+    const Case cases[] = {
+        {"top-left corner", client.left, client.top, true},
+        {"bottom-right corner", client.right, client.bottom, true},
+        {"left of the window", client.left - 1, client.top + 5, false},
+        {"below the window", client.left + 5, client.bottom + 1, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        OverridePointerPosition(true, c.x, c.y);
+        mApp->UpdateCursor();
+        EXPECT_EQ(CurrentCursor(), c.inside ? mApp->mInvisibleCursor : mApp->mHandCursor);
+        EXPECT_EQ(gGraphics.mCursorSuppressed, !c.inside);
+    }
+    gGraphics.SetUseCustomCursors(false);
+    OverridePointerPosition(true, client.left + 5, client.top + 5);
+    mApp->UpdateCursor();
+    EXPECT_EQ(CurrentCursor(), mApp->mHandCursor);
+    OverridePointerPosition(false);
+}
+
+TEST_F(MouseTest, CursorChoiceTellsTheDrawnCursorItsImage)
+{
+    const std::pair<CursorHandle, int> cases[] = {
+        {mApp->mArrowCursor, 0}, {mApp->mWaitCursor, 1}, {mApp->mHandCursor, 2},
+        {mApp->mTextCursor, 3},  {mApp->mDragCursor, 4},
+    };
+    for (const auto& [cursor, image] : cases)
+    {
+        mApp->SetCursor(cursor);
+        EXPECT_EQ(gGraphics.mCursorImage, image);
+    }
+    // A cursor of someone else's leaves the drawn image alone.
+    mApp->SetCursor(mApp->mInvisibleCursor);
+    EXPECT_EQ(mApp->mCursor, mApp->mInvisibleCursor);
+    EXPECT_EQ(gGraphics.mCursorImage, 4);
+}
+
+TEST_F(MouseTest, OpenUrlReleasesThePressAndRefusesWhatIsNotAWebAddress)
+{
+    SetUrlOpener("true");
+    Message(WM_MOUSEMOVE, 125, 125);
+    Message(WM_LBUTTONDOWN, 125, 125);
+    EXPECT_TRUE(mApp->OpenURL("https://example.com/page"));
+    EXPECT_EQ(mApp->mCaptureGadget, nullptr);
+    EXPECT_TRUE(Logged("button:leave"));
+    EXPECT_FALSE(mApp->OpenURL("file:///etc/passwd"));
+    EXPECT_FALSE(mApp->OpenURL("http://user@host.example"));
+    SetUrlOpener("xdg-open");
 }
 
 } // namespace
