@@ -1841,7 +1841,10 @@ void DrawFrame(cairo_t* cr, const Asset& a, int frame, double w, double h)
         }
         else
         {
-            // A round paw: palm and fingers, the pointing one raised for the hand.
+            // A round paw: palm and fingers, the pointing one raised for the hand with its tip
+            // on the hot spot.
+            if (kind == 2)
+                cairo_translate(cr, 4.75, 10);
             cairo_arc(cr, 2, 10, 9, 0, 2 * kPi);
             for (int f = 0; f < 4; ++f)
             {
@@ -1850,6 +1853,17 @@ void DrawFrame(cairo_t* cr, const Asset& a, int frame, double w, double h)
                 RoundRect(cr, fx - 2, 8 - up - 4, 4.5, up + 6, 2.2);
             }
         }
+        // A soft drop shadow, then the white shape with its black edge.
+        cairo_path_t* shape = cairo_copy_path(cr);
+        cairo_new_path(cr);
+        cairo_save(cr);
+        cairo_translate(cr, 1.5, 2);
+        cairo_append_path(cr, shape);
+        cairo_set_source_rgba(cr, 0, 0, 0, 0.3);
+        cairo_fill(cr);
+        cairo_restore(cr);
+        cairo_append_path(cr, shape);
+        cairo_path_destroy(shape);
         cairo_set_source_rgb(cr, 1, 1, 1);
         cairo_fill_preserve(cr);
         cairo_set_line_width(cr, 1.6);
@@ -1944,7 +1958,7 @@ void DrawFrame(cairo_t* cr, const Asset& a, int frame, double w, double h)
         for (int i = 0; i < 8; ++i)
             Canvas::DrawLabel(cr, kLines[i], 600, 160 + i * 36, 22, 0.15, 0.2, 0.45, 0);
         for (int i = 0; i < 3; ++i)
-            DrawCreatureIcon(cr, rng, kPieceColors[4], 520 + i * 80, 500, 76);
+            DrawCreatureIcon(cr, rng, kPieceColors[4], 500 + i * 70, 500, 70);
         Canvas::DrawLabel(cr, "Pop!", 720, 500, 30, 1, 0.85, 0.3, 2.5);
         break;
     }
