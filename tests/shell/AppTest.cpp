@@ -199,6 +199,23 @@ TEST(GameAppTest, NamesItselfAndRunsTheLoaderToTheEnd)
     scenario.Advance(100);
     EXPECT_EQ(game->mUpdateCount, updates + 10);
     EXPECT_GT(gGraphics.mPresentCount, 0);
+    EXPECT_TRUE(Scenario::Screenshot(scenario.Folder().Real("loaded.png")));
+    EXPECT_TRUE(scenario.Folder().Has("loaded.png"));
+}
+
+TEST(AppTest, WithoutADisplayTheRunOnlyPumpsUntilLoadingEnds)
+{
+    Scenario scenario;
+    plat::ShutdownVideo();
+    auto* app = new ScriptedApp();
+    ASSERT_TRUE(scenario.Start(app));
+    EXPECT_EQ(app->mWindow, plat::WindowHandle::None);
+    EXPECT_TRUE(app->mQuit);
+    const uint32_t slept = scenario.Clock().SleptTotal();
+    scenario.Advance(100);
+    EXPECT_EQ(scenario.Clock().SleptTotal() - slept, 25u);
+    EXPECT_EQ(app->mUpdates, 0);
+    EXPECT_FALSE(scenario.Finish());
 }
 
 TEST(GameAppTest, DistributorPropertiesApplyBeforeTheWindowExists)

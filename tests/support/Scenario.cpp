@@ -1,12 +1,15 @@
 #include "support/Scenario.h"
 
+#include "engine/graphics/Graphics.h"
 #include "platform/Sound.h"
 #include "platform/Thread.h"
 #include "platform/Window.h"
 
 #include <chrono>
 #include <cstdlib>
+#include <png.h>
 #include <thread>
+#include <vector>
 
 namespace testing_support
 {
@@ -141,6 +144,30 @@ void Scenario::Post(uint32_t msg, uint32_t wParam, int32_t lParam)
 void Scenario::Inject(const plat::InputEvent& event)
 {
     plat::InjectInput(mApp->mWindow, event);
+}
+
+bool Scenario::Screenshot(const std::string& realPath)
+{
+    const uint32_t* pixels = gGraphics.Pixels();
+    if (pixels == nullptr)
+        return false;
+    const int width = gGraphics.mWidth;
+    const int height = gGraphics.mHeight;
+    std::vector<uint8_t> rgb(static_cast<size_t>(width) * static_cast<size_t>(height) * 3);
+    for (size_t i = 0; i < static_cast<size_t>(width) * static_cast<size_t>(height); ++i)
+    {
+        rgb[i * 3] = static_cast<uint8_t>(pixels[i] >> 16);
+        rgb[i * 3 + 1] = static_cast<uint8_t>(pixels[i] >> 8);
+        rgb[i * 3 + 2] = static_cast<uint8_t>(pixels[i]);
+    }
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(width);
+    image.height = static_cast<png_uint_32>(height);
+    image.format = PNG_FORMAT_RGB;
+    const bool ok = png_image_write_to_file(&image, realPath.c_str(), 0, rgb.data(), width * 3, nullptr) != 0;
+    png_image_free(&image);
+    return ok;
 }
 
 bool Scenario::Finish()

@@ -106,6 +106,9 @@ public:
     // Feeds an SDL-shaped event through the layer's translation.
     void Inject(const plat::InputEvent& event);
 
+    // Writes the last drawn picture of the graphics device as an 8-bit RGB PNG file (a real path).
+    static bool Screenshot(const std::string& realPath);
+
     // Shuts the application down, runs passes until the loader has returned and deletes the object.
     // Returns the object's restart flag.
     bool Finish();
