@@ -1,13 +1,23 @@
 // Process entry: one application object after another, for as long as the last one asked for a restart.
 #include "engine/DebugLog.h"
 #include "game/GameApp.h"
+#include "platform/MessageBox.h"
 #include "platform/Window.h"
+
+#include <string>
 
 int main(int argc, char** argv)
 {
     App::SetProcessArguments(argc, argv);
     if (!plat::InitVideo())
+    {
+        // Without a display the box text goes to standard error; the run then only ends its loading.
         gDebugLog.Log("Video could not start: %s", plat::VideoError().c_str());
+        plat::ShowMessageBox(plat::WindowHandle::None,
+                             "The display could not be opened (" + plat::VideoError() +
+                                 ").  The program cannot continue.",
+                             "Mopplet Prime", plat::BoxButtons::Ok, plat::BoxIcon::Error);
+    }
     bool restart = false;
     do
     {
