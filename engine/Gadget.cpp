@@ -2,6 +2,7 @@
 
 #include "engine/App.h"
 #include "engine/GadgetManager.h"
+#include "engine/Math.h"
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/Image.h"
 
@@ -14,21 +15,6 @@
 #endif
 
 int32_t gGadgetPresses = 0;
-
-namespace
-{
-// Rectangle origins are floats; positions handed on are whole numbers.
-int Whole(float v)
-{
-    if (v != v)
-        return 0;
-    if (v < -2147483520.0f)
-        return -2147483647;
-    if (v > 2147483520.0f)
-        return 2147483647;
-    return static_cast<int>(v);
-}
-} // namespace
 
 Gadget::Gadget()
 {
@@ -99,7 +85,7 @@ bool Gadget::HitTest(int x, int y)
         // Without its picture a shaped gadget has no shape to hit.
         if (mHitImage == nullptr)
             return false;
-        uint32_t pixel = mHitImage->GetPixel(x - Whole(mRect.x), y - Whole(mRect.y));
+        uint32_t pixel = mHitImage->GetPixel(x - WholeNumber(mRect.x), y - WholeNumber(mRect.y));
         return static_cast<float>(pixel >> 24) / 255.0f > mHitAlpha;
     }
     case kHitSpriteAlpha:
@@ -131,7 +117,7 @@ void Gadget::HandleMouseMove(int x, int y)
         Gadget* hover = mChildren->UpdateHover(static_cast<float>(x), static_cast<float>(y));
         if (hover != nullptr)
         {
-            hover->HandleMouseMove(x - Whole(hover->mRect.x), y - Whole(hover->mRect.y));
+            hover->HandleMouseMove(x - WholeNumber(hover->mRect.x), y - WholeNumber(hover->mRect.y));
             return;
         }
         if (!mMouseOver)
@@ -176,7 +162,7 @@ void Gadget::HandleMouseDown(int x, int y, int button)
         Gadget* hover = mChildren->UpdateHover(static_cast<float>(x), static_cast<float>(y));
         if (hover != nullptr)
         {
-            hover->HandleMouseDown(x - Whole(hover->mRect.x), y - Whole(hover->mRect.y), button);
+            hover->HandleMouseDown(x - WholeNumber(hover->mRect.x), y - WholeNumber(hover->mRect.y), button);
             return;
         }
     }
@@ -198,7 +184,8 @@ void Gadget::HandleMouseDoubleClick(int x, int y, int button)
         Gadget* hover = mChildren->UpdateHover(static_cast<float>(x), static_cast<float>(y));
         if (hover != nullptr)
         {
-            hover->HandleMouseDoubleClick(x - Whole(hover->mRect.x), y - Whole(hover->mRect.y), button);
+            hover->HandleMouseDoubleClick(x - WholeNumber(hover->mRect.x), y - WholeNumber(hover->mRect.y),
+                                          button);
             return;
         }
     }

@@ -3,23 +3,10 @@
 #include "engine/App.h"
 #include "engine/DebugLog.h"
 #include "engine/Gadget.h"
+#include "engine/Math.h"
 #include "engine/graphics/Graphics.h"
 
 static const char kSite[] = "GadgetManager";
-
-namespace
-{
-int Whole(float v)
-{
-    if (v != v)
-        return 0;
-    if (v < -2147483520.0f)
-        return -2147483647;
-    if (v > 2147483520.0f)
-        return 2147483647;
-    return static_cast<int>(v);
-}
-} // namespace
 
 GadgetManager::~GadgetManager()
 {
@@ -116,7 +103,7 @@ void GadgetManager::Add(Object* object)
     if (gApp != nullptr && gApp->IsMouseDown())
     {
         Point mouse = MouseHere();
-        if (GadgetAt(Whole(mouse.x), Whole(mouse.y)) != mHover)
+        if (GadgetAt(WholeNumber(mouse.x), WholeNumber(mouse.y)) != mHover)
             gApp->ReleaseMouse();
     }
 }
@@ -189,8 +176,8 @@ Gadget* GadgetManager::GadgetAt(int x, int y)
 
 Gadget* GadgetManager::UpdateHover(float x, float y)
 {
-    int ix = Whole(x);
-    int iy = Whole(y);
+    int ix = WholeNumber(x);
+    int iy = WholeNumber(y);
     Gadget* old = mHover;
     Gadget* now = GadgetAt(ix, iy);
     mHover = now;
@@ -199,7 +186,7 @@ Gadget* GadgetManager::UpdateHover(float x, float y)
         if (old != nullptr)
             old->HandleMouseLeave();
         if (now != nullptr)
-            now->HandleMouseEnter(ix - Whole(now->mRect.x), iy - Whole(now->mRect.y));
+            now->HandleMouseEnter(ix - WholeNumber(now->mRect.x), iy - WholeNumber(now->mRect.y));
     }
     return mHover;
 }

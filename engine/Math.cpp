@@ -9,6 +9,17 @@ namespace
 constexpr float kDegreesToUnit = 0.0055555557f; // nearest float to 1/180
 }
 
+int WholeNumber(float v)
+{
+    if (v != v)
+        return 0;
+    if (v < -2147483520.0f)
+        return -2147483647;
+    if (v > 2147483520.0f)
+        return 2147483647;
+    return static_cast<int>(v);
+}
+
 int Math::NextPowerOfTwo(int n) const
 {
     int p = 1;

@@ -25,3 +25,6 @@ public:
 };
 
 extern Math gMath;
+
+// A float truncated toward zero to an int, saturating at the int range; NaN gives 0.
+int WholeNumber(float v);
