@@ -240,3 +240,38 @@ TEST_F(WindowProcTest, EventsFromTheLayerReachTheProcedure)
 }
 
 } // namespace
+
+namespace
+{
+
+// Any run of window messages with any parameters is survived: queued, drained and routed.
+TEST_F(WindowProcTest, GarbageMessagesAreSurvived)
+{
+    const uint32_t kinds[] = {
+        WM_KEYDOWN,         WM_KEYUP,     WM_CHAR,        WM_MOUSEMOVE,  WM_LBUTTONDOWN,   WM_LBUTTONUP,
+        WM_RBUTTONDOWN,     WM_RBUTTONUP, WM_MBUTTONDOWN, WM_MBUTTONUP,  WM_LBUTTONDBLCLK, WM_MOUSEWHEEL,
+        WM_SETCURSOR,       WM_ACTIVATE,  WM_ACTIVATEAPP, WM_SYSKEYDOWN, WM_SYSKEYUP,      WM_SYSCOMMAND,
+        WM_NCLBUTTONDBLCLK, 0x7777,       WM_PAINT};
+    uint32_t seed = 12345;
+    auto next = [&seed]
+    {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 8;
+    };
+    for (int i = 0; i < 2000; ++i)
+    {
+        const uint32_t msg = kinds[next() % (sizeof(kinds) / sizeof(kinds[0]))];
+        const uint32_t wParam = next() % 4 == 0 ? next() : next() % 256;
+        const int32_t lParam = static_cast<int32_t>(next() << 8 ^ next());
+        Send(msg, wParam, lParam);
+        if (i % 50 == 0)
+            mScenario.Advance(10);
+    }
+    mApp->SetActive(true);
+    gGraphics.mDisplayLost = false;
+    mScenario.Advance(10);
+    EXPECT_EQ(Queued(), 0);
+    EXPECT_GE(mApp->mButtonsDown, 0);
+}
+
+} // namespace
