@@ -518,12 +518,18 @@ SoundChannel* Sound::GetNextChannel()
     return NextChannel();
 }
 
+SoundChannel* Sound::ChannelToPlay()
+{
+    // Nothing sounds without a device or at volume 0.
+    if (gAudio.mDirectSound == nullptr || gAudio.mSoundVolume == 0.0f)
+        return nullptr;
+    Prepare();
+    return NextChannel();
+}
+
 void Sound::Play(float volume)
 {
-    if (gAudio.mDirectSound == nullptr || gAudio.mSoundVolume == 0.0f)
-        return;
-    Prepare();
-    SoundChannel* channel = NextChannel();
+    SoundChannel* channel = ChannelToPlay();
     if (channel == nullptr)
         return;
     channel->ResetFrequency();
@@ -532,10 +538,7 @@ void Sound::Play(float volume)
 
 void Sound::PlayAtRate(float rate, float volume)
 {
-    if (gAudio.mDirectSound == nullptr || gAudio.mSoundVolume == 0.0f)
-        return;
-    Prepare();
-    SoundChannel* channel = NextChannel();
+    SoundChannel* channel = ChannelToPlay();
     if (channel == nullptr)
         return;
     channel->SetFrequencyFactor(rate);
@@ -544,10 +547,7 @@ void Sound::PlayAtRate(float rate, float volume)
 
 void Sound::PlayAtPitch(double semitones, float volume)
 {
-    if (gAudio.mDirectSound == nullptr || gAudio.mSoundVolume == 0.0f)
-        return;
-    Prepare();
-    SoundChannel* channel = NextChannel();
+    SoundChannel* channel = ChannelToPlay();
     if (channel == nullptr)
         return;
     channel->SetFrequency(

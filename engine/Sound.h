@@ -78,5 +78,6 @@ public:
 
 private:
     SoundChannel* NextChannel();
+    SoundChannel* ChannelToPlay();
     void MakeChannels(plat::SoundBuffer* buffer, int copies);
 };
