@@ -13,6 +13,9 @@
 #endif
 #include "engine/Math.h"
 #include "engine/Random.h"
+#if __has_include("engine/VersionInfo.h")
+#include "engine/VersionInfo.h"
+#endif
 #include "platform/Files.h"
 
 namespace
@@ -36,4 +39,8 @@ Graphics gGraphics;
 constinit Formatter gFormatter;
 #if __has_include("engine/CrashReporter.h")
 CrashReporter gCrashReporter;
+#endif
+#if __has_include("engine/VersionInfo.h")
+// Constant-initialised: the crash reporter may ask it before dynamic initialisation reaches it.
+constinit VersionInfo gVersionInfo;
 #endif

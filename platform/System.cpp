@@ -92,3 +92,51 @@ int64_t SecondsSince1970()
 }
 
 } // namespace plat
+
+#include <cctype>
+#include <sys/utsname.h>
+
+namespace plat
+{
+namespace
+{
+
+std::atomic<DriverVersionSource> gDriverVersionSource{nullptr};
+
+bool EqualNoCase(const std::string& a, const char* b)
+{
+    size_t i = 0;
+    for (; i < a.size() && b[i] != '\0'; ++i)
+    {
+        if (tolower(static_cast<unsigned char>(a[i])) != tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    }
+    return i == a.size() && b[i] == '\0';
+}
+
+} // namespace
+
+std::string OsVersionText()
+{
+    struct utsname name;
+    if (uname(&name) != 0)
+        return "Linux";
+    return std::string("Linux ") + name.release + " " + name.version;
+}
+
+std::string ProductVersion(const std::string& module)
+{
+    if (!EqualNoCase(module, "ddraw.dll"))
+        return "(not found)";
+    if (DriverVersionSource source = gDriverVersionSource.load())
+        return source();
+    // The Mesa release of the systems this build runs its tests on.
+    return "Mesa 22.3.6";
+}
+
+void SetDriverVersionSource(DriverVersionSource source)
+{
+    gDriverVersionSource.store(source);
+}
+
+} // namespace plat

@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <string>
 
 namespace plat
 {
@@ -62,5 +63,15 @@ struct LocalTime
 LocalTime GetLocalTime();
 // Seconds since 1970-01-01 UTC.
 int64_t SecondsSince1970();
+
+// "Linux <release> <version>" of the running kernel.
+std::string OsVersionText();
+// The product version of a module by its name. "ddraw.dll" stands for the display driver and answers
+// the driver-version text of the installed source; other names give "(not found)".
+std::string ProductVersion(const std::string& module);
+using DriverVersionSource = std::string (*)();
+// The graphics layer installs what reads its driver's version (null removes it). Without one the text
+// is the driver this build is tested on.
+void SetDriverVersionSource(DriverVersionSource source);
 
 } // namespace plat

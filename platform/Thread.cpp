@@ -1,5 +1,7 @@
 #include "platform/Thread.h"
 
+#include "platform/Fault.h"
+
 #include <atomic>
 #include <cstdio>
 #include <pthread.h>
@@ -35,6 +37,17 @@ int NiceOf(ThreadPriority priority)
     return 0;
 }
 
+// Every thread of ours gets an alternate signal stack, so a fault on an exhausted stack is still caught.
+std::function<void()> WithFaultStack(std::function<void()> body)
+{
+    return [body = std::move(body)]
+    {
+        PrepareThreadForFaults();
+        body();
+        ReleaseThreadFaultStack();
+    };
+}
+
 } // namespace
 
 struct Thread::State
@@ -56,7 +69,7 @@ bool Thread::Start(std::function<void()> body)
     try
     {
         auto state = std::make_unique<State>();
-        state->thread = std::thread(std::move(body));
+        state->thread = std::thread(WithFaultStack(std::move(body)));
         mState = std::move(state);
         return true;
     }
@@ -82,7 +95,7 @@ bool Thread::StartDetached(std::function<void()> body)
 {
     try
     {
-        std::thread(std::move(body)).detach();
+        std::thread(WithFaultStack(std::move(body))).detach();
         return true;
     }
     catch (const std::system_error&)

@@ -1,0 +1,86 @@
+// Faults on purpose in the way its first argument names; restarted as the report-only process, it
+// writes the crash text (and with MOPPLET_CRASH_SEND the outcome of sending it) to MOPPLET_CRASH_OUT and
+// closes the report window.
+#include "engine/App.h"
+#include "engine/CrashReporter.h"
+#include "platform/Files.h"
+#include "platform/Net.h"
+#include "platform/Thread.h"
+#include "platform/Window.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+
+namespace
+{
+
+const char* Env(const char* name)
+{
+    const char* value = getenv(name);
+    return value ? value : "";
+}
+
+[[gnu::noinline]] void Fault()
+{
+    // An address in the unmapped first page, which no sanitizer check stops before the store.
+    *reinterpret_cast<volatile int*>(uintptr_t{8}) = 1;
+}
+
+void DriveReportWindow(CrashReporter& reporter)
+{
+    static int step = 0;
+    const bool send = std::string(Env("MOPPLET_CRASH_SEND")) == "1";
+    std::ofstream out(Env("MOPPLET_CRASH_OUT"), std::ios::binary | std::ios::app);
+    if (step == 0)
+    {
+        out << reporter.mCrashText.c_str() << "\n";
+        if (send)
+        {
+            reporter.Command(CrashWindow::kSendButton);
+            reporter.Command(CrashWindow::kSendButton);
+        }
+        step = 1;
+    }
+    if (!send || reporter.mResultShown)
+    {
+        if (send)
+            out << reporter.View()->GetText(CrashWindow::kStatusBox).c_str() << "\n";
+        reporter.mCloseRequested = true;
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    App::SetProcessArguments(argc, argv);
+    if (*Env("MOPPLET_CRASH_FOLDER"))
+        plat::SetProgramFolder(Env("MOPPLET_CRASH_FOLDER"));
+    if (*Env("MOPPLET_CRASH_PORT"))
+        plat::SetWebPortForTests(static_cast<uint16_t>(atoi(Env("MOPPLET_CRASH_PORT"))));
+    CrashReporter::SetLoopHookForTests(DriveReportWindow);
+    plat::InitVideo();
+
+    App* app = new App();
+    app->SetName("Mopplet Prime");
+    app->SetVersion("1.0");
+    app->mAllowErrorReports = true;
+    const std::string mode = argc > 1 ? argv[1] : "";
+    if (mode == "main")
+        Fault();
+    else if (mode == "thread")
+    {
+        plat::Thread thread;
+        thread.Start([] { Fault(); });
+        thread.Join();
+    }
+    else if (mode == "abort")
+        abort();
+    else if (mode == "-crash")
+        app->Init(nullptr);
+    delete app;
+    return 0;
+}

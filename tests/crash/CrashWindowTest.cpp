@@ -1,0 +1,314 @@
+// The report window run headless: its states, sending to a local server with "OK", "retry" and unusable
+// answers, and a screenshot of each state.
+#include "engine/CrashReporter.h"
+#include "platform/Files.h"
+#include "platform/Net.h"
+#include "platform/Window.h"
+#include "support/TempFolder.h"
+#include "web/TestHttpServer.h"
+#include "web/WebTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <png.h>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+constexpr const char* kAddress = "http://127.0.0.1/cgi-bin/errorreport.cgi";
+constexpr const char* kCrash = "<MODULE>/x/mopplet</MODULE><STACKWALK>000F:00001234</STACKWALK>";
+
+// Screenshots go next to the test program, where they outlive the test's program folder.
+void WriteScreenshot(const CrashWindow& view, const std::string& file)
+{
+    const std::string exe = plat::ExecutablePath();
+    const std::string name = exe.substr(0, exe.rfind('/') + 1) + file;
+    std::vector<uint8_t> rgb;
+    for (uint32_t p : view.Pixels())
+    {
+        rgb.push_back(static_cast<uint8_t>(p >> 16));
+        rgb.push_back(static_cast<uint8_t>(p >> 8));
+        rgb.push_back(static_cast<uint8_t>(p));
+    }
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = CrashWindow::kWidth;
+    image.height = CrashWindow::kHeight;
+    image.format = PNG_FORMAT_RGB;
+    ASSERT_NE(png_image_write_to_file(&image, name.c_str(), 0, rgb.data(), CrashWindow::kWidth * 3, nullptr),
+              0);
+}
+
+uint32_t PanelPixel(const CrashWindow& view)
+{
+    return view.Pixels()[100 * CrashWindow::kWidth + 11];
+}
+
+class CrashWindowTest : public testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(plat::InitVideo()) << plat::VideoError(); }
+    void TearDown() override { CrashReporter::SetLoopHookForTests(nullptr); }
+
+    // Runs the window with a script called on every pass until it returns true; then the window closes.
+    void Run(CrashReporter& reporter, std::function<bool(CrashReporter&)> script)
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        CrashReporter::SetLoopHookForTests(
+            [&](CrashReporter& r)
+            {
+                if (script(r) || std::chrono::steady_clock::now() > until)
+                    r.Command(CrashWindow::kCloseButton);
+            });
+        reporter.RunWindow(kCrash);
+        EXPECT_LT(std::chrono::steady_clock::now(), until) << "the script did not finish";
+    }
+
+    static void Prepare(CrashReporter& reporter, bool allow = true)
+    {
+        reporter.mAppName = "Mopplet Prime";
+        reporter.mAllowErrorReports = allow;
+        reporter.mReportAddress = kAddress;
+        reporter.mCrashText = kCrash;
+    }
+
+    // Presses Send twice (description, then send) with text typed in between; waits for the outcome.
+    static std::function<bool(CrashReporter&)> SendOnce(std::string typed, String* status)
+    {
+        return [typed, status, step = 0](CrashReporter& r) mutable
+        {
+            if (step == 0)
+            {
+                r.Command(CrashWindow::kSendButton);
+                for (char ch : typed)
+                    r.View()->KeyChar(ch);
+                r.Command(CrashWindow::kSendButton);
+                step = 1;
+                return false;
+            }
+            if (!r.mResultShown)
+                return false;
+            *status = r.View()->GetText(CrashWindow::kStatusBox);
+            return true;
+        };
+    }
+
+    testing_support::TempFolder mFolder;
+};
+
+} // namespace
+
+TEST_F(CrashWindowTest, StatesAndScreenshots)
+{
+    web_test::TestHttpServer server({{{{0, "HTTP/1.0 200 OK\r\n\r\n<RESULT>OK</RESULT>"}}}});
+    web_test::WebPortScope port(server.Port());
+    CrashReporter reporter;
+    Prepare(reporter);
+    std::vector<uint32_t> panels;
+    Run(reporter,
+        [&, step = 0](CrashReporter& r) mutable
+        {
+            CrashWindow& view = *r.View();
+            view.Draw();
+            panels.push_back(PanelPixel(view));
+            if (step == 0)
+            {
+                EXPECT_TRUE(view.IsShown(CrashWindow::kCrashTextBox));
+                EXPECT_FALSE(view.IsShown(CrashWindow::kUserTextBox));
+                EXPECT_STREQ(view.GetText(CrashWindow::kCloseButton).c_str(), "Close Mopplet Prime");
+                WriteScreenshot(view, "crash_window_error.png");
+                r.Command(CrashWindow::kSendButton);
+            }
+            else if (step == 1)
+            {
+                EXPECT_TRUE(r.mAskedForDescription);
+                EXPECT_TRUE(view.IsShown(CrashWindow::kUserTextBox));
+                EXPECT_FALSE(view.IsShown(CrashWindow::kCrashTextBox));
+                EXPECT_STREQ(view.GetText(CrashWindow::kSendButton).c_str(), "Send Now");
+                for (char ch : std::string("It crashed when I\rclicked Play"))
+                    view.KeyChar(ch);
+                view.Draw();
+                WriteScreenshot(view, "crash_window_asking.png");
+                r.Command(CrashWindow::kSendButton);
+            }
+            else if (step == 2)
+            {
+                EXPECT_TRUE(r.mSending);
+                EXPECT_FALSE(view.IsEnabled(CrashWindow::kSendButton));
+                WriteScreenshot(view, "crash_window_sending.png");
+            }
+            else if (r.mResultShown)
+            {
+                WriteScreenshot(view, "crash_window_sent.png");
+                return true;
+            }
+            step = step < 3 ? step + 1 : step;
+            return false;
+        });
+    ASSERT_GE(panels.size(), 3u);
+    EXPECT_EQ(panels[0], 0xFF0000u);
+    EXPECT_EQ(panels[1], 0x008000u);
+    EXPECT_EQ(panels[2], 0x0000FFu);
+    // The description's line break is sent as blanks.
+    const std::vector<std::string> requests = server.Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_NE(requests[0].find("%3cUSER%3eIt%20crashed%20when%20I%20%20clicked%20Play%3c%2fUSER%3e"),
+              std::string::npos)
+        << requests[0];
+    EXPECT_TRUE(reporter.mCloseRequested);
+}
+
+TEST_F(CrashWindowTest, Answers)
+{
+    const std::string ok = "HTTP/1.0 200 OK\r\n\r\n<RESULT>OK</RESULT>";
+    const std::string retry = "HTTP/1.0 200 OK\r\n\r\n<RESULT>retry</RESULT>";
+    struct Case
+    {
+        const char* name;
+        std::vector<web_test::Script> scripts;
+        size_t requests;
+        const char* shown;
+        bool sendEnabled;
+    };
+    const std::vector<Case> cases = {
+        {"ok", {{{{0, ok}}}}, 1, "Error report sent successfully!", false},
+        {"retry then ok", {{{{0, retry}}}, {{{0, ok}}}}, 2, "Error report sent successfully!", false},
+        // Three retries, then the answer counts as none.
+        {"always retry", {{{{0, retry}}}}, 4, "Error: Could not contact Quillfern reporting server!", true},
+        {"no result",
+         {{{{0, "HTTP/1.0 200 OK\r\n\r\n<STATUS>OK</STATUS>"}}}},
+         1,
+         "Error: Could not contact Quillfern reporting server!",
+         true},
+        {"wrong case",
+         {{{{0, "HTTP/1.0 200 OK\r\n\r\n<RESULT>ok</RESULT>"}}}},
+         1,
+         "Error: Could not contact Quillfern reporting server!",
+         true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        web_test::TestHttpServer server(c.scripts);
+        web_test::WebPortScope port(server.Port());
+        CrashReporter reporter;
+        Prepare(reporter);
+        String status;
+        Run(reporter, SendOnce("", &status));
+        EXPECT_EQ(server.Requests().size(), c.requests);
+        EXPECT_EQ(std::string(status.c_str()).rfind("Contacting Quillfern ...\r\n\r\n", 0), 0u)
+            << status.c_str();
+        EXPECT_NE(std::string(status.c_str()).find(c.shown), std::string::npos) << status.c_str();
+        EXPECT_EQ(reporter.View()->IsEnabled(CrashWindow::kSendButton), c.sendEnabled);
+    }
+}
+
+TEST_F(CrashWindowTest, FailedSendsCanBeRepeated)
+{
+    // Nothing listens: the failure text, Send enabled again, and the next press sends at once.
+    web_test::ClosedPort closed;
+    web_test::WebPortScope port(closed.Port());
+    CrashReporter reporter;
+    Prepare(reporter);
+    String first;
+    String second;
+    Run(reporter,
+        [&, step = 0](CrashReporter& r) mutable
+        {
+            if (step == 0)
+            {
+                r.Command(CrashWindow::kSendButton);
+                r.Command(CrashWindow::kSendButton);
+                step = 1;
+            }
+            else if (step == 1 && r.mResultShown)
+            {
+                first = r.View()->GetText(CrashWindow::kStatusBox);
+                EXPECT_TRUE(r.View()->IsEnabled(CrashWindow::kSendButton));
+                r.Command(CrashWindow::kSendButton);
+                EXPECT_TRUE(r.mSending);
+                EXPECT_FALSE(r.mAskedForDescription);
+                step = 2;
+            }
+            else if (step == 2 && r.mResultShown)
+            {
+                second = r.View()->GetText(CrashWindow::kStatusBox);
+                return true;
+            }
+            return false;
+        });
+    EXPECT_NE(std::string(first.c_str())
+                  .find("Could not send error report:\r\nCould not connect to server\r\n\r\n"
+                        "We're sorry we couldn't connect"),
+              std::string::npos)
+        << first.c_str();
+    EXPECT_STREQ(second.c_str(), first.c_str());
+}
+
+TEST_F(CrashWindowTest, WithoutAnAddressOrAllowance)
+{
+    {
+        // No report address: the send fails at once with the failure text.
+        CrashReporter reporter;
+        Prepare(reporter);
+        reporter.mReportAddress = "";
+        String status;
+        Run(reporter, SendOnce("", &status));
+        EXPECT_NE(std::string(status.c_str()).find("Invalid URL (no http://)"), std::string::npos);
+    }
+    {
+        // Reports not allowed: Send stays disabled and does nothing; Close still works.
+        CrashReporter reporter;
+        Prepare(reporter, false);
+        Run(reporter,
+            [](CrashReporter& r)
+            {
+                EXPECT_FALSE(r.View()->IsEnabled(CrashWindow::kSendButton));
+                r.Command(CrashWindow::kSendButton);
+                EXPECT_FALSE(r.mAskedForDescription);
+                EXPECT_FALSE(r.mSending);
+                return true;
+            });
+        EXPECT_TRUE(reporter.mCloseRequested);
+    }
+}
+
+TEST_F(CrashWindowTest, ClicksAndTyping)
+{
+    CrashReporter reporter;
+    Prepare(reporter);
+    Run(reporter,
+        [step = 0](CrashReporter& r) mutable
+        {
+            CrashWindow& view = *r.View();
+            if (step == 0)
+            {
+                // A press on Send released elsewhere is no click; a click asks for the description.
+                view.MouseDown(20, 390);
+                EXPECT_EQ(view.MouseUp(300, 390), 0);
+                r.WindowProc({r.mReportWindow, plat::WM_LBUTTONDOWN, 0, plat::PackPoint(20, 390)});
+                r.WindowProc({r.mReportWindow, plat::WM_LBUTTONUP, 0, plat::PackPoint(20, 390)});
+                EXPECT_TRUE(r.mAskedForDescription);
+                // The description holds at most 255 characters; backspace takes a line break whole.
+                for (int i = 0; i < 300; ++i)
+                    r.WindowProc({r.mReportWindow, plat::WM_CHAR, 'x', 0});
+                EXPECT_EQ(view.GetText(CrashWindow::kUserTextBox).Length(), CrashWindow::kMaxUserText);
+                for (int i = 0; i < 300; ++i)
+                    view.KeyChar(8);
+                view.KeyChar('a');
+                view.KeyChar('\r');
+                view.KeyChar(8);
+                EXPECT_STREQ(view.GetText(CrashWindow::kUserTextBox).c_str(), "a");
+                // Close posts the close message; the loop ends when it arrives.
+                r.WindowProc({r.mReportWindow, plat::WM_LBUTTONDOWN, 0, plat::PackPoint(300, 400)});
+                r.WindowProc({r.mReportWindow, plat::WM_LBUTTONUP, 0, plat::PackPoint(300, 400)});
+                step = 1;
+            }
+            return false;
+        });
+    EXPECT_TRUE(reporter.mCloseRequested);
+}
