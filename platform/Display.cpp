@@ -1,8 +1,18 @@
 #include "platform/Display.h"
 
+#include "platform/Device3D.h"
+#include "platform/Device3DRecorder.h"
+#include "platform/Present.h"
+#include "platform/Window.h"
+
+#include <SDL2/SDL.h>
+
+#include <algorithm>
 #include <bit>
+#include <climits>
 #include <cstring>
 #include <new>
+#include <optional>
 
 namespace plat
 {
@@ -135,6 +145,7 @@ int32_t CreateSurface(const SurfaceDesc& want, PixelFormat defaultFormat, Surfac
     }
     surface->mDesc = desc;
     surface->mFormat = format;
+    surface->MarkChanged();
     *out = surface;
     return DD_OK;
 }
@@ -195,6 +206,7 @@ int32_t Surface::Unlock()
         mLocked = false;
         mLockOwner = std::thread::id();
     }
+    MarkChanged();
     mUnlocked.notify_all();
     return DD_OK;
 }
@@ -203,6 +215,27 @@ bool Surface::IsLocked() const
 {
     std::lock_guard<std::mutex> guard(mLockMutex);
     return mLocked;
+}
+
+namespace
+{
+std::atomic<uint64_t> gSurfaceGenerations{0};
+}
+
+void Surface::MarkChanged()
+{
+    mGeneration.store(++gSurfaceGenerations);
+}
+
+int32_t Surface::Inspect(const std::function<void(const uint8_t* pixels)>& read) const
+{
+    std::lock_guard<std::mutex> guard(mLockMutex);
+    if (mLocked && mLockOwner != std::this_thread::get_id())
+    {
+        return DDERR_SURFACEBUSY;
+    }
+    read(mMemory.data());
+    return DD_OK;
 }
 
 void Surface::MarkLost()
@@ -263,6 +296,7 @@ int32_t Surface::Fill(uint32_t color, const SurfaceRect* rect)
             }
         }
     }
+    MarkChanged();
     return DD_OK;
 }
 
@@ -308,6 +342,7 @@ template <typename Copy> int32_t Surface::RunCopy(Surface* src, Copy copy)
         return DDERR_SURFACEBUSY;
     }
     copy();
+    MarkChanged();
     return DD_OK;
 }
 
@@ -389,6 +424,424 @@ int32_t Surface::BltConverted(const SurfaceRect* dstRect, Surface* src, const Su
         }
     };
     return RunCopy(src, copy);
+}
+
+bool SurfaceToArgb(const Surface& surface, std::vector<uint32_t>& out)
+{
+    const SurfaceDesc& desc = surface.Desc();
+    const PixelFormat format = surface.Format();
+    return surface.Inspect(
+               [&](const uint8_t* pixels)
+               {
+                   out.resize(static_cast<size_t>(desc.width) * static_cast<size_t>(desc.height));
+                   for (int32_t y = 0; y < desc.height; ++y)
+                   {
+                       const uint8_t* row = pixels + static_cast<size_t>(y) * static_cast<size_t>(desc.pitch);
+                       uint32_t* dst = out.data() + static_cast<size_t>(y) * static_cast<size_t>(desc.width);
+                       for (int32_t x = 0; x < desc.width; ++x)
+                       {
+                           if (desc.bitCount == 32)
+                           {
+                               uint32_t p;
+                               std::memcpy(&p, row + static_cast<size_t>(x) * 4, 4);
+                               dst[x] = format == PixelFormat::Argb8888 ? p : p | 0xFF000000u;
+                               continue;
+                           }
+                           uint16_t p;
+                           std::memcpy(&p, row + static_cast<size_t>(x) * 2, 2);
+                           const bool is565 = format == PixelFormat::Rgb565;
+                           uint32_t r = (p >> (is565 ? 11 : 10)) & 0x1F;
+                           uint32_t g = is565 ? (p >> 5) & 0x3F : (p >> 5) & 0x1F;
+                           uint32_t b = p & 0x1F;
+                           // Widen by repeating the top bits, so full channels stay full.
+                           r = (r << 3) | (r >> 2);
+                           g = is565 ? (g << 2) | (g >> 4) : (g << 3) | (g >> 2);
+                           b = (b << 3) | (b >> 2);
+                           dst[x] = 0xFF000000u | (r << 16) | (g << 8) | b;
+                       }
+                   }
+               }) == DD_OK;
+}
+
+// ---- Display modes -------------------------------------------------------------------------------------
+
+void DescribeSdlFormat(uint32_t sdlFormat, SurfaceDesc& desc)
+{
+    desc.flags |= DDSD_PIXELFORMAT;
+    int bpp = 0;
+    Uint32 r = 0, g = 0, b = 0, a = 0;
+    if (SDL_PixelFormatEnumToMasks(sdlFormat, &bpp, &r, &g, &b, &a) != SDL_TRUE)
+    {
+        bpp = 0;
+    }
+    desc.redMask = r;
+    desc.greenMask = g;
+    desc.blueMask = b;
+    desc.alphaMask = a;
+    // SDL counts the used bits (24 for XRGB, 15 for RGB555); a surface counts the stored ones.
+    const int bytes = SDL_BYTESPERPIXEL(sdlFormat);
+    desc.bitCount = bytes > 0 ? static_cast<uint32_t>(bytes) * 8u : static_cast<uint32_t>(bpp);
+}
+
+namespace
+{
+std::optional<DisplayModeInfo> gInjectedDesktop;
+std::optional<std::vector<DisplayModeInfo>> gInjectedModes;
+} // namespace
+
+void InjectDisplayModes(const DisplayModeInfo* desktop, const std::vector<DisplayModeInfo>* modes)
+{
+    gInjectedDesktop.reset();
+    gInjectedModes.reset();
+    if (desktop != nullptr)
+    {
+        gInjectedDesktop = *desktop;
+    }
+    if (modes != nullptr)
+    {
+        gInjectedModes = *modes;
+    }
+}
+
+bool GetDesktopMode(SurfaceDesc& out)
+{
+    out = SurfaceDesc();
+    out.flags = DDSD_WIDTH | DDSD_HEIGHT;
+    if (gInjectedDesktop)
+    {
+        out.width = gInjectedDesktop->width;
+        out.height = gInjectedDesktop->height;
+        PixelFormat f = PixelFormat::Xrgb8888;
+        if (gInjectedDesktop->bitCount == 16)
+        {
+            f = PixelFormat::Rgb565;
+        }
+        DescribeFormat(f, out);
+        if (gInjectedDesktop->bitCount != 16 && gInjectedDesktop->bitCount != 32)
+        {
+            out.bitCount = gInjectedDesktop->bitCount;
+        }
+        return true;
+    }
+    SDL_DisplayMode mode;
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0 || SDL_GetDesktopDisplayMode(0, &mode) != 0)
+    {
+        return false;
+    }
+    out.width = mode.w;
+    out.height = mode.h;
+    DescribeSdlFormat(mode.format, out);
+    return true;
+}
+
+std::vector<DisplayModeInfo> DistinctModeSizes(const std::vector<DisplayModeInfo>& modes,
+                                               const DisplayModeInfo& desktop)
+{
+    std::vector<DisplayModeInfo> out;
+    auto add = [&out](const DisplayModeInfo& m)
+    {
+        if (m.width <= 0 || m.height <= 0)
+        {
+            return;
+        }
+        for (const DisplayModeInfo& have : out)
+        {
+            if (have.width == m.width && have.height == m.height)
+            {
+                return;
+            }
+        }
+        out.push_back(m);
+    };
+    for (const DisplayModeInfo& m : modes)
+    {
+        add(m);
+    }
+    add(desktop);
+    return out;
+}
+
+std::vector<DisplayModeInfo> ListDisplayModes()
+{
+    SurfaceDesc desk;
+    DisplayModeInfo desktop;
+    if (GetDesktopMode(desk))
+    {
+        desktop = {desk.width, desk.height, desk.bitCount};
+    }
+    if (gInjectedModes)
+    {
+        return DistinctModeSizes(*gInjectedModes, desktop);
+    }
+    std::vector<DisplayModeInfo> modes;
+    if (SDL_WasInit(SDL_INIT_VIDEO) != 0)
+    {
+        const int count = SDL_GetNumDisplayModes(0);
+        for (int i = 0; i < count; ++i)
+        {
+            SDL_DisplayMode mode;
+            if (SDL_GetDisplayMode(0, i, &mode) == 0)
+            {
+                SurfaceDesc d;
+                DescribeSdlFormat(mode.format, d);
+                modes.push_back({mode.w, mode.h, d.bitCount});
+            }
+        }
+    }
+    return DistinctModeSizes(modes, desktop);
+}
+
+uint32_t CapVideoMemory(uint64_t bytes)
+{
+    return static_cast<uint32_t>(std::min<uint64_t>(bytes, UINT32_MAX));
+}
+
+int32_t VideoMemoryMB(uint64_t desktopBytes, uint64_t freeBytes)
+{
+    const uint64_t sum = desktopBytes > UINT64_MAX - freeBytes ? UINT64_MAX : desktopBytes + freeBytes;
+    return static_cast<int32_t>(std::min<uint64_t>(sum >> 20, INT32_MAX));
+}
+
+// ---- The display ----------------------------------------------------------------------------------------
+
+namespace
+{
+const DeviceFacts& SoftwareFacts()
+{
+    static const DeviceFacts facts = []
+    {
+        DeviceFacts f;
+        f.description = "Software renderer";
+        f.driverVersion = "Software renderer 1.0";
+        f.identifier = DeviceIdentifier("software", "Software renderer", "1.0");
+        f.freeVideoMemory = ChooseFreeVideoMemory(-1, -1, -1);
+        f.maxTextureWidth = 32767;
+        f.maxTextureHeight = 32767;
+        f.maxTextureAspect = 2048;
+        return f;
+    }();
+    return facts;
+}
+
+Surface* MakeSurface(int32_t width, int32_t height, PixelFormat format, uint32_t caps)
+{
+    SurfaceDesc want;
+    want.flags = DDSD_WIDTH | DDSD_HEIGHT | DDSD_CAPS;
+    want.width = width;
+    want.height = height;
+    want.caps = caps;
+    Surface* s = nullptr;
+    return CreateSurface(want, format, &s) == DD_OK ? s : nullptr;
+}
+
+// Puts the SDL window into the mode: a real mode change when SDL gives one, else a desktop-sized window
+// that the picture is scaled into.
+void ApplyWindowMode(SDL_Window* sdl, const DisplayOptions& o)
+{
+    if (!o.fullscreen)
+    {
+        SDL_SetWindowFullscreen(sdl, 0);
+        SDL_SetWindowSize(sdl, o.width, o.height);
+        return;
+    }
+    SDL_DisplayMode want{};
+    want.w = o.width;
+    want.h = o.height;
+    SDL_DisplayMode got;
+    if (SDL_GetClosestDisplayMode(0, &want, &got) != nullptr && got.w == o.width && got.h == o.height)
+    {
+        SDL_SetWindowDisplayMode(sdl, &got);
+        if (SDL_SetWindowFullscreen(sdl, SDL_WINDOW_FULLSCREEN) == 0)
+        {
+            return;
+        }
+    }
+    SDL_SetWindowFullscreen(sdl, SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+} // namespace
+
+Display::Display() = default;
+
+Display::~Display()
+{
+    Close();
+}
+
+void Display::ReleaseAll()
+{
+    mDevice.reset();
+    mPresenter.reset();
+    if (mRender != nullptr)
+    {
+        mRender->Release();
+        mRender = nullptr;
+    }
+    if (mPrimary != nullptr)
+    {
+        mPrimary->Release();
+        mPrimary = nullptr;
+    }
+    mLost = false;
+}
+
+void Display::Close()
+{
+    ReleaseAll();
+    mWindow = WindowHandle::None;
+}
+
+int32_t Display::Open(WindowHandle window, const DisplayOptions& options)
+{
+    ReleaseAll();
+    mDeviceError.clear();
+    if (options.width <= 0 || options.height <= 0 || options.width > 16384 || options.height > 16384)
+    {
+        return DDERR_INVALIDPARAMS;
+    }
+    SDL_Window* sdl = static_cast<SDL_Window*>(NativeWindow(window));
+    if (sdl == nullptr && !options.recorder)
+    {
+        return DDERR_INVALIDPARAMS;
+    }
+    mWindow = window;
+    mOptions = options;
+    if (sdl != nullptr)
+    {
+        ApplyWindowMode(sdl, options);
+    }
+    const bool glWindow = sdl != nullptr && (SDL_GetWindowFlags(sdl) & SDL_WINDOW_OPENGL) != 0;
+    if (options.hardware)
+    {
+        if (options.recorder)
+        {
+            mDevice = std::make_unique<Device3DRecorder>(options.width, options.height);
+        }
+        else
+        {
+            mDevice = Device3D::CreateGl(window, options.width, options.height, mDeviceError);
+        }
+    }
+    if (mDevice != nullptr)
+    {
+        mOptions.format = PixelFormat::Xrgb8888;
+    }
+    else
+    {
+        mOptions.hardware = false;
+        if (glWindow && !options.recorder)
+        {
+            // A window made for OpenGL shows pictures through it; its own surface is not to be mixed in.
+            std::string ignored;
+            mPresenter = Device3D::CreateGl(window, options.width, options.height, ignored);
+        }
+    }
+    mPrimary = MakeSurface(mOptions.width, mOptions.height, mOptions.format, DDSCAPS_PRIMARYSURFACE);
+    mRender = MakeSurface(mOptions.width, mOptions.height, mOptions.format,
+                          DDSCAPS_OFFSCREENPLAIN | DDSCAPS_SYSTEMMEMORY);
+    if (mPrimary == nullptr || mRender == nullptr)
+    {
+        ReleaseAll();
+        return DDERR_OUTOFMEMORY;
+    }
+    return DD_OK;
+}
+
+const DeviceFacts& Display::Facts() const
+{
+    return mDevice != nullptr ? mDevice->Facts() : SoftwareFacts();
+}
+
+int32_t Display::ReadBack()
+{
+    if (mDevice == nullptr || mRender == nullptr)
+    {
+        return DDERR_GENERIC;
+    }
+    if (mLost)
+    {
+        return DDERR_SURFACELOST;
+    }
+    void* pixels = nullptr;
+    int32_t result = mRender->Lock(&pixels, DDLOCK_WAIT);
+    if (result != DD_OK)
+    {
+        return result;
+    }
+    result = mDevice->ReadPixels(nullptr, static_cast<uint32_t*>(pixels), mRender->Desc().pitch);
+    mRender->Unlock();
+    return result;
+}
+
+int32_t Display::Present()
+{
+    if (!IsOpen())
+    {
+        return DDERR_GENERIC;
+    }
+    if (mLost)
+    {
+        return DDERR_SURFACELOST;
+    }
+    if (mDevice != nullptr)
+    {
+        return mDevice->Present();
+    }
+    if (!SurfaceToArgb(*mRender, mScratch))
+    {
+        return DDERR_SURFACEBUSY;
+    }
+    const int32_t pitch = mOptions.width * 4;
+    if (mPresenter != nullptr &&
+        mPresenter->PresentPicture(mScratch.data(), mOptions.width, mOptions.height, pitch) == DD_OK)
+    {
+        return DD_OK;
+    }
+    if (mWindow == WindowHandle::None)
+    {
+        return DD_OK; // a recorder display has nowhere to show
+    }
+    return PresentPixels(mWindow, mScratch.data(), mOptions.width, mOptions.height, pitch) ? DD_OK
+                                                                                           : DDERR_GENERIC;
+}
+
+void Display::MarkLost()
+{
+    mLost = true;
+    for (Surface* s : {mPrimary, mRender})
+    {
+        if (s != nullptr)
+        {
+            s->MarkLost();
+        }
+    }
+    if (mDevice != nullptr)
+    {
+        mDevice->MarkLost();
+    }
+    if (mPresenter != nullptr)
+    {
+        mPresenter->MarkLost();
+    }
+}
+
+int32_t Display::Restore()
+{
+    for (Surface* s : {mPrimary, mRender})
+    {
+        if (s != nullptr)
+        {
+            s->Restore();
+        }
+    }
+    for (Device3D* d : {mDevice.get(), mPresenter.get()})
+    {
+        if (d != nullptr && d->IsLost() && d->Recover() != DD_OK)
+        {
+            return DDERR_GENERIC;
+        }
+    }
+    mLost = false;
+    return DD_OK;
 }
 
 } // namespace plat

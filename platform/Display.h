@@ -5,9 +5,14 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
+
+#include "platform/Messages.h"
 
 namespace plat
 {
@@ -115,7 +120,16 @@ public:
     int32_t Restore();
 
     // Direct access for the layer's own conversions and for tests; valid while the surface lives.
+    // Writers through it call MarkChanged afterwards.
     uint8_t* Memory() { return mMemory.data(); }
+
+    // A number that changes with every write through Unlock, Fill, Blt and MarkChanged. Numbers are
+    // unique across surfaces, so a new surface never matches what was uploaded for an old one.
+    uint64_t Generation() const { return mGeneration.load(); }
+    void MarkChanged();
+    // Runs read over the pixels while no other thread can lock the surface (a lock this thread holds is
+    // no obstacle); not a change. DDERR_SURFACEBUSY when another thread holds it locked.
+    int32_t Inspect(const std::function<void(const uint8_t* pixels)>& read) const;
 
 private:
     friend int32_t CreateSurface(const SurfaceDesc& want, PixelFormat defaultFormat, Surface** out);
@@ -133,6 +147,7 @@ private:
     PixelFormat mFormat = PixelFormat::Argb8888;
     std::vector<uint8_t> mMemory;
     std::atomic<bool> mLost{false};
+    std::atomic<uint64_t> mGeneration{0};
 
     mutable std::mutex mLockMutex;
     std::condition_variable mUnlocked;
@@ -144,5 +159,111 @@ private:
 // want's pixel format when DDSD_PIXELFORMAT is set (it must be one of the four), else defaultFormat.
 // With DDSD_PITCH a pitch of at least one row of pixels, a multiple of 4, is used (for padded rows).
 int32_t CreateSurface(const SurfaceDesc& want, PixelFormat defaultFormat, Surface** out);
+
+// The pixels of a surface of any of the four formats as 32-bit ARGB rows (width x height, no padding),
+// alpha opaque where the format has none. False when another thread holds the surface locked.
+bool SurfaceToArgb(const Surface& surface, std::vector<uint32_t>& out);
+
+// ---- Display modes -------------------------------------------------------------------------------------
+struct DisplayModeInfo
+{
+    int32_t width = 0;
+    int32_t height = 0;
+    uint32_t bitCount = 0;
+};
+
+// Bit count and masks of an SDL pixel format. A 4-byte XRGB format counts 32 bits (SDL says 24); a true
+// 3-byte format stays 24. Formats with other layouts get their bit count and SDL's masks.
+void DescribeSdlFormat(uint32_t sdlFormat, SurfaceDesc& desc);
+// The desktop's mode as a description (width, height, bit count, masks). False without video.
+bool GetDesktopMode(SurfaceDesc& out);
+// Distinct sizes in the order first met (bit depth and refresh ignored), without 0x0 entries, with the
+// desktop size added at the end when missing.
+std::vector<DisplayModeInfo> DistinctModeSizes(const std::vector<DisplayModeInfo>& modes,
+                                               const DisplayModeInfo& desktop);
+// The display's mode sizes as DistinctModeSizes gives them, from the injected list when one is set.
+std::vector<DisplayModeInfo> ListDisplayModes();
+// Test seam: a desktop and mode list in place of SDL's (desktop also answers GetDesktopMode). Null: SDL's.
+void InjectDisplayModes(const DisplayModeInfo* desktop, const std::vector<DisplayModeInfo>* modes);
+
+// Free video memory as the 32-bit byte count surfaces report, capped.
+uint32_t CapVideoMemory(uint64_t bytes);
+// (desktop bytes + free bytes) in megabytes, summed in 64 bits and capped to an int32.
+int32_t VideoMemoryMB(uint64_t desktopBytes, uint64_t freeBytes);
+
+class Device3D;
+struct DeviceFacts;
+
+struct DisplayOptions
+{
+    int32_t width = 800;
+    int32_t height = 600;
+    bool fullscreen = false;
+    // Make the 3D device. Without it (or when it cannot be made) the display is a software one: the
+    // render surface is a CPU surface in format, converted when shown.
+    bool hardware = true;
+    // The software display's format; the 16-bit ones are emulated. A hardware display is Xrgb8888.
+    PixelFormat format = PixelFormat::Xrgb8888;
+    // Tests: the recording device in place of OpenGL (no GPU needed).
+    bool recorder = false;
+};
+
+// The display on the top-level window: the window's mode, the primary and render surfaces and, in
+// hardware mode, the 3D device drawing into a persistent target that Present shows. Main thread only.
+class Display
+{
+public:
+    Display();
+    ~Display();
+    Display(const Display&) = delete;
+    Display& operator=(const Display&) = delete;
+
+    // (Re)makes everything for the options: DD_OK, or DDERR_INVALIDPARAMS for a bad size or a window
+    // without an SDL window. A hardware display whose device cannot be made opens as a software one
+    // (Device() null, DeviceError() says why), so the caller can carry on in safe mode.
+    int32_t Open(WindowHandle window, const DisplayOptions& options);
+    void Close();
+    bool IsOpen() const { return mPrimary != nullptr; }
+
+    int32_t Width() const { return mOptions.width; }
+    int32_t Height() const { return mOptions.height; }
+    bool Fullscreen() const { return mOptions.fullscreen; }
+    // The visible surface: its description is the display's format (caps PRIMARYSURFACE).
+    Surface* Primary() const { return mPrimary; }
+    // The surface frames are drawn into in software mode. In hardware mode a CPU copy of the device's
+    // target, filled by ReadBack.
+    Surface* RenderSurface() const { return mRender; }
+    // Null in software mode.
+    Device3D* Device() const { return mDevice.get(); }
+    const std::string& DeviceError() const { return mDeviceError; }
+    // The device's facts, or a software display's (description "Software renderer", 256 MB).
+    const DeviceFacts& Facts() const;
+
+    // Copies the device's target into the render surface (hardware mode).
+    int32_t ReadBack();
+    // Shows the frame: the device's target, or the render surface converted to 32 bits. DDERR_SURFACELOST
+    // while lost; DDERR_GENERIC when nothing could show it.
+    int32_t Present();
+
+    // Display loss (tests simulate it): surfaces and device refuse work until Restore, which also makes a
+    // new rendering context for the device.
+    void MarkLost();
+    bool IsLost() const { return mLost; }
+    int32_t Restore();
+
+private:
+    void ReleaseAll();
+
+    WindowHandle mWindow = WindowHandle::None;
+    DisplayOptions mOptions;
+    Surface* mPrimary = nullptr;
+    Surface* mRender = nullptr;
+    std::unique_ptr<Device3D> mDevice;
+    // In software mode on a window with OpenGL: a device kept only to show pictures.
+    std::unique_ptr<Device3D> mPresenter;
+    std::string mDeviceError;
+    bool mLost = false;
+    std::vector<uint32_t> mScratch;
+};
 
 } // namespace plat

@@ -1,0 +1,823 @@
+// The OpenGL 2.1 fixed-function backend of the 3D device.
+//
+// Vertices are transformed by the world matrix and lit on the CPU (the subset has no lights, only the
+// ambient light and the material), so one batch may hold draws with different world matrices and
+// materials; GL applies view, projection and the user clip planes (in world space). The target is a
+// framebuffer object whose row 0 is the picture's top row, so reads come out top first and Present flips.
+#define GL_GLEXT_PROTOTYPES 1
+#include "platform/Device3D.h"
+#include "platform/Window.h"
+
+#include <GL/gl.h>
+#include <GL/glext.h>
+#include <SDL2/SDL.h>
+#include <dlfcn.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <unordered_map>
+#include <vector>
+
+namespace plat
+{
+namespace
+{
+
+// One vertex as GL receives it.
+struct GlVertex
+{
+    float x, y, z, w;
+    uint8_t rgba[4];
+    float u, v;
+};
+
+struct BatchKey
+{
+    ResolvedState state;
+    Surface* texture = nullptr;
+    Matrix4 projection;
+    Viewport3D viewport;
+    std::array<std::array<float, 4>, 6> planes{};
+
+    bool operator==(const BatchKey& o) const
+    {
+        return state == o.state && texture == o.texture && projection.m == o.projection.m &&
+               viewport.x == o.viewport.x && viewport.y == o.viewport.y &&
+               viewport.width == o.viewport.width && viewport.height == o.viewport.height &&
+               viewport.minZ == o.viewport.minZ && viewport.maxZ == o.viewport.maxZ && planes == o.planes;
+    }
+};
+
+struct TextureEntry
+{
+    GLuint name = 0;
+    uint64_t generation = 0;
+    bool hasParams = false;
+    TexFilter mag = TexFilter::Linear;
+    TexFilter min = TexFilter::Linear;
+    TexWrap u = TexWrap::Repeat;
+    TexWrap v = TexWrap::Repeat;
+};
+
+GLenum GlBlend(BlendFactor f)
+{
+    switch (f)
+    {
+    case BlendFactor::Zero:
+        return GL_ZERO;
+    case BlendFactor::One:
+        return GL_ONE;
+    case BlendFactor::SrcColor:
+        return GL_SRC_COLOR;
+    case BlendFactor::InvSrcColor:
+        return GL_ONE_MINUS_SRC_COLOR;
+    case BlendFactor::SrcAlpha:
+        return GL_SRC_ALPHA;
+    case BlendFactor::InvSrcAlpha:
+        return GL_ONE_MINUS_SRC_ALPHA;
+    case BlendFactor::DstAlpha:
+        return GL_DST_ALPHA;
+    case BlendFactor::InvDstAlpha:
+        return GL_ONE_MINUS_DST_ALPHA;
+    case BlendFactor::DstColor:
+        return GL_DST_COLOR;
+    case BlendFactor::InvDstColor:
+        return GL_ONE_MINUS_DST_COLOR;
+    }
+    return GL_ONE;
+}
+
+GLint GlFilter(TexFilter f)
+{
+    return f == TexFilter::Point ? GL_NEAREST : GL_LINEAR;
+}
+
+GLint GlWrap(TexWrap w)
+{
+    switch (w)
+    {
+    case TexWrap::MirroredRepeat:
+        return GL_MIRRORED_REPEAT;
+    case TexWrap::ClampToEdge:
+        return GL_CLAMP_TO_EDGE;
+    default:
+        return GL_REPEAT;
+    }
+}
+
+GLint GlSource(TexSource s)
+{
+    return s == TexSource::Texture ? GL_TEXTURE : GL_PRIMARY_COLOR;
+}
+
+// Sets one half (colour or alpha) of the texture environment.
+void SetCombine(GLenum combine, GLenum source0, GLenum source1, TexCombine op, TexSource a1, TexSource a2)
+{
+    switch (op)
+    {
+    case TexCombine::Modulate:
+    case TexCombine::Add:
+        glTexEnvi(GL_TEXTURE_ENV, combine, op == TexCombine::Add ? GL_ADD : GL_MODULATE);
+        glTexEnvi(GL_TEXTURE_ENV, source0, GlSource(a1));
+        glTexEnvi(GL_TEXTURE_ENV, source1, GlSource(a2));
+        break;
+    case TexCombine::Arg1:
+        glTexEnvi(GL_TEXTURE_ENV, combine, GL_REPLACE);
+        glTexEnvi(GL_TEXTURE_ENV, source0, GlSource(a1));
+        break;
+    case TexCombine::Arg2:
+        glTexEnvi(GL_TEXTURE_ENV, combine, GL_REPLACE);
+        glTexEnvi(GL_TEXTURE_ENV, source0, GlSource(a2));
+        break;
+    case TexCombine::Disable:
+        glTexEnvi(GL_TEXTURE_ENV, combine, GL_REPLACE);
+        glTexEnvi(GL_TEXTURE_ENV, source0, GL_PRIMARY_COLOR);
+        break;
+    }
+}
+
+uint8_t ToByte(float v)
+{
+    return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+}
+
+// The ARGB pixels of a surface of any of the four formats, alpha opaque where the format has none.
+void ToArgb(const uint8_t* pixels, const SurfaceDesc& desc, PixelFormat format, std::vector<uint32_t>& out)
+{
+    out.resize(static_cast<size_t>(desc.width) * static_cast<size_t>(desc.height));
+    for (int32_t y = 0; y < desc.height; ++y)
+    {
+        const uint8_t* row = pixels + static_cast<size_t>(y) * static_cast<size_t>(desc.pitch);
+        uint32_t* dst = out.data() + static_cast<size_t>(y) * static_cast<size_t>(desc.width);
+        for (int32_t x = 0; x < desc.width; ++x)
+        {
+            if (format == PixelFormat::Argb8888 || format == PixelFormat::Xrgb8888)
+            {
+                uint32_t p;
+                std::memcpy(&p, row + static_cast<size_t>(x) * 4, 4);
+                dst[x] = format == PixelFormat::Argb8888 ? p : p | 0xFF000000u;
+                continue;
+            }
+            uint16_t p;
+            std::memcpy(&p, row + static_cast<size_t>(x) * 2, 2);
+            uint32_t r, g, b;
+            if (format == PixelFormat::Rgb565)
+            {
+                r = (p >> 11) & 0x1F;
+                g = (p >> 5) & 0x3F;
+                b = p & 0x1F;
+                g = (g << 2) | (g >> 4);
+            }
+            else
+            {
+                r = (p >> 10) & 0x1F;
+                g = (p >> 5) & 0x1F;
+                b = p & 0x1F;
+                g = (g << 3) | (g >> 2);
+            }
+            r = (r << 3) | (r >> 2);
+            b = (b << 3) | (b >> 2);
+            dst[x] = 0xFF000000u | (r << 16) | (g << 8) | b;
+        }
+    }
+}
+
+// The driver libraries stay loaded until exit in sanitised builds, so leak reports can name them.
+void KeepDriverLoaded()
+{
+#ifdef MOPPLET_SANITIZED
+    static bool done = false;
+    if (done)
+    {
+        return;
+    }
+    done = true;
+    for (const char* name : {"libEGL.so.1", "libGL.so.1", "libGLX.so.0", "libEGL_mesa.so.0",
+                             "libGLX_mesa.so.0", "libgallium_dri.so", "swrast_dri.so"})
+    {
+        // Deliberately never closed.
+        (void)dlopen(name, RTLD_NOW | RTLD_NODELETE | RTLD_NOLOAD);
+    }
+#endif
+}
+
+class GlDevice3D final : public Device3D
+{
+public:
+    GlDevice3D(SDL_Window* window, int32_t width, int32_t height) : Device3D(width, height), mWindow(window)
+    {
+    }
+    ~GlDevice3D() override { DestroyContext(); }
+
+    bool MakeContext(std::string& error);
+
+protected:
+    void Submit(const ResolvedState& state, uint32_t type, uint32_t fvf, const void* vertices,
+                uint32_t count) override;
+    void DoClear(uint32_t argb) override;
+    void DoEvict() override;
+    void DoForget(Surface* texture) override;
+    bool DoRead(const SurfaceRect& rect, uint32_t* out, int32_t pitchBytes) override;
+    bool DoWrite(const SurfaceRect& rect, const uint32_t* in, int32_t pitchBytes) override;
+    bool DoPresent(const uint32_t* picture, int32_t width, int32_t height, int32_t pitchBytes) override;
+    bool DoRecover() override;
+    void DoSetBatching(bool on) override
+    {
+        Flush();
+        mBatching = on;
+    }
+
+private:
+    bool Current() { return mContext != nullptr && SDL_GL_MakeCurrent(mWindow, mContext) == 0; }
+    void DestroyContext();
+    void ReadFacts();
+    // Uploads the texture when its pixels changed since the last upload; false when it has none yet.
+    void EnsureTexture(Surface* texture);
+    void ApplyTextureParams(TextureEntry& entry, const ResolvedState& state);
+    void Apply(const BatchKey& key);
+    void Flush();
+    void Expand(const ResolvedState& state, uint32_t type, uint32_t fvf, const uint8_t* vertices,
+                uint32_t count);
+
+    SDL_Window* mWindow;
+    SDL_GLContext mContext = nullptr;
+    GLuint mFbo = 0;
+    GLuint mTarget = 0;
+    std::unordered_map<Surface*, TextureEntry> mTextures;
+    bool mBatching = false;
+    bool mHasPending = false;
+    BatchKey mPendingKey;
+    std::vector<GlVertex> mPending;
+    std::vector<GlVertex> mPrimitive;
+    std::vector<uint32_t> mScratch;
+};
+
+bool GlDevice3D::MakeContext(std::string& error)
+{
+    KeepDriverLoaded();
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
+    mContext = SDL_GL_CreateContext(mWindow);
+    if (mContext == nullptr)
+    {
+        error = std::string("no OpenGL context: ") + SDL_GetError();
+        return false;
+    }
+    KeepDriverLoaded();
+    SDL_GL_MakeCurrent(mWindow, mContext);
+    int major = 0;
+    int minor = 0;
+    const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    if (version == nullptr || std::sscanf(version, "%d.%d", &major, &minor) != 2 || major * 10 + minor < 21 ||
+        (major < 3 && !SDL_GL_ExtensionSupported("GL_ARB_framebuffer_object")))
+    {
+        error = std::string("OpenGL 2.1 with framebuffer objects is needed, the driver gives ") +
+                (version != nullptr ? version : "none");
+        DestroyContext();
+        return false;
+    }
+    glGenTextures(1, &mTarget);
+    glBindTexture(GL_TEXTURE_2D, mTarget);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, Width(), Height(), 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
+                 nullptr);
+    glGenFramebuffers(1, &mFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, mFbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, mTarget, 0);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+    {
+        error = "the render target cannot be made";
+        DestroyContext();
+        return false;
+    }
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_DITHER);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    ++mStats.contexts;
+    ReadFacts();
+    return true;
+}
+
+void GlDevice3D::ReadFacts()
+{
+    auto text = [](GLenum name)
+    {
+        const char* s = reinterpret_cast<const char*>(glGetString(name));
+        return std::string(s != nullptr ? s : "");
+    };
+    const std::string vendor = text(GL_VENDOR);
+    const std::string renderer = text(GL_RENDERER);
+    const std::string version = text(GL_VERSION);
+    mFacts.description = renderer;
+    mFacts.driverVersion = vendor + " " + renderer + " " + version;
+    mFacts.identifier = DeviceIdentifier(vendor, renderer, version);
+
+    int64_t nvidia = -1;
+    int64_t ati = -1;
+    int64_t mesa = -1;
+    if (SDL_GL_ExtensionSupported("GL_NVX_gpu_memory_info"))
+    {
+        GLint kb = 0;
+        glGetIntegerv(0x9049, &kb); // current available video memory
+        if (glGetError() == GL_NO_ERROR && kb >= 0)
+        {
+            nvidia = kb;
+        }
+    }
+    if (nvidia < 0 && SDL_GL_ExtensionSupported("GL_ATI_meminfo"))
+    {
+        GLint info[4] = {-1, 0, 0, 0};
+        glGetIntegerv(0x87FC, info); // texture pool: total free first
+        if (glGetError() == GL_NO_ERROR && info[0] >= 0)
+        {
+            ati = info[0];
+        }
+    }
+    // The renderer query belongs to GLX, so it is asked only where SDL drives X11 through GLX.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (nvidia < 0 && ati < 0 && driver != nullptr && std::strcmp(driver, "x11") == 0)
+    {
+        using Query = int (*)(int, unsigned int*);
+        auto query = reinterpret_cast<Query>(SDL_GL_GetProcAddress("glXQueryCurrentRendererIntegerMESA"));
+        unsigned int mb = 0;
+        if (query != nullptr && query(0x8187, &mb) != 0) // video memory in megabytes
+        {
+            mesa = mb;
+        }
+    }
+    mFacts.freeVideoMemory = ChooseFreeVideoMemory(nvidia, ati, mesa);
+
+    GLint maxSize = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+    if (maxSize <= 0)
+    {
+        maxSize = 256;
+    }
+    mFacts.minTextureWidth = 1;
+    mFacts.minTextureHeight = 1;
+    mFacts.maxTextureWidth = maxSize;
+    mFacts.maxTextureHeight = maxSize;
+    mFacts.maxTextureAspect = static_cast<uint32_t>(maxSize);
+}
+
+void GlDevice3D::DestroyContext()
+{
+    if (mContext == nullptr)
+    {
+        return;
+    }
+    if (Current())
+    {
+        for (auto& [surface, entry] : mTextures)
+        {
+            glDeleteTextures(1, &entry.name);
+        }
+        glDeleteFramebuffers(1, &mFbo);
+        glDeleteTextures(1, &mTarget);
+    }
+    mTextures.clear();
+    mPending.clear();
+    mHasPending = false;
+    mFbo = 0;
+    mTarget = 0;
+    SDL_GL_MakeCurrent(mWindow, nullptr);
+    SDL_GL_DeleteContext(mContext);
+    mContext = nullptr;
+}
+
+void GlDevice3D::EnsureTexture(Surface* texture)
+{
+    TextureEntry& entry = mTextures[texture];
+    const uint64_t generation = texture->Generation();
+    if (entry.name != 0 && entry.generation == generation)
+    {
+        return;
+    }
+    // Draws waiting in the batch still see the old pixels.
+    Flush();
+    const bool fresh = entry.name == 0;
+    if (fresh)
+    {
+        glGenTextures(1, &entry.name);
+        entry.hasParams = false;
+    }
+    glBindTexture(GL_TEXTURE_2D, entry.name);
+    const SurfaceDesc& desc = texture->Desc();
+    const bool read = texture->Inspect([&](const uint8_t* pixels)
+                                       { ToArgb(pixels, desc, texture->Format(), mScratch); }) == DD_OK;
+    if (!read && !fresh)
+    {
+        return; // another thread is writing; its Unlock brings the next upload
+    }
+    if (!read)
+    {
+        mScratch.assign(static_cast<size_t>(desc.width) * static_cast<size_t>(desc.height), 0);
+    }
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, desc.width, desc.height, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
+                 mScratch.data());
+    if (read)
+    {
+        entry.generation = generation;
+    }
+    ++mStats.uploads;
+}
+
+void GlDevice3D::ApplyTextureParams(TextureEntry& entry, const ResolvedState& s)
+{
+    if (entry.hasParams && entry.mag == s.magFilter && entry.min == s.minFilter && entry.u == s.wrapU &&
+        entry.v == s.wrapV)
+    {
+        return;
+    }
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GlFilter(s.magFilter));
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GlFilter(s.minFilter));
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GlWrap(s.wrapU));
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GlWrap(s.wrapV));
+    entry.hasParams = true;
+    entry.mag = s.magFilter;
+    entry.min = s.minFilter;
+    entry.u = s.wrapU;
+    entry.v = s.wrapV;
+}
+
+void GlDevice3D::Apply(const BatchKey& key)
+{
+    const ResolvedState& s = key.state;
+    glBindFramebuffer(GL_FRAMEBUFFER, mFbo);
+    glViewport(static_cast<GLint>(key.viewport.x), static_cast<GLint>(key.viewport.y),
+               static_cast<GLsizei>(key.viewport.width), static_cast<GLsizei>(key.viewport.height));
+    glDepthRange(key.viewport.minZ, key.viewport.maxZ);
+    glDisable(GL_LIGHTING);   // lit on the CPU
+    glDisable(GL_DEPTH_TEST); // the target has no depth buffer
+    glShadeModel(s.smooth ? GL_SMOOTH : GL_FLAT);
+    if (s.blend)
+    {
+        glEnable(GL_BLEND);
+        glBlendFunc(GlBlend(s.srcBlend), GlBlend(s.dstBlend));
+    }
+    else
+    {
+        glDisable(GL_BLEND);
+    }
+    // Row 0 of the target is the top, so what looks clockwise on screen is counter-clockwise to GL.
+    if (s.cull == Cull::None)
+    {
+        glDisable(GL_CULL_FACE);
+    }
+    else
+    {
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_BACK);
+        glFrontFace(s.cull == Cull::Clockwise ? GL_CW : GL_CCW);
+    }
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    for (GLenum i = 0; i < 6; ++i)
+    {
+        if ((s.clipPlanes >> i & 1) != 0)
+        {
+            const GLdouble plane[4] = {key.planes[i][0], key.planes[i][1], key.planes[i][2],
+                                       key.planes[i][3]};
+            glClipPlane(GL_CLIP_PLANE0 + i, plane);
+            glEnable(GL_CLIP_PLANE0 + i);
+        }
+        else
+        {
+            glDisable(GL_CLIP_PLANE0 + i);
+        }
+    }
+    glMatrixMode(GL_PROJECTION);
+    glLoadMatrixf(key.projection.m.data());
+    if (s.textured && key.texture != nullptr)
+    {
+        glEnable(GL_TEXTURE_2D);
+        TextureEntry& entry = mTextures[key.texture];
+        glBindTexture(GL_TEXTURE_2D, entry.name);
+        ApplyTextureParams(entry, s);
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
+        SetCombine(GL_COMBINE_RGB, GL_SOURCE0_RGB, GL_SOURCE1_RGB, s.colorOp, s.colorArg1, s.colorArg2);
+        SetCombine(GL_COMBINE_ALPHA, GL_SOURCE0_ALPHA, GL_SOURCE1_ALPHA, s.alphaOp, s.alphaArg1, s.alphaArg2);
+    }
+    else
+    {
+        glDisable(GL_TEXTURE_2D);
+    }
+}
+
+void GlDevice3D::Flush()
+{
+    if (!mHasPending)
+    {
+        return;
+    }
+    mHasPending = false;
+    if (mPending.empty() || !Current())
+    {
+        mPending.clear();
+        return;
+    }
+    Apply(mPendingKey);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_COLOR_ARRAY);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glVertexPointer(4, GL_FLOAT, sizeof(GlVertex), &mPending[0].x);
+    glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(GlVertex), &mPending[0].rgba[0]);
+    glTexCoordPointer(2, GL_FLOAT, sizeof(GlVertex), &mPending[0].u);
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(mPending.size()));
+    mPending.clear();
+    ++mStats.submits;
+}
+
+void GlDevice3D::Expand(const ResolvedState& s, uint32_t type, uint32_t fvf, const uint8_t* vertices,
+                        uint32_t count)
+{
+    const uint32_t stride = VertexSize(fvf);
+    const bool screen = (fvf & FVF_XYZRHW) != 0;
+    const uint32_t colorAt = fvf == FVF_COLORED ? 12 : fvf == FVF_SCREEN ? 16 : 0;
+    const uint32_t uvAt = fvf == FVF_COLORED ? 16 : fvf == FVF_SCREEN ? 24 : 12;
+    const Matrix4& world = GetTransform(TRANSFORM_WORLD);
+    const Material3D& mat = GetMaterial();
+    const float w = static_cast<float>(Width());
+    const float h = static_cast<float>(Height());
+    mPrimitive.resize(count);
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        const uint8_t* src = vertices + static_cast<size_t>(i) * stride;
+        float p[4];
+        std::memcpy(p, src, screen ? 16 : 12);
+        GlVertex& out = mPrimitive[i];
+        if (screen)
+        {
+            // Target pixels to clip space (row 0 at the top of the target).
+            out.x = 2.0f * p[0] / w - 1.0f;
+            out.y = 2.0f * p[1] / h - 1.0f;
+            out.z = 2.0f * p[2] - 1.0f;
+            out.w = 1.0f;
+        }
+        else
+        {
+            out.x = p[0] * world.at(0, 0) + p[1] * world.at(1, 0) + p[2] * world.at(2, 0) + world.at(3, 0);
+            out.y = p[0] * world.at(0, 1) + p[1] * world.at(1, 1) + p[2] * world.at(2, 1) + world.at(3, 1);
+            out.z = p[0] * world.at(0, 2) + p[1] * world.at(1, 2) + p[2] * world.at(2, 2) + world.at(3, 2);
+            out.w = p[0] * world.at(0, 3) + p[1] * world.at(1, 3) + p[2] * world.at(2, 3) + world.at(3, 3);
+        }
+        ColorValue vc{1, 1, 1, 1};
+        if (colorAt != 0)
+        {
+            uint32_t argb;
+            std::memcpy(&argb, src + colorAt, 4);
+            vc = {static_cast<float>((argb >> 16) & 0xFF) / 255.0f,
+                  static_cast<float>((argb >> 8) & 0xFF) / 255.0f, static_cast<float>(argb & 0xFF) / 255.0f,
+                  static_cast<float>(argb >> 24) / 255.0f};
+        }
+        ColorValue c = vc;
+        if (s.lighting)
+        {
+            // No lights: emissive plus ambient light times the ambient colour; alpha from the diffuse colour.
+            const bool vertexAmbient = s.colorMaterial == ColorMaterial::Ambient ||
+                                       s.colorMaterial == ColorMaterial::AmbientAndDiffuse;
+            const bool vertexDiffuse = s.colorMaterial == ColorMaterial::Diffuse ||
+                                       s.colorMaterial == ColorMaterial::AmbientAndDiffuse;
+            const ColorValue& amb = vertexAmbient ? vc : mat.ambient;
+            c.r = mat.emissive.r + s.ambientLight.r * amb.r;
+            c.g = mat.emissive.g + s.ambientLight.g * amb.g;
+            c.b = mat.emissive.b + s.ambientLight.b * amb.b;
+            c.a = vertexDiffuse ? vc.a : mat.diffuse.a;
+        }
+        out.rgba[0] = ToByte(c.r);
+        out.rgba[1] = ToByte(c.g);
+        out.rgba[2] = ToByte(c.b);
+        out.rgba[3] = ToByte(c.a);
+        std::memcpy(&out.u, src + uvAt, 4);
+        std::memcpy(&out.v, src + uvAt + 4, 4);
+    }
+    for (uint32_t i = 0; i + 2 < count; ++i)
+    {
+        if (type == PRIM_TRIANGLEFAN)
+        {
+            mPending.push_back(mPrimitive[0]);
+            mPending.push_back(mPrimitive[i + 1]);
+            mPending.push_back(mPrimitive[i + 2]);
+        }
+        else
+        {
+            // Every other strip triangle is reversed to keep one winding.
+            mPending.push_back(mPrimitive[i % 2 == 0 ? i : i + 1]);
+            mPending.push_back(mPrimitive[i % 2 == 0 ? i + 1 : i]);
+            mPending.push_back(mPrimitive[i + 2]);
+        }
+    }
+}
+
+void GlDevice3D::Submit(const ResolvedState& state, uint32_t type, uint32_t fvf, const void* vertices,
+                        uint32_t count)
+{
+    if (!Current())
+    {
+        return;
+    }
+    BatchKey key;
+    key.state = state;
+    if (state.textured)
+    {
+        key.texture = GetTexture();
+        EnsureTexture(key.texture);
+    }
+    if ((fvf & FVF_XYZRHW) != 0)
+    {
+        key.viewport.width = static_cast<uint32_t>(Width());
+        key.viewport.height = static_cast<uint32_t>(Height());
+    }
+    else
+    {
+        GetViewport(key.viewport);
+        // Direct3D's clip space (y up, z from 0 to w) to GL's (y down the target, z from -w to w).
+        Matrix4 fix;
+        fix.at(1, 1) = -1;
+        fix.at(2, 2) = 2;
+        fix.at(3, 2) = -1;
+        key.projection = GetTransform(TRANSFORM_VIEW) * GetTransform(TRANSFORM_PROJECTION) * fix;
+        for (uint32_t i = 0; i < 6; ++i)
+        {
+            if ((state.clipPlanes >> i & 1) != 0)
+            {
+                key.planes[i] = ClipPlane(i);
+            }
+        }
+    }
+    if (mHasPending && !(key == mPendingKey))
+    {
+        Flush();
+    }
+    mPendingKey = key;
+    mHasPending = true;
+    Expand(state, type, fvf, static_cast<const uint8_t*>(vertices), count);
+    if (!mBatching)
+    {
+        Flush();
+    }
+}
+
+void GlDevice3D::DoClear(uint32_t argb)
+{
+    Flush();
+    if (!Current())
+    {
+        return;
+    }
+    Viewport3D vp;
+    GetViewport(vp);
+    glBindFramebuffer(GL_FRAMEBUFFER, mFbo);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(static_cast<GLint>(vp.x), static_cast<GLint>(vp.y), static_cast<GLsizei>(vp.width),
+              static_cast<GLsizei>(vp.height));
+    glClearColor(static_cast<float>((argb >> 16) & 0xFF) / 255.0f,
+                 static_cast<float>((argb >> 8) & 0xFF) / 255.0f, static_cast<float>(argb & 0xFF) / 255.0f,
+                 static_cast<float>(argb >> 24) / 255.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
+}
+
+void GlDevice3D::DoEvict()
+{
+    Flush();
+    if (Current())
+    {
+        for (auto& [surface, entry] : mTextures)
+        {
+            glDeleteTextures(1, &entry.name);
+        }
+    }
+    mTextures.clear();
+}
+
+void GlDevice3D::DoForget(Surface* texture)
+{
+    Flush();
+    auto it = mTextures.find(texture);
+    if (it == mTextures.end())
+    {
+        return;
+    }
+    if (Current())
+    {
+        glDeleteTextures(1, &it->second.name);
+    }
+    mTextures.erase(it);
+}
+
+bool GlDevice3D::DoRead(const SurfaceRect& r, uint32_t* out, int32_t pitchBytes)
+{
+    Flush();
+    if (!Current())
+    {
+        return false;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, mFbo);
+    glPixelStorei(GL_PACK_ROW_LENGTH, pitchBytes / 4);
+    glReadPixels(r.left, r.top, r.right - r.left, r.bottom - r.top, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
+                 out);
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    return glGetError() == GL_NO_ERROR;
+}
+
+bool GlDevice3D::DoWrite(const SurfaceRect& r, const uint32_t* in, int32_t pitchBytes)
+{
+    Flush();
+    if (!Current())
+    {
+        return false;
+    }
+    glBindTexture(GL_TEXTURE_2D, mTarget);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, pitchBytes / 4);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, r.left, r.top, r.right - r.left, r.bottom - r.top, GL_BGRA,
+                    GL_UNSIGNED_INT_8_8_8_8_REV, in);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    return glGetError() == GL_NO_ERROR;
+}
+
+bool GlDevice3D::DoPresent(const uint32_t* picture, int32_t width, int32_t height, int32_t pitchBytes)
+{
+    Flush();
+    if (!Current())
+    {
+        return false;
+    }
+    int dw = 0;
+    int dh = 0;
+    SDL_GL_GetDrawableSize(mWindow, &dw, &dh);
+    if (dw <= 0 || dh <= 0)
+    {
+        return false;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (picture == nullptr)
+    {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, mFbo);
+        const bool same = dw == Width() && dh == Height();
+        // The window's row 0 is its bottom: flipped on the way.
+        glBlitFramebuffer(0, 0, Width(), Height(), 0, dh, dw, 0, GL_COLOR_BUFFER_BIT,
+                          same ? GL_NEAREST : GL_LINEAR);
+    }
+    else
+    {
+        glDisable(GL_TEXTURE_2D);
+        glDisable(GL_BLEND);
+        glDisable(GL_SCISSOR_TEST);
+        for (GLenum i = 0; i < 6; ++i)
+        {
+            glDisable(GL_CLIP_PLANE0 + i);
+        }
+        glViewport(0, 0, dw, dh);
+        glWindowPos2i(0, dh);
+        glPixelZoom(static_cast<float>(dw) / static_cast<float>(width),
+                    -static_cast<float>(dh) / static_cast<float>(height));
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, pitchBytes / 4);
+        glDrawPixels(width, height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, picture);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+        glPixelZoom(1, 1);
+    }
+    SDL_GL_SwapWindow(mWindow);
+    glBindFramebuffer(GL_FRAMEBUFFER, mFbo);
+    return glGetError() == GL_NO_ERROR;
+}
+
+bool GlDevice3D::DoRecover()
+{
+    DestroyContext();
+    std::string error;
+    return MakeContext(error);
+}
+
+} // namespace
+
+std::unique_ptr<Device3D> Device3D::CreateGl(WindowHandle window, int32_t width, int32_t height,
+                                             std::string& error)
+{
+    SDL_Window* sdl = static_cast<SDL_Window*>(NativeWindow(window));
+    if (sdl == nullptr || (SDL_GetWindowFlags(sdl) & SDL_WINDOW_OPENGL) == 0)
+    {
+        error = "the window carries no OpenGL";
+        return nullptr;
+    }
+    if (width <= 0 || height <= 0 || width > 16384 || height > 16384)
+    {
+        error = "bad render target size";
+        return nullptr;
+    }
+    auto device = std::make_unique<GlDevice3D>(sdl, width, height);
+    if (!device->MakeContext(error))
+    {
+        return nullptr;
+    }
+    return device;
+}
+
+} // namespace plat

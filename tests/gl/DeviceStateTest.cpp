@@ -1,0 +1,225 @@
+// The device's states as a draw resolves them, through the recording backend.
+#include "platform/Device3DRecorder.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace plat;
+
+namespace
+{
+
+struct ColoredVertex
+{
+    float x, y, z;
+    uint32_t color;
+    float u, v;
+};
+
+const ColoredVertex kQuad[4] = {{0, 0, 0, 0xFFFFFFFF, 0, 0},
+                                {8, 0, 0, 0xFFFFFFFF, 1, 0},
+                                {0, 8, 0, 0xFFFFFFFF, 0, 1},
+                                {8, 8, 0, 0xFFFFFFFF, 1, 1}};
+
+Surface* MakeTexture(int32_t w, int32_t h)
+{
+    SurfaceDesc want;
+    want.flags = DDSD_WIDTH | DDSD_HEIGHT;
+    want.width = w;
+    want.height = h;
+    Surface* s = nullptr;
+    EXPECT_EQ(CreateSurface(want, PixelFormat::Argb8888, &s), DD_OK);
+    return s;
+}
+
+struct StateCase
+{
+    const char* name;
+    std::function<void(Device3D&)> set;
+    std::function<bool(const ResolvedState&)> check;
+};
+
+TEST(DeviceState, EachStateMapsToItsFixedFunctionEquivalent)
+{
+    const StateCase cases[] = {
+        {"alpha blend",
+         [](Device3D& d)
+         {
+             d.SetRenderState(RS_ALPHABLENDENABLE, 1);
+             d.SetRenderState(RS_SRCBLEND, BLEND_SRCALPHA);
+             d.SetRenderState(RS_DESTBLEND, BLEND_INVSRCALPHA);
+         },
+         [](const ResolvedState& s) {
+             return s.blend && s.srcBlend == BlendFactor::SrcAlpha && s.dstBlend == BlendFactor::InvSrcAlpha;
+         }},
+        {"additive",
+         [](Device3D& d)
+         {
+             d.SetRenderState(RS_ALPHABLENDENABLE, 1);
+             d.SetRenderState(RS_SRCBLEND, BLEND_SRCALPHA);
+             d.SetRenderState(RS_DESTBLEND, BLEND_ONE);
+         },
+         [](const ResolvedState& s)
+         { return s.blend && s.srcBlend == BlendFactor::SrcAlpha && s.dstBlend == BlendFactor::One; }},
+        {"fresh device copies", [](Device3D&) {},
+         [](const ResolvedState& s)
+         { return !s.blend && s.srcBlend == BlendFactor::One && s.dstBlend == BlendFactor::Zero; }},
+        {"cull none", [](Device3D& d) { d.SetRenderState(RS_CULLMODE, CULL_NONE); },
+         [](const ResolvedState& s) { return s.cull == Cull::None; }},
+        {"cull clockwise", [](Device3D& d) { d.SetRenderState(RS_CULLMODE, CULL_CW); },
+         [](const ResolvedState& s) { return s.cull == Cull::Clockwise; }},
+        {"z off", [](Device3D& d) { d.SetRenderState(RS_ZENABLE, 0); },
+         [](const ResolvedState& s) { return !s.depthTest; }},
+        {"lighting with white ambient",
+         [](Device3D& d)
+         {
+             d.SetRenderState(RS_LIGHTING, 1);
+             d.SetRenderState(RS_AMBIENT, 0xFFFFFFFF);
+         },
+         [](const ResolvedState& s) {
+             return s.lighting && s.ambientLight == ColorValue{1, 1, 1, 1};
+         }},
+        {"material as colour source",
+         [](Device3D& d)
+         {
+             d.SetRenderState(RS_COLORVERTEX, 1);
+             d.SetRenderState(RS_DIFFUSEMATERIALSOURCE, MCS_MATERIAL);
+             d.SetRenderState(RS_AMBIENTMATERIALSOURCE, MCS_MATERIAL);
+         },
+         [](const ResolvedState& s) { return s.colorMaterial == ColorMaterial::None; }},
+        {"vertex colour as diffuse source (the fresh default)", [](Device3D&) {},
+         [](const ResolvedState& s) { return s.colorMaterial == ColorMaterial::Diffuse; }},
+        {"lighting off", [](Device3D& d) { d.SetRenderState(RS_LIGHTING, 0); },
+         [](const ResolvedState& s) { return !s.lighting; }},
+        {"point filter",
+         [](Device3D& d)
+         {
+             d.SetTextureStageState(0, TSS_MAGFILTER, TFILTER_POINT);
+             d.SetTextureStageState(0, TSS_MINFILTER, TFILTER_POINT);
+         },
+         [](const ResolvedState& s)
+         { return s.magFilter == TexFilter::Point && s.minFilter == TexFilter::Point; }},
+        {"linear filter",
+         [](Device3D& d)
+         {
+             d.SetTextureStageState(0, TSS_MAGFILTER, TFILTER_LINEAR);
+             d.SetTextureStageState(0, TSS_MINFILTER, TFILTER_LINEAR);
+         },
+         [](const ResolvedState& s)
+         { return s.magFilter == TexFilter::Linear && s.minFilter == TexFilter::Linear; }},
+        {"clamp is clamp to edge",
+         [](Device3D& d)
+         {
+             d.SetTextureStageState(0, TSS_ADDRESSU, TADDRESS_CLAMP);
+             d.SetTextureStageState(0, TSS_ADDRESSV, TADDRESS_CLAMP);
+         },
+         [](const ResolvedState& s)
+         { return s.wrapU == TexWrap::ClampToEdge && s.wrapV == TexWrap::ClampToEdge; }},
+        {"mirror is mirrored repeat (both ways at once)",
+         [](Device3D& d) { d.SetTextureStageState(0, TSS_ADDRESS, TADDRESS_MIRROR); },
+         [](const ResolvedState& s)
+         { return s.wrapU == TexWrap::MirroredRepeat && s.wrapV == TexWrap::MirroredRepeat; }},
+        {"wrap", [](Device3D& d) { d.SetTextureStageState(0, TSS_ADDRESSU, TADDRESS_WRAP); },
+         [](const ResolvedState& s) { return s.wrapU == TexWrap::Repeat; }},
+        {"alpha modulate", [](Device3D& d) { d.SetTextureStageState(0, TSS_ALPHAOP, TOP_MODULATE); },
+         [](const ResolvedState& s)
+         {
+             return s.alphaOp == TexCombine::Modulate && s.alphaArg1 == TexSource::Texture &&
+                    s.alphaArg2 == TexSource::Diffuse;
+         }},
+        {"alpha select first", [](Device3D& d) { d.SetTextureStageState(0, TSS_ALPHAOP, TOP_SELECTARG1); },
+         [](const ResolvedState& s)
+         { return s.alphaOp == TexCombine::Arg1 && s.alphaArg1 == TexSource::Texture; }},
+        {"colour modulate (the fresh default)", [](Device3D&) {},
+         [](const ResolvedState& s) { return s.textured && s.colorOp == TexCombine::Modulate; }},
+        {"colour op disable draws untextured",
+         [](Device3D& d) { d.SetTextureStageState(0, TSS_COLOROP, TOP_DISABLE); },
+         [](const ResolvedState& s) { return !s.textured; }},
+        {"clip planes", [](Device3D& d) { d.SetRenderState(RS_CLIPPLANEENABLE, 15); },
+         [](const ResolvedState& s) { return s.clipPlanes == 15u; }},
+    };
+    Surface* texture = MakeTexture(4, 4);
+    for (const StateCase& c : cases)
+    {
+        Device3DRecorder device(32, 32);
+        device.SetTexture(0, texture);
+        c.set(device);
+        ASSERT_EQ(device.DrawPrimitive(PRIM_TRIANGLESTRIP, FVF_COLORED, kQuad, 4), DD_OK) << c.name;
+        ASSERT_EQ(device.Draws().size(), 1u) << c.name;
+        EXPECT_TRUE(c.check(device.Draws()[0].state)) << c.name;
+    }
+    texture->Release();
+}
+
+TEST(DeviceState, StageZeroFilterAndAddressFollowWhicheverTextureIsBound)
+{
+    Device3DRecorder device(32, 32);
+    Surface* a = MakeTexture(4, 4);
+    Surface* b = MakeTexture(8, 8);
+    device.SetTexture(0, a);
+    device.SetTextureStageState(0, TSS_MAGFILTER, TFILTER_POINT);
+    device.SetTextureStageState(0, TSS_ADDRESS, TADDRESS_CLAMP);
+    device.DrawPrimitive(PRIM_TRIANGLESTRIP, FVF_COLORED, kQuad, 4);
+    device.SetTexture(0, b);
+    device.DrawPrimitive(PRIM_TRIANGLEFAN, FVF_COLORED, kQuad, 4);
+    ASSERT_EQ(device.Draws().size(), 2u);
+    EXPECT_EQ(device.Draws()[1].texture, b);
+    EXPECT_EQ(device.Draws()[1].state.magFilter, TexFilter::Point);
+    EXPECT_EQ(device.Draws()[1].state.wrapU, TexWrap::ClampToEdge);
+    device.SetTexture(0, nullptr);
+    a->Release();
+    b->Release();
+}
+
+TEST(DeviceState, PreTransformedVerticesAreNeverLit)
+{
+    Device3DRecorder device(32, 32);
+    device.SetRenderState(RS_LIGHTING, 1);
+    EXPECT_TRUE(device.Resolve(FVF_TEXTURED).lighting);
+    EXPECT_FALSE(device.Resolve(FVF_SCREEN).lighting);
+}
+
+TEST(DeviceState, BadCallsAreRefusedAndShortPrimitivesDrawNothing)
+{
+    Device3DRecorder device(32, 32);
+    EXPECT_EQ(device.DrawPrimitive(4 /* triangle list */, FVF_COLORED, kQuad, 4), DDERR_INVALIDPARAMS);
+    EXPECT_EQ(device.DrawPrimitive(PRIM_TRIANGLESTRIP, 0x152, kQuad, 4), DDERR_INVALIDPARAMS);
+    EXPECT_EQ(device.DrawPrimitive(PRIM_TRIANGLESTRIP, FVF_COLORED, nullptr, 4), DDERR_INVALIDPARAMS);
+    EXPECT_EQ(device.DrawPrimitive(PRIM_TRIANGLESTRIP, FVF_COLORED, kQuad, 2), DD_OK);
+    EXPECT_TRUE(device.Draws().empty());
+    EXPECT_EQ(device.SetRenderState(RS_COUNT, 1), DDERR_INVALIDPARAMS);
+    EXPECT_EQ(device.SetTransform(9, Matrix4()), DDERR_INVALIDPARAMS);
+    Viewport3D vp;
+    vp.width = 33;
+    vp.height = 32;
+    EXPECT_EQ(device.SetViewport(vp), DDERR_INVALIDPARAMS);
+    uint32_t pixel = 0;
+    const SurfaceRect outside{30, 30, 33, 31};
+    EXPECT_EQ(device.ReadPixels(&outside, &pixel, 12), DDERR_INVALIDPARAMS);
+}
+
+TEST(DeviceState, LostDeviceRefusesWorkUntilRecoveredAndThenUploadsAgain)
+{
+    Device3DRecorder device(16, 16);
+    Surface* texture = MakeTexture(4, 4);
+    device.SetTexture(0, texture);
+    device.DrawPrimitive(PRIM_TRIANGLESTRIP, FVF_TEXTURED, kQuad, 4);
+    device.DrawPrimitive(PRIM_TRIANGLESTRIP, FVF_TEXTURED, kQuad, 4);
+    EXPECT_EQ(device.Stats().uploads, 1u);
+    device.MarkLost();
+    EXPECT_EQ(device.DrawPrimitive(PRIM_TRIANGLESTRIP, FVF_TEXTURED, kQuad, 4), DDERR_SURFACELOST);
+    EXPECT_EQ(device.Clear(0xFF000000u, 1, 0), DDERR_SURFACELOST);
+    device.FailRecover(true);
+    EXPECT_NE(device.Recover(), DD_OK);
+    EXPECT_TRUE(device.IsLost());
+    device.FailRecover(false);
+    EXPECT_EQ(device.Recover(), DD_OK);
+    EXPECT_EQ(device.DrawPrimitive(PRIM_TRIANGLESTRIP, FVF_TEXTURED, kQuad, 4), DD_OK);
+    EXPECT_EQ(device.Stats().uploads, 2u);
+    EXPECT_EQ(device.Stats().contexts, 2u);
+    device.SetTexture(0, nullptr);
+    texture->Release();
+}
+
+} // namespace

@@ -1,0 +1,447 @@
+// The OpenGL backend on a real context (Mesa's llvmpipe under SDL's offscreen driver).
+#include "platform/Device3D.h"
+#include "platform/Window.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace plat;
+
+namespace
+{
+
+constexpr int32_t kSize = 64;
+
+struct ColoredVertex
+{
+    float x, y, z;
+    uint32_t color;
+    float u, v;
+};
+struct TexturedVertex
+{
+    float x, y, z, u, v;
+};
+struct ScreenVertex
+{
+    float x, y, z, rhw;
+    uint32_t color, specular;
+    float u, v;
+};
+
+// The engine's 2D projection: logical pixels, y growing downwards.
+Matrix4 ScreenOrtho(float w, float h)
+{
+    Matrix4 m;
+    m.at(0, 0) = 2 / w;
+    m.at(1, 1) = -2 / h;
+    m.at(2, 2) = 1.0f / 100;
+    m.at(3, 0) = -1;
+    m.at(3, 1) = 1;
+    return m;
+}
+
+Surface* MakeTexture(int32_t w, int32_t h, const std::vector<uint32_t>& texels)
+{
+    SurfaceDesc want;
+    want.flags = DDSD_WIDTH | DDSD_HEIGHT;
+    want.width = w;
+    want.height = h;
+    Surface* s = nullptr;
+    EXPECT_EQ(CreateSurface(want, PixelFormat::Argb8888, &s), DD_OK);
+    void* p = nullptr;
+    EXPECT_EQ(s->Lock(&p, DDLOCK_WAIT), DD_OK);
+    for (int32_t y = 0; y < h; ++y)
+    {
+        std::memcpy(static_cast<uint8_t*>(p) + static_cast<size_t>(y * s->Desc().pitch),
+                    &texels[static_cast<size_t>(y * w)], static_cast<size_t>(w) * 4);
+    }
+    s->Unlock();
+    return s;
+}
+
+void FillTexture(Surface* s, uint32_t argb)
+{
+    void* p = nullptr;
+    ASSERT_EQ(s->Lock(&p, DDLOCK_WAIT), DD_OK);
+    for (int32_t i = 0; i < s->Desc().width * s->Desc().height; ++i)
+    {
+        static_cast<uint32_t*>(p)[i] = argb;
+    }
+    s->Unlock();
+}
+
+bool Near(uint32_t got, uint32_t want, int tolerance)
+{
+    for (int shift = 0; shift < 24; shift += 8)
+    {
+        const int a = static_cast<int>((got >> shift) & 0xFF);
+        const int b = static_cast<int>((want >> shift) & 0xFF);
+        if (std::abs(a - b) > tolerance)
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string Hex(uint32_t v)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%08x", v);
+    return text;
+}
+
+class GlDevice : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(InitVideo()) << VideoError();
+        WindowOptions options;
+        options.width = kSize;
+        options.height = kSize;
+        options.openGL = true;
+        mWindow = CreateTopLevelWindow(options, nullptr);
+        ASSERT_NE(mWindow, WindowHandle::None) << VideoError();
+        std::string error;
+        mDevice = Device3D::CreateGl(mWindow, kSize, kSize, error);
+        ASSERT_NE(mDevice, nullptr) << error;
+        Enter2D();
+    }
+
+    void TearDown() override
+    {
+        mDevice.reset();
+        if (mWindow != WindowHandle::None)
+        {
+            DestroyWindow(mWindow);
+        }
+        ShutdownVideo();
+    }
+
+    // The states the engine's 2D drawing sets.
+    void Enter2D()
+    {
+        Device3D& d = *mDevice;
+        d.SetRenderState(RS_CULLMODE, CULL_NONE);
+        d.SetRenderState(RS_ZENABLE, 0);
+        d.SetRenderState(RS_LIGHTING, 1);
+        d.SetRenderState(RS_AMBIENT, 0xFFFFFFFF);
+        d.SetRenderState(RS_COLORVERTEX, 1);
+        d.SetRenderState(RS_DIFFUSEMATERIALSOURCE, MCS_MATERIAL);
+        d.SetRenderState(RS_AMBIENTMATERIALSOURCE, MCS_MATERIAL);
+        d.SetRenderState(RS_SRCBLEND, BLEND_SRCALPHA);
+        d.SetRenderState(RS_DESTBLEND, BLEND_INVSRCALPHA);
+        d.SetTextureStageState(0, TSS_ALPHAOP, TOP_MODULATE);
+        d.SetTransform(TRANSFORM_PROJECTION, ScreenOrtho(kSize, kSize));
+    }
+
+    void Material(float r, float g, float b, float a)
+    {
+        Material3D m;
+        m.diffuse = {r, g, b, a};
+        m.ambient = {r, g, b, a};
+        mDevice->SetMaterial(m);
+    }
+
+    // A quad from (x0, y0) to (x1, y1) with texture corners (0, 0)-(u1, v1) in the given format.
+    void Quad(uint32_t fvf, uint32_t type, float x0, float y0, float x1, float y1, uint32_t color,
+              float u1 = 1, float v1 = 1)
+    {
+        // Strip order, or perimeter order for a fan.
+        float xs[4] = {x0, x1, x0, x1};
+        float ys[4] = {y0, y0, y1, y1};
+        float us[4] = {0, u1, 0, u1};
+        float vs[4] = {0, 0, v1, v1};
+        if (type == PRIM_TRIANGLEFAN)
+        {
+            std::swap(xs[2], xs[3]);
+            std::swap(us[2], us[3]);
+            std::swap(ys[2], ys[3]);
+            std::swap(vs[2], vs[3]);
+        }
+        if (fvf == FVF_COLORED)
+        {
+            ColoredVertex v[4];
+            for (int i = 0; i < 4; ++i)
+            {
+                v[i] = {xs[i], ys[i], 0.5f, color, us[i], vs[i]};
+            }
+            ASSERT_EQ(mDevice->DrawPrimitive(type, fvf, v, 4), DD_OK);
+        }
+        else if (fvf == FVF_TEXTURED)
+        {
+            TexturedVertex v[4];
+            for (int i = 0; i < 4; ++i)
+            {
+                v[i] = {xs[i], ys[i], 0.5f, us[i], vs[i]};
+            }
+            ASSERT_EQ(mDevice->DrawPrimitive(type, fvf, v, 4), DD_OK);
+        }
+        else
+        {
+            ScreenVertex v[4];
+            for (int i = 0; i < 4; ++i)
+            {
+                v[i] = {xs[i], ys[i], 0.5f, 1, color, 0, us[i], vs[i]};
+            }
+            ASSERT_EQ(mDevice->DrawPrimitive(type, fvf, v, 4), DD_OK);
+        }
+    }
+
+    std::vector<uint32_t> Read()
+    {
+        std::vector<uint32_t> pixels(kSize * kSize);
+        EXPECT_EQ(mDevice->ReadPixels(nullptr, pixels.data(), kSize * 4), DD_OK);
+        return pixels;
+    }
+    uint32_t At(const std::vector<uint32_t>& p, int x, int y)
+    {
+        return p[static_cast<size_t>(y * kSize + x)];
+    }
+
+    WindowHandle mWindow = WindowHandle::None;
+    std::unique_ptr<Device3D> mDevice;
+};
+
+TEST_F(GlDevice, ReportsItselfAndReadsRowsTopFirst)
+{
+    EXPECT_FALSE(mDevice->Facts().description.empty());
+    EXPECT_GE(mDevice->Facts().maxTextureWidth, 1024);
+    EXPECT_EQ(mDevice->Facts().maxTextureAspect, static_cast<uint32_t>(mDevice->Facts().maxTextureWidth));
+    EXPECT_GT(mDevice->Facts().freeVideoMemory, 0u);
+
+    mDevice->Clear(0xFF000000u, 1, 0);
+    Viewport3D top;
+    top.width = kSize;
+    top.height = 4;
+    ASSERT_EQ(mDevice->SetViewport(top), DD_OK);
+    mDevice->Clear(0xFF0000FFu, 1, 0); // only the viewport
+    Viewport3D all;
+    all.width = kSize;
+    all.height = kSize;
+    mDevice->SetViewport(all);
+    mDevice->SetRenderState(RS_LIGHTING, 0);
+    Quad(FVF_COLORED, PRIM_TRIANGLESTRIP, 0, 60, 64, 64, 0xFFFF0000u);
+    const std::vector<uint32_t> p = Read();
+    EXPECT_EQ(At(p, 10, 0) & 0xFFFFFF, 0x0000FFu);
+    EXPECT_EQ(At(p, 10, 3) & 0xFFFFFF, 0x0000FFu);
+    EXPECT_EQ(At(p, 10, 4) & 0xFFFFFF, 0u);
+    EXPECT_EQ(At(p, 10, 59) & 0xFFFFFF, 0u);
+    EXPECT_EQ(At(p, 10, 60) & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(At(p, 10, 63) & 0xFFFFFF, 0xFF0000u);
+    // A part read lands at the caller's row 0.
+    uint32_t corner[4];
+    const SurfaceRect rect{62, 62, 64, 64};
+    ASSERT_EQ(mDevice->ReadPixels(&rect, corner, 8), DD_OK);
+    EXPECT_EQ(corner[0] & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(mDevice->Present(), DD_OK);
+}
+
+struct BlendCase
+{
+    const char* name;
+    uint32_t src, dst;
+};
+
+TEST_F(GlDevice, StripsAndFansInEachFormatBlendAsAskedAndCoverTheirPixels)
+{
+    const uint32_t fvfs[] = {FVF_COLORED, FVF_TEXTURED, FVF_SCREEN};
+    const uint32_t types[] = {PRIM_TRIANGLESTRIP, PRIM_TRIANGLEFAN};
+    const BlendCase blends[] = {{"alpha", BLEND_SRCALPHA, BLEND_INVSRCALPHA},
+                                {"additive", BLEND_SRCALPHA, BLEND_ONE},
+                                {"copy", BLEND_ONE, BLEND_ZERO}};
+    const int background = 0x40;
+    const int r = 200, g = 100, b = 0, a = 128;
+    for (uint32_t fvf : fvfs)
+    {
+        for (uint32_t type : types)
+        {
+            for (const BlendCase& blend : blends)
+            {
+                const std::string what =
+                    Hex(fvf) + " " + (type == PRIM_TRIANGLEFAN ? "fan " : "strip ") + blend.name;
+                mDevice->Clear(0xFF404040u, 1, 0);
+                mDevice->SetRenderState(RS_ALPHABLENDENABLE, 1);
+                mDevice->SetRenderState(RS_SRCBLEND, blend.src);
+                mDevice->SetRenderState(RS_DESTBLEND, blend.dst);
+                // The untextured formats take their colour from the vertex, the textured one from the
+                // material under the white ambient light.
+                mDevice->SetRenderState(RS_LIGHTING, fvf == FVF_TEXTURED ? 1 : 0);
+                Material(r / 255.0f, g / 255.0f, b / 255.0f, a / 255.0f);
+                Quad(fvf, type, 8, 8, 24, 24, static_cast<uint32_t>(a << 24 | r << 16 | g << 8 | b));
+                const float fa = a / 255.0f;
+                auto mix = [&](int c)
+                {
+                    float v = blend.dst == BLEND_ZERO  ? c
+                              : blend.dst == BLEND_ONE ? c * fa + background
+                                                       : c * fa + background * (1 - fa);
+                    return static_cast<uint32_t>(std::min(255.0f, v + 0.5f));
+                };
+                const uint32_t want = mix(r) << 16 | mix(g) << 8 | mix(b);
+                const std::vector<uint32_t> p = Read();
+                for (int y : {8, 16, 23})
+                {
+                    for (int x : {8, 16, 23})
+                    {
+                        EXPECT_TRUE(Near(At(p, x, y), want, 2)) << what << " at " << x << "," << y << ": "
+                                                                << Hex(At(p, x, y)) << " want " << Hex(want);
+                    }
+                }
+                for (int xy : {7, 24})
+                {
+                    EXPECT_EQ(At(p, xy, 16) & 0xFFFFFF, 0x404040u) << what << " outside at x " << xy;
+                    EXPECT_EQ(At(p, 16, xy) & 0xFFFFFF, 0x404040u) << what << " outside at y " << xy;
+                }
+            }
+        }
+    }
+}
+
+TEST_F(GlDevice, OneToOnePointSpritesReproduceTheirTexelsExactly)
+{
+    std::vector<uint32_t> texels(16 * 16);
+    for (size_t i = 0; i < texels.size(); ++i)
+    {
+        texels[i] = 0xFF000000u | static_cast<uint32_t>((i * 2654435761u) & 0xFFFFFF);
+    }
+    Surface* texture = MakeTexture(16, 16, texels);
+    mDevice->SetTexture(0, texture);
+    mDevice->SetTextureStageState(0, TSS_MAGFILTER, TFILTER_POINT);
+    mDevice->SetTextureStageState(0, TSS_MINFILTER, TFILTER_POINT);
+    mDevice->SetRenderState(RS_ALPHABLENDENABLE, 0);
+    mDevice->SetRenderState(RS_LIGHTING, 0);
+    struct Place
+    {
+        uint32_t fvf;
+        float x, y;
+    };
+    for (const Place& at : {Place{FVF_COLORED, 5, 7}, Place{FVF_COLORED, 40, 0}, Place{FVF_SCREEN, 0, 30}})
+    {
+        mDevice->Clear(0xFF000000u, 1, 0);
+        Quad(at.fvf, PRIM_TRIANGLESTRIP, at.x, at.y, at.x + 16, at.y + 16, 0xFFFFFFFFu);
+        const std::vector<uint32_t> p = Read();
+        int wrong = 0;
+        for (int y = 0; y < 16; ++y)
+        {
+            for (int x = 0; x < 16; ++x)
+            {
+                wrong += (At(p, static_cast<int>(at.x) + x, static_cast<int>(at.y) + y) & 0xFFFFFF) !=
+                         (texels[static_cast<size_t>(y * 16 + x)] & 0xFFFFFF);
+            }
+        }
+        EXPECT_EQ(wrong, 0) << Hex(at.fvf) << " at " << at.x << "," << at.y;
+    }
+    mDevice->SetTexture(0, nullptr);
+    texture->Release();
+}
+
+TEST_F(GlDevice, PointFilteringKeepsTexelsSharpAndLinearBlendsThem)
+{
+    Surface* texture = MakeTexture(2, 2, {0xFF000000u, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFF000000u});
+    mDevice->SetTexture(0, texture);
+    mDevice->SetRenderState(RS_LIGHTING, 0);
+    mDevice->SetTextureStageState(0, TSS_ADDRESS, TADDRESS_CLAMP);
+    for (uint32_t filter : {TFILTER_POINT, TFILTER_LINEAR})
+    {
+        mDevice->SetTextureStageState(0, TSS_MAGFILTER, filter);
+        mDevice->SetTextureStageState(0, TSS_MINFILTER, filter);
+        Quad(FVF_COLORED, PRIM_TRIANGLESTRIP, 0, 0, 32, 32, 0xFFFFFFFFu);
+        const std::vector<uint32_t> p = Read();
+        const uint32_t middle = At(p, 15, 8) & 0xFF; // just left of the texel border on the top row
+        if (filter == TFILTER_POINT)
+        {
+            EXPECT_EQ(middle, 0u);
+            EXPECT_EQ(At(p, 16, 8) & 0xFF, 0xFFu);
+        }
+        else
+        {
+            EXPECT_GT(middle, 0x40u);
+            EXPECT_LT(middle, 0xC0u);
+        }
+    }
+    mDevice->SetTexture(0, nullptr);
+    texture->Release();
+}
+
+TEST_F(GlDevice, ChangedPixelsAreUploadedBeforeTheNextDrawEvenWhileBound)
+{
+    Surface* texture = MakeTexture(4, 4, std::vector<uint32_t>(16, 0xFFFF0000u));
+    mDevice->SetTexture(0, texture);
+    mDevice->SetRenderState(RS_LIGHTING, 0);
+    Quad(FVF_COLORED, PRIM_TRIANGLESTRIP, 0, 0, 8, 8, 0xFFFFFFFFu);
+    Quad(FVF_COLORED, PRIM_TRIANGLESTRIP, 8, 0, 16, 8, 0xFFFFFFFFu);
+    EXPECT_EQ(mDevice->Stats().uploads, 1u);
+    FillTexture(texture, 0xFF00FF00u);
+    Quad(FVF_COLORED, PRIM_TRIANGLESTRIP, 16, 0, 24, 8, 0xFFFFFFFFu);
+    EXPECT_EQ(mDevice->Stats().uploads, 2u);
+    const std::vector<uint32_t> p = Read();
+    EXPECT_EQ(At(p, 4, 4) & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(At(p, 20, 4) & 0xFFFFFF, 0x00FF00u);
+    mDevice->SetTexture(0, nullptr);
+    texture->Release();
+}
+
+TEST_F(GlDevice, BatchedDrawsKeepTheirOrderAndThePixelsTheySaw)
+{
+    mDevice->SetBatching(true);
+    Surface* texture = MakeTexture(4, 4, std::vector<uint32_t>(16, 0xFFFF0000u));
+    mDevice->SetTexture(0, texture);
+    mDevice->SetRenderState(RS_LIGHTING, 0);
+    mDevice->Clear(0xFF000000u, 1, 0);
+    const uint64_t before = mDevice->Stats().submits;
+    Quad(FVF_COLORED, PRIM_TRIANGLESTRIP, 0, 0, 8, 8, 0xFFFFFFFFu);
+    Quad(FVF_COLORED, PRIM_TRIANGLESTRIP, 4, 0, 12, 8, 0xFF0000FFu); // overlaps the first
+    FillTexture(texture, 0xFF00FF00u);
+    Quad(FVF_COLORED, PRIM_TRIANGLESTRIP, 16, 0, 24, 8, 0xFFFFFFFFu);
+    const std::vector<uint32_t> p = Read();
+    EXPECT_EQ(mDevice->Stats().submits - before, 2u);
+    EXPECT_EQ(At(p, 2, 4) & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(At(p, 6, 4) & 0xFFFFFF, 0u); // red texture times blue vertex
+    EXPECT_EQ(At(p, 20, 4) & 0xFFFFFF, 0x00FF00u);
+    mDevice->SetTexture(0, nullptr);
+    texture->Release();
+}
+
+TEST_F(GlDevice, ARecreatedContextUploadsEveryTextureAgainFromItsCpuPixels)
+{
+    Surface* red = MakeTexture(4, 4, std::vector<uint32_t>(16, 0xFFFF0000u));
+    Surface* blue = MakeTexture(4, 4, std::vector<uint32_t>(16, 0xFF0000FFu));
+    mDevice->SetRenderState(RS_LIGHTING, 0);
+    mDevice->SetTexture(0, red);
+    Quad(FVF_COLORED, PRIM_TRIANGLESTRIP, 0, 0, 8, 8, 0xFFFFFFFFu);
+    mDevice->SetTexture(0, blue);
+    Quad(FVF_COLORED, PRIM_TRIANGLESTRIP, 8, 0, 16, 8, 0xFFFFFFFFu);
+    EXPECT_EQ(mDevice->Stats().uploads, 2u);
+
+    mDevice->MarkLost();
+    EXPECT_EQ(mDevice->Present(), DDERR_SURFACELOST);
+    ASSERT_EQ(mDevice->Recover(), DD_OK);
+    EXPECT_EQ(mDevice->Stats().contexts, 2u);
+    EXPECT_EQ(Read()[4 * kSize + 4] & 0xFFFFFF, 0u); // the new target starts black
+    Enter2D();
+    mDevice->SetRenderState(RS_LIGHTING, 0);
+    mDevice->SetTexture(0, red);
+    Quad(FVF_COLORED, PRIM_TRIANGLESTRIP, 0, 0, 8, 8, 0xFFFFFFFFu);
+    mDevice->SetTexture(0, blue);
+    Quad(FVF_COLORED, PRIM_TRIANGLESTRIP, 8, 0, 16, 8, 0xFFFFFFFFu);
+    EXPECT_EQ(mDevice->Stats().uploads, 4u);
+    const std::vector<uint32_t> p = Read();
+    EXPECT_EQ(At(p, 4, 4) & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(At(p, 12, 4) & 0xFFFFFF, 0x0000FFu);
+
+    mDevice->EvictManagedTextures();
+    Quad(FVF_COLORED, PRIM_TRIANGLESTRIP, 8, 0, 16, 8, 0xFFFFFFFFu);
+    EXPECT_EQ(mDevice->Stats().uploads, 5u);
+    mDevice->SetTexture(0, nullptr);
+    red->Release();
+    blue->Release();
+}
+
+} // namespace
