@@ -14,6 +14,7 @@
 #include "platform/Thread.h"
 #include "platform/Window.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
@@ -153,6 +154,17 @@ void CrashReporter::Install()
     std::string record;
     if (plat::IsFaultReportProcess(&record))
         RunReportProcess(record);
+#ifdef MOPPLET_SANITIZED
+    // Sanitizer builds keep the sanitizers' own fault reports, unless a test asks for ours.
+    const char* wanted = getenv("MOPPLET_FAULT_REPORTS");
+    if (!wanted || strcmp(wanted, "1") != 0)
+        return;
+#endif
+    Arm();
+}
+
+void CrashReporter::Arm()
+{
     CopyText(gReportAddress, sizeof gReportAddress, WebClient::ServiceAddress("App::ReportServer").c_str());
     mInstalled = plat::InstallFaultCapture(WriteFaultData);
     if (!mInstalled)
@@ -164,7 +176,7 @@ void CrashReporter::HandleCrashSwitch()
     if (gApp)
         CopyText(gExtendedInfo, sizeof gExtendedInfo, gApp->GetExtendedInfo().c_str());
     if (!plat::FaultCaptureInstalled())
-        Install();
+        Arm();
     plat::ReportFaultHere();
     gDebugLog.Log("The crash reporter could not be started");
 }

@@ -102,6 +102,8 @@ public:
     bool mInstalled = false;
 
 private:
+    // Prepares the record and installs the fault capture.
+    void Arm();
     void StartRequest();
     void UpdatePanel();
     void Present();

@@ -27,7 +27,9 @@ struct ChildResult
 ChildResult RunChild(const testing_support::TempFolder& folder, const std::string& mode, uint16_t port = 0)
 {
     const std::string outPath = folder.Real("child.out");
-    std::vector<std::string> env = {"MOPPLET_CRASH_FOLDER=" + folder.Path(), "MOPPLET_CRASH_OUT=" + outPath};
+    // Sanitizer builds arm the fault capture only when asked to.
+    std::vector<std::string> env = {"MOPPLET_CRASH_FOLDER=" + folder.Path(), "MOPPLET_CRASH_OUT=" + outPath,
+                                    "MOPPLET_FAULT_REPORTS=1"};
     if (port != 0)
     {
         env.push_back("MOPPLET_CRASH_PORT=" + std::to_string(port));

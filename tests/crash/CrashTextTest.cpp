@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstring>
 #include <elf.h>
 #include <fstream>
@@ -238,4 +239,22 @@ TEST(CrashText, SafeModeFallback)
         config.Load("Profiles\\CONFIG.CFG");
         EXPECT_EQ(config.GetBool("DX::SafeMode"), c.stored);
     }
+}
+
+TEST(CrashText, RemovingTheCaptureRestoresTheHandlersFoundFirst)
+{
+    struct sigaction before;
+    sigaction(SIGSEGV, nullptr, &before);
+    // Installed twice, as every new application object does: our own handler is never the one kept.
+    ASSERT_TRUE(plat::InstallFaultCapture(nullptr));
+    ASSERT_TRUE(plat::InstallFaultCapture(nullptr));
+    struct sigaction during;
+    sigaction(SIGSEGV, nullptr, &during);
+    EXPECT_NE(reinterpret_cast<void*>(during.sa_sigaction), reinterpret_cast<void*>(before.sa_sigaction));
+    EXPECT_TRUE((during.sa_flags & SA_ONSTACK) != 0);
+    plat::RemoveFaultCapture();
+    struct sigaction after;
+    sigaction(SIGSEGV, nullptr, &after);
+    EXPECT_EQ(reinterpret_cast<void*>(after.sa_sigaction), reinterpret_cast<void*>(before.sa_sigaction));
+    EXPECT_FALSE(plat::FaultCaptureInstalled());
 }
