@@ -2,6 +2,7 @@
 
 #include "engine/DebugLog.h"
 #include "engine/IOBuffer.h"
+#include "engine/graphics/Font.h"
 
 #include <algorithm>
 #include <cmath>
@@ -443,5 +444,66 @@ bool ImageCanvas::LoadRLE(IOBuffer& buffer)
             if (position < count)
                 mPixels[position++] = pixel;
         }
+    }
+}
+
+void ImageCanvas::DrawText(const String& text, const Font& font, int x, int y, const Color& color)
+{
+    if (mPixels == nullptr)
+        return;
+    std::vector<Point> positions;
+    font.GetCharPositions(text, positions);
+    const bool modulated = !(color == Color(1, 1, 1, 1));
+    const char* characters = text.c_str();
+    for (size_t k = 0; k < positions.size(); ++k)
+    {
+        const uint8_t c = static_cast<uint8_t>(characters[k]);
+        const Image* glyph = c > ' ' ? font.GetGlyphImage(c) : nullptr;
+        if (glyph == nullptr || glyph->mPixels == nullptr)
+            continue;
+        const int64_t left = x + Trunc(positions[k].x);
+        const int64_t top = y + Trunc(positions[k].y);
+        for (int j = 0; j < glyph->mHeight; ++j)
+        {
+            const int64_t dy = top + j;
+            if (dy < 0 || dy >= mHeight)
+                continue;
+            for (int i = 0; i < glyph->mWidth; ++i)
+            {
+                const int64_t dx = left + i;
+                if (dx < 0 || dx >= mWidth)
+                    continue;
+                BlendPixel(mPixels[dy * mWidth + dx],
+                           glyph->mPixels[static_cast<size_t>(j) * glyph->mWidth + i], color, modulated);
+            }
+        }
+    }
+}
+
+void ImageCanvas::CreateFromText(const String& text, const Font& font, int padding, bool copyGlyphs)
+{
+    Free();
+    Point size = font.GetTextSize(text);
+    Create(static_cast<int>(Trunc(size.x + 2.0f * static_cast<float>(padding))),
+           static_cast<int>(Trunc(size.y + 2.0f * static_cast<float>(padding))));
+    if (mPixels == nullptr)
+        return;
+    if (!copyGlyphs)
+    {
+        DrawText(text, font, padding, padding, Color(1, 1, 1, 1));
+        return;
+    }
+    std::vector<Point> positions;
+    font.GetCharPositions(text, positions);
+    const char* characters = text.c_str();
+    for (size_t k = 0; k < positions.size(); ++k)
+    {
+        const uint8_t c = static_cast<uint8_t>(characters[k]);
+        const Image* glyph = c > ' ' ? font.GetGlyphImage(c) : nullptr;
+        if (glyph == nullptr || glyph->mPixels == nullptr)
+            continue;
+        CopyRect(*glyph, static_cast<int>(padding + Trunc(positions[k].x)),
+                 static_cast<int>(padding + Trunc(positions[k].y)),
+                 Rect(0, 0, static_cast<float>(glyph->mWidth), static_cast<float>(glyph->mHeight)));
     }
 }

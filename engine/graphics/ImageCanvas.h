@@ -9,7 +9,9 @@
 
 #include <vector>
 
+class Font;
 class IOBuffer;
+class String;
 
 class ImageCanvas : public Image
 {
@@ -54,6 +56,13 @@ public:
     // is read past (so the records after it stay in step) and leaves the canvas empty. False when the
     // picture was refused or the buffer ended before the end record.
     bool LoadRLE(IOBuffer& buffer);
+
+    // Blends the font's glyph images with their top-left corners at (x, y) plus each character's position,
+    // every glyph pixel (transparent ones too) as DrawImageRect blends; clipped to the canvas.
+    void DrawText(const String& text, const Font& font, int x, int y, const Color& color);
+    // The canvas becomes the text's size plus the padding on every side, transparent, with the text at
+    // (padding, padding): glyph images copied unblended with copyGlyphs, else drawn in white.
+    void CreateFromText(const String& text, const Font& font, int padding, bool copyGlyphs);
 
     // Blends one pixel as DrawImageRect does.
     static void BlendPixel(uint32_t& destination, uint32_t source, const Color& color, bool modulated);

@@ -1,0 +1,550 @@
+#include "engine/graphics/Font.h"
+
+#include "engine/DebugLog.h"
+#include "engine/IOBuffer.h"
+#include "engine/Math.h"
+#include "engine/Matrix.h"
+#include "engine/graphics/FontDescription.h"
+#include "engine/graphics/Image.h"
+#include "engine/graphics/ImageCanvas.h"
+
+#include <algorithm>
+#include <string>
+
+namespace
+{
+
+FontGlyphDrawer* sGlyphDrawer = nullptr;
+
+// A sheet drawn white on black, or with an alpha channel, becomes a white mask.
+void Whiten(Image& image)
+{
+    if (image.IsEmpty())
+        return;
+    size_t count = static_cast<size_t>(image.mWidth) * image.mHeight;
+    for (size_t i = 0; i < count; ++i)
+    {
+        uint32_t p = image.mPixels[i];
+        float alpha = static_cast<float>(p >> 24) / 255.0f;
+        float red = static_cast<float>((p >> 16) & 0xFF) / 255.0f;
+        uint32_t a = static_cast<uint32_t>(alpha * red * 255.0f);
+        image.mPixels[i] = (std::min(a, 255u) << 24) | 0xFFFFFFu;
+    }
+}
+
+// The folder part of a name with its separator, or "" when it has none.
+std::string FolderOf(const char* name)
+{
+    std::string text = name != nullptr ? name : "";
+    size_t cut = text.find_last_of("\\/");
+    return cut == std::string::npos ? std::string() : text.substr(0, cut) + "\\";
+}
+
+} // namespace
+
+Font::Font() = default;
+
+Font::~Font()
+{
+    Clear();
+}
+
+void Font::Clear()
+{
+    // Saved states point at the pictures about to go.
+    for (int i = 0; i < mStateStack.mCount; ++i)
+        delete mStateStack.Get<SavedState>(i);
+    mStateStack.Clear();
+    for (FontGlyph& g : mGlyphs)
+    {
+        delete g.mImage;
+        g = FontGlyph();
+    }
+    for (int i = 0; i < mLayerImages.mCount; ++i)
+        delete mLayerImages.Get<Image>(i);
+    mLayerImages.Clear();
+    mSpaceWidth = 0.0f;
+    mLineHeight = 0.0f;
+    mPlacementOrder.clear();
+}
+
+void Font::SetGlyphDrawer(FontGlyphDrawer* drawer)
+{
+    sGlyphDrawer = drawer;
+}
+
+FontGlyphDrawer* Font::GetGlyphDrawer()
+{
+    return sGlyphDrawer;
+}
+
+bool Font::Load(const char* name, bool keepColors)
+{
+    mName = name != nullptr ? name : "";
+    String path = FormatString("%s\\font.description", mName.c_str());
+    bool ok;
+    if (FileExists(path))
+    {
+        IOBuffer buffer;
+        buffer.LoadFile(path.c_str());
+        ok =
+            LoadBinaryDescription(buffer.mData, static_cast<size_t>(buffer.mSize), mName.c_str(), keepColors);
+    }
+    else
+        ok = LoadDescriptionText(mName.c_str());
+    mLoaded = true;
+    return ok;
+}
+
+bool Font::LoadBinaryDescription(const uint8_t* data, size_t size, const char* folder, bool keepColors)
+{
+    mName = folder != nullptr ? folder : "";
+    FontDescription description;
+    if (!description.ParseBinary(data, size))
+    {
+        gDebugLog.Log("Font %s: %s", mName.c_str(), description.mError.c_str());
+        Clear();
+        return false;
+    }
+    std::vector<Image*> sheets;
+    for (int i = 0; i < description.mSheetCount; ++i)
+    {
+        Image* sheet = new Image();
+        sheet->Load(FormatString("%s\\data%d", mName.c_str(), i).c_str());
+        if (!keepColors)
+            Whiten(*sheet);
+        sheets.push_back(sheet);
+    }
+    return BuildBinary(description, std::move(sheets));
+}
+
+bool Font::BuildBinary(const FontDescription& description, std::vector<Image*> sheets)
+{
+    Clear();
+    for (Image* sheet : sheets)
+        mLayerImages.Add(sheet);
+    for (const FontGlyphRecord& r : description.mRecords)
+    {
+        const Image* sheet = GetSheet(r.mSheet);
+        bool inside = r.mSheet >= 0 && r.mSheet < mLayerImages.mCount;
+        // Over an empty sheet the glyph measures but draws nothing; over a real one it must lie inside.
+        if (inside && sheet != nullptr)
+            inside = r.mX + r.mWidth + 1.0f <= static_cast<float>(sheet->mWidth) &&
+                     r.mY + r.mHeight + 1.0f <= static_cast<float>(sheet->mHeight);
+        if (!inside)
+        {
+            gDebugLog.Log("Font %s: glyph %d lies outside sheet %d", mName.c_str(), r.mCharacter, r.mSheet);
+            Clear();
+            return false;
+        }
+    }
+    for (const FontGlyphRecord& r : description.mRecords)
+    {
+        mLineHeight = std::max(mLineHeight, r.mHeight);
+        DefineGlyph(r.mCharacter, r.mSheet, r.mX, r.mY, r.mWidth, r.mHeight, static_cast<float>(r.mAdvance),
+                    static_cast<float>(r.mOffsetX), static_cast<float>(r.mOffsetY));
+    }
+    return true;
+}
+
+void Font::DefineGlyph(uint8_t character, int sheet, float x, float y, float w, float h, float advance,
+                       float offsetX, float offsetY)
+{
+    FontGlyph& g = mGlyphs[character];
+    if (g.mPresent)
+        return;
+    g.mPresent = true;
+    if (character == ' ')
+    {
+        mSpaceWidth = advance;
+        return;
+    }
+    g.mAdvance = advance;
+    g.mOffsetX = offsetX;
+    g.mOffsetY = offsetY;
+    g.mCell = Rect(x, y, w + 1.0f, h + 1.0f);
+    g.mSheet = sheet;
+}
+
+const Image* Font::GetSheet(int index) const
+{
+    const Image* sheet = mLayerImages.Get<Image>(index);
+    return sheet != nullptr && !sheet->IsEmpty() ? sheet : nullptr;
+}
+
+bool Font::LoadDescriptionText(const char* name)
+{
+    mLoaded = false;
+    mName = name != nullptr ? name : "";
+    IOBuffer buffer;
+    if (!buffer.LoadFile(FormatString("%s.txt", mName.c_str()).c_str()))
+        return true;
+    FontDescription description;
+    if (!description.ParseText(buffer))
+    {
+        gDebugLog.Log("Font %s: %s", mName.c_str(), description.mError.c_str());
+        Clear();
+        return false;
+    }
+    std::string folder = FolderOf(mName.c_str());
+    Image sheet;
+    for (const String& sheetName : description.mSheetNames)
+    {
+        sheet.Free();
+        sheet.Load((folder + sheetName.c_str()).c_str());
+    }
+    return BuildText(description, sheet);
+}
+
+bool Font::BuildText(const FontDescription& description, const Image& sheet)
+{
+    Clear();
+    float fallbackSpace = 0.0f;
+    for (const FontDescription::CharWidth& cw : description.mCharWidths)
+    {
+        FontGlyph& g = mGlyphs[cw.mCharacter];
+        g.mPresent = true;
+        g.mAdvance = static_cast<float>(cw.mWidth);
+        if (cw.mCharacter == ' ')
+            fallbackSpace = static_cast<float>(cw.mWidth);
+    }
+    std::vector<uint8_t> placement;
+    const size_t count = std::min({description.mChars.size(), description.mWidths.size(),
+                                   description.mRects.size(), description.mOffsets.size()});
+    for (size_t i = 0; i < count; ++i)
+    {
+        const uint8_t c = description.mChars[i];
+        const Rect& cell = description.mRects[i];
+        const float width = static_cast<float>(description.mWidths[i]);
+        if (c == ' ')
+            mSpaceWidth = width;
+        FontGlyph& g = mGlyphs[c];
+        g.mPresent = true;
+        g.mAdvance = width;
+        g.mOffsetX = description.mOffsets[i].x;
+        g.mOffsetY = description.mOffsets[i].y;
+        g.mCell = cell;
+        g.mSheet = -1;
+        mLineHeight = std::max(mLineHeight, cell.h);
+
+        // Cut with a one-pixel transparent border, whiten, then trim to the ink from an even corner,
+        // keeping one extra column and row.
+        ImageCanvas canvas;
+        canvas.Create(WholeNumber(cell.w) + 2, WholeNumber(cell.h) + 2);
+        canvas.CopyRect(sheet, 1, 1, cell);
+        canvas.Fill(Color(1, 1, 1, 1), false);
+        g.mOffsetX -= 1.0f;
+        g.mOffsetY -= 1.0f;
+        Rect bounds = canvas.GetOpaqueBounds();
+        float left = static_cast<float>(WholeNumber(bounds.x / 2.0f) * 2);
+        float top = static_cast<float>(WholeNumber(bounds.y / 2.0f) * 2);
+        g.mOffsetX += left;
+        g.mOffsetY += top;
+        canvas.Trim(Rect(left, top, bounds.x + bounds.w - left + 1.0f, bounds.y + bounds.h - top + 1.0f));
+        delete g.mImage;
+        g.mImage = new Image(canvas);
+        if (std::find(placement.begin(), placement.end(), c) == placement.end())
+            placement.push_back(c);
+    }
+    std::stable_sort(
+        placement.begin(), placement.end(),
+        [this](uint8_t a, uint8_t b)
+        { return mGlyphs[a].mCell.w * mGlyphs[a].mCell.h > mGlyphs[b].mCell.w * mGlyphs[b].mCell.h; });
+    mPlacementOrder = std::move(placement);
+    if (mSpaceWidth == 0.0f)
+        mSpaceWidth = fallbackSpace;
+    return true;
+}
+
+void Font::Draw(const String& text, float x, float y) const
+{
+    if (!mLoaded || text.IsNull())
+        return;
+    float px = x;
+    float py = y;
+    for (const char* p = text.c_str(); *p != 0; ++p)
+    {
+        const uint8_t c = static_cast<uint8_t>(*p);
+        if (c == '\n')
+        {
+            px = x;
+            py += mLineHeight;
+            continue;
+        }
+        const FontGlyph& g = mGlyphs[c];
+        if (!g.mPresent)
+            continue;
+        if (c == ' ')
+        {
+            px += mSpaceWidth;
+            continue;
+        }
+        if (sGlyphDrawer != nullptr)
+            sGlyphDrawer->DrawGlyph(*this, c, px + g.mOffsetX, py + g.mOffsetY);
+        px += g.mAdvance;
+    }
+}
+
+void Font::DrawCentered(const String& text, float x, float y) const
+{
+    Draw(text, x - static_cast<float>(GetTextWidth(text) / 2), y);
+}
+
+void Font::DrawRightAligned(const String& text, float x, float y) const
+{
+    Draw(text, x - static_cast<float>(GetTextWidth(text)), y);
+}
+
+void Font::DrawTransformed(const String& text, const Matrix& matrix) const
+{
+    if (text.IsNull())
+        return;
+    float px = 0.0f;
+    float py = 0.0f;
+    for (const char* p = text.c_str(); *p != 0; ++p)
+    {
+        const uint8_t c = static_cast<uint8_t>(*p);
+        if (c == '\n')
+        {
+            px = 0.0f;
+            py += mLineHeight;
+            continue;
+        }
+        const FontGlyph& g = mGlyphs[c];
+        if (!g.mPresent)
+            continue;
+        if (c == ' ')
+        {
+            px += mSpaceWidth;
+            continue;
+        }
+        // The glyph's centre in the text's own space, turned and scaled by the matrix.
+        float cx = px + g.mAdvance * 0.5f;
+        float cy = py + mLineHeight * 0.5f;
+        Matrix glyph = matrix;
+        glyph.Translate(cx * matrix.m[0][0] + cy * matrix.m[1][0], cx * matrix.m[0][1] + cy * matrix.m[1][1],
+                        0.0f);
+        if (sGlyphDrawer != nullptr)
+            sGlyphDrawer->DrawGlyphTransformed(*this, c, glyph);
+        px += g.mAdvance;
+    }
+}
+
+float Font::GetCharWidth(uint8_t character) const
+{
+    if (character == ' ')
+        return mSpaceWidth;
+    return mGlyphs[character].mPresent ? mGlyphs[character].mAdvance : 0.0f;
+}
+
+Image* Font::GetGlyphImage(uint8_t character) const
+{
+    return mGlyphs[character].mPresent ? mGlyphs[character].mImage : nullptr;
+}
+
+Point Font::GetGlyphOffset(uint8_t character) const
+{
+    return Point(mGlyphs[character].mOffsetX, mGlyphs[character].mOffsetY);
+}
+
+int Font::GetTextWidth(const String& text) const
+{
+    if (!mLoaded || text.IsNull())
+        return 0;
+    float widest = 0.0f;
+    float line = 0.0f;
+    for (const char* p = text.c_str(); *p != 0; ++p)
+    {
+        const uint8_t c = static_cast<uint8_t>(*p);
+        if (c == '\n')
+        {
+            widest = std::max(widest, line);
+            line = 0.0f;
+        }
+        else if (c == ' ')
+            line += mSpaceWidth;
+        else if (mGlyphs[c].mPresent)
+            line += mGlyphs[c].mAdvance;
+    }
+    widest = std::max(widest, line);
+    return WholeNumber(widest + 0.5f);
+}
+
+Point Font::GetTextSize(const String& text) const
+{
+    if (!mLoaded || text.IsNull())
+        return Point(0, 0);
+    float widest = 0.0f;
+    float line = 0.0f;
+    int lineNumber = 1;
+    int lastLine = 0;
+    uint8_t last = 0;
+    for (const char* p = text.c_str(); *p != 0; ++p)
+    {
+        const uint8_t c = static_cast<uint8_t>(*p);
+        last = c;
+        if (c == '\n')
+        {
+            line = 0.0f;
+            ++lineNumber;
+        }
+        else if (c == ' ')
+            line += mSpaceWidth;
+        else if (mGlyphs[c].mPresent)
+        {
+            line += mGlyphs[c].mAdvance;
+            widest = std::max(widest, line);
+            lastLine = lineNumber;
+        }
+    }
+    const FontGlyph& g = mGlyphs[last];
+    if (last > ' ' && g.mPresent && g.mImage != nullptr && static_cast<float>(g.mImage->mWidth) > g.mAdvance)
+        widest += static_cast<float>(g.mImage->mWidth - WholeNumber(g.mAdvance));
+    return Point(widest, mLineHeight * static_cast<float>(lastLine));
+}
+
+void Font::GetCharPositions(const String& text, std::vector<Point>& out) const
+{
+    out.clear();
+    if (!mLoaded || text.IsNull())
+        return;
+    float x = 0.0f;
+    float y = 0.0f;
+    for (const char* p = text.c_str(); *p != 0; ++p)
+    {
+        const uint8_t c = static_cast<uint8_t>(*p);
+        if (c == '\n')
+        {
+            x = 0.0f;
+            y += mLineHeight;
+            out.emplace_back(0.0f, y);
+        }
+        else if (c == ' ')
+        {
+            out.emplace_back(x, y);
+            x += mSpaceWidth;
+        }
+        else
+        {
+            const FontGlyph& g = mGlyphs[c];
+            out.emplace_back(x + g.mOffsetX, y + g.mOffsetY);
+            x += g.mAdvance;
+        }
+    }
+}
+
+String Font::WrapText(const String& text, float width) const
+{
+    if (!mLoaded || text.IsNull())
+        return String("");
+    std::string s = text.c_str();
+    float lineWidth = 0.0f;
+    long lineStart = 0;
+    bool afterBreak = false;
+    for (long i = 0; i < static_cast<long>(s.size()); ++i)
+    {
+        const uint8_t c = static_cast<uint8_t>(s[static_cast<size_t>(i)]);
+        float w = 0.0f;
+        if (c == '\n')
+        {
+            lineWidth = 0.0f;
+            lineStart = i + 1;
+            afterBreak = false;
+            continue;
+        }
+        if (c == ' ')
+        {
+            if (afterBreak)
+            {
+                // Spaces at the start of a wrapped line go.
+                size_t n = 0;
+                while (static_cast<size_t>(i) + n < s.size() && s[static_cast<size_t>(i) + n] == ' ')
+                    ++n;
+                s.erase(static_cast<size_t>(i), n);
+                --i;
+                continue;
+            }
+            w = mSpaceWidth;
+        }
+        else if (mGlyphs[c].mPresent)
+        {
+            w = mGlyphs[c].mAdvance;
+            afterBreak = false;
+        }
+        if (w + lineWidth > width && i > lineStart)
+        {
+            lineWidth = 0.0f;
+            long found = -1;
+            if (c == ' ')
+            {
+                // An overflowing space is the break itself, taken at the start of its run of spaces.
+                found = i;
+                while (found - 1 > lineStart && s[static_cast<size_t>(found - 1)] == ' ')
+                    --found;
+            }
+            for (long p = i - 1; found < 0 && p > lineStart; --p)
+                if (s[static_cast<size_t>(p)] == ' ' || s[static_cast<size_t>(p)] == '-')
+                    found = p;
+            afterBreak = true;
+            if (found >= 0)
+            {
+                // The new line is measured again from just after the break.
+                s[static_cast<size_t>(found)] = '\n';
+                lineStart = found + 1;
+                i = found;
+            }
+            else
+            {
+                // No place to break: the word is split before the character that overflows.
+                s.insert(static_cast<size_t>(i), 1, '\n');
+                lineStart = i + 1;
+            }
+            continue;
+        }
+        lineWidth += w;
+    }
+    return String(s.c_str());
+}
+
+void Font::AdjustSpacing(float dx, float dy)
+{
+    for (FontGlyph& g : mGlyphs)
+        if (g.mPresent)
+            g.mAdvance += dx;
+    mSpaceWidth += dx;
+    mLineHeight += dy;
+}
+
+void Font::Scale(float factor)
+{
+    for (FontGlyph& g : mGlyphs)
+        if (g.mPresent)
+        {
+            g.mOffsetX = factor * g.mOffsetX + 0.5f;
+            g.mOffsetY = factor * g.mOffsetY + 0.5f;
+            g.mAdvance = factor * g.mAdvance + 0.5f;
+        }
+    mLineHeight = factor * mLineHeight + 0.5f;
+    mSpaceWidth = factor * mSpaceWidth + 0.5f;
+}
+
+void Font::PushState()
+{
+    SavedState* state = new SavedState();
+    state->mSpaceWidth = mSpaceWidth;
+    state->mLineHeight = mLineHeight;
+    std::copy(std::begin(mGlyphs), std::end(mGlyphs), std::begin(state->mGlyphs));
+    mStateStack.Insert(state, 0);
+}
+
+void Font::PopState()
+{
+    SavedState* state = mStateStack.Get<SavedState>(0);
+    if (state == nullptr)
+        return;
+    mStateStack.RemoveAt(0);
+    mSpaceWidth = state->mSpaceWidth;
+    mLineHeight = state->mLineHeight;
+    std::copy(std::begin(state->mGlyphs), std::end(state->mGlyphs), std::begin(mGlyphs));
+    delete state;
+}
