@@ -10,6 +10,7 @@
 #endif
 #if __has_include("engine/graphics/Graphics.h")
 #include "engine/graphics/Graphics.h"
+#include "engine/graphics/TextureSplatter.h"
 #endif
 #include "engine/Math.h"
 #include "engine/Random.h"
@@ -35,6 +36,7 @@ Audio gAudio;
 #endif
 #if __has_include("engine/graphics/Graphics.h")
 Graphics gGraphics;
+TextureSplatter gFontSplatter;
 #endif
 constinit Formatter gFormatter;
 #if __has_include("engine/CrashReporter.h")

@@ -1,73 +1,79 @@
 #include "engine/graphics/Graphics.h"
 
-#include "platform/Present.h"
+#include "engine/DebugLog.h"
+#include "engine/graphics/ErrorNames.h"
+#include "engine/graphics/GraphicDevice.h"
+#include "engine/graphics/Texture.h"
+#include "engine/graphics/TextureSplatter.h"
 #include "platform/Window.h"
 
-#include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace
 {
-
-// Each channel trunc(value x 255), kept to its low 8 bits.
-uint32_t ChannelByte(float value)
-{
-    return static_cast<uint32_t>(static_cast<int32_t>(value * 255.0f)) & 0xFFu;
-}
-
-// The first pixel whose centre lies at or after the edge.
-int FirstPixel(float edge)
-{
-    return static_cast<int>(std::ceil(edge - 0.5f));
-}
-
+std::atomic<bool> gDeviceAlive{false};
 } // namespace
 
 Graphics::Graphics()
 {
+    mSoftwareDevice.SetHost(this);
     Reset();
+    gDeviceAlive = true;
 }
 
 Graphics::~Graphics()
 {
     Shutdown();
     ClearStacks();
+    ClearDisplayModes();
+    gDeviceAlive = false;
+}
+
+bool Graphics::IsAlive()
+{
+    return gDeviceAlive.load();
 }
 
 void Graphics::Reset()
 {
     ClearStacks();
+    mRenderSurface = nullptr;
+    mQuadBuffer = nullptr;
+    mCurrentTexture = nullptr;
+    mTextureSplatter = nullptr;
     mSafeMode = false;
+    mPendingModeChange = false;
     mInitialised = false;
+    mConfigLoaded = false;
     mShutDown = false;
+    mUseSplatter = false;
+    mEvictOnRelease = false;
+    mKeepWindowStyle = false;
+    mForceRecreate = false;
     mWindowedImpossible = false;
+    mConfirmHardware = false;
     mUseCustomCursors = false;
     mCursorSuppressed = false;
     mInPresent = false;
     mRotationOn = false;
+    mTransformActive = false;
     mNeedsRecovery = false;
     mDisplayLost = false;
     mHardwareTransform = true;
+    // The hardware test replaces both.
+    mSafeModeRecommended = true;
+    mSafeModeRequired = true;
+    mForceSplatterDepth = 0;
     mModeChangeDepth = 0;
     mRotation = 0.0f;
+    mMinVideoMemoryMB = 6;
+    mRecommendedVideoMemoryMB = 14;
     mColorStack.Reserve(50);
     mClipStack.Reserve(50);
     mFilterStack.Reserve(50);
     SetLogicalSize(800, 600);
     SetDefaultMode(800, 600, false, 16);
-}
-
-void Graphics::Shutdown()
-{
-    if (mShutDown)
-        return;
-    mShutDown = true;
-    mInitialised = false;
-    mFrameOpen = false;
-    ClearStacks();
-    mPixels.clear();
-    mPixels.shrink_to_fit();
-    mWindow = plat::WindowHandle::None;
 }
 
 void Graphics::ClearStacks()
@@ -83,71 +89,64 @@ void Graphics::ClearStacks()
     mFilterStack.Clear();
 }
 
-void Graphics::SetColor(float alpha)
+void Graphics::ClearDisplayModes()
 {
-    mColor = Color(1.0f, 1.0f, 1.0f, alpha);
+    for (int i = 0; i < mDisplayModes.mCount; ++i)
+        delete mDisplayModes.Get<Point>(i);
+    mDisplayModes.Clear();
 }
 
-void Graphics::ResetColor()
+void Graphics::Shutdown()
 {
-    mColor = Color(1.0f, 1.0f, 1.0f, 1.0f);
-}
-
-void Graphics::SetColor(float r, float g, float b, float a)
-{
-    mColor = Color(r, g, b, a);
-}
-
-void Graphics::SetColor(const Color& color, float alpha)
-{
-    mColor = Color(color.r, color.g, color.b, alpha);
-}
-
-void Graphics::SetColor(const Color& color)
-{
-    mColor = color;
-}
-
-void Graphics::PushColor()
-{
-    mColorStack.Add(new Color(mColor));
-}
-
-void Graphics::PopColor()
-{
-    if (mColorStack.mCount == 0)
+    if (mShutDown)
         return;
-    Color* last = mColorStack.Get<Color>(mColorStack.mCount - 1);
-    mColorStack.RemoveAt(mColorStack.mCount - 1);
-    mColor = *last;
-    delete last;
+    mShutDown = true;
+    mInitialised = false;
+    mFrameOpen = false;
+    ClearStacks();
+    // Release in registration order; the objects stay alive, so they must not touch the list later.
+    while (mGraphicDevices.mCount > 0)
+    {
+        GraphicDevice* device = mGraphicDevices.Get<GraphicDevice>(0);
+        mGraphicDevices.RemoveAt(0);
+        device->mRegistered = false;
+        device->ReleaseMe();
+    }
+    ReleaseDirectX();
+    if (mPendingModeChange)
+    {
+        mSafeMode = mPendingSafeMode;
+        mWidth = static_cast<int32_t>(mPendingWidth);
+        mHeight = static_cast<int32_t>(mPendingHeight);
+        mPendingModeChange = false;
+    }
+    SaveConfig();
+    ClearDisplayModes();
+    mPixels.clear();
+    mPixels.shrink_to_fit();
+    mWindow = plat::WindowHandle::None;
 }
 
-void Graphics::PushFiltering()
+void Graphics::ReleaseDirectX()
 {
-    mFilterStack.Add(new int32_t(mFilterState));
+    delete mQuadBuffer;
+    mQuadBuffer = nullptr;
+    mEvictOnRelease = false;
+    mCurrentTexture = nullptr;
+    mSoftwareDevice.ReleaseSurface();
+    if (mRenderSurface != nullptr)
+    {
+        mRenderSurface->Release();
+        mRenderSurface = nullptr;
+    }
 }
 
-void Graphics::PopFiltering()
+std::string Graphics::ErrorName(int32_t code) const
 {
-    if (mFilterStack.mCount == 0)
-        return;
-    int32_t* last = mFilterStack.Get<int32_t>(mFilterStack.mCount - 1);
-    mFilterStack.RemoveAt(mFilterStack.mCount - 1);
-    SetFiltering(*last == 1);
-    delete last;
+    return ErrorNameText(code).c_str();
 }
 
-void Graphics::SetFiltering(bool linear)
-{
-    mFilterState = linear ? 1 : 2;
-}
-
-void Graphics::SetRotation(float degrees)
-{
-    mRotation = degrees;
-    mRotationOn = degrees != 0.0f;
-}
+// ---- Set-up and display modes
 
 bool Graphics::Init(plat::WindowHandle window)
 {
@@ -155,50 +154,147 @@ bool Graphics::Init(plat::WindowHandle window)
     mShutDown = false;
     if (plat::NativeWindow(window) == nullptr)
         return false;
-    mWidth = mDefaultWidth;
-    mHeight = mDefaultHeight;
-    mFullscreen = mDefaultFullscreen;
-    mColorDepth = mDefaultColorDepth;
+    plat::ScreenRect rect;
+    if (plat::GetClientRectOnScreen(window, rect))
+    {
+        mWindowRectLeft = rect.left;
+        mWindowRectTop = rect.top;
+    }
+    mSafeModeRecommended = false;
+    mSafeModeRequired = false;
+    if (mHardwareTest)
+        mHardwareTest(mSafeModeRecommended, mSafeModeRequired);
+    LoadConfig();
+    if (mSafeModeRequired)
+        mSafeMode = true;
+    mWindowedImpossible = false;
+    if (mDesktopWidth < 800)
+    {
+        mWindowedImpossible = true;
+        mWindowedImpossibleReason = "Your desktop resolution must be set higher than 640x480";
+    }
+    if (mDesktopDepth != 16 && mDesktopDepth != 32)
+    {
+        mWindowedImpossible = true;
+        mWindowedImpossibleReason = "Your desktop color depth must be set to 16 bit or 32 bit color";
+    }
+    HasDisplayMode(640, 480);
     ++mModeChangeDepth;
     CreateDisplay();
     --mModeChangeDepth;
-    return mInitialised;
+    mUseSplatter = mSafeMode ||
+                   (mMaxTextureSize.x >= 2048.0f && mMaxTextureSize.y >= 2048.0f && GetVideoMemoryMB() >= 20);
+    mInitialised = true;
+    return true;
+}
+
+plat::PixelFormat Graphics::DisplayFormat() const
+{
+    if (mDisplayFormatForced)
+        return mForcedDisplayFormat;
+    const int bits = mFullscreen ? mColorDepth : mDesktopDepth;
+    return bits == 16 ? plat::PixelFormat::Rgb565 : plat::PixelFormat::Xrgb8888;
 }
 
 void Graphics::CreateDisplay()
 {
     mInitialised = false;
+    ReleaseDirectX();
+    // Only the software device draws on this display for now, and it needs 640 x 480.
     if (mSafeMode)
     {
         mWidth = 640;
         mHeight = 480;
     }
+    FitWindowSize();
+    if (!mFullscreen && mDesktopDepth != 16 && mDesktopDepth != 32)
+    {
+        mWindowedImpossibleReason = "Your desktop color depth must be set to 16 bit or 32 bit color";
+        mWindowedImpossible = true;
+        mFullscreen = true;
+    }
+    plat::SurfaceDesc want;
+    want.flags = plat::DDSD_WIDTH | plat::DDSD_HEIGHT | plat::DDSD_CAPS;
+    want.width = mWidth;
+    want.height = mHeight;
+    want.caps = plat::DDSCAPS_OFFSCREENPLAIN;
+    const int32_t hr = plat::CreateSurface(want, DisplayFormat(), &mRenderSurface);
+    if (hr != plat::DD_OK || mRenderSurface == nullptr)
+    {
+        mRenderSurface = nullptr;
+        gDebugLog.Log("Error[mDirectDraw->CreateSurface(2)]: %s", ErrorName(hr).c_str());
+        return;
+    }
+    mRenderSurface->GetSurfaceDesc(mDisplayDesc);
+    {
+        std::lock_guard<std::recursive_mutex> hold(mCursorLock);
+        if (mSafeMode)
+            mSoftwareDevice.CreateSurface();
+        else
+            mSoftwareDevice.SetDisplayDesc(mDisplayDesc);
+    }
+    // A new display starts black; the game does not clear every frame.
+    mRenderSurface->Fill(0, nullptr);
+    mPixels.assign(static_cast<size_t>(mWidth) * static_cast<size_t>(mHeight), 0u);
+    SetWindowStyle();
+    SetLogicalSize(mLogicalWidth, mLogicalHeight);
+    mPresentCount = 0;
+    SetDefaultStates();
+    // Texture limits of the CPU surfaces.
+    mMinTextureSize = Point(1.0f, 1.0f);
+    mMaxTextureSize = Point(32767.0f, 32767.0f);
+    mMaxTextureAspect = 2048.0f;
+    if (mQuadBuffer == nullptr)
+    {
+        mQuadBuffer = new VertexBuffer();
+        mQuadBuffer->mFormat = kVertexFormat2D;
+        mQuadBuffer->Create(25, false);
+    }
+    mInitialised = true;
+}
+
+void Graphics::SetWindowStyle()
+{
+    if (plat::NativeWindow(mWindow) == nullptr)
+        return;
     if (mFullscreen)
     {
         plat::SetWindowFullscreen(mWindow, true);
     }
-    else
+    else if (!mKeepWindowStyle)
     {
         plat::SetWindowFullscreen(mWindow, false);
-        plat::ScreenRect client;
-        int32_t left = 64;
-        int32_t top = 64;
-        if (plat::GetClientRectOnScreen(mWindow, client))
-        {
-            left = client.left;
-            top = client.top;
-        }
         plat::SetWindowBordered(mWindow, true);
-        plat::SetWindowBounds(mWindow, left, top, mWidth, mHeight);
+        plat::SetWindowBounds(mWindow, mWindowRectLeft, mWindowRectTop, mWidth, mHeight);
     }
     plat::ShowWindow(mWindow, plat::ShowCommand::Show);
-    // A new display starts black; the game does not clear every frame.
-    mPixels.assign(static_cast<size_t>(mWidth) * static_cast<size_t>(mHeight), 0u);
-    SetLogicalSize(mLogicalWidth, mLogicalHeight);
-    mPresentCount = 0;
-    ResetColor();
-    mFilterState = 0;
-    mInitialised = true;
+}
+
+void Graphics::SetMode(int width, int height, bool fullscreen)
+{
+    SetDisplayMode(width, height, mColorDepth, fullscreen);
+}
+
+void Graphics::SetDisplayMode(int width, int height, int depth, bool fullscreen)
+{
+    if (mModeChangeDepth != 0)
+        return;
+    mModeChangeDepth = 1;
+    if (!CheckDesktop())
+        fullscreen = true;
+    if (width != mWidth || height != mHeight || depth != mColorDepth || fullscreen != mFullscreen ||
+        mForceRecreate)
+    {
+        if (static_cast<int64_t>(width) * height > static_cast<int64_t>(mWidth) * mHeight)
+            mEvictOnRelease = true;
+        mWidth = width;
+        mHeight = height;
+        mColorDepth = depth;
+        mFullscreen = fullscreen;
+        CreateDisplay();
+        RecoverDevice();
+    }
+    mModeChangeDepth = 0;
 }
 
 void Graphics::SetFullscreen(bool fullscreen)
@@ -206,13 +302,77 @@ void Graphics::SetFullscreen(bool fullscreen)
     if (mModeChangeDepth != 0)
         return;
     mModeChangeDepth = 1;
-    if (fullscreen != mFullscreen)
+    if (!CheckDesktop())
+        fullscreen = true;
+    if (fullscreen != mFullscreen || mForceRecreate)
     {
         mFullscreen = fullscreen;
         CreateDisplay();
-        mNeedsRecovery = false;
+        RecoverDevice();
     }
     mModeChangeDepth = 0;
+}
+
+bool Graphics::CheckDesktop()
+{
+    mWindowedImpossible = false;
+    if ((mDesktopDepth == 16 || mDesktopDepth == 32) && mDesktopWidth >= 800)
+        return true;
+    mFullscreen = true;
+    mWindowedImpossible = true;
+    mWindowedImpossibleReason = mDesktopDepth != 16 && mDesktopDepth != 32
+                                    ? "Your desktop color depth must be set to 16 bit or 32 bit color"
+                                    : "Your desktop resolution must be set higher than 640x480";
+    return false;
+}
+
+void Graphics::FitWindowSize()
+{
+    CheckDesktop();
+    if (mFullscreen)
+        return;
+    // Every step makes the width smaller, so this ends at 640 x 480 at the latest.
+    while (!(mWidth <= mDesktopWidth - 50 && mHeight <= mDesktopHeight - 50) && mWidth > 640)
+    {
+        if (mWidth > 1024)
+        {
+            mWidth = 1024;
+            mHeight = 768;
+            if (HasDisplayMode(1024, 768))
+                continue;
+        }
+        if (mWidth > 800)
+        {
+            mWidth = 800;
+            mHeight = 600;
+            if (HasDisplayMode(800, 600))
+                continue;
+        }
+        mWidth = 640;
+        mHeight = 480;
+    }
+}
+
+bool Graphics::HasDisplayMode(int width, int height)
+{
+    if (mDisplayModes.mCount == 0)
+    {
+        // Until the display layer lists its modes: the usual ones that fit the desktop, and the desktop.
+        const int sizes[][2] = {{640, 480}, {800, 600}, {1024, 768}, {1280, 1024}};
+        for (const auto& s : sizes)
+        {
+            if (s[0] <= mDesktopWidth && s[1] <= mDesktopHeight)
+                mDisplayModes.Add(new Point(static_cast<float>(s[0]), static_cast<float>(s[1])));
+        }
+        mDisplayModes.Add(new Point(static_cast<float>(mDesktopWidth), static_cast<float>(mDesktopHeight)));
+    }
+    for (int i = 0; i < mDisplayModes.mCount; ++i)
+    {
+        const Point* p = mDisplayModes.Get<Point>(i);
+        if (p->x == static_cast<float>(width) && p->y == static_cast<float>(height))
+            return true;
+    }
+    return false;
 }
 
 void Graphics::SetLogicalSize(int width, int height)
@@ -223,6 +383,35 @@ void Graphics::SetLogicalSize(int width, int height)
     mScaleHeight = static_cast<float>(mHeight) / static_cast<float>(height);
     mSafeScaleWidth = 640.0f / static_cast<float>(width);
     mSafeScaleHeight = 480.0f / static_cast<float>(height);
+    mSoftwareDevice.mImageFactorX = mSafeScaleWidth;
+    mSoftwareDevice.mImageFactorY = mSafeScaleHeight;
+}
+
+Point Graphics::FitTextureSize(int width, int height) const
+{
+    auto pow2 = [](int v)
+    {
+        int64_t p = 1;
+        while (p < v && p < (int64_t(1) << 30))
+            p <<= 1;
+        return p;
+    };
+    int64_t a = pow2(width);
+    int64_t b = pow2(height);
+    const float aspect = mMaxTextureAspect > 0.0f ? mMaxTextureAspect : 1.0f;
+    while (b < a && static_cast<float>(b) * aspect < static_cast<float>(a))
+        b <<= 1;
+    while (a < b && static_cast<float>(a) * aspect < static_cast<float>(b))
+        a <<= 1;
+    return Point(static_cast<float>(a), static_cast<float>(b));
+}
+
+int32_t Graphics::GetVideoMemoryMB() const
+{
+    // The desktop's own bytes plus a fixed stand-in for free video memory, summed in 64 bits.
+    const int64_t desktop = static_cast<int64_t>(mDesktopDepth / 8) * mDesktopWidth * mDesktopHeight;
+    const int64_t total = (desktop + (int64_t(256) << 20)) >> 20;
+    return total > INT32_MAX ? INT32_MAX : static_cast<int32_t>(total);
 }
 
 void Graphics::SetDefaultMode(int width, int height, bool fullscreen, int depth)
@@ -233,145 +422,7 @@ void Graphics::SetDefaultMode(int width, int height, bool fullscreen, int depth)
     mDefaultColorDepth = depth;
 }
 
-void Graphics::BeginFrame()
-{
-    if (mNeedsRecovery)
-    {
-        // Nothing to rebuild yet: every resource of this device lives in CPU memory.
-        if (mInitialised)
-            mNeedsRecovery = false;
-        if (mNeedsRecovery)
-            return;
-    }
-    mFrameOpen = true;
-    mFilterState = 1;
-    ResetClipRect();
-}
-
-void Graphics::EndFrame()
-{
-    if (IsDrawingBlocked())
-        return;
-    mFrameOpen = false;
-}
-
-void Graphics::Present()
-{
-    if (mDisplayLost)
-    {
-        if (!mInitialised || mModeChangeDepth != 0)
-            return;
-        mDisplayLost = false;
-        mNeedsRecovery = false;
-        return;
-    }
-    if (mNeedsRecovery)
-    {
-        if (!mInitialised)
-            return;
-        mNeedsRecovery = false;
-    }
-    if (!mInitialised || mPixels.empty())
-        return;
-    mInPresent = true;
-    if (!plat::PresentPixels(mWindow, mPixels.data(), mWidth, mHeight, mWidth * 4))
-        mDisplayLost = true;
-    mInPresent = false;
-    ++mPresentCount;
-}
-
-void Graphics::SetActive(bool active)
-{
-    if (active)
-    {
-        if (mModeChangeDepth == 0)
-            mNeedsRecovery = true;
-    }
-    else
-    {
-        mNeedsRecovery = false;
-    }
-}
-
-void Graphics::Clear(const Color& color)
-{
-    const uint32_t packed = (ChannelByte(color.r) << 16) | (ChannelByte(color.g) << 8) | ChannelByte(color.b);
-    std::fill(mPixels.begin(), mPixels.end(), packed);
-}
-
-void Graphics::ResetClipRect()
-{
-    mClipRect = Rect(0.0f, 0.0f, static_cast<float>(mLogicalWidth), static_cast<float>(mLogicalHeight));
-}
-
-void Graphics::SetClipRect(float x, float y, float w, float h)
-{
-    mClipRect = Rect(x + mOffsetX, y + mOffsetY, w, h);
-}
-
-void Graphics::SetClipRect(const Rect& rect)
-{
-    SetClipRect(std::trunc(rect.x), std::trunc(rect.y), std::trunc(rect.w), std::trunc(rect.h));
-}
-
-void Graphics::PushClipRect()
-{
-    mClipStack.Add(new Rect(mClipRect));
-}
-
-void Graphics::PopClipRect()
-{
-    if (mClipStack.mCount == 0)
-        return;
-    Rect* last = mClipStack.Get<Rect>(mClipStack.mCount - 1);
-    mClipStack.RemoveAt(mClipStack.mCount - 1);
-    SetClipRect(std::trunc(last->x - mOffsetX), std::trunc(last->y - mOffsetY), std::trunc(last->w),
-                std::trunc(last->h));
-    delete last;
-}
-
-void Graphics::Translate(float dx, float dy)
-{
-    mOffsetX += dx;
-    mOffsetY += dy;
-}
-
-void Graphics::FillRect(float x, float y, float w, float h)
-{
-    if (mColor.a == 0.0f || mPixels.empty())
-        return;
-    // Logical, offset and clipped; then physical pixels whose centres lie inside.
-    float left = std::max(x + mOffsetX, mClipRect.x);
-    float top = std::max(y + mOffsetY, mClipRect.y);
-    float right = std::min(x + mOffsetX + w, mClipRect.x + mClipRect.w);
-    float bottom = std::min(y + mOffsetY + h, mClipRect.y + mClipRect.h);
-    if (!(right > left) || !(bottom > top))
-        return;
-    const int x0 = std::max(0, FirstPixel(left * mScaleWidth));
-    const int y0 = std::max(0, FirstPixel(top * mScaleHeight));
-    const int x1 = std::min(mWidth, FirstPixel(right * mScaleWidth));
-    const int y1 = std::min(mHeight, FirstPixel(bottom * mScaleHeight));
-    const uint32_t r = ChannelByte(mColor.r);
-    const uint32_t g = ChannelByte(mColor.g);
-    const uint32_t b = ChannelByte(mColor.b);
-    const uint32_t a = ChannelByte(mColor.a);
-    for (int py = y0; py < y1; ++py)
-    {
-        uint32_t* row = mPixels.data() + static_cast<size_t>(py) * static_cast<size_t>(mWidth);
-        for (int px = x0; px < x1; ++px)
-        {
-            if (a == 255)
-            {
-                row[px] = (r << 16) | (g << 8) | b;
-                continue;
-            }
-            const uint32_t old = row[px];
-            auto mix = [a](uint32_t src, uint32_t dst) { return (src * a + dst * (255 - a)) / 255; };
-            row[px] =
-                (mix(r, (old >> 16) & 0xFF) << 16) | (mix(g, (old >> 8) & 0xFF) << 8) | mix(b, old & 0xFF);
-        }
-    }
-}
+// ---- The program-drawn cursor's choices
 
 void Graphics::SetCursor(int index)
 {
@@ -386,11 +437,4 @@ void Graphics::SetUseCustomCursors(bool on)
 void Graphics::SetCursorSuppressed(bool suppressed)
 {
     mCursorSuppressed = suppressed;
-}
-
-uint32_t Graphics::PixelAt(int x, int y) const
-{
-    if (x < 0 || y < 0 || x >= mWidth || y >= mHeight || mPixels.empty())
-        return 0;
-    return mPixels[static_cast<size_t>(y) * static_cast<size_t>(mWidth) + static_cast<size_t>(x)];
 }

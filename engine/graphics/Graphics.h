@@ -1,23 +1,37 @@
-// The drawing device. This cut draws into a CPU picture of the physical display size (32-bit XRGB) and
-// shows it in the window; it keeps the state every caller relies on: the colour and clip stacks, the
-// drawing offset, the logical-to-physical scale, the frame cycle, activation, the full-screen switch and
-// the program-drawn cursor's image choice.
+// The drawing device. Safe mode draws with the software device into a 640 x 480 CPU surface in the
+// display's pixel format; the other mode draws into a CPU picture of the physical size (32-bit XRGB)
+// until the 3D device takes over. Both keep the state every caller relies on: the colour, clip and filter
+// stacks, the drawing offset, the transforms, the logical-to-physical scale, the frame cycle with device
+// recovery, the display settings and the program-drawn cursor's image choice.
 #pragma once
 
 #include "engine/Color.h"
 #include "engine/List.h"
+#include "engine/Matrix.h"
+#include "engine/Point.h"
 #include "engine/Rect.h"
 #include "engine/String.h"
+#include "engine/graphics/Material.h"
+#include "engine/graphics/VertexBuffer.h"
+#include "engine/softrender/SoftwareDevice.h"
+#include "engine/softrender/SoftwareHost.h"
+#include "platform/Display.h"
 #include "platform/Messages.h"
 
 #include <cstdint>
+#include <functional>
+#include <mutex>
 #include <vector>
 
-class Graphics
+class GraphicDevice;
+class Texture;
+class TextureSplatter;
+
+class Graphics : public SoftwareHost
 {
 public:
     Graphics();
-    virtual ~Graphics();
+    ~Graphics() override;
     Graphics(const Graphics&) = delete;
     Graphics& operator=(const Graphics&) = delete;
 
@@ -34,20 +48,48 @@ public:
     virtual void PushFiltering();
     virtual void PopFiltering();
 
+    // False once the process-wide device is destroyed (objects built before it outlive it at exit).
+    static bool IsAlive();
+
+    // ---- Set-up and display modes
     // Start-up on the application window; false when no display could be made.
     bool Init(plat::WindowHandle window);
     void CreateDisplay();
+    void SetMode(int width, int height, bool fullscreen);
+    void SetDisplayMode(int width, int height, int depth, bool fullscreen);
     void SetFullscreen(bool fullscreen);
+    bool CheckDesktop();
+    void FitWindowSize();
+    bool HasDisplayMode(int width, int height);
     void SetLogicalSize(int width, int height);
-    void SetDefaultMode(int width, int height, bool fullscreen, int depth);
+    void SetWindowStyle();
+    Point FitTextureSize(int width, int height) const;
+    int32_t GetVideoMemoryMB() const;
+    void ReleaseDirectX();
 
-    // The frame cycle.
+    // ---- Display settings and the safe-mode choice
+    void LoadConfig();
+    void ReadDevicesXml();
+    void SaveConfig();
+    void SetDefaultMode(int width, int height, bool fullscreen, int depth);
+    void ConfirmHardware();
+    void UnconfirmHardware();
+    void ForceSafeModeAfterCrash();
+    void RequestModeChange(bool safeMode, int width, int height);
+
+    // ---- The frame cycle and device recovery
     void BeginFrame();
     void EndFrame();
     void Present();
     void SetActive(bool active);
     void Clear(const Color& color);
     void Clear(float r, float g, float b) { Clear(Color(r, g, b, 1.0f)); }
+    void RecoverDevice();
+    void RestoreLostDisplay();
+    void SetDefaultStates();
+    void FlushRenderTarget();
+    void* LockSurface(plat::Surface* surface, bool wait);
+    void UnlockSurface(plat::Surface* surface);
 
     // State queries.
     bool IsReady() const { return mInitialised; }
@@ -57,34 +99,94 @@ public:
     // Nothing may be drawn: recovery is due or the display is lost.
     bool IsDrawingBlocked() const { return mNeedsRecovery || mDisplayLost; }
 
-    // Clipping and the drawing offset, in logical units.
+    // ---- Drawing state
     void ResetClipRect();
     void SetClipRect(float x, float y, float w, float h);
     void SetClipRect(const Rect& rect);
+    void SetClipRect(const Rect* rect) { SetClipRect(*rect); }
     void PushClipRect();
     void PopClipRect();
     void Translate(float dx, float dy);
 
-    void SetFiltering(bool linear);
+    void SetWorldTransform(const Matrix& m);
+    void SetViewTransform(const Matrix& m);
+    void SetProjectionTransform(const Matrix& m);
+    void UpdateTransforms();
     void SetRotation(float degrees);
+    bool NeedsTransform(const Matrix* m) const;
 
+    void Enter2D();
+    void Leave2D() { m2DState = 2; }
+    void SetCullNone();
+    void SetZEnable(bool on);
+    void SetAlphaBlend(bool on);
+    void SetAdditive(bool on);
+    void SetTextureAddress(int mode);
+    void SetFiltering(bool linear);
+
+    // ---- Primitives
     // A rectangle in the current colour, blended by its alpha.
     void FillRect(float x, float y, float w, float h);
     void FillRect(const Rect& rect) { FillRect(rect.x, rect.y, rect.w, rect.h); }
+    // Corners in strip order: top-left, top-right, bottom-left, bottom-right.
+    void DrawGradientQuad(const Point p[4], const Color c[4]);
+    void DrawStrip(const Vertex2D* vertices, int count);
+    void DrawVertexBuffer(VertexBuffer& buffer, int count, int first);
+    void DrawSoftwareTexture(Texture& texture, int x, int y);
+    void DrawDebugText(const String& text, int x, int y);
 
-    // The program-drawn cursor: image 0 arrow, 1 wait, 2 hand, 3 I-beam, 4 drag.
+    // ---- Device resources
+    void SetMaterial(const Material& m);
+    // A 32-bit ARGB texture surface; null (with a log line) when none could be made.
+    plat::Surface* CreateTexture(int width, int height, plat::SurfaceDesc* desc);
+    // An off-screen surface in the display format.
+    plat::Surface* CreateSurface(int width, int height, plat::SurfaceDesc* desc);
+    plat::Surface* CreatePlainSurface(int width, int height, plat::SurfaceDesc* desc);
+    uint32_t PackColor(int r, int g, int b) const override;
+    bool SaveSurfaceBMP(const char* fileName, plat::Surface* surface);
+
+    // ---- Texture atlas
+    void SetTextureSplatter(TextureSplatter* atlas);
+    plat::Surface* AddToSplatter(int w, int h, Rect* rect, plat::SurfaceDesc* desc);
+    void PushForceSplatter(bool force);
+
+    // ---- The program-drawn cursor: image 0 arrow, 1 wait, 2 hand, 3 I-beam, 4 drag.
     void SetCursor(int index);
     void SetUseCustomCursors(bool on);
     void SetCursorSuppressed(bool suppressed);
 
-    // The drawn picture (physical size, 32-bit XRGB); 0 outside it.
+    // The last presented picture (physical size, 32-bit XRGB); 0 outside it.
     uint32_t PixelAt(int x, int y) const;
     const uint32_t* Pixels() const { return mPixels.empty() ? nullptr : mPixels.data(); }
 
-    // Fields.
-    plat::WindowHandle mWindow = plat::WindowHandle::None;
+    // ---- What the software device reads
+    bool IsSafeMode() const override { return mSafeMode; }
+    int DisplayWidth() const override { return mWidth; }
+    int DisplayHeight() const override { return mHeight; }
+    float ScaleX() const override { return mScaleWidth; }
+    float ScaleY() const override { return mScaleHeight; }
+    void GetClipRect(float& x, float& y, float& w, float& h) const override;
+    void GetDrawOffset(float& x, float& y) const override;
+    const Matrix& WorldTransform() const override { return mWorld; }
+    const Matrix& ViewTransform() const override { return mView; }
+    const Matrix& ProjectionTransform() const override { return mProjection; }
+    Color MaterialColor() const override { return mAppliedMaterial.diffuse; }
+    int32_t CreateSurface(const plat::SurfaceDesc& desc, plat::Surface** out) override;
+    plat::Surface* PresentSurface() const override { return mRenderSurface; }
+    // The result code's constant name (ErrorNameText of engine/graphics/ErrorNames.h).
+    std::string ErrorName(int32_t code) const override;
+    void MoveToSystemMemory(Texture& texture) override;
+
+    // ---- Fields
+    plat::SurfaceDesc mDesktopDesc;
+    plat::SurfaceDesc mDisplayDesc;
+    plat::Surface* mRenderSurface = nullptr;
     bool mShutDown = false;
+    int32_t mWindowRectLeft = 64;
+    int32_t mWindowRectTop = 64;
+    plat::WindowHandle mWindow = plat::WindowHandle::None;
     bool mInitialised = false;
+    bool mConfigLoaded = false;
     bool mInPresent = false;
     int32_t mWidth = 800;
     int32_t mHeight = 600;
@@ -102,29 +204,85 @@ public:
     float mScaleHeight = 1.0f;
     int32_t mPresentCount = 0;
     int32_t mModeChangeDepth = 0;
+    bool mForceRecreate = false;
+    bool mEvictOnRelease = false;
+    bool mKeepWindowStyle = false;
+    int32_t m2DState = 0;
+    int32_t mCullState = 0;
+    int32_t mZState = 0;
+    int32_t mAlphaBlendState = 0;
+    int32_t mAddressState = 0;
+    int32_t mAdditiveState = 0;
+    Material mMaterial;
+    DeviceMaterial mAppliedMaterial;
     Color mColor{1.0f, 1.0f, 1.0f, 1.0f};
     List mColorStack;
     Rect mClipRect;
     float mOffsetX = 0.0f;
     float mOffsetY = 0.0f;
     List mClipStack;
+    Point mMinTextureSize;
+    Point mMaxTextureSize;
+    float mMaxTextureAspect = 1.0f;
+    List mGraphicDevices;
     bool mNeedsRecovery = false;
     bool mDisplayLost = false;
+    Matrix mWorld;
+    Matrix mView;
+    Matrix mProjection;
     int32_t mFilterState = 0;
     List mFilterStack;
     bool mRotationOn = false;
     float mRotation = 0.0f;
+    bool mTransformActive = false;
     bool mSafeMode = false;
+    SoftwareDevice mSoftwareDevice;
     float mSafeScaleWidth = 0.8f;
     float mSafeScaleHeight = 0.8f;
+    bool mSafeModeRecommended = true;
+    bool mSafeModeRequired = true;
+    bool mPendingModeChange = false;
+    bool mPendingSafeMode = false;
+    float mPendingWidth = 0.0f;
+    float mPendingHeight = 0.0f;
+    int32_t mDesktopWidth = 1920;
+    int32_t mDesktopHeight = 1080;
+    int32_t mDesktopDepth = 32;
+    int32_t mCaptionHeight = 0;
+    List mDisplayModes;
+    TextureSplatter* mTextureSplatter = nullptr;
+    bool mUseSplatter = false;
+    bool mSavedUseSplatter = false;
+    int32_t mForceSplatterDepth = 0;
+    plat::Surface* mCurrentTexture = nullptr;
+    int32_t mMinVideoMemoryMB = 6;
+    int32_t mRecommendedVideoMemoryMB = 14;
+    bool mConfirmHardware = false;
     bool mUseCustomCursors = false;
     bool mCursorSuppressed = false;
+    VertexBuffer* mQuadBuffer = nullptr;
     bool mHardwareTransform = true;
+    Vertex2D mFillQuad[4];
+    Vertex2D mGradientQuad[4];
     // The image the program-drawn cursor shows.
     int32_t mCursorImage = 0;
+    // Held around the cursor drawing and the final copy of a present, and by recovery after the App lock.
+    std::recursive_mutex mCursorLock;
+    // Stands in for the start-up hardware test: fills (safe mode recommended, required). Without one the
+    // test is taken as passed.
+    std::function<void(bool&, bool&)> mHardwareTest;
+    // The installed card's name, from the device identifier; empty when it cannot be read.
+    String mCardName;
+    // The display's pixel format: the desktop's (windowed) or the mode's depth (full screen), unless set.
+    bool mDisplayFormatForced = false;
+    plat::PixelFormat mForcedDisplayFormat = plat::PixelFormat::Xrgb8888;
 
 private:
     void ClearStacks();
+    void ClearDisplayModes();
+    plat::PixelFormat DisplayFormat() const;
+    void PictureFill(float x, float y, float w, float h);
+    void ShowRenderSurface();
     bool mFrameOpen = false;
     std::vector<uint32_t> mPixels;
 };

@@ -1,0 +1,221 @@
+// The display choice kept under "DX::" in the settings file, the card table's defaults and the
+// safe-mode decision.
+#include "engine/App.h"
+#include "engine/Registry.h"
+#include "engine/XmlReader.h"
+#include "engine/graphics/Graphics.h"
+#include "platform/MessageBox.h"
+
+namespace
+{
+constexpr const char* kConfigFile = "Profiles\\CONFIG.CFG";
+constexpr const char* kHardwareFile = "HardwareTestResults\\Hardware.registry";
+
+bool StartsWithNoCase(const char* text, const char* prefix)
+{
+    for (; *prefix != '\0'; ++prefix, ++text)
+    {
+        char a = *text;
+        char b = *prefix;
+        if (a >= 'A' && a <= 'Z')
+            a = static_cast<char>(a - 'A' + 'a');
+        if (b >= 'A' && b <= 'Z')
+            b = static_cast<char>(b - 'A' + 'a');
+        if (a != b || a == '\0')
+            return false;
+    }
+    return true;
+}
+
+bool EqualsNoCase(const char* a, const char* b)
+{
+    return StartsWithNoCase(a, b) && StartsWithNoCase(b, a);
+}
+
+} // namespace
+
+void Graphics::LoadConfig()
+{
+    bool dxChanged = false;
+    bool cardChanged = false;
+    {
+        Registry hw;
+        hw.Load(kHardwareFile);
+        dxChanged = hw.GetBool("HWTEST::DXVersionChanged");
+        cardChanged = hw.GetBool("HWTEST::CardChanged");
+        // Nothing changed: do not create the file where there was none.
+        hw.mReadOnly = true;
+    }
+    Registry cfg;
+    cfg.Load(kConfigFile);
+    if (cfg.Find("DX::ColorDepth") == nullptr || dxChanged || cardChanged)
+        ReadDevicesXml();
+    if (cfg.Find("DX::ScreenWidth") == nullptr)
+        cfg.SetInt("DX::ScreenWidth", mDefaultWidth);
+    if (cfg.Find("DX::ScreenHeight") == nullptr)
+        cfg.SetInt("DX::ScreenHeight", mDefaultHeight);
+    if (cfg.Find("DX::ColorDepth") == nullptr)
+        cfg.SetInt("DX::ColorDepth", mDefaultColorDepth);
+    if (cfg.Find("DX::Fullscreen") == nullptr)
+        cfg.SetBool("DX::Fullscreen", mDefaultFullscreen);
+    if (cfg.Find("DX::UseCustomCursors") == nullptr)
+        cfg.SetBool("DX::UseCustomCursors", false);
+    mConfirmHardware = cfg.GetBool("DX::ConfirmHardware");
+    if (cfg.Find("DX::SafeMode") == nullptr)
+        cfg.SetBool("DX::SafeMode", mSafeModeRecommended || mSafeModeRequired);
+    mWidth = cfg.GetInt("DX::ScreenWidth");
+    mHeight = cfg.GetInt("DX::ScreenHeight");
+    mColorDepth = cfg.GetInt("DX::ColorDepth");
+    mFullscreen = cfg.GetBool("DX::Fullscreen");
+    mSafeMode = cfg.GetBool("DX::SafeMode");
+    mUseCustomCursors = cfg.GetBool("DX::UseCustomCursors");
+    // Sizes no display can have would make every later step divide by zero or allocate nothing.
+    if (mWidth <= 0 || mHeight <= 0 || mColorDepth == 0)
+    {
+        mWidth = 800;
+        mHeight = 600;
+        mColorDepth = 16;
+        mFullscreen = true;
+        mSafeMode = false;
+    }
+    cfg.Close();
+    mConfigLoaded = true;
+}
+
+void Graphics::ReadDevicesXml()
+{
+    String card = mCardName;
+    // The identifier's text with its trailing blanks removed.
+    card.TrimRight();
+    if (card.Length() == 0)
+        return;
+    XmlReader reader;
+    reader.OpenFile(String("data\\devices.xml"));
+    for (;;)
+    {
+        XmlElement element;
+        reader.NextElement(element);
+        if (element.mEnd)
+            break;
+        if (!EqualsNoCase(element.mName.c_str(), "CARD") || element.CountAttributes() == 0)
+            continue;
+        const XmlElement name = element.GetAttribute(0);
+        if (!EqualsNoCase(name.mName.c_str(), "name") || !EqualsNoCase(name.mContent.c_str(), card.c_str()))
+            continue;
+        XmlReader inner;
+        inner.OpenString(element.mContent.c_str());
+        for (;;)
+        {
+            XmlElement item;
+            inner.NextElement(item);
+            if (item.mEnd)
+                break;
+            const char* tag = item.mName.c_str();
+            if (EqualsNoCase(tag, "DEFAULTCOLORDEPTH"))
+            {
+                const int depth = ParseDecimal(item.mContent.c_str());
+                mDefaultColorDepth = depth == 16 || depth == 32 ? depth : 16;
+            }
+            else if (EqualsNoCase(tag, "DEFAULTRESOLUTION"))
+            {
+                String text = item.mContent;
+                const int x = text.FindChar('x') >= 0 ? text.FindChar('x') : text.FindChar('X');
+                if (x < 0)
+                    continue;
+                const int w = ParseDecimal(text.Mid(0, x).c_str());
+                const int h = ParseDecimal(text.Mid(x + 1, text.Length() - x - 1).c_str());
+                if (HasDisplayMode(w, h))
+                {
+                    mDefaultWidth = w;
+                    mDefaultHeight = h;
+                }
+            }
+            else if (EqualsNoCase(tag, "DEFAULTFULLSCREEN"))
+            {
+                mDefaultFullscreen = item.mContent.ToBool();
+            }
+            else if (EqualsNoCase(tag, "FORCESAFEMODE"))
+            {
+                if (!item.mContent.ToBool())
+                    continue;
+                if (item.CountAttributes() > 0)
+                {
+                    const XmlElement attr = item.GetAttribute(0);
+                    if (!EqualsNoCase(attr.mName.c_str(), "dxversion"))
+                        continue;
+                    Registry hw;
+                    hw.Load(kHardwareFile);
+                    const String version = hw.GetString("HWTEST::DXVersion");
+                    hw.mReadOnly = true;
+                    if (!StartsWithNoCase(version.c_str(), attr.mContent.c_str()))
+                        continue;
+                }
+                mSafeModeRecommended = true;
+                mSafeModeRequired = true;
+            }
+        }
+    }
+}
+
+void Graphics::SaveConfig()
+{
+    if (!mConfigLoaded)
+        return;
+    Registry cfg;
+    cfg.Load(kConfigFile);
+    cfg.SetInt("DX::ScreenWidth", mWidth);
+    cfg.SetInt("DX::ScreenHeight", mHeight);
+    cfg.SetInt("DX::ColorDepth", mColorDepth);
+    cfg.SetBool("DX::Fullscreen", mFullscreen);
+    cfg.SetBool("DX::UseCustomCursors", mUseCustomCursors);
+    if (mConfirmHardware && !mSafeMode && mSafeModeRecommended)
+    {
+        const plat::BoxAnswer answer = plat::ShowMessageBox(
+            mWindow,
+            "Hardware Acceleration was switched on during your last session.\r\nIf this resulted in slower "
+            "performance, or graphical errors, it should be switched off.\r\nWould you like to keep Hardware "
+            "Acceleration switched on?",
+            "Hardware Acceleration Confirmation", plat::BoxButtons::YesNo);
+        if (answer != plat::BoxAnswer::Yes)
+            mSafeMode = true;
+        cfg.SetBool("DX::ConfirmHardware", false);
+    }
+    cfg.SetBool("DX::SafeMode", mSafeMode);
+    cfg.Close();
+}
+
+void Graphics::ConfirmHardware()
+{
+    Registry cfg;
+    cfg.Load("Profiles\\config.cfg");
+    cfg.SetBool("DX::ConfirmHardware", true);
+    cfg.Close();
+    mConfirmHardware = false;
+}
+
+void Graphics::UnconfirmHardware()
+{
+    Registry cfg;
+    cfg.Load("Profiles\\config.cfg");
+    cfg.SetBool("DX::ConfirmHardware", false);
+    cfg.Close();
+    mConfirmHardware = false;
+}
+
+void Graphics::ForceSafeModeAfterCrash()
+{
+    if (!(mConfirmHardware && !mSafeMode && mSafeModeRecommended))
+        return;
+    Registry cfg;
+    cfg.Load(kConfigFile);
+    cfg.SetBool("DX::SafeMode", true);
+    cfg.Close();
+}
+
+void Graphics::RequestModeChange(bool safeMode, int width, int height)
+{
+    mPendingModeChange = true;
+    mPendingSafeMode = safeMode;
+    mPendingWidth = static_cast<float>(width);
+    mPendingHeight = static_cast<float>(height);
+}

@@ -1,0 +1,500 @@
+// The drawing state (colour, clip, offset, transforms, render-state caches) and the device's primitives.
+#include "engine/DebugLog.h"
+#include "engine/graphics/Graphics.h"
+#include "engine/graphics/MatrixMath.h"
+#include "engine/graphics/Texture.h"
+#include "engine/graphics/TextureSplatter.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+uint32_t ChannelByte(float value)
+{
+    return static_cast<uint32_t>(static_cast<int32_t>(value * 255.0f)) & 0xFFu;
+}
+
+uint32_t ToARGB(const Color& c)
+{
+    return (ChannelByte(c.a) << 24) | (ChannelByte(c.r) << 16) | (ChannelByte(c.g) << 8) | ChannelByte(c.b);
+}
+
+// The first pixel whose centre lies at or after the edge.
+int FirstPixel(float edge)
+{
+    return static_cast<int>(std::ceil(edge - 0.5f));
+}
+
+Color Times(const Color& a, const Color& b)
+{
+    return Color(a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a);
+}
+} // namespace
+
+// ---- Colour
+
+void Graphics::SetColor(float alpha)
+{
+    mColor = Color(1.0f, 1.0f, 1.0f, alpha);
+}
+
+void Graphics::ResetColor()
+{
+    mColor = Color(1.0f, 1.0f, 1.0f, 1.0f);
+}
+
+void Graphics::SetColor(float r, float g, float b, float a)
+{
+    mColor = Color(r, g, b, a);
+}
+
+void Graphics::SetColor(const Color& color, float alpha)
+{
+    mColor = Color(color.r, color.g, color.b, alpha);
+}
+
+void Graphics::SetColor(const Color& color)
+{
+    mColor = color;
+}
+
+void Graphics::PushColor()
+{
+    mColorStack.Add(new Color(mColor));
+}
+
+void Graphics::PopColor()
+{
+    if (mColorStack.mCount == 0)
+        return;
+    Color* last = mColorStack.Get<Color>(mColorStack.mCount - 1);
+    mColorStack.RemoveAt(mColorStack.mCount - 1);
+    mColor = *last;
+    delete last;
+}
+
+void Graphics::PushFiltering()
+{
+    mFilterStack.Add(new int32_t(mFilterState));
+}
+
+void Graphics::PopFiltering()
+{
+    if (mFilterStack.mCount == 0)
+        return;
+    int32_t* last = mFilterStack.Get<int32_t>(mFilterStack.mCount - 1);
+    mFilterStack.RemoveAt(mFilterStack.mCount - 1);
+    SetFiltering(*last == 1);
+    delete last;
+}
+
+// ---- Clipping and offset
+
+void Graphics::ResetClipRect()
+{
+    mClipRect = Rect(0.0f, 0.0f, static_cast<float>(mLogicalWidth), static_cast<float>(mLogicalHeight));
+}
+
+void Graphics::SetClipRect(float x, float y, float w, float h)
+{
+    mClipRect = Rect(x + mOffsetX, y + mOffsetY, w, h);
+}
+
+void Graphics::SetClipRect(const Rect& rect)
+{
+    SetClipRect(std::trunc(rect.x), std::trunc(rect.y), std::trunc(rect.w), std::trunc(rect.h));
+}
+
+void Graphics::PushClipRect()
+{
+    mClipStack.Add(new Rect(mClipRect));
+}
+
+void Graphics::PopClipRect()
+{
+    if (mClipStack.mCount == 0)
+        return;
+    Rect* last = mClipStack.Get<Rect>(mClipStack.mCount - 1);
+    mClipStack.RemoveAt(mClipStack.mCount - 1);
+    SetClipRect(std::trunc(last->x - mOffsetX), std::trunc(last->y - mOffsetY), std::trunc(last->w),
+                std::trunc(last->h));
+    delete last;
+}
+
+void Graphics::Translate(float dx, float dy)
+{
+    mOffsetX += dx;
+    mOffsetY += dy;
+}
+
+void Graphics::GetClipRect(float& x, float& y, float& w, float& h) const
+{
+    x = mClipRect.x, y = mClipRect.y, w = mClipRect.w, h = mClipRect.h;
+}
+
+void Graphics::GetDrawOffset(float& x, float& y) const
+{
+    x = mOffsetX, y = mOffsetY;
+}
+
+// ---- Transforms
+
+void Graphics::SetWorldTransform(const Matrix& m)
+{
+    Matrix offset;
+    MatrixTranslation(offset, mOffsetX, mOffsetY, 0.0f);
+    MatrixMultiply(mWorld, m, offset);
+    if (mSafeMode)
+        mSoftwareDevice.UpdateTransform();
+}
+
+void Graphics::SetViewTransform(const Matrix& m)
+{
+    mView = m;
+    if (mSafeMode)
+        mSoftwareDevice.UpdateTransform();
+}
+
+void Graphics::SetProjectionTransform(const Matrix& m)
+{
+    mProjection = m;
+    if (mSafeMode)
+        mSoftwareDevice.UpdateTransform();
+}
+
+void Graphics::UpdateTransforms()
+{
+    // The viewport covers the whole display.
+    const float vpW = static_cast<float>(mWidth);
+    const float vpH = static_cast<float>(mHeight);
+    Matrix projection;
+    MatrixOrthoOffCenter(projection, 0.0f, vpW, 0.0f, vpH, 0.0f, 100.0f);
+    for (int r = 0; r < 4; ++r)
+        projection.m[r][1] = -projection.m[r][1];
+    SetProjectionTransform(projection);
+
+    Matrix view;
+    view.Identity();
+    Matrix step;
+    if (mRotationOn)
+    {
+        const float hw = static_cast<float>(mLogicalWidth / 2);
+        const float hh = static_cast<float>(mLogicalHeight / 2);
+        MatrixMultiply(view, view, MatrixTranslation(step, -hw, -hh, 0.0f));
+        if (mRotation != 0.0f)
+            MatrixMultiply(view, view, MatrixRotationZ(step, mRotation * 3.14159265358979f / 180.0f));
+        MatrixMultiply(view, view, MatrixTranslation(step, hw, hh, 0.0f));
+    }
+    MatrixMultiply(view, view,
+                   MatrixScaling(step, vpW / static_cast<float>(mLogicalWidth),
+                                 vpH / static_cast<float>(mLogicalHeight), 1.0f));
+    SetViewTransform(view);
+}
+
+void Graphics::SetRotation(float degrees)
+{
+    mRotation = degrees;
+    mRotationOn = degrees != 0.0f;
+    mTransformActive = mRotationOn;
+}
+
+bool Graphics::NeedsTransform(const Matrix* m) const
+{
+    if (mLogicalWidth != mWidth || mLogicalHeight != mHeight)
+        return true;
+    if (m != nullptr && (m->HasRotationOrScale() || m->HasSubpixelTranslation()))
+        return true;
+    return mRotationOn;
+}
+
+// ---- Render-state caches (no 3D device yet: only the caches change)
+
+void Graphics::Enter2D()
+{
+    if (m2DState == 1)
+        return;
+    SetCullNone();
+    SetZEnable(false);
+    mAlphaBlendState = 0;
+    UpdateTransforms();
+    m2DState = 1;
+}
+
+void Graphics::SetCullNone()
+{
+    mCullState = 1;
+}
+
+void Graphics::SetZEnable(bool on)
+{
+    mZState = on ? 1 : 2;
+}
+
+void Graphics::SetAlphaBlend(bool on)
+{
+    mAlphaBlendState = on ? 1 : 2;
+}
+
+void Graphics::SetAdditive(bool on)
+{
+    mAdditiveState = on ? 1 : 2;
+}
+
+void Graphics::SetTextureAddress(int mode)
+{
+    if (mode >= 1 && mode <= 3)
+        mAddressState = mode;
+}
+
+void Graphics::SetFiltering(bool linear)
+{
+    mFilterState = linear ? 1 : 2;
+}
+
+// ---- Material
+
+void Graphics::SetMaterial(const Material& m)
+{
+    Texture* t = m.mTexture;
+    if (t != nullptr)
+    {
+        // Atlas sprites share one surface: blending follows the sprite drawn, not the surface bound.
+        SetAlphaBlend(t->mHasAlpha || m.mBlend || mColor.a != 1.0f);
+        if (t->mSurface != mCurrentTexture)
+        {
+            if (mSafeMode)
+                mSoftwareDevice.SetTexture(t);
+            mCurrentTexture = t->mSurface;
+        }
+        if (mSafeMode)
+            mSoftwareDevice.SetCurrentTexture(t);
+    }
+    else
+    {
+        SetAlphaBlend(m.mBlend || mColor.a != 1.0f);
+        if (mCurrentTexture != nullptr && mSafeMode)
+            mSoftwareDevice.UnsetTexture();
+        mCurrentTexture = nullptr;
+        if (mSafeMode)
+            mSoftwareDevice.SetCurrentTexture(nullptr);
+    }
+    mAppliedMaterial.power = m.mD3D.power;
+    mAppliedMaterial.diffuse = Times(m.mD3D.diffuse, mColor);
+    mAppliedMaterial.ambient = Times(m.mD3D.ambient, mColor);
+    mMaterial = m;
+}
+
+// ---- Primitives
+
+void Graphics::FillRect(float x, float y, float w, float h)
+{
+    if (mColor.a == 0.0f)
+        return;
+    if (!mSafeMode)
+    {
+        PictureFill(x, y, w, h);
+        return;
+    }
+    const uint32_t c = ToARGB(mColor);
+    const float xs[4] = {0.0f, w, 0.0f, w};
+    const float ys[4] = {0.0f, 0.0f, h, h};
+    for (int i = 0; i < 4; ++i)
+        mFillQuad[i] = Vertex2D{xs[i], ys[i], 1.0f, c, 0.0f, 0.0f};
+    Matrix world;
+    MatrixTranslation(world, x, y, 0.0f);
+    SetWorldTransform(world);
+    Enter2D();
+    SetMaterial(Material(mColor));
+    DrawStrip(mFillQuad, 4);
+}
+
+// The CPU picture of the display without a 3D device: pixels whose centres lie inside, blended by alpha.
+void Graphics::PictureFill(float x, float y, float w, float h)
+{
+    if (mPixels.empty())
+        return;
+    float left = std::max(x + mOffsetX, mClipRect.x);
+    float top = std::max(y + mOffsetY, mClipRect.y);
+    float right = std::min(x + mOffsetX + w, mClipRect.x + mClipRect.w);
+    float bottom = std::min(y + mOffsetY + h, mClipRect.y + mClipRect.h);
+    if (!(right > left) || !(bottom > top))
+        return;
+    const int x0 = std::max(0, FirstPixel(left * mScaleWidth));
+    const int y0 = std::max(0, FirstPixel(top * mScaleHeight));
+    const int x1 = std::min(mWidth, FirstPixel(right * mScaleWidth));
+    const int y1 = std::min(mHeight, FirstPixel(bottom * mScaleHeight));
+    const uint32_t r = ChannelByte(mColor.r);
+    const uint32_t g = ChannelByte(mColor.g);
+    const uint32_t b = ChannelByte(mColor.b);
+    const uint32_t a = ChannelByte(mColor.a);
+    for (int py = y0; py < y1; ++py)
+    {
+        uint32_t* row = mPixels.data() + static_cast<size_t>(py) * static_cast<size_t>(mWidth);
+        for (int px = x0; px < x1; ++px)
+        {
+            if (a == 255)
+            {
+                row[px] = (r << 16) | (g << 8) | b;
+                continue;
+            }
+            const uint32_t old = row[px];
+            auto mix = [a](uint32_t src, uint32_t dst) { return (src * a + dst * (255 - a)) / 255; };
+            row[px] =
+                (mix(r, (old >> 16) & 0xFF) << 16) | (mix(g, (old >> 8) & 0xFF) << 8) | mix(b, old & 0xFF);
+        }
+    }
+}
+
+void Graphics::DrawGradientQuad(const Point p[4], const Color c[4])
+{
+    for (int i = 0; i < 4; ++i)
+        mGradientQuad[i] = Vertex2D{p[i].x, p[i].y, 1.0f, ToARGB(c[i]), 0.0f, 0.0f};
+    Matrix world;
+    MatrixTranslation(world, 0.0f, 0.0f, 0.0f);
+    SetWorldTransform(world);
+    Enter2D();
+    SetMaterial(Material(mColor));
+    DrawStrip(mGradientQuad, 4);
+}
+
+void Graphics::DrawStrip(const Vertex2D* vertices, int count)
+{
+    if (vertices == nullptr || count < 3)
+        return;
+    if (mSafeMode)
+        mSoftwareDevice.DrawPrimitive(vertices, count, kVertexFormat2D);
+}
+
+void Graphics::DrawVertexBuffer(VertexBuffer& buffer, int count, int first)
+{
+    // A range outside the buffer would read past its memory.
+    if (first < 0 || count < 3 || static_cast<int64_t>(first) + count > buffer.mCount)
+        return;
+    uint8_t* memory = static_cast<uint8_t*>(buffer.Lock());
+    if (memory != nullptr && mSafeMode)
+        mSoftwareDevice.DrawPrimitive(memory + static_cast<size_t>(first) *
+                                                   static_cast<size_t>(buffer.VertexSize()),
+                                      count, buffer.mFormat);
+    buffer.Unlock();
+}
+
+void Graphics::DrawSoftwareTexture(Texture& texture, int x, int y)
+{
+    if (mSafeMode)
+        mSoftwareDevice.BlitTexture(texture, x, y);
+}
+
+void Graphics::DrawDebugText(const String& text, int x, int y)
+{
+    // No built-in font yet: the text goes to the log so it is not lost.
+    gDebugLog.Log("%d,%d: %s", x, y, text.c_str());
+}
+
+// ---- Device resources
+
+int32_t Graphics::CreateSurface(const plat::SurfaceDesc& desc, plat::Surface** out)
+{
+    return plat::CreateSurface(desc, DisplayFormat(), out);
+}
+
+plat::Surface* Graphics::CreateTexture(int width, int height, plat::SurfaceDesc* desc)
+{
+    plat::SurfaceDesc want;
+    want.flags = plat::DDSD_WIDTH | plat::DDSD_HEIGHT | plat::DDSD_CAPS | plat::DDSD_PIXELFORMAT;
+    want.width = width;
+    want.height = height;
+    want.caps = plat::DDSCAPS_TEXTURE | plat::DDSCAPS_SYSTEMMEMORY;
+    plat::DescribeFormat(plat::PixelFormat::Argb8888, want);
+    plat::Surface* surface = nullptr;
+    const int32_t hr = plat::CreateSurface(want, plat::PixelFormat::Argb8888, &surface);
+    if (hr != plat::DD_OK || surface == nullptr)
+    {
+        gDebugLog.Log("CreateTexture Error: %s", ErrorName(hr).c_str());
+        return nullptr;
+    }
+    if (desc != nullptr)
+        surface->GetSurfaceDesc(*desc);
+    return surface;
+}
+
+plat::Surface* Graphics::CreateSurface(int width, int height, plat::SurfaceDesc* desc)
+{
+    plat::SurfaceDesc want;
+    want.flags = plat::DDSD_WIDTH | plat::DDSD_HEIGHT | plat::DDSD_CAPS;
+    want.width = width;
+    want.height = height;
+    want.caps = plat::DDSCAPS_OFFSCREENPLAIN | (mSafeMode ? plat::DDSCAPS_SYSTEMMEMORY : 0u);
+    plat::Surface* surface = nullptr;
+    const int32_t hr = CreateSurface(want, &surface);
+    if (hr != plat::DD_OK || surface == nullptr)
+    {
+        gDebugLog.Log("CreateSurface Error: %s", ErrorName(hr).c_str());
+        return nullptr;
+    }
+    if (desc != nullptr)
+        surface->GetSurfaceDesc(*desc);
+    return surface;
+}
+
+plat::Surface* Graphics::CreatePlainSurface(int width, int height, plat::SurfaceDesc* desc)
+{
+    return CreateSurface(width, height, desc);
+}
+
+void Graphics::MoveToSystemMemory(Texture& texture)
+{
+    if (texture.mSurface == nullptr)
+        return;
+    plat::Surface* copy =
+        CreateSurface(texture.mSurface->Desc().width, texture.mSurface->Desc().height, nullptr);
+    if (copy == nullptr)
+        return;
+    copy->BltConverted(nullptr, texture.mSurface, nullptr);
+    texture.mSurface->Release();
+    texture.mSurface = copy;
+    copy->GetSurfaceDesc(texture.mDesc);
+}
+
+uint32_t Graphics::PackColor(int r, int g, int b) const
+{
+    return plat::PackRgb(mDisplayDesc, r, g, b);
+}
+
+bool Graphics::SaveSurfaceBMP(const char* fileName, plat::Surface* surface)
+{
+    (void)fileName;
+    (void)surface;
+    return false;
+}
+
+// ---- Texture atlas
+
+void Graphics::SetTextureSplatter(TextureSplatter* atlas)
+{
+    if (mUseSplatter)
+        mTextureSplatter = atlas;
+}
+
+plat::Surface* Graphics::AddToSplatter(int w, int h, Rect* rect, plat::SurfaceDesc* desc)
+{
+    if (mTextureSplatter == nullptr)
+        return nullptr;
+    return mTextureSplatter->Insert(w, h, rect, desc);
+}
+
+void Graphics::PushForceSplatter(bool force)
+{
+    if (force)
+    {
+        if (mForceSplatterDepth == 0)
+        {
+            mSavedUseSplatter = mUseSplatter;
+            mUseSplatter = true;
+            mForceSplatterDepth = 1;
+        }
+        return;
+    }
+    if (mForceSplatterDepth > 0 && --mForceSplatterDepth == 0)
+        mUseSplatter = mSavedUseSplatter;
+}

@@ -1,0 +1,261 @@
+// The frame cycle, presenting and the two kinds of device trouble: a display lost at present time and a
+// device to re-establish after the application was reactivated.
+#include "engine/App.h"
+#include "engine/graphics/GraphicDevice.h"
+#include "engine/graphics/Graphics.h"
+#include "engine/graphics/MatrixMath.h"
+#include "platform/Present.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+uint32_t ChannelByte(float value)
+{
+    return static_cast<uint32_t>(static_cast<int32_t>(value * 255.0f)) & 0xFFu;
+}
+
+bool AppInactive()
+{
+    return gApp != nullptr && !gApp->mActive;
+}
+} // namespace
+
+void Graphics::BeginFrame()
+{
+    mCurrentTexture = nullptr;
+    if (mNeedsRecovery)
+    {
+        RecoverDevice();
+        if (mNeedsRecovery)
+            return;
+    }
+    if (mSafeMode)
+        mSoftwareDevice.LockSurface();
+    mFrameOpen = true;
+    m2DState = 0;
+    mFilterState = 1;
+    ResetClipRect();
+}
+
+void Graphics::EndFrame()
+{
+    if (IsDrawingBlocked())
+        return;
+    if (mSafeMode)
+    {
+        mSoftwareDevice.UnsetTexture();
+        mSoftwareDevice.UnlockAll();
+    }
+    mFrameOpen = false;
+}
+
+void Graphics::FlushRenderTarget()
+{
+    void* pixels = nullptr;
+    if (mRenderSurface != nullptr && mRenderSurface->Lock(&pixels, plat::DDLOCK_WAIT) == plat::DD_OK)
+        mRenderSurface->Unlock();
+}
+
+void Graphics::Present()
+{
+    if (mDisplayLost)
+    {
+        RestoreLostDisplay();
+        if (mDisplayLost)
+            return;
+    }
+    if (mNeedsRecovery)
+    {
+        RecoverDevice();
+        if (mNeedsRecovery)
+            return;
+    }
+    if (!mInitialised || mRenderSurface == nullptr)
+        return;
+    mInPresent = true;
+    if (mSafeMode)
+    {
+        mSoftwareDevice.Present();
+        // The outermost rows and columns are black.
+        const plat::SurfaceRect edges[4] = {{0, 0, mWidth, 1},
+                                            {0, mHeight - 1, mWidth, mHeight},
+                                            {0, 0, 1, mHeight},
+                                            {mWidth - 1, 0, mWidth, mHeight}};
+        for (const plat::SurfaceRect& r : edges)
+            mRenderSurface->Fill(0, &r);
+    }
+    bool shown = false;
+    {
+        std::lock_guard<std::recursive_mutex> hold(mCursorLock);
+        ShowRenderSurface();
+        shown = plat::PresentPixels(mWindow, mPixels.data(), mWidth, mHeight, mWidth * 4);
+    }
+    if (!shown)
+        mDisplayLost = true;
+    mInPresent = false;
+    ++mPresentCount;
+}
+
+// The safe-mode render surface in the display format, converted to the 32-bit picture that is shown.
+void Graphics::ShowRenderSurface()
+{
+    if (!mSafeMode)
+        return;
+    // 16-bit displays are widened to 8 bits a channel by repeating the top bits.
+    const plat::SurfaceDesc& src = mRenderSurface->Desc();
+    uint8_t* from = mRenderSurface->Memory();
+    mPixels.resize(static_cast<size_t>(mWidth) * static_cast<size_t>(mHeight));
+    for (int y = 0; y < mHeight && y < src.height; ++y)
+    {
+        const uint8_t* row = from + static_cast<size_t>(y) * static_cast<size_t>(src.pitch);
+        uint32_t* out = mPixels.data() + static_cast<size_t>(y) * static_cast<size_t>(mWidth);
+        for (int x = 0; x < mWidth && x < src.width; ++x)
+        {
+            if (src.bitCount == 32)
+            {
+                uint32_t p = 0;
+                std::memcpy(&p, row + static_cast<size_t>(x) * 4, 4);
+                out[x] = p & 0xFFFFFFu;
+                continue;
+            }
+            uint16_t p = 0;
+            std::memcpy(&p, row + static_cast<size_t>(x) * 2, 2);
+            uint32_t r, g, b;
+            if (src.greenMask == 0x07E0u)
+            {
+                r = (p >> 11) & 0x1F, g = (p >> 5) & 0x3F, b = p & 0x1F;
+                r = (r << 3) | (r >> 2), g = (g << 2) | (g >> 4), b = (b << 3) | (b >> 2);
+            }
+            else
+            {
+                r = (p >> 10) & 0x1F, g = (p >> 5) & 0x1F, b = p & 0x1F;
+                r = (r << 3) | (r >> 2), g = (g << 3) | (g >> 2), b = (b << 3) | (b >> 2);
+            }
+            out[x] = (r << 16) | (g << 8) | b;
+        }
+    }
+}
+
+void Graphics::SetActive(bool active)
+{
+    if (active)
+    {
+        if (mModeChangeDepth == 0)
+            mNeedsRecovery = true;
+    }
+    else
+    {
+        mNeedsRecovery = false;
+    }
+}
+
+void Graphics::RecoverDevice()
+{
+    if (!mInitialised)
+        return;
+    if ((mFullscreen && AppInactive()) || mDisplayLost)
+        return;
+    if (gApp != nullptr)
+        gApp->Lock(true);
+    {
+        std::lock_guard<std::recursive_mutex> hold(mCursorLock);
+        // Full screen: re-create the display, whose own nested recovery rebuilds the objects, so each
+        // of them is rebuilt once.
+        if (mFullscreen && !mForceRecreate && mModeChangeDepth == 0)
+        {
+            mForceRecreate = true;
+            mKeepWindowStyle = true;
+            SetFullscreen(true);
+            mForceRecreate = false;
+            mKeepWindowStyle = false;
+        }
+        else
+        {
+            // By index: an object may leave the list while it rebuilds.
+            for (int i = 0; i < mGraphicDevices.mCount; ++i)
+                mGraphicDevices.Get<GraphicDevice>(i)->RecoverMe();
+            SetDefaultStates();
+        }
+    }
+    if (gApp != nullptr)
+        gApp->Lock(false);
+    mNeedsRecovery = false;
+}
+
+void Graphics::RestoreLostDisplay()
+{
+    if (AppInactive() || mModeChangeDepth != 0)
+        return;
+    if (gApp != nullptr)
+        gApp->Lock(true);
+    FitWindowSize();
+    mForceRecreate = true;
+    mDisplayLost = false;
+    SetFullscreen(mFullscreen);
+    mForceRecreate = false;
+    mNeedsRecovery = false;
+    mDisplayLost = false;
+    if (gApp != nullptr)
+        gApp->Lock(false);
+}
+
+void Graphics::SetDefaultStates()
+{
+    ResetColor();
+    mAppliedMaterial = DeviceMaterial();
+    m2DState = 0;
+    mCullState = 0;
+    mZState = 0;
+    mAlphaBlendState = 0;
+    mAddressState = 0;
+    mAdditiveState = 0;
+    mFilterState = 0;
+    Matrix identity;
+    identity.Identity();
+    mWorld = identity;
+    SetViewTransform(identity);
+    SetProjectionTransform(identity);
+    UpdateTransforms();
+}
+
+void* Graphics::LockSurface(plat::Surface* surface, bool wait)
+{
+    if (mDisplayLost)
+        RestoreLostDisplay();
+    if (mNeedsRecovery)
+        RecoverDevice();
+    if (surface == nullptr)
+        return nullptr;
+    void* pixels = nullptr;
+    if (surface->Lock(&pixels, wait ? plat::DDLOCK_WAIT : 0) != plat::DD_OK)
+        return nullptr;
+    return pixels;
+}
+
+void Graphics::UnlockSurface(plat::Surface* surface)
+{
+    if (mNeedsRecovery || mDisplayLost || surface == nullptr)
+        return;
+    surface->Unlock();
+}
+
+void Graphics::Clear(const Color& color)
+{
+    if (mSafeMode)
+    {
+        mSoftwareDevice.Clear(color);
+        return;
+    }
+    const uint32_t packed = (ChannelByte(color.r) << 16) | (ChannelByte(color.g) << 8) | ChannelByte(color.b);
+    std::fill(mPixels.begin(), mPixels.end(), packed);
+}
+
+uint32_t Graphics::PixelAt(int x, int y) const
+{
+    if (x < 0 || y < 0 || x >= mWidth || y >= mHeight || mPixels.empty())
+        return 0;
+    return mPixels[static_cast<size_t>(y) * static_cast<size_t>(mWidth) + static_cast<size_t>(x)];
+}

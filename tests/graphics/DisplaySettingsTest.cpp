@@ -1,0 +1,238 @@
+// The "DX::" settings, the card table's defaults, the safe-mode choice and window fitting, on a device
+// object of its own in a fresh program folder.
+#include "engine/Registry.h"
+#include "engine/graphics/Graphics.h"
+#include "platform/MessageBox.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using testing_support::TempFolder;
+
+namespace
+{
+
+const char* kCards = "<CARD name=\"Other Card\"><DEFAULTCOLORDEPTH>16</DEFAULTCOLORDEPTH></CARD>\r\n"
+                     "<CARD name=\"test card\">\r\n"
+                     "  <DEFAULTRESOLUTION>1024x768</DEFAULTRESOLUTION>\r\n"
+                     "  <DEFAULTCOLORDEPTH>32</DEFAULTCOLORDEPTH>\r\n"
+                     "  <DEFAULTFULLSCREEN>false</DEFAULTFULLSCREEN>\r\n"
+                     "</CARD>\r\n";
+
+class DisplaySettingsTest : public testing::Test
+{
+protected:
+    std::unique_ptr<Graphics> MakeDevice(const char* card = "Test Card   ")
+    {
+        auto g = std::make_unique<Graphics>();
+        g->mCardName = card;
+        g->mSafeModeRecommended = false;
+        g->mSafeModeRequired = false;
+        return g;
+    }
+    std::string Config() const { return mFolder.ReadText("Profiles/CONFIG.CFG"); }
+    TempFolder mFolder;
+};
+
+TEST_F(DisplaySettingsTest, FirstStartTakesTheCardDefaultsAndWritesEveryKey)
+{
+    mFolder.WriteText("data/devices.xml", kCards);
+    auto g = MakeDevice();
+    g->mSafeModeRecommended = true;
+    g->LoadConfig();
+    EXPECT_EQ(g->mWidth, 1024);
+    EXPECT_EQ(g->mHeight, 768);
+    EXPECT_EQ(g->mColorDepth, 32);
+    EXPECT_FALSE(g->mFullscreen);
+    EXPECT_TRUE(g->mSafeMode);
+    EXPECT_EQ(Config(), "DX::ScreenWidth=1024\r\nDX::ScreenHeight=768\r\nDX::ColorDepth=32\r\n"
+                        "DX::Fullscreen=false\r\nDX::UseCustomCursors=false\r\nDX::SafeMode=true\r\n");
+
+    // Shut-down writes the fields back, a pending change applied first.
+    g->mFullscreen = true;
+    g->RequestModeChange(false, 800, 600);
+    g->mShutDown = false;
+    g->Shutdown();
+    Registry cfg;
+    cfg.Load("Profiles\\config.cfg");
+    EXPECT_EQ(cfg.GetInt("DX::ScreenWidth"), 800);
+    EXPECT_TRUE(cfg.GetBool("DX::Fullscreen"));
+    EXPECT_FALSE(cfg.GetBool("DX::SafeMode"));
+    cfg.mReadOnly = true;
+}
+
+TEST_F(DisplaySettingsTest, CardTableEntries)
+{
+    struct Case
+    {
+        const char* name;
+        const char* content;
+        const char* dxVersion;
+        int depth;
+        int width;
+        bool forced;
+    };
+    const Case cases[] = {
+        {"depth 24 gives 16", "<DEFAULTCOLORDEPTH>24</DEFAULTCOLORDEPTH>", "", 16, 800, false},
+        {"a mode the display lacks is ignored", "<DEFAULTRESOLUTION>1234x999</DEFAULTRESOLUTION>", "", 16,
+         800, false},
+        {"forced safe mode", "<FORCESAFEMODE>yes</FORCESAFEMODE>", "", 16, 800, true},
+        {"forced for a matching version", "<FORCESAFEMODE dxversion=\"7.0\">1</FORCESAFEMODE>", "7.0A", 16,
+         800, true},
+        {"version compared without case", "<FORCESAFEMODE dxversion=\"7.0a\">1</FORCESAFEMODE>", "7.0A", 16,
+         800, true},
+        {"a shorter stored version never matches", "<FORCESAFEMODE dxversion=\"7.0a\">1</FORCESAFEMODE>",
+         "7.0", 16, 800, false},
+        {"another first attribute does nothing", "<FORCESAFEMODE os=\"x\">1</FORCESAFEMODE>", "", 16, 800,
+         false},
+        {"false forces nothing", "<FORCESAFEMODE>0</FORCESAFEMODE>", "", 16, 800, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        mFolder.WriteText("data/devices.xml",
+                          std::string("<CARD name=\"Test Card\">") + c.content + "</CARD>");
+        mFolder.WriteText("HardwareTestResults/Hardware.registry",
+                          std::string("HWTEST::DXVersion=") + c.dxVersion + "\r\n");
+        auto g = MakeDevice();
+        g->ReadDevicesXml();
+        EXPECT_EQ(g->mDefaultColorDepth, c.depth);
+        EXPECT_EQ(g->mDefaultWidth, c.width);
+        EXPECT_EQ(g->mSafeModeRequired, c.forced);
+        EXPECT_EQ(g->mSafeModeRecommended, c.forced);
+    }
+}
+
+TEST_F(DisplaySettingsTest, StoredKeysWinAndZeroSizesFallBack)
+{
+    mFolder.WriteText("data/devices.xml", kCards);
+    mFolder.WriteText("Profiles/CONFIG.CFG",
+                      "DX::ScreenWidth=1280\r\nDX::ScreenHeight=1024\r\nDX::ColorDepth=16\r\n"
+                      "DX::Fullscreen=1\r\nDX::SafeMode=1\r\n");
+    auto g = MakeDevice();
+    g->LoadConfig();
+    // The colour depth is stored and nothing changed: the card table is not read.
+    EXPECT_EQ(g->mDefaultWidth, 800);
+    EXPECT_EQ(g->mWidth, 1280);
+    EXPECT_TRUE(g->mFullscreen);
+    EXPECT_TRUE(g->mSafeMode);
+
+    mFolder.WriteText("Profiles/CONFIG.CFG", "DX::ScreenWidth=0\r\nDX::ColorDepth=32\r\nDX::SafeMode=1\r\n");
+    auto h = MakeDevice();
+    h->LoadConfig();
+    EXPECT_EQ(h->mWidth, 800);
+    EXPECT_EQ(h->mHeight, 600);
+    EXPECT_EQ(h->mColorDepth, 16);
+    EXPECT_TRUE(h->mFullscreen);
+    EXPECT_FALSE(h->mSafeMode);
+}
+
+TEST_F(DisplaySettingsTest, ConfirmationQuestionAtShutdown)
+{
+    for (const auto answer : {plat::BoxAnswer::Yes, plat::BoxAnswer::No})
+    {
+        SCOPED_TRACE(static_cast<int>(answer));
+        mFolder.WriteText("Profiles/CONFIG.CFG", "DX::ColorDepth=32\r\nDX::SafeMode=0\r\n");
+        plat::MessageBoxRecorder boxes(answer);
+        auto g = MakeDevice();
+        g->LoadConfig();
+        g->ConfirmHardware();
+        EXPECT_FALSE(g->mConfirmHardware);
+        g->LoadConfig();
+        EXPECT_TRUE(g->mConfirmHardware);
+        g->mSafeModeRecommended = true;
+        g->SaveConfig();
+        ASSERT_EQ(boxes.Records().size(), 1u);
+        EXPECT_EQ(boxes.Records()[0].caption, "Hardware Acceleration Confirmation");
+        Registry cfg;
+        cfg.Load("Profiles\\CONFIG.CFG");
+        EXPECT_FALSE(cfg.GetBool("DX::ConfirmHardware"));
+        EXPECT_EQ(cfg.GetBool("DX::SafeMode"), answer == plat::BoxAnswer::No);
+        cfg.mReadOnly = true;
+        g->mConfigLoaded = false;
+    }
+}
+
+TEST_F(DisplaySettingsTest, CrashFallbackWritesSafeModeOnlyAfterSwitchingHardwareOn)
+{
+    mFolder.WriteText("Profiles/CONFIG.CFG", "DX::ColorDepth=32\r\nDX::SafeMode=0\r\n");
+    auto g = MakeDevice();
+    g->mSafeModeRecommended = true;
+    g->ForceSafeModeAfterCrash();
+    EXPECT_EQ(Config(), "DX::ColorDepth=32\r\nDX::SafeMode=0\r\n");
+    g->mConfirmHardware = true;
+    g->ForceSafeModeAfterCrash();
+    EXPECT_EQ(Config(), "DX::ColorDepth=32\r\nDX::SafeMode=true\r\n");
+}
+
+TEST_F(DisplaySettingsTest, WindowFitsTheDesktopInModeSteps)
+{
+    struct Case
+    {
+        const char* name;
+        int width, height;
+        bool has1024, has800;
+        int wantW, wantH;
+    };
+    const Case cases[] = {
+        {"1280 on 1280 x 1024 steps to 1024", 1280, 1024, true, true, 1024, 768},
+        {"without 1024 x 768 it goes on to 800", 1280, 1024, false, true, 800, 600},
+        {"without either it ends at 640", 1280, 1024, false, false, 640, 480},
+        {"an odd width still ends", 1100, 1000, false, false, 640, 480},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto g = MakeDevice();
+        g->mDesktopWidth = 1280;
+        g->mDesktopHeight = 1024;
+        g->mDisplayModes.Add(new Point(640, 480));
+        if (c.has1024)
+            g->mDisplayModes.Add(new Point(1024, 768));
+        if (c.has800)
+            g->mDisplayModes.Add(new Point(800, 600));
+        g->mFullscreen = false;
+        g->mWidth = c.width;
+        g->mHeight = c.height;
+        g->FitWindowSize();
+        EXPECT_EQ(g->mWidth, c.wantW);
+        EXPECT_EQ(g->mHeight, c.wantH);
+    }
+    // A 24-bit desktop cannot host a window.
+    auto g = MakeDevice();
+    g->mDesktopDepth = 24;
+    EXPECT_FALSE(g->CheckDesktop());
+    EXPECT_TRUE(g->mFullscreen);
+    EXPECT_STREQ(g->mWindowedImpossibleReason.c_str(),
+                 "Your desktop color depth must be set to 16 bit or 32 bit color");
+    g->mDesktopDepth = 16;
+    EXPECT_TRUE(g->CheckDesktop());
+    EXPECT_FALSE(g->mWindowedImpossible);
+}
+
+TEST_F(DisplaySettingsTest, TextureSizesArePowersOfTwoWithinTheAspect)
+{
+    auto g = MakeDevice();
+    struct Case
+    {
+        int w, h;
+        float aspect;
+        float wantW, wantH;
+    };
+    const Case cases[] = {{100, 60, 8, 128, 64},
+                          {300, 10, 8, 512, 64},
+                          {300, 10, 32, 512, 16},
+                          {10, 300, 8, 64, 512},
+                          {0, 1, 8, 1, 1}};
+    for (const Case& c : cases)
+    {
+        g->mMaxTextureAspect = c.aspect;
+        const Point p = g->FitTextureSize(c.w, c.h);
+        EXPECT_EQ(p.x, c.wantW) << c.w << "x" << c.h;
+        EXPECT_EQ(p.y, c.wantH) << c.w << "x" << c.h;
+    }
+}
+
+} // namespace

@@ -1,0 +1,99 @@
+// Device objects, reactivation recovery and a lost display, on a safe-mode display.
+#include "engine/graphics/GraphicDevice.h"
+#include "engine/graphics/Graphics.h"
+#include "support/Scenario.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using testing_support::Scenario;
+using testing_support::ScriptedApp;
+
+namespace
+{
+
+std::string gCalls;
+
+class Recorder : public GraphicDevice
+{
+public:
+    explicit Recorder(char name) : mName(name) {}
+    void ReleaseMe() override { gCalls += std::string("release ") + mName + ";"; }
+    void RecoverMe() override { gCalls += std::string("recover ") + mName + ";"; }
+    char mName;
+};
+
+class RecoveryTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        gCalls.clear();
+        mScenario.Folder().WriteText("Profiles/CONFIG.CFG", "DX::SafeMode=1\r\nDX::Fullscreen=1\r\n");
+        ASSERT_TRUE(mScenario.Start(new ScriptedApp()));
+        ASSERT_TRUE(gGraphics.mSafeMode);
+        ASSERT_TRUE(gGraphics.mFullscreen);
+    }
+    void TearDown() override { mScenario.Finish(); }
+    Scenario mScenario;
+};
+
+TEST_F(RecoveryTest, ReactivationRecoversEveryObjectOnceInRegistrationOrder)
+{
+    Recorder a('a'), b('b'), c('c');
+    a.Register();
+    b.Register();
+    a.Register(); // listed once
+    c.Register();
+    gGraphics.SetActive(true);
+    ASSERT_TRUE(gGraphics.RecoveryPending());
+    gGraphics.BeginFrame();
+    EXPECT_FALSE(gGraphics.RecoveryPending());
+    // The full-screen display is re-created once, and the objects rebuild once.
+    EXPECT_EQ(gCalls, "recover a;recover b;recover c;");
+    // The frame after recovery draws.
+    gGraphics.SetColor(1.0f, 0.0f, 0.0f, 1.0f);
+    gGraphics.FillRect(100, 100, 50, 50);
+    gGraphics.EndFrame();
+    gGraphics.Present();
+    EXPECT_EQ(gGraphics.PixelAt(100, 100), 0xFF0000u);
+
+    // A deactivation before the next frame cancels the recovery.
+    gCalls.clear();
+    gGraphics.SetActive(true);
+    gGraphics.SetActive(false);
+    gGraphics.BeginFrame();
+    gGraphics.EndFrame();
+    EXPECT_EQ(gCalls, "");
+
+    // An object that is destroyed leaves the list; release happens only at shut-down.
+    {
+        Recorder d('d');
+        d.Register();
+    }
+    gGraphics.Shutdown();
+    EXPECT_EQ(gCalls, "release a;release b;release c;");
+    EXPECT_FALSE(a.mRegistered);
+}
+
+TEST_F(RecoveryTest, FailedPresentLeavesTheNextPresentToRecreateTheDisplay)
+{
+    gGraphics.BeginFrame();
+    gGraphics.Clear(0.0f, 0.0f, 1.0f);
+    gGraphics.EndFrame();
+    gGraphics.mDisplayLost = true;
+    gGraphics.Present();
+    EXPECT_FALSE(gGraphics.IsDisplayLost());
+    // The display was made again (its count starts over) and the frame presented.
+    EXPECT_EQ(gGraphics.mPresentCount, 1);
+    gGraphics.BeginFrame();
+    gGraphics.Clear(0.0f, 1.0f, 0.0f);
+    gGraphics.EndFrame();
+    gGraphics.Present();
+    EXPECT_EQ(gGraphics.mPresentCount, 2);
+    EXPECT_EQ(gGraphics.PixelAt(10, 10), 0x00FF00u);
+    EXPECT_EQ(gGraphics.PixelAt(0, 10), 0u);
+}
+
+} // namespace

@@ -1,0 +1,202 @@
+// One scene drawn through the graphics device in safe mode, in each display pixel format, compared with
+// golden pixels; the screenshots are written as PNG next to the test binary.
+#include "engine/graphics/Graphics.h"
+#include "engine/graphics/MatrixMath.h"
+#include "engine/graphics/Texture.h"
+#include "support/Scenario.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+
+using testing_support::Scenario;
+using testing_support::ScriptedApp;
+
+namespace
+{
+
+const std::string gShotFolder = std::filesystem::current_path().string();
+
+uint64_t PictureHash()
+{
+    uint64_t h = 1469598103934665603ull;
+    for (int y = 0; y < gGraphics.mHeight; ++y)
+    {
+        for (int x = 0; x < gGraphics.mWidth; ++x)
+        {
+            const uint32_t p = gGraphics.PixelAt(x, y);
+            for (int i = 0; i < 4; ++i)
+            {
+                h ^= (p >> (i * 8)) & 0xFFu;
+                h *= 1099511628211ull;
+            }
+        }
+    }
+    return h;
+}
+
+// A 16 x 16 texture: opaque red left half, half-transparent blue right half, a transparent bottom row.
+Texture* MakeTexture()
+{
+    Texture* t = new Texture();
+    t->mSurface = gGraphics.CreateTexture(16, 16, &t->mDesc);
+    t->mWidth = 16;
+    t->mHeight = 16;
+    t->mHasAlpha = true;
+    void* memory = nullptr;
+    t->mSurface->Lock(&memory, plat::DDLOCK_WAIT);
+    for (int y = 0; y < 16; ++y)
+    {
+        uint32_t* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(memory) + y * t->mDesc.pitch);
+        for (int x = 0; x < 16; ++x)
+            row[x] = y == 15 ? 0u : (x < 8 ? 0xFFFF0000u : 0x800000FFu);
+    }
+    t->mSurface->Unlock();
+    return t;
+}
+
+void DrawTexturedQuad(Texture* texture, VertexBuffer& quad, float x, float y, float size)
+{
+    TexVertex* v = static_cast<TexVertex*>(quad.Lock());
+    const float xs[4] = {0, size, 0, size};
+    const float ys[4] = {0, 0, size, size};
+    for (int i = 0; i < 4; ++i)
+        v[i] = TexVertex{xs[i], ys[i], 1.0f, xs[i] / size, ys[i] / size};
+    quad.Unlock();
+    Matrix world;
+    MatrixTranslation(world, x, y, 0.0f);
+    gGraphics.SetWorldTransform(world);
+    gGraphics.Enter2D();
+    Material m(Color(1.0f, 1.0f, 1.0f, 1.0f));
+    m.mTexture = texture;
+    gGraphics.SetMaterial(m);
+    gGraphics.DrawVertexBuffer(quad, 4, 0);
+}
+
+void DrawScene()
+{
+    gGraphics.Clear(0.1f, 0.2f, 0.3f);
+    // Fills: opaque, translucent over it, transparent (nothing).
+    gGraphics.SetColor(1.0f, 0.5f, 0.25f, 1.0f);
+    gGraphics.FillRect(20, 20, 200, 100);
+    gGraphics.SetColor(0.0f, 1.0f, 0.0f, 0.5f);
+    gGraphics.FillRect(120, 70, 200, 100);
+    gGraphics.SetColor(1.0f, 1.0f, 1.0f, 0.0f);
+    gGraphics.FillRect(0, 0, 800, 600);
+
+    // A gradient quad, drawn through the offset and clipped by a pushed clip rectangle.
+    gGraphics.PushClipRect();
+    gGraphics.Translate(400, 20);
+    gGraphics.SetClipRect(0, 0, 300, 120);
+    const Point corners[4] = {Point(-50, 0), Point(350, 0), Point(-50, 200), Point(350, 200)};
+    const Color colours[4] = {Color(1, 0, 0, 1), Color(0, 1, 0, 1), Color(0, 0, 1, 1), Color(1, 1, 1, 1)};
+    gGraphics.DrawGradientQuad(corners, colours);
+    gGraphics.Translate(-400, -20);
+    gGraphics.PopClipRect();
+
+    // A rotated coloured strip, clipped to a band.
+    gGraphics.SetClipRect(0, 200, 800, 150);
+    Matrix rotate;
+    Matrix move;
+    Matrix world;
+    MatrixRotationZ(rotate, 0.5f);
+    MatrixTranslation(move, 150, 260, 0);
+    MatrixMultiply(world, rotate, move);
+    gGraphics.SetWorldTransform(world);
+    gGraphics.Enter2D();
+    gGraphics.SetColor(1.0f, 1.0f, 1.0f, 1.0f);
+    gGraphics.SetMaterial(Material(gGraphics.mColor));
+    Vertex2D strip[4] = {{-100, -40, 1, 0xFFFFFF00u, 0, 0},
+                         {100, -40, 1, 0xFFFF00FFu, 0, 0},
+                         {-100, 40, 1, 0xFF00FFFFu, 0, 0},
+                         {100, 40, 1, 0xFFFFFFFFu, 0, 0}};
+    gGraphics.DrawStrip(strip, 4);
+    gGraphics.ResetClipRect();
+
+    // Textured quads: plain, tinted translucent through the colour stack, and additive.
+    Texture* texture = MakeTexture();
+    VertexBuffer quad;
+    quad.Create(4, false);
+    DrawTexturedQuad(texture, quad, 400, 200, 128);
+    gGraphics.PushColor();
+    gGraphics.SetColor(1.0f, 1.0f, 0.0f, 0.5f);
+    DrawTexturedQuad(texture, quad, 560, 200, 128);
+    gGraphics.PopColor();
+    gGraphics.SetAdditive(true);
+    DrawTexturedQuad(texture, quad, 400, 400, 128);
+    gGraphics.SetAdditive(false);
+    gGraphics.ResetColor();
+
+    gGraphics.EndFrame();
+    gGraphics.Present();
+    texture->mSurface->Release();
+    delete texture;
+}
+
+class SceneTest : public testing::TestWithParam<plat::PixelFormat>
+{
+protected:
+    void SetUp() override
+    {
+        gGraphics.mDisplayFormatForced = true;
+        gGraphics.mForcedDisplayFormat = GetParam();
+        mScenario.Folder().WriteText("Profiles/CONFIG.CFG", "DX::SafeMode=1\r\n");
+        ASSERT_TRUE(mScenario.Start(new ScriptedApp()));
+        ASSERT_TRUE(gGraphics.IsReady());
+        ASSERT_TRUE(gGraphics.mSafeMode);
+        gGraphics.BeginFrame();
+    }
+    void TearDown() override
+    {
+        gGraphics.mDisplayFormatForced = false;
+        mScenario.Finish();
+    }
+    Scenario mScenario;
+};
+
+struct Golden
+{
+    plat::PixelFormat format;
+    const char* name;
+    uint64_t hash;
+};
+
+const Golden kGoldens[] = {
+    {plat::PixelFormat::Xrgb8888, "xrgb8888", 0x3d3b5989a6167972ull},
+    {plat::PixelFormat::Rgb565, "rgb565", 0x9daccb84c2c5201bull},
+    {plat::PixelFormat::Rgb555, "rgb555", 0x9fb187d0feb923ccull},
+};
+
+TEST_P(SceneTest, SafeModeSceneMatchesItsGoldenPixels)
+{
+    const Golden* golden = nullptr;
+    for (const Golden& g : kGoldens)
+        golden = g.format == GetParam() ? &g : golden;
+    ASSERT_NE(golden, nullptr);
+    DrawScene();
+    EXPECT_EQ(gGraphics.mWidth, 640);
+    EXPECT_EQ(gGraphics.mScaleWidth, 0.8f);
+    const std::string shot = gShotFolder + "/scene_" + golden->name + ".png";
+    EXPECT_TRUE(Scenario::Screenshot(shot));
+    const uint64_t hash = PictureHash();
+    EXPECT_EQ(hash, golden->hash) << shot << std::hex << " hash 0x" << hash;
+    if (GetParam() == plat::PixelFormat::Xrgb8888)
+    {
+        // Channels are trunc(value x 255): the clear colour and the opaque fill.
+        EXPECT_EQ(gGraphics.PixelAt(5, 5), 0x19334Cu);
+        EXPECT_EQ(gGraphics.PixelAt(50, 50), 0xFF7F3Fu);
+        // Outside the pushed clip rectangle the gradient left the background alone.
+        EXPECT_EQ(gGraphics.PixelAt(600, 50), 0x19334Cu);
+    }
+
+    // The frame's outermost rows and columns are black; the clear colour is just inside.
+    for (const auto& p : {std::pair{0, 0}, std::pair{639, 479}, std::pair{320, 0}, std::pair{0, 240}})
+        EXPECT_EQ(gGraphics.PixelAt(p.first, p.second), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, SceneTest,
+                         testing::Values(plat::PixelFormat::Xrgb8888, plat::PixelFormat::Rgb565,
+                                         plat::PixelFormat::Rgb555));
+
+} // namespace
