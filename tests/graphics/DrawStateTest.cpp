@@ -1,0 +1,113 @@
+// Drawing state on a safe-mode display: packing, the material's binding and blending, fills.
+#include "engine/graphics/Graphics.h"
+#include "engine/graphics/Texture.h"
+#include "support/Scenario.h"
+
+#include <gtest/gtest.h>
+
+using testing_support::Scenario;
+using testing_support::ScriptedApp;
+
+namespace
+{
+
+class DrawStateTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        mScenario.Folder().WriteText("Profiles/CONFIG.CFG", "DX::SafeMode=1\r\n");
+        ASSERT_TRUE(mScenario.Start(new ScriptedApp()));
+        ASSERT_TRUE(gGraphics.mSafeMode);
+        gGraphics.BeginFrame();
+    }
+    void TearDown() override
+    {
+        gGraphics.EndFrame();
+        gGraphics.mDisplayFormatForced = false;
+        mScenario.Finish();
+    }
+    Texture* MakeTexture(uint32_t texel)
+    {
+        Texture* t = new Texture();
+        t->mSurface = gGraphics.CreateTexture(4, 4, &t->mDesc);
+        t->mSurface->Fill(texel, nullptr);
+        t->mHasAlpha = (texel >> 24) != 0xFF;
+        return t;
+    }
+    void Drop(Texture* t)
+    {
+        gGraphics.mSoftwareDevice.UnsetTexture();
+        t->mSurface->Release();
+        delete t;
+    }
+    Scenario mScenario;
+};
+
+TEST_F(DrawStateTest, PackingTruncatesAndFollowsTheDisplayFormat)
+{
+    gGraphics.SetColor(1.0f, 0.5f, 0.25f, 1.0f);
+    gGraphics.FillRect(0, 0, 10, 10);
+    EXPECT_EQ(gGraphics.mFillQuad[0].color, 0xFFFF7F3Fu);
+
+    gGraphics.EndFrame();
+    gGraphics.mDisplayFormatForced = true;
+    gGraphics.mForcedDisplayFormat = plat::PixelFormat::Rgb565;
+    gGraphics.CreateDisplay();
+    EXPECT_EQ(gGraphics.PackColor(255, 128, 64), 0xFC08u);
+    EXPECT_EQ(gGraphics.mSoftwareDevice.mSurfaceDesc.bitCount, 16u);
+    gGraphics.BeginFrame();
+}
+
+TEST_F(DrawStateTest, FillsSkipTransparentAndBlendTranslucent)
+{
+    gGraphics.SetDefaultStates();
+    gGraphics.SetColor(1.0f, 1.0f, 1.0f, 0.0f);
+    gGraphics.FillRect(0, 0, 10, 10);
+    EXPECT_EQ(gGraphics.mAlphaBlendState, 0);
+    EXPECT_EQ(gGraphics.m2DState, 0);
+    gGraphics.SetColor(1.0f, 1.0f, 1.0f, 0.5f);
+    gGraphics.FillRect(0, 0, 10, 10);
+    EXPECT_EQ(gGraphics.mAlphaBlendState, 1);
+    EXPECT_EQ(gGraphics.m2DState, 1);
+}
+
+TEST_F(DrawStateTest, TexturesBindOnceAndBlendingFollowsEachDraw)
+{
+    Texture* opaque = MakeTexture(0xFF808080u);
+    Material m(Color(1, 1, 1, 1));
+    m.mTexture = opaque;
+    gGraphics.SetColor(1.0f, 1.0f, 1.0f, 1.0f);
+    gGraphics.SetMaterial(m);
+    EXPECT_EQ(gGraphics.mCurrentTexture, opaque->mSurface);
+    EXPECT_EQ(gGraphics.mAlphaBlendState, 2);
+    EXPECT_TRUE(opaque->mSurface->IsLocked());
+    // The same texture again: still bound, blending decided by this draw's colour.
+    gGraphics.SetColor(1.0f, 1.0f, 1.0f, 0.99f);
+    gGraphics.SetMaterial(m);
+    EXPECT_EQ(gGraphics.mAlphaBlendState, 1);
+    // The applied colour is the material's times the current colour.
+    EXPECT_FLOAT_EQ(gGraphics.MaterialColor().a, 0.99f);
+    // An untextured draw between makes the next textured one bind again.
+    gGraphics.SetMaterial(Material(gGraphics.mColor));
+    EXPECT_EQ(gGraphics.mCurrentTexture, nullptr);
+    EXPECT_FALSE(opaque->mSurface->IsLocked());
+    gGraphics.SetMaterial(m);
+    EXPECT_TRUE(opaque->mSurface->IsLocked());
+    Drop(opaque);
+}
+
+TEST_F(DrawStateTest, ClipStackRestoresTheScreenRectangleAcrossOffsets)
+{
+    gGraphics.Translate(3, 0);
+    gGraphics.SetClipRect(10.5f, 20, 30, 40);
+    gGraphics.PushClipRect();
+    gGraphics.Translate(-3, 0);
+    gGraphics.SetClipRect(0, 0, 1, 1);
+    gGraphics.PopClipRect();
+    EXPECT_EQ(gGraphics.mClipRect, Rect(13.0f, 20.0f, 30.0f, 40.0f));
+    gGraphics.PopClipRect();
+    EXPECT_EQ(gGraphics.mClipRect, Rect(13.0f, 20.0f, 30.0f, 40.0f));
+}
+
+} // namespace
