@@ -314,6 +314,10 @@ public:
 
     // Draws with identical state may be joined into one submission (flushed before uploads and reads).
     void SetBatching(bool on);
+    // Waits for the window's vertical retrace when presenting (on by default where the driver does it).
+    bool SetVsync(bool on) { return DoSetVsync(on); }
+    // Returns once every draw asked for so far has reached the target (for timing).
+    void Finish() { DoFinish(); }
 
     int32_t Width() const { return mWidth; }
     int32_t Height() const { return mHeight; }
@@ -336,6 +340,8 @@ protected:
     virtual bool DoPresent(const uint32_t* picture, int32_t width, int32_t height, int32_t pitchBytes) = 0;
     virtual bool DoRecover() = 0;
     virtual void DoSetBatching(bool) {}
+    virtual bool DoSetVsync(bool) { return true; }
+    virtual void DoFinish() {}
 
     const std::array<float, 4>& ClipPlane(uint32_t index) const { return mClipPlanes[index]; }
 

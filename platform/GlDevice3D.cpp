@@ -142,47 +142,6 @@ uint8_t ToByte(float v)
     return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
 }
 
-// The ARGB pixels of a surface of any of the four formats, alpha opaque where the format has none.
-void ToArgb(const uint8_t* pixels, const SurfaceDesc& desc, PixelFormat format, std::vector<uint32_t>& out)
-{
-    out.resize(static_cast<size_t>(desc.width) * static_cast<size_t>(desc.height));
-    for (int32_t y = 0; y < desc.height; ++y)
-    {
-        const uint8_t* row = pixels + static_cast<size_t>(y) * static_cast<size_t>(desc.pitch);
-        uint32_t* dst = out.data() + static_cast<size_t>(y) * static_cast<size_t>(desc.width);
-        for (int32_t x = 0; x < desc.width; ++x)
-        {
-            if (format == PixelFormat::Argb8888 || format == PixelFormat::Xrgb8888)
-            {
-                uint32_t p;
-                std::memcpy(&p, row + static_cast<size_t>(x) * 4, 4);
-                dst[x] = format == PixelFormat::Argb8888 ? p : p | 0xFF000000u;
-                continue;
-            }
-            uint16_t p;
-            std::memcpy(&p, row + static_cast<size_t>(x) * 2, 2);
-            uint32_t r, g, b;
-            if (format == PixelFormat::Rgb565)
-            {
-                r = (p >> 11) & 0x1F;
-                g = (p >> 5) & 0x3F;
-                b = p & 0x1F;
-                g = (g << 2) | (g >> 4);
-            }
-            else
-            {
-                r = (p >> 10) & 0x1F;
-                g = (p >> 5) & 0x1F;
-                b = p & 0x1F;
-                g = (g << 3) | (g >> 2);
-            }
-            r = (r << 3) | (r >> 2);
-            b = (b << 3) | (b >> 2);
-            dst[x] = 0xFF000000u | (r << 16) | (g << 8) | b;
-        }
-    }
-}
-
 // The driver libraries stay loaded until exit in sanitised builds, so leak reports can name them.
 void KeepDriverLoaded()
 {
@@ -226,6 +185,15 @@ protected:
     {
         Flush();
         mBatching = on;
+    }
+    bool DoSetVsync(bool on) override { return Current() && SDL_GL_SetSwapInterval(on ? 1 : 0) == 0; }
+    void DoFinish() override
+    {
+        Flush();
+        if (Current())
+        {
+            glFinish();
+        }
     }
 
 private:
@@ -409,8 +377,7 @@ void GlDevice3D::EnsureTexture(Surface* texture)
     }
     glBindTexture(GL_TEXTURE_2D, entry.name);
     const SurfaceDesc& desc = texture->Desc();
-    const bool read = texture->Inspect([&](const uint8_t* pixels)
-                                       { ToArgb(pixels, desc, texture->Format(), mScratch); }) == DD_OK;
+    const bool read = SurfaceToArgb(*texture, mScratch);
     if (!read && !fresh)
     {
         return; // another thread is writing; its Unlock brings the next upload

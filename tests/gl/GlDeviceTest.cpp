@@ -370,6 +370,51 @@ TEST_F(GlDevice, PointFilteringKeepsTexelsSharpAndLinearBlendsThem)
     texture->Release();
 }
 
+TEST_F(GlDevice, TexturedQuadsAreTintedByTheMaterialAndCutByWorldSpaceClipPlanes)
+{
+    Surface* texture = MakeTexture(4, 4, std::vector<uint32_t>(16, 0xFFFFFFFFu));
+    mDevice->Clear(0xFF000000u, 1, 0);
+    mDevice->SetTexture(0, texture);
+    mDevice->SetRenderState(RS_ALPHABLENDENABLE, 1);
+    Material(1, 0.5f, 0, 0.5f);
+    // Moved right by 8 in world space; the plane keeps x <= 20 of the world.
+    Matrix4 world;
+    world.at(3, 0) = 8;
+    mDevice->SetTransform(TRANSFORM_WORLD, world);
+    ASSERT_EQ(mDevice->SetClipPlane(0, {-1, 0, 0, 20}), DD_OK);
+    mDevice->SetRenderState(RS_CLIPPLANEENABLE, 1);
+    Quad(FVF_TEXTURED, PRIM_TRIANGLESTRIP, 0, 0, 16, 8, 0);
+    mDevice->SetRenderState(RS_CLIPPLANEENABLE, 0);
+    mDevice->SetTransform(TRANSFORM_WORLD, Matrix4());
+    const std::vector<uint32_t> p = Read();
+    EXPECT_EQ(At(p, 7, 4) & 0xFFFFFF, 0u);
+    EXPECT_TRUE(Near(At(p, 8, 4), 0x804000u, 1)) << Hex(At(p, 8, 4));
+    EXPECT_TRUE(Near(At(p, 19, 4), 0x804000u, 1)) << Hex(At(p, 19, 4));
+    EXPECT_EQ(At(p, 21, 4) & 0xFFFFFF, 0u);
+    mDevice->SetTexture(0, nullptr);
+    texture->Release();
+}
+
+TEST_F(GlDevice, SixteenBitTexturesAreWidenedOnUpload)
+{
+    SurfaceDesc want;
+    want.flags = DDSD_WIDTH | DDSD_HEIGHT;
+    want.width = 2;
+    want.height = 1;
+    for (PixelFormat format : {PixelFormat::Rgb565, PixelFormat::Rgb555})
+    {
+        Surface* texture = nullptr;
+        ASSERT_EQ(CreateSurface(want, format, &texture), DD_OK);
+        ASSERT_EQ(texture->Fill(PackRgb(texture->Desc(), 255, 0, 255), nullptr), DD_OK);
+        mDevice->SetTexture(0, texture);
+        mDevice->SetRenderState(RS_LIGHTING, 0);
+        Quad(FVF_COLORED, PRIM_TRIANGLESTRIP, 0, 0, 8, 8, 0xFFFFFFFFu);
+        EXPECT_EQ(Read()[4 * kSize + 4] & 0xFFFFFF, 0xFF00FFu);
+        mDevice->SetTexture(0, nullptr);
+        texture->Release();
+    }
+}
+
 TEST_F(GlDevice, ChangedPixelsAreUploadedBeforeTheNextDrawEvenWhileBound)
 {
     Surface* texture = MakeTexture(4, 4, std::vector<uint32_t>(16, 0xFFFF0000u));
