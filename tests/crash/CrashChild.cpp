@@ -29,6 +29,16 @@ const char* Env(const char* name)
     *reinterpret_cast<volatile int*>(uintptr_t{8}) = 1;
 }
 
+volatile bool gKeepGoing = true;
+
+// Runs until the stack is used up; the fault then arrives with no stack left but the alternate one.
+[[gnu::noinline]] int Overflow(int depth)
+{
+    volatile char pad[512];
+    pad[0] = static_cast<char>(depth);
+    return gKeepGoing ? Overflow(depth + 1) + pad[0] : 0;
+}
+
 void DriveReportWindow(CrashReporter& reporter)
 {
     static int step = 0;
@@ -75,6 +85,12 @@ int main(int argc, char** argv)
     {
         plat::Thread thread;
         thread.Start([] { Fault(); });
+        thread.Join();
+    }
+    else if (mode == "overflow")
+    {
+        plat::Thread thread;
+        thread.Start([] { Overflow(0); });
         thread.Join();
     }
     else if (mode == "abort")

@@ -135,7 +135,8 @@ std::vector<std::string> CheckCrashText(const std::string& text, const char* mod
 TEST(CrashChild, FaultsAreReportedWithTheirFields)
 {
     // A fault on the main thread, one on a thread of ours, an abort and the command-line switch all end
-    // in the same report. An abort stops inside the C library, whose frames need not be walkable.
+    // in the same report; so does a thread that used up its stack. An abort stops inside the C library,
+    // whose frames need not be walkable.
     struct Case
     {
         const char* mode;
@@ -143,7 +144,8 @@ TEST(CrashChild, FaultsAreReportedWithTheirFields)
         bool callers;
     };
     for (const Case& c : {Case{"main", "crash_child", true}, Case{"thread", "crash_child", true},
-                          Case{"abort", "libc", false}, Case{"-crash", "crash_child", true}})
+                          Case{"overflow", "crash_child", true}, Case{"abort", "libc", false},
+                          Case{"-crash", "crash_child", true}})
     {
         SCOPED_TRACE(c.mode);
         testing_support::TempFolder folder;
