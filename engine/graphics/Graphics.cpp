@@ -167,6 +167,12 @@ bool Graphics::Init(plat::WindowHandle window)
     LoadConfig();
     if (mSafeModeRequired)
         mSafeMode = true;
+    if (plat::GetDesktopMode(mDesktopDesc))
+    {
+        mDesktopWidth = mDesktopDesc.width;
+        mDesktopHeight = mDesktopDesc.height;
+        mDesktopDepth = static_cast<int32_t>(mDesktopDesc.bitCount);
+    }
     mWindowedImpossible = false;
     if (mDesktopWidth < 800)
     {
@@ -357,14 +363,12 @@ bool Graphics::HasDisplayMode(int width, int height)
 {
     if (mDisplayModes.mCount == 0)
     {
-        // Until the display layer lists its modes: the usual ones that fit the desktop, and the desktop.
-        const int sizes[][2] = {{640, 480}, {800, 600}, {1024, 768}, {1280, 1024}};
-        for (const auto& s : sizes)
-        {
-            if (s[0] <= mDesktopWidth && s[1] <= mDesktopHeight)
-                mDisplayModes.Add(new Point(static_cast<float>(s[0]), static_cast<float>(s[1])));
-        }
-        mDisplayModes.Add(new Point(static_cast<float>(mDesktopWidth), static_cast<float>(mDesktopHeight)));
+        for (const plat::DisplayModeInfo& mode : plat::ListDisplayModes())
+            mDisplayModes.Add(new Point(static_cast<float>(mode.width), static_cast<float>(mode.height)));
+        // Without video the list is empty: the desktop size stands for the modes.
+        if (mDisplayModes.mCount == 0)
+            mDisplayModes.Add(
+                new Point(static_cast<float>(mDesktopWidth), static_cast<float>(mDesktopHeight)));
     }
     for (int i = 0; i < mDisplayModes.mCount; ++i)
     {

@@ -4,9 +4,11 @@
 #include "engine/graphics/MatrixMath.h"
 #include "engine/graphics/Texture.h"
 #include "engine/graphics/TextureSplatter.h"
+#include "platform/Files.h"
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace
 {
@@ -463,9 +465,51 @@ uint32_t Graphics::PackColor(int r, int g, int b) const
 
 bool Graphics::SaveSurfaceBMP(const char* fileName, plat::Surface* surface)
 {
-    (void)fileName;
-    (void)surface;
-    return false;
+    if (surface == nullptr)
+        surface = mRenderSurface;
+    std::vector<uint32_t> argb;
+    if (surface == nullptr || fileName == nullptr || !plat::SurfaceToArgb(*surface, argb))
+        return false;
+    const int64_t width = surface->Desc().width;
+    const int64_t height = surface->Desc().height;
+    const int64_t rowSize = ((width * 24 + 31) / 32) * 4;
+    const int64_t imageSize = rowSize * height;
+    if (width <= 0 || height <= 0 || imageSize > INT32_MAX - 54)
+        return false;
+    std::vector<uint8_t> file(static_cast<size_t>(54 + imageSize), 0);
+    auto put16 = [&file](size_t at, uint32_t v)
+    {
+        file[at] = static_cast<uint8_t>(v);
+        file[at + 1] = static_cast<uint8_t>(v >> 8);
+    };
+    auto put32 = [&put16](size_t at, uint32_t v)
+    {
+        put16(at, v & 0xFFFFu);
+        put16(at + 2, v >> 16);
+    };
+    file[0] = 'B';
+    file[1] = 'M';
+    put32(2, static_cast<uint32_t>(54 + imageSize));
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, static_cast<uint32_t>(width));
+    put32(22, static_cast<uint32_t>(height));
+    put16(26, 1);
+    put16(28, 24);
+    put32(34, static_cast<uint32_t>(imageSize));
+    // Bottom-up rows of blue, green, red.
+    for (int64_t y = 0; y < height; ++y)
+    {
+        uint8_t* row = file.data() + 54 + (height - 1 - y) * rowSize;
+        for (int64_t x = 0; x < width; ++x)
+        {
+            const uint32_t p = argb[static_cast<size_t>(y * width + x)];
+            row[x * 3] = static_cast<uint8_t>(p);
+            row[x * 3 + 1] = static_cast<uint8_t>(p >> 8);
+            row[x * 3 + 2] = static_cast<uint8_t>(p >> 16);
+        }
+    }
+    return plat::WriteWholeFile(fileName, file.data(), file.size());
 }
 
 // ---- Texture atlas

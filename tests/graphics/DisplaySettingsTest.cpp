@@ -24,6 +24,13 @@ const char* kCards = "<CARD name=\"Other Card\"><DEFAULTCOLORDEPTH>16</DEFAULTCO
 class DisplaySettingsTest : public testing::Test
 {
 protected:
+    void SetUp() override
+    {
+        const plat::DisplayModeInfo desktop{1280, 1024, 32};
+        const std::vector<plat::DisplayModeInfo> modes = {{640, 480, 32}, {800, 600, 16}, {1024, 768, 32}};
+        plat::InjectDisplayModes(&desktop, &modes);
+    }
+    void TearDown() override { plat::InjectDisplayModes(nullptr, nullptr); }
     std::unique_ptr<Graphics> MakeDevice(const char* card = "Test Card   ")
     {
         auto g = std::make_unique<Graphics>();
@@ -200,6 +207,12 @@ TEST_F(DisplaySettingsTest, WindowFitsTheDesktopInModeSteps)
         EXPECT_EQ(g->mWidth, c.wantW);
         EXPECT_EQ(g->mHeight, c.wantH);
     }
+    // The layer's mode sizes, the desktop's among them.
+    auto modes = MakeDevice();
+    EXPECT_TRUE(modes->HasDisplayMode(1024, 768));
+    EXPECT_TRUE(modes->HasDisplayMode(1280, 1024));
+    EXPECT_FALSE(modes->HasDisplayMode(1280, 768));
+
     // A 24-bit desktop cannot host a window.
     auto g = MakeDevice();
     g->mDesktopDepth = 24;

@@ -1,6 +1,7 @@
 // Drawing state on a safe-mode display: packing, the material's binding and blending, fills.
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/Texture.h"
+#include "platform/Files.h"
 #include "support/Scenario.h"
 
 #include <gtest/gtest.h>
@@ -95,6 +96,27 @@ TEST_F(DrawStateTest, TexturesBindOnceAndBlendingFollowsEachDraw)
     gGraphics.SetMaterial(m);
     EXPECT_TRUE(opaque->mSurface->IsLocked());
     Drop(opaque);
+}
+
+TEST_F(DrawStateTest, SurfaceSavedAsBitmapHasItsHeaderAndBottomUpRows)
+{
+    plat::Surface* surface = gGraphics.CreateTexture(100, 60, nullptr);
+    ASSERT_NE(surface, nullptr);
+    surface->Fill(0xFF102030u, nullptr);
+    const plat::SurfaceRect top{0, 0, 100, 1};
+    surface->Fill(0xFFFFFFFFu, &top);
+    ASSERT_TRUE(gGraphics.SaveSurfaceBMP("shot.bmp", surface));
+    surface->Release();
+    std::vector<uint8_t> file;
+    ASSERT_TRUE(plat::ReadWholeFile("shot.bmp", file));
+    ASSERT_EQ(file.size(), 54u + 300u * 60u);
+    EXPECT_EQ(file[0], 'B');
+    EXPECT_EQ(file[10], 54);
+    EXPECT_EQ(file[28], 24);
+    // The last row in the file is the top row of the picture.
+    EXPECT_EQ(file[54], 0x30);
+    EXPECT_EQ(file[56], 0x10);
+    EXPECT_EQ(file[54 + 300 * 59], 0xFF);
 }
 
 TEST_F(DrawStateTest, ClipStackRestoresTheScreenRectangleAcrossOffsets)
