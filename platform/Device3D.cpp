@@ -352,6 +352,15 @@ int32_t Device3D::Present()
     return DoPresent(nullptr, 0, 0, 0) ? DD_OK : DDERR_GENERIC;
 }
 
+int32_t Device3D::ReadWindowPixels(std::vector<uint32_t>& out, int32_t& width, int32_t& height)
+{
+    if (mLost)
+    {
+        return DDERR_SURFACELOST;
+    }
+    return DoReadWindow(out, width, height) ? DD_OK : DDERR_GENERIC;
+}
+
 int32_t Device3D::PresentPicture(const uint32_t* pixels, int32_t width, int32_t height, int32_t pitchBytes)
 {
     if (pixels == nullptr || width <= 0 || height <= 0 || pitchBytes < width * 4 || pitchBytes % 4 != 0)

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace plat
 {
@@ -303,6 +304,10 @@ public:
     int32_t WritePixels(const SurfaceRect& rect, const uint32_t* in, int32_t pitchBytes);
     // Shows the target in the window, scaled to its client area.
     int32_t Present();
+    // With capture on, every Present keeps a copy of the picture it hands to the window (32-bit XRGB,
+    // rows top first, the window's drawable size), which ReadWindowPixels gives; DDERR_GENERIC before any.
+    void CaptureWindow(bool on) { mCaptureWindow = on; }
+    int32_t ReadWindowPixels(std::vector<uint32_t>& out, int32_t& width, int32_t& height);
     // Shows a CPU picture (32-bit XRGB) in the window in place of the target (the software renderer's).
     int32_t PresentPicture(const uint32_t* pixels, int32_t width, int32_t height, int32_t pitchBytes);
 
@@ -339,6 +344,7 @@ protected:
     virtual bool DoWrite(const SurfaceRect& rect, const uint32_t* in, int32_t pitchBytes) = 0;
     virtual bool DoPresent(const uint32_t* picture, int32_t width, int32_t height, int32_t pitchBytes) = 0;
     virtual bool DoRecover() = 0;
+    virtual bool DoReadWindow(std::vector<uint32_t>& out, int32_t& width, int32_t& height) = 0;
     virtual void DoSetBatching(bool) {}
     virtual bool DoSetVsync(bool) { return true; }
     virtual void DoFinish() {}
@@ -347,6 +353,7 @@ protected:
 
     DeviceFacts mFacts;
     Device3DStats mStats;
+    bool mCaptureWindow = false;
 
 private:
     bool ResolveRect(const SurfaceRect* rect, SurfaceRect& out) const;

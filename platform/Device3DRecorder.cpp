@@ -113,8 +113,24 @@ bool Device3DRecorder::DoWrite(const SurfaceRect& r, const uint32_t* in, int32_t
 
 bool Device3DRecorder::DoPresent(const uint32_t* picture, int32_t width, int32_t height, int32_t)
 {
+    if (picture == nullptr && mCaptureWindow)
+    {
+        mShown = mTarget;
+    }
     mCalls.push_back(picture == nullptr ? std::string("present")
                                         : "picture " + std::to_string(width) + "x" + std::to_string(height));
+    return true;
+}
+
+bool Device3DRecorder::DoReadWindow(std::vector<uint32_t>& out, int32_t& width, int32_t& height)
+{
+    if (mShown.empty())
+    {
+        return false;
+    }
+    out = mShown;
+    width = Width();
+    height = Height();
     return true;
 }
 

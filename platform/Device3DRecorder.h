@@ -50,11 +50,13 @@ protected:
     bool DoWrite(const SurfaceRect& rect, const uint32_t* in, int32_t pitchBytes) override;
     bool DoPresent(const uint32_t* picture, int32_t width, int32_t height, int32_t pitchBytes) override;
     bool DoRecover() override;
+    bool DoReadWindow(std::vector<uint32_t>& out, int32_t& width, int32_t& height) override;
 
 private:
     std::vector<Draw> mDraws;
     std::vector<std::string> mCalls;
     std::vector<uint32_t> mTarget;
+    std::vector<uint32_t> mShown; // the target as last presented
     std::unordered_map<Surface*, uint64_t> mUploaded;
     bool mFailRecover = false;
 };

@@ -181,6 +181,7 @@ protected:
     bool DoWrite(const SurfaceRect& rect, const uint32_t* in, int32_t pitchBytes) override;
     bool DoPresent(const uint32_t* picture, int32_t width, int32_t height, int32_t pitchBytes) override;
     bool DoRecover() override;
+    bool DoReadWindow(std::vector<uint32_t>& out, int32_t& width, int32_t& height) override;
     void DoSetBatching(bool on) override
     {
         Flush();
@@ -199,6 +200,7 @@ protected:
 private:
     bool Current() { return mContext != nullptr && SDL_GL_MakeCurrent(mWindow, mContext) == 0; }
     void DestroyContext();
+    void CaptureShown(int dw, int dh);
     void ReadFacts();
     // Uploads the texture when its pixels changed since the last upload; false when it has none yet.
     void EnsureTexture(Surface* texture);
@@ -219,6 +221,9 @@ private:
     std::vector<GlVertex> mPending;
     std::vector<GlVertex> mPrimitive;
     std::vector<uint32_t> mScratch;
+    std::vector<uint32_t> mShown;
+    int32_t mShownWidth = 0;
+    int32_t mShownHeight = 0;
 };
 
 bool GlDevice3D::MakeContext(std::string& error)
@@ -751,9 +756,46 @@ bool GlDevice3D::DoPresent(const uint32_t* picture, int32_t width, int32_t heigh
         glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
         glPixelZoom(1, 1);
     }
+    if (mCaptureWindow)
+    {
+        CaptureShown(dw, dh);
+    }
     SDL_GL_SwapWindow(mWindow);
     glBindFramebuffer(GL_FRAMEBUFFER, mFbo);
     return glGetError() == GL_NO_ERROR;
+}
+
+bool GlDevice3D::DoReadWindow(std::vector<uint32_t>& out, int32_t& width, int32_t& height)
+{
+    if (mShown.empty())
+    {
+        return false;
+    }
+    out = mShown;
+    width = mShownWidth;
+    height = mShownHeight;
+    return true;
+}
+
+void GlDevice3D::CaptureShown(int dw, int dh)
+{
+    std::vector<uint32_t> rows(static_cast<size_t>(dw) * static_cast<size_t>(dh));
+    // Read where the picture was just drawn (the back buffer, or the only one of a single-buffered window).
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    GLint drawn = GL_BACK;
+    glGetIntegerv(GL_DRAW_BUFFER, &drawn);
+    glReadBuffer(static_cast<GLenum>(drawn));
+    glReadPixels(0, 0, dw, dh, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, rows.data());
+    // The window's row 0 is its bottom.
+    mShown.resize(rows.size());
+    for (int y = 0; y < dh; ++y)
+    {
+        std::memcpy(&mShown[static_cast<size_t>(y) * static_cast<size_t>(dw)],
+                    &rows[static_cast<size_t>(dh - 1 - y) * static_cast<size_t>(dw)],
+                    static_cast<size_t>(dw) * 4);
+    }
+    mShownWidth = dw;
+    mShownHeight = dh;
 }
 
 bool GlDevice3D::DoRecover()

@@ -241,7 +241,22 @@ TEST_F(GlDevice, ReportsItselfAndReadsRowsTopFirst)
     const SurfaceRect rect{62, 62, 64, 64};
     ASSERT_EQ(mDevice->ReadPixels(&rect, corner, 8), DD_OK);
     EXPECT_EQ(corner[0] & 0xFFFFFF, 0xFF0000u);
-    EXPECT_EQ(mDevice->Present(), DD_OK);
+
+    // The window is given the target the same way up.
+    mDevice->CaptureWindow(true);
+    ASSERT_EQ(mDevice->Present(), DD_OK);
+    std::vector<uint32_t> shown;
+    int32_t w = 0;
+    int32_t h = 0;
+    ASSERT_EQ(mDevice->ReadWindowPixels(shown, w, h), DD_OK);
+    ASSERT_EQ(w, kSize);
+    ASSERT_EQ(h, kSize);
+    int differ = 0;
+    for (size_t i = 0; i < shown.size(); ++i)
+    {
+        differ += (shown[i] & 0xFFFFFF) != (p[i] & 0xFFFFFF);
+    }
+    EXPECT_EQ(differ, 0) << "top row " << Hex(shown[10]) << ", bottom row " << Hex(shown[63 * kSize + 10]);
 }
 
 struct BlendCase
