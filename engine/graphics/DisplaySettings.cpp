@@ -4,7 +4,10 @@
 #include "engine/Registry.h"
 #include "engine/XmlReader.h"
 #include "engine/graphics/Graphics.h"
+#include "platform/Files.h"
 #include "platform/MessageBox.h"
+
+#include <vector>
 
 namespace
 {
@@ -84,13 +87,22 @@ void Graphics::LoadConfig()
 
 void Graphics::ReadDevicesXml()
 {
+    std::vector<uint8_t> bytes;
+    // A missing table leaves the defaults.
+    if (mCardName.Length() == 0 || !plat::ReadWholeFile("data\\devices.xml", bytes))
+        return;
+    ApplyDevicesXml(bytes.data(), bytes.size());
+}
+
+void Graphics::ApplyDevicesXml(const void* data, size_t size)
+{
     String card = mCardName;
     // The identifier's text with its trailing blanks removed.
     card.TrimRight();
     if (card.Length() == 0)
         return;
     XmlReader reader;
-    reader.OpenFile(String("data\\devices.xml"));
+    reader.OpenBytes(data, size);
     for (;;)
     {
         XmlElement element;

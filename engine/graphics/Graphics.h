@@ -70,6 +70,8 @@ public:
     // ---- Display settings and the safe-mode choice
     void LoadConfig();
     void ReadDevicesXml();
+    // The card table's text: every CARD named like mCardName, in order.
+    void ApplyDevicesXml(const void* data, size_t size);
     void SaveConfig();
     void SetDefaultMode(int width, int height, bool fullscreen, int depth);
     void ConfirmHardware();

@@ -112,6 +112,28 @@ TEST_F(DisplaySettingsTest, CardTableEntries)
     }
 }
 
+TEST_F(DisplaySettingsTest, DamagedFilesLeaveTheDefaults)
+{
+    const std::string damaged[] = {
+        std::string("\0\xff<CARD name=\"Test Card\"><DEFAULTRESOLUTION>10", 40),
+        "<CARD name=\"Test Card\"><DEFAULTRESOLUTION>x768</DEFAULTRESOLUTION><DEFAULTCOLORDEPTH>",
+        "<CARD><DEFAULTCOLORDEPTH>32</DEFAULTCOLORDEPTH></CARD>",
+    };
+    for (const std::string& text : damaged)
+    {
+        mFolder.WriteText("data/devices.xml", text);
+        mFolder.WriteText("Profiles/CONFIG.CFG", "DX::ScreenWidth=abc\r\nDX::Screen");
+        auto g = MakeDevice();
+        g->LoadConfig();
+        EXPECT_EQ(g->mDefaultWidth, 800);
+        EXPECT_EQ(g->mDefaultColorDepth, 16);
+        // An unreadable stored width is 0, which falls back to a full-screen 800 x 600.
+        EXPECT_EQ(g->mWidth, 800);
+        EXPECT_EQ(g->mHeight, 600);
+        EXPECT_TRUE(g->mFullscreen);
+    }
+}
+
 TEST_F(DisplaySettingsTest, StoredKeysWinAndZeroSizesFallBack)
 {
     mFolder.WriteText("data/devices.xml", kCards);

@@ -1,0 +1,17 @@
+// The card table read by the graphics device: any bytes apply or are ignored, never crash.
+#include "engine/graphics/Graphics.h"
+
+#include <cstddef>
+#include <cstdint>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static Graphics* device = []
+    {
+        Graphics* g = new Graphics();
+        g->mCardName = "Test Card";
+        return g;
+    }();
+    device->ApplyDevicesXml(data, size);
+    return 0;
+}
