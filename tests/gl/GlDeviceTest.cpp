@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace plat;
@@ -444,6 +447,53 @@ TEST_F(GlDevice, ChangedPixelsAreUploadedBeforeTheNextDrawEvenWhileBound)
     const std::vector<uint32_t> p = Read();
     EXPECT_EQ(At(p, 4, 4) & 0xFFFFFF, 0xFF0000u);
     EXPECT_EQ(At(p, 20, 4) & 0xFFFFFF, 0x00FF00u);
+    mDevice->SetTexture(0, nullptr);
+    texture->Release();
+}
+
+TEST_F(GlDevice, ATextureAnotherThreadIsWritingKeepsItsLastUploadUntilTheWriterUnlocks)
+{
+    Surface* texture = MakeTexture(4, 4, std::vector<uint32_t>(16, 0xFFFF0000u));
+    mDevice->SetTexture(0, texture);
+    mDevice->SetRenderState(RS_LIGHTING, 0);
+    Quad(FVF_COLORED, PRIM_TRIANGLESTRIP, 0, 0, 8, 8, 0xFFFFFFFFu);
+    ASSERT_EQ(mDevice->Stats().uploads, 1u);
+
+    std::mutex m;
+    std::condition_variable cv;
+    int step = 0;
+    std::thread loader(
+        [&]
+        {
+            void* p = nullptr;
+            ASSERT_EQ(texture->Lock(&p, DDLOCK_WAIT), DD_OK);
+            for (int i = 0; i < 16; ++i)
+            {
+                static_cast<uint32_t*>(p)[i] = 0xFF00FF00u;
+            }
+            std::unique_lock<std::mutex> lock(m);
+            step = 1;
+            cv.notify_all();
+            cv.wait(lock, [&] { return step == 2; });
+            texture->Unlock();
+        });
+    {
+        std::unique_lock<std::mutex> lock(m);
+        cv.wait(lock, [&] { return step == 1; });
+    }
+    texture->MarkChanged(); // as a writer through Memory would
+    Quad(FVF_COLORED, PRIM_TRIANGLESTRIP, 8, 0, 16, 8, 0xFFFFFFFFu);
+    EXPECT_EQ(mDevice->Stats().uploads, 1u);
+    EXPECT_EQ(Read()[4 * kSize + 12] & 0xFFFFFF, 0xFF0000u);
+    {
+        std::lock_guard<std::mutex> lock(m);
+        step = 2;
+    }
+    cv.notify_all();
+    loader.join();
+    Quad(FVF_COLORED, PRIM_TRIANGLESTRIP, 16, 0, 24, 8, 0xFFFFFFFFu);
+    EXPECT_EQ(mDevice->Stats().uploads, 2u);
+    EXPECT_EQ(Read()[4 * kSize + 20] & 0xFFFFFF, 0x00FF00u);
     mDevice->SetTexture(0, nullptr);
     texture->Release();
 }
