@@ -1,5 +1,6 @@
 // Display modes, formats, device facts and the display's surfaces, loss and presenting.
 #include "platform/Device3D.h"
+#include "platform/Device3DRecorder.h"
 #include "platform/Display.h"
 #include "platform/Window.h"
 
@@ -152,33 +153,61 @@ protected:
 
 TEST_F(DisplayTest, SoftwareDisplaysInEachFormatShowTheirPictureAndSurviveLoss)
 {
-    MakeWindow(false);
-    for (PixelFormat format : {PixelFormat::Xrgb8888, PixelFormat::Rgb565, PixelFormat::Rgb555})
+    for (bool openGL : {false, true})
     {
-        DisplayOptions options;
-        options.width = 64;
-        options.height = 48;
-        options.hardware = false;
-        options.format = format;
-        ASSERT_EQ(mDisplay.Open(mWindow, options), DD_OK);
-        EXPECT_EQ(mDisplay.Device(), nullptr);
-        SurfaceDesc want;
-        DescribeFormat(format, want);
-        EXPECT_EQ(mDisplay.Primary()->Desc().bitCount, want.bitCount);
-        EXPECT_EQ(mDisplay.RenderSurface()->Desc().redMask, want.redMask);
-        EXPECT_EQ(mDisplay.RenderSurface()->Fill(PackRgb(want, 255, 0, 0), nullptr), DD_OK);
-        EXPECT_EQ(mDisplay.Present(), DD_OK);
-        std::vector<uint32_t> shown;
-        ASSERT_TRUE(SurfaceToArgb(*mDisplay.RenderSurface(), shown));
-        EXPECT_EQ(shown[0], 0xFFFF0000u); // full channels stay full when widened
+        mDisplay.Close();
+        if (mWindow != WindowHandle::None)
+        {
+            DestroyWindow(mWindow);
+        }
+        MakeWindow(openGL);
+        for (PixelFormat format : {PixelFormat::Xrgb8888, PixelFormat::Rgb565, PixelFormat::Rgb555})
+        {
+            DisplayOptions options;
+            options.width = 64;
+            options.height = 48;
+            options.hardware = false;
+            options.format = format;
+            ASSERT_EQ(mDisplay.Open(mWindow, options), DD_OK);
+            EXPECT_EQ(mDisplay.Device(), nullptr);
+            SurfaceDesc want;
+            DescribeFormat(format, want);
+            EXPECT_EQ(mDisplay.Primary()->Desc().bitCount, want.bitCount);
+            EXPECT_EQ(mDisplay.RenderSurface()->Desc().redMask, want.redMask);
+            EXPECT_EQ(mDisplay.RenderSurface()->Fill(PackRgb(want, 255, 0, 0), nullptr), DD_OK);
+            EXPECT_EQ(mDisplay.Present(), DD_OK);
+            std::vector<uint32_t> shown;
+            ASSERT_TRUE(SurfaceToArgb(*mDisplay.RenderSurface(), shown));
+            EXPECT_EQ(shown[0], 0xFFFF0000u); // full channels stay full when widened
 
-        mDisplay.MarkLost();
-        EXPECT_EQ(mDisplay.Present(), DDERR_SURFACELOST);
-        void* pixels = nullptr;
-        EXPECT_EQ(mDisplay.RenderSurface()->Lock(&pixels, DDLOCK_WAIT), DDERR_SURFACELOST);
-        EXPECT_EQ(mDisplay.Restore(), DD_OK);
-        EXPECT_EQ(mDisplay.Present(), DD_OK);
+            mDisplay.MarkLost();
+            EXPECT_EQ(mDisplay.Present(), DDERR_SURFACELOST);
+            void* pixels = nullptr;
+            EXPECT_EQ(mDisplay.RenderSurface()->Lock(&pixels, DDLOCK_WAIT), DDERR_SURFACELOST);
+            EXPECT_EQ(mDisplay.Restore(), DD_OK);
+            EXPECT_EQ(mDisplay.Present(), DD_OK)
+                << (openGL ? "through OpenGL" : "through the window surface");
+        }
     }
+}
+
+TEST(RecordingDisplay, NeedsNoWindowAndRecordsWhatItShows)
+{
+    Display display;
+    DisplayOptions options;
+    options.width = 32;
+    options.height = 24;
+    options.recorder = true;
+    ASSERT_EQ(display.Open(WindowHandle::None, options), DD_OK);
+    auto* device = dynamic_cast<Device3DRecorder*>(display.Device());
+    ASSERT_NE(device, nullptr);
+    EXPECT_EQ(device->Clear(0xFF102030u, 1, 0), DD_OK);
+    EXPECT_EQ(display.Present(), DD_OK);
+    ASSERT_EQ(display.ReadBack(), DD_OK);
+    std::vector<uint32_t> pixels;
+    ASSERT_TRUE(SurfaceToArgb(*display.RenderSurface(), pixels));
+    EXPECT_EQ(pixels[23 * 32 + 31], 0xFF102030u);
+    EXPECT_EQ(device->Calls(), (std::vector<std::string>{"clear ff102030", "present"}));
 }
 
 TEST_F(DisplayTest, HardwareDisplayDrawsIntoItsTargetAndFallsBackWithoutOpenGl)
