@@ -5,8 +5,10 @@
 #include "engine/graphics/GraphicDevice.h"
 #include "engine/graphics/Texture.h"
 #include "engine/graphics/TextureSplatter.h"
+#include "platform/Device3D.h"
 #include "platform/Window.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 
@@ -139,6 +141,8 @@ void Graphics::ReleaseDirectX()
         mRenderSurface->Release();
         mRenderSurface = nullptr;
     }
+    mDevice = nullptr;
+    mDisplay.Close();
 }
 
 std::string Graphics::ErrorName(int32_t code) const
@@ -219,12 +223,37 @@ void Graphics::CreateDisplay()
         mWindowedImpossible = true;
         mFullscreen = true;
     }
+    if (!mSafeMode && mUse3DDevice)
+    {
+        plat::DisplayOptions options;
+        options.width = mWidth;
+        options.height = mHeight;
+        options.fullscreen = mFullscreen;
+        options.hardware = true;
+        if (mDisplay.Open(mWindow, options) == plat::DD_OK && mDisplay.Device() != nullptr)
+        {
+            mDevice = mDisplay.Device();
+            mRenderSurface = mDisplay.RenderSurface();
+            mRenderSurface->AddRef();
+        }
+        else
+        {
+            // No 3D device: this display is made in safe mode instead, so the screen never stays blank.
+            gDebugLog.Log("Could not create the 3D device: %s", mDisplay.DeviceError().c_str());
+            mDisplay.Close();
+            mSafeMode = true;
+            mForceRecreate = false;
+            mWidth = 640;
+            mHeight = 480;
+        }
+    }
     plat::SurfaceDesc want;
     want.flags = plat::DDSD_WIDTH | plat::DDSD_HEIGHT | plat::DDSD_CAPS;
     want.width = mWidth;
     want.height = mHeight;
     want.caps = plat::DDSCAPS_OFFSCREENPLAIN;
-    const int32_t hr = plat::CreateSurface(want, DisplayFormat(), &mRenderSurface);
+    const int32_t hr =
+        mRenderSurface != nullptr ? plat::DD_OK : plat::CreateSurface(want, DisplayFormat(), &mRenderSurface);
     if (hr != plat::DD_OK || mRenderSurface == nullptr)
     {
         mRenderSurface = nullptr;
@@ -246,10 +275,21 @@ void Graphics::CreateDisplay()
     SetLogicalSize(mLogicalWidth, mLogicalHeight);
     mPresentCount = 0;
     SetDefaultStates();
-    // Texture limits of the CPU surfaces.
+    // Texture limits: the device's, or those of the CPU surfaces.
     mMinTextureSize = Point(1.0f, 1.0f);
     mMaxTextureSize = Point(32767.0f, 32767.0f);
     mMaxTextureAspect = 2048.0f;
+    if (mDevice != nullptr)
+    {
+        const plat::DeviceFacts& facts = mDevice->Facts();
+        mCardName = facts.description.c_str();
+        mMinTextureSize =
+            Point(static_cast<float>(facts.minTextureWidth), static_cast<float>(facts.minTextureHeight));
+        mMaxTextureSize = Point(static_cast<float>(std::max(256, facts.maxTextureWidth)),
+                                static_cast<float>(std::max(256, facts.maxTextureHeight)));
+        mMaxTextureAspect = facts.maxTextureAspect == 0 ? 1.0f : static_cast<float>(facts.maxTextureAspect);
+        mDevice->EvictManagedTextures();
+    }
     if (mQuadBuffer == nullptr)
     {
         mQuadBuffer = new VertexBuffer();

@@ -23,6 +23,11 @@
 #include <mutex>
 #include <vector>
 
+namespace plat
+{
+class Device3D;
+}
+
 class GraphicDevice;
 class Texture;
 class TextureSplatter;
@@ -159,7 +164,7 @@ public:
 
     // The last presented picture (physical size, 32-bit XRGB); 0 outside it.
     uint32_t PixelAt(int x, int y) const;
-    const uint32_t* Pixels() const { return mPixels.empty() ? nullptr : mPixels.data(); }
+    const uint32_t* Pixels() const;
 
     // ---- What the software device reads
     bool IsSafeMode() const override { return mSafeMode; }
@@ -278,6 +283,12 @@ public:
     // The display's pixel format: the desktop's (windowed) or the mode's depth (full screen), unless set.
     bool mDisplayFormatForced = false;
     plat::PixelFormat mForcedDisplayFormat = plat::PixelFormat::Xrgb8888;
+    // Hardware mode draws with the 3D device only when this is set; otherwise the CPU picture serves,
+    // which the screens' tests still read pixel by pixel.
+    bool mUse3DDevice = false;
+    // The display of the 3D device, and the device itself (null in safe mode and on the CPU picture).
+    plat::Display mDisplay;
+    plat::Device3D* mDevice = nullptr;
 
 private:
     void ClearStacks();
@@ -285,8 +296,13 @@ private:
     plat::PixelFormat DisplayFormat() const;
     void PictureFill(float x, float y, float w, float h);
     void ShowRenderSurface();
+    void SetClipPlanes();
+    void DeviceDraw(uint32_t type, uint32_t format, const void* vertices, int count);
+    void ReadDevicePixels() const;
     bool mFrameOpen = false;
-    std::vector<uint32_t> mPixels;
+    mutable std::vector<uint32_t> mPixels;
+    // The device's target changed since mPixels was read from it.
+    mutable bool mPixelsStale = false;
 };
 
 extern Graphics gGraphics;

@@ -4,6 +4,7 @@
 #include "engine/graphics/MatrixMath.h"
 #include "engine/graphics/Texture.h"
 #include "engine/graphics/TextureSplatter.h"
+#include "platform/Device3D.h"
 #include "platform/Files.h"
 
 #include <algorithm>
@@ -26,6 +27,20 @@ uint32_t ToARGB(const Color& c)
 int FirstPixel(float edge)
 {
     return static_cast<int>(std::ceil(edge - 0.5f));
+}
+
+plat::Matrix4 ToMatrix4(const Matrix& m)
+{
+    plat::Matrix4 out;
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            out.at(r, c) = m.m[r][c];
+    return out;
+}
+
+plat::ColorValue ToColorValue(const Color& c)
+{
+    return plat::ColorValue{c.r, c.g, c.b, c.a};
 }
 
 Color Times(const Color& a, const Color& b)
@@ -96,11 +111,34 @@ void Graphics::PopFiltering()
 void Graphics::ResetClipRect()
 {
     mClipRect = Rect(0.0f, 0.0f, static_cast<float>(mLogicalWidth), static_cast<float>(mLogicalHeight));
+    SetClipPlanes();
 }
 
 void Graphics::SetClipRect(float x, float y, float w, float h)
 {
     mClipRect = Rect(x + mOffsetX, y + mOffsetY, w, h);
+    SetClipPlanes();
+}
+
+// The clip rectangle as four user clip planes of the 3D device, in logical (world) space.
+void Graphics::SetClipPlanes()
+{
+    if (mDevice == nullptr)
+        return;
+    const float x = mClipRect.x;
+    const float y = mClipRect.y;
+    const float w = mClipRect.w;
+    const float h = mClipRect.h;
+    const Vec3 tl{x, y, 0}, tr{x + w, y, 0}, bl{x, y + h, 0}, br{x + w, y + h, 0};
+    const Vec3 tl1{x, y, 1}, br1{x + w, y + h, 1};
+    const Vec3 planes[4][3] = {{tr, tl, tl1}, {br, tr, br1}, {bl, br, br1}, {tl, bl, tl1}};
+    for (uint32_t i = 0; i < 4; ++i)
+    {
+        Plane p;
+        PlaneFromPoints(p, planes[i][0], planes[i][1], planes[i][2]);
+        mDevice->SetClipPlane(i, {p.a, p.b, p.c, p.d});
+    }
+    mDevice->SetRenderState(plat::RS_CLIPPLANEENABLE, 15);
 }
 
 void Graphics::SetClipRect(const Rect& rect)
@@ -147,6 +185,8 @@ void Graphics::SetWorldTransform(const Matrix& m)
     Matrix offset;
     MatrixTranslation(offset, mOffsetX, mOffsetY, 0.0f);
     MatrixMultiply(mWorld, m, offset);
+    if (mDevice != nullptr)
+        mDevice->SetTransform(plat::TRANSFORM_WORLD, ToMatrix4(mWorld));
     if (mSafeMode)
         mSoftwareDevice.UpdateTransform();
 }
@@ -154,6 +194,8 @@ void Graphics::SetWorldTransform(const Matrix& m)
 void Graphics::SetViewTransform(const Matrix& m)
 {
     mView = m;
+    if (mDevice != nullptr)
+        mDevice->SetTransform(plat::TRANSFORM_VIEW, ToMatrix4(mView));
     if (mSafeMode)
         mSoftwareDevice.UpdateTransform();
 }
@@ -161,6 +203,8 @@ void Graphics::SetViewTransform(const Matrix& m)
 void Graphics::SetProjectionTransform(const Matrix& m)
 {
     mProjection = m;
+    if (mDevice != nullptr)
+        mDevice->SetTransform(plat::TRANSFORM_PROJECTION, ToMatrix4(mProjection));
     if (mSafeMode)
         mSoftwareDevice.UpdateTransform();
 }
@@ -216,6 +260,12 @@ void Graphics::Enter2D()
 {
     if (m2DState == 1)
         return;
+    if (mDevice != nullptr)
+    {
+        mDevice->SetRenderState(plat::RS_SPECULARENABLE, 0);
+        mDevice->SetRenderState(plat::RS_LIGHTING, 1);
+        mDevice->SetRenderState(plat::RS_AMBIENT, 0xFFFFFFFFu);
+    }
     SetCullNone();
     SetZEnable(false);
     mAlphaBlendState = 0;
@@ -225,33 +275,63 @@ void Graphics::Enter2D()
 
 void Graphics::SetCullNone()
 {
+    if (mCullState != 1 && mDevice != nullptr)
+        mDevice->SetRenderState(plat::RS_CULLMODE, plat::CULL_NONE);
     mCullState = 1;
 }
 
 void Graphics::SetZEnable(bool on)
 {
-    mZState = on ? 1 : 2;
+    const int32_t state = on ? 1 : 2;
+    if (mZState != state && mDevice != nullptr)
+        mDevice->SetRenderState(plat::RS_ZENABLE, on ? 1 : 0);
+    mZState = state;
 }
 
 void Graphics::SetAlphaBlend(bool on)
 {
-    mAlphaBlendState = on ? 1 : 2;
+    const int32_t state = on ? 1 : 2;
+    if (mAlphaBlendState != state && mDevice != nullptr)
+    {
+        mDevice->SetRenderState(plat::RS_ALPHABLENDENABLE, on ? 1 : 0);
+        mDevice->SetTextureStageState(0, plat::TSS_ALPHAOP, on ? plat::TOP_MODULATE : plat::TOP_SELECTARG1);
+    }
+    mAlphaBlendState = state;
 }
 
 void Graphics::SetAdditive(bool on)
 {
-    mAdditiveState = on ? 1 : 2;
+    const int32_t state = on ? 1 : 2;
+    if (mAdditiveState != state && mDevice != nullptr)
+    {
+        mDevice->SetRenderState(plat::RS_SRCBLEND, plat::BLEND_SRCALPHA);
+        mDevice->SetRenderState(plat::RS_DESTBLEND, on ? plat::BLEND_ONE : plat::BLEND_INVSRCALPHA);
+    }
+    mAdditiveState = state;
 }
 
 void Graphics::SetTextureAddress(int mode)
 {
-    if (mode >= 1 && mode <= 3)
-        mAddressState = mode;
+    if (mode < 1 || mode > 3)
+        return;
+    if (mAddressState != mode && mDevice != nullptr)
+    {
+        const uint32_t address[] = {0, plat::TADDRESS_WRAP, plat::TADDRESS_CLAMP, plat::TADDRESS_MIRROR};
+        mDevice->SetTextureStageState(0, plat::TSS_ADDRESS, address[mode]);
+    }
+    mAddressState = mode;
 }
 
 void Graphics::SetFiltering(bool linear)
 {
-    mFilterState = linear ? 1 : 2;
+    const int32_t state = linear ? 1 : 2;
+    if (mFilterState != state && mDevice != nullptr)
+    {
+        const uint32_t filter = linear ? plat::TFILTER_LINEAR : plat::TFILTER_POINT;
+        mDevice->SetTextureStageState(0, plat::TSS_MAGFILTER, filter);
+        mDevice->SetTextureStageState(0, plat::TSS_MINFILTER, filter);
+    }
+    mFilterState = state;
 }
 
 // ---- Material
@@ -265,6 +345,11 @@ void Graphics::SetMaterial(const Material& m)
         SetAlphaBlend(t->mHasAlpha || m.mBlend || mColor.a != 1.0f);
         if (t->mSurface != mCurrentTexture)
         {
+            if (mDevice != nullptr)
+            {
+                mDevice->SetTexture(0, t->mSurface);
+                mDevice->SetTextureStageState(0, plat::TSS_MIPFILTER, plat::TFILTER_NONE);
+            }
             if (mSafeMode)
                 mSoftwareDevice.SetTexture(t);
             mCurrentTexture = t->mSurface;
@@ -277,6 +362,8 @@ void Graphics::SetMaterial(const Material& m)
         SetAlphaBlend(m.mBlend || mColor.a != 1.0f);
         if (mCurrentTexture != nullptr && mSafeMode)
             mSoftwareDevice.UnsetTexture();
+        if (mCurrentTexture != nullptr && mDevice != nullptr)
+            mDevice->SetTexture(0, nullptr);
         mCurrentTexture = nullptr;
         if (mSafeMode)
             mSoftwareDevice.SetCurrentTexture(nullptr);
@@ -284,6 +371,16 @@ void Graphics::SetMaterial(const Material& m)
     mAppliedMaterial.power = m.mD3D.power;
     mAppliedMaterial.diffuse = Times(m.mD3D.diffuse, mColor);
     mAppliedMaterial.ambient = Times(m.mD3D.ambient, mColor);
+    if (mDevice != nullptr)
+    {
+        plat::Material3D material;
+        material.diffuse = ToColorValue(mAppliedMaterial.diffuse);
+        material.ambient = ToColorValue(mAppliedMaterial.ambient);
+        material.specular = ToColorValue(mAppliedMaterial.specular);
+        material.emissive = ToColorValue(mAppliedMaterial.emissive);
+        material.power = mAppliedMaterial.power;
+        mDevice->SetMaterial(material);
+    }
     mMaterial = m;
 }
 
@@ -293,7 +390,7 @@ void Graphics::FillRect(float x, float y, float w, float h)
 {
     if (mColor.a == 0.0f)
         return;
-    if (!mSafeMode)
+    if (!mSafeMode && mDevice == nullptr)
     {
         PictureFill(x, y, w, h);
         return;
@@ -307,8 +404,13 @@ void Graphics::FillRect(float x, float y, float w, float h)
     MatrixTranslation(world, x, y, 0.0f);
     SetWorldTransform(world);
     Enter2D();
+    // Fills take the vertex colour.
+    if (mDevice != nullptr)
+        mDevice->SetRenderState(plat::RS_LIGHTING, 0);
     SetMaterial(Material(mColor));
     DrawStrip(mFillQuad, 4);
+    if (mDevice != nullptr)
+        mDevice->SetRenderState(plat::RS_LIGHTING, 1);
 }
 
 // The CPU picture of the display without a 3D device: pixels whose centres lie inside, blended by alpha.
@@ -356,8 +458,12 @@ void Graphics::DrawGradientQuad(const Point p[4], const Color c[4])
     MatrixTranslation(world, 0.0f, 0.0f, 0.0f);
     SetWorldTransform(world);
     Enter2D();
+    if (mDevice != nullptr)
+        mDevice->SetRenderState(plat::RS_LIGHTING, 0);
     SetMaterial(Material(mColor));
     DrawStrip(mGradientQuad, 4);
+    if (mDevice != nullptr)
+        mDevice->SetRenderState(plat::RS_LIGHTING, 1);
 }
 
 void Graphics::DrawStrip(const Vertex2D* vertices, int count)
@@ -365,7 +471,25 @@ void Graphics::DrawStrip(const Vertex2D* vertices, int count)
     if (vertices == nullptr || count < 3)
         return;
     if (mSafeMode)
+    {
         mSoftwareDevice.DrawPrimitive(vertices, count, kVertexFormat2D);
+        return;
+    }
+    if (mDevice == nullptr)
+        return;
+    // Coloured vertices keep their own colours, as the software device draws them.
+    const uint32_t lighting = mDevice->GetRenderState(plat::RS_LIGHTING);
+    mDevice->SetRenderState(plat::RS_LIGHTING, 0);
+    DeviceDraw(plat::PRIM_TRIANGLESTRIP, kVertexFormat2D, vertices, count);
+    mDevice->SetRenderState(plat::RS_LIGHTING, lighting);
+}
+
+void Graphics::DeviceDraw(uint32_t type, uint32_t format, const void* vertices, int count)
+{
+    if (mDevice == nullptr)
+        return;
+    mDevice->DrawPrimitive(type, format, vertices, static_cast<uint32_t>(count));
+    mPixelsStale = true;
 }
 
 void Graphics::DrawVertexBuffer(VertexBuffer& buffer, int count, int first)
@@ -374,10 +498,13 @@ void Graphics::DrawVertexBuffer(VertexBuffer& buffer, int count, int first)
     if (first < 0 || count < 3 || static_cast<int64_t>(first) + count > buffer.mCount)
         return;
     uint8_t* memory = static_cast<uint8_t*>(buffer.Lock());
-    if (memory != nullptr && mSafeMode)
-        mSoftwareDevice.DrawPrimitive(memory + static_cast<size_t>(first) *
-                                                   static_cast<size_t>(buffer.VertexSize()),
-                                      count, buffer.mFormat);
+    const uint8_t* from =
+        memory == nullptr ? nullptr
+                          : memory + static_cast<size_t>(first) * static_cast<size_t>(buffer.VertexSize());
+    if (from != nullptr && mSafeMode)
+        mSoftwareDevice.DrawPrimitive(from, count, buffer.mFormat);
+    else if (from != nullptr)
+        DeviceDraw(plat::PRIM_TRIANGLESTRIP, buffer.mFormat, from, count);
     buffer.Unlock();
 }
 

@@ -4,6 +4,7 @@
 #include "engine/graphics/GraphicDevice.h"
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/MatrixMath.h"
+#include "platform/Device3D.h"
 #include "platform/Present.h"
 
 #include <algorithm>
@@ -33,7 +34,16 @@ void Graphics::BeginFrame()
             return;
     }
     if (mSafeMode)
+    {
         mSoftwareDevice.LockSurface();
+    }
+    else if (mDevice != nullptr)
+    {
+        mDevice->BeginScene();
+        mDevice->SetTexture(0, nullptr);
+        mDevice->SetTextureStageState(0, plat::TSS_MAGFILTER, plat::TFILTER_LINEAR);
+        mDevice->SetTextureStageState(0, plat::TSS_MINFILTER, plat::TFILTER_LINEAR);
+    }
     mFrameOpen = true;
     m2DState = 0;
     mFilterState = 1;
@@ -48,6 +58,12 @@ void Graphics::EndFrame()
     {
         mSoftwareDevice.UnsetTexture();
         mSoftwareDevice.UnlockAll();
+    }
+    else if (mDevice != nullptr)
+    {
+        mDevice->SetTexture(0, nullptr);
+        mDevice->EndScene();
+        mPixelsStale = true;
     }
     mFrameOpen = false;
 }
@@ -90,8 +106,15 @@ void Graphics::Present()
     bool shown = false;
     {
         std::lock_guard<std::recursive_mutex> hold(mCursorLock);
-        ShowRenderSurface();
-        shown = plat::PresentPixels(mWindow, mPixels.data(), mWidth, mHeight, mWidth * 4);
+        if (mDevice != nullptr)
+        {
+            shown = mDisplay.Present() == plat::DD_OK;
+        }
+        else
+        {
+            ShowRenderSurface();
+            shown = plat::PresentPixels(mWindow, mPixels.data(), mWidth, mHeight, mWidth * 4);
+        }
     }
     if (!shown)
         mDisplayLost = true;
@@ -206,6 +229,22 @@ void Graphics::SetDefaultStates()
 {
     ResetColor();
     mAppliedMaterial = DeviceMaterial();
+    if (mDevice != nullptr)
+    {
+        const uint32_t states[][2] = {{plat::RS_DITHERENABLE, 1},
+                                      {plat::RS_SHADEMODE, plat::SHADE_GOURAUD},
+                                      {plat::RS_CLIPPING, 1},
+                                      {plat::RS_SRCBLEND, plat::BLEND_SRCALPHA},
+                                      {plat::RS_DESTBLEND, plat::BLEND_INVSRCALPHA},
+                                      {plat::RS_COLORVERTEX, 1},
+                                      {plat::RS_DIFFUSEMATERIALSOURCE, plat::MCS_MATERIAL},
+                                      {plat::RS_AMBIENTMATERIALSOURCE, plat::MCS_MATERIAL}};
+        for (const auto& st : states)
+            mDevice->SetRenderState(st[0], st[1]);
+        mDevice->SetTextureStageState(0, plat::TSS_MAGFILTER, plat::TFILTER_LINEAR);
+        mDevice->SetTextureStageState(0, plat::TSS_MINFILTER, plat::TFILTER_LINEAR);
+        mDevice->SetMaterial(plat::Material3D());
+    }
     m2DState = 0;
     mCullState = 0;
     mZState = 0;
@@ -249,12 +288,41 @@ void Graphics::Clear(const Color& color)
         mSoftwareDevice.Clear(color);
         return;
     }
+    if (mDevice != nullptr)
+    {
+        const uint32_t argb = (ChannelByte(color.a) << 24) | (ChannelByte(color.r) << 16) |
+                              (ChannelByte(color.g) << 8) | ChannelByte(color.b);
+        mDevice->Clear(argb, 1.0f, 0);
+        mPixelsStale = true;
+        return;
+    }
     const uint32_t packed = (ChannelByte(color.r) << 16) | (ChannelByte(color.g) << 8) | ChannelByte(color.b);
     std::fill(mPixels.begin(), mPixels.end(), packed);
 }
 
+void Graphics::ReadDevicePixels() const
+{
+    if (mDevice == nullptr || !mPixelsStale || mRenderSurface == nullptr)
+        return;
+    mPixelsStale = false;
+    // ReadBack changes only the CPU copy of the target, which this device object owns.
+    if (const_cast<plat::Display&>(mDisplay).ReadBack() != plat::DD_OK)
+        return;
+    if (!plat::SurfaceToArgb(*mRenderSurface, mPixels))
+        return;
+    for (uint32_t& p : mPixels)
+        p &= 0xFFFFFFu;
+}
+
+const uint32_t* Graphics::Pixels() const
+{
+    ReadDevicePixels();
+    return mPixels.empty() ? nullptr : mPixels.data();
+}
+
 uint32_t Graphics::PixelAt(int x, int y) const
 {
+    ReadDevicePixels();
     if (x < 0 || y < 0 || x >= mWidth || y >= mHeight || mPixels.empty())
         return 0;
     return mPixels[static_cast<size_t>(y) * static_cast<size_t>(mWidth) + static_cast<size_t>(x)];

@@ -3,12 +3,15 @@
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/MatrixMath.h"
 #include "engine/graphics/Texture.h"
+#include "platform/Window.h"
 #include "support/Scenario.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <vector>
 
 using testing_support::Scenario;
 using testing_support::ScriptedApp;
@@ -68,7 +71,9 @@ void DrawTexturedQuad(Texture* texture, VertexBuffer& quad, float x, float y, fl
     MatrixTranslation(world, x, y, 0.0f);
     gGraphics.SetWorldTransform(world);
     gGraphics.Enter2D();
+    // Sprites tint through the ambient light: their material is white in both colours.
     Material m(Color(1.0f, 1.0f, 1.0f, 1.0f));
+    m.mD3D.ambient = Color(1.0f, 1.0f, 1.0f, 1.0f);
     m.mTexture = texture;
     gGraphics.SetMaterial(m);
     gGraphics.DrawVertexBuffer(quad, 4, 0);
@@ -118,6 +123,9 @@ void DrawScene()
     Texture* texture = MakeTexture();
     VertexBuffer quad;
     quad.Create(4, false);
+    // Point sampling, as the software device samples.
+    gGraphics.PushFiltering();
+    gGraphics.SetFiltering(false);
     DrawTexturedQuad(texture, quad, 400, 200, 128);
     gGraphics.PushColor();
     gGraphics.SetColor(1.0f, 1.0f, 0.0f, 0.5f);
@@ -126,6 +134,7 @@ void DrawScene()
     gGraphics.SetAdditive(true);
     DrawTexturedQuad(texture, quad, 400, 400, 128);
     gGraphics.SetAdditive(false);
+    gGraphics.PopFiltering();
     gGraphics.ResetColor();
 
     gGraphics.EndFrame();
@@ -193,6 +202,98 @@ TEST_P(SceneTest, SafeModeSceneMatchesItsGoldenPixels)
     // The frame's outermost rows and columns are black; the clear colour is just inside.
     for (const auto& p : {std::pair{0, 0}, std::pair{639, 479}, std::pair{320, 0}, std::pair{0, 240}})
         EXPECT_EQ(gGraphics.PixelAt(p.first, p.second), 0u);
+}
+
+// The same scene on the 3D device (llvmpipe) against safe mode's 32-bit picture, channel by channel. The
+// device needs a window made for OpenGL, so this drives the graphics device on one without an App.
+class HardwareSceneTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(plat::InitVideo()) << plat::VideoError();
+        plat::WindowOptions options;
+        options.width = 640;
+        options.height = 480;
+        options.openGL = true;
+        mWindow = plat::CreateTopLevelWindow(options, nullptr);
+        ASSERT_NE(mWindow, plat::WindowHandle::None) << plat::VideoError();
+        gGraphics.Reset();
+        gGraphics.mWindow = mWindow;
+        gGraphics.mFullscreen = false;
+        gGraphics.mDisplayFormatForced = true;
+        gGraphics.mForcedDisplayFormat = plat::PixelFormat::Xrgb8888;
+    }
+    void TearDown() override
+    {
+        gGraphics.mDisplayFormatForced = false;
+        gGraphics.mUse3DDevice = false;
+        gGraphics.Shutdown();
+        if (mWindow != plat::WindowHandle::None)
+            plat::DestroyWindow(mWindow);
+    }
+    void Open(bool safe)
+    {
+        gGraphics.mSafeMode = safe;
+        gGraphics.mUse3DDevice = !safe;
+        gGraphics.mWidth = 640;
+        gGraphics.mHeight = 480;
+        gGraphics.CreateDisplay();
+        gGraphics.BeginFrame();
+    }
+    plat::WindowHandle mWindow = plat::WindowHandle::None;
+};
+
+TEST_F(HardwareSceneTest, HardwareModeMatchesSafeModeWithinTolerance)
+{
+    Open(true);
+    DrawScene();
+    const uint32_t* drawn = gGraphics.Pixels();
+    ASSERT_NE(drawn, nullptr);
+    std::vector<uint32_t> safe(drawn, drawn + 640 * 480);
+
+    Open(false);
+    ASSERT_NE(gGraphics.mDevice, nullptr);
+    ASSERT_FALSE(gGraphics.mSafeMode);
+    EXPECT_EQ(gGraphics.mScaleWidth, 0.8f);
+    DrawScene();
+    EXPECT_TRUE(Scenario::Screenshot(gShotFolder + "/scene_hardware.png"));
+
+    // Safe mode paints a black frame, and draws additive quads as alpha blends: both left out here.
+    auto additive = [](int x, int y) { return x >= 318 && x < 424 && y >= 318 && y < 424; };
+    constexpr int kTolerance = 8;
+    int compared = 0;
+    int off = 0;
+    for (int y = 1; y < 479; ++y)
+    {
+        for (int x = 1; x < 639; ++x)
+        {
+            if (additive(x, y))
+                continue;
+            const uint32_t a = safe[static_cast<size_t>(y * 640 + x)];
+            const uint32_t b = gGraphics.PixelAt(x, y);
+            ++compared;
+            for (int shift : {0, 8, 16})
+            {
+                if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) >
+                    kTolerance)
+                {
+                    ++off;
+                    break;
+                }
+            }
+        }
+    }
+    // Edges of rotated and clipped shapes may fall on other pixels: at most 1 in 100 may differ.
+    EXPECT_LE(off * 100, compared) << off << " of " << compared;
+
+    // Additive: destination plus source times its alpha (the background is 25, 51, 76).
+    const uint32_t red = gGraphics.PixelAt(340, 340);
+    EXPECT_EQ(red >> 16, 255u);
+    EXPECT_NEAR(static_cast<int>((red >> 8) & 0xFF), 51, 2);
+    const uint32_t blue = gGraphics.PixelAt(400, 340);
+    EXPECT_NEAR(static_cast<int>(blue & 0xFF), 76 + 128, 3);
+    EXPECT_NEAR(static_cast<int>((blue >> 16) & 0xFF), 25, 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, SceneTest,
