@@ -1,8 +1,9 @@
 // The drawing device. Safe mode draws with the software device into a 640 x 480 CPU surface in the
-// display's pixel format; the other mode draws into a CPU picture of the physical size (32-bit XRGB)
-// until the 3D device takes over. Both keep the state every caller relies on: the colour, clip and filter
-// stacks, the drawing offset, the transforms, the logical-to-physical scale, the frame cycle with device
-// recovery, the display settings and the program-drawn cursor's image choice.
+// display's pixel format. Hardware mode draws with the 3D device into its persistent target when
+// mUse3DDevice is set, else into a CPU picture of the physical size (32-bit XRGB) that only fills reach.
+// All modes keep the state every caller relies on: the colour, clip and filter stacks, the drawing offset,
+// the transforms, the logical-to-physical scale, the frame cycle with device recovery, the display
+// settings and the program-drawn cursor's image choice.
 #pragma once
 
 #include "engine/Color.h"

@@ -3,6 +3,7 @@
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/MatrixMath.h"
 #include "engine/graphics/Texture.h"
+#include "platform/Device3D.h"
 #include "platform/Window.h"
 #include "support/Scenario.h"
 
@@ -294,6 +295,33 @@ TEST_F(HardwareSceneTest, HardwareModeMatchesSafeModeWithinTolerance)
     const uint32_t blue = gGraphics.PixelAt(400, 340);
     EXPECT_NEAR(static_cast<int>(blue & 0xFF), 76 + 128, 3);
     EXPECT_NEAR(static_cast<int>((blue >> 16) & 0xFF), 25, 2);
+}
+
+TEST_F(HardwareSceneTest, LostDisplayIsRecreatedAndTheNextFrameIsRight)
+{
+    Open(false);
+    ASSERT_NE(gGraphics.mDevice, nullptr);
+    DrawScene();
+    std::vector<uint32_t> before(gGraphics.Pixels(), gGraphics.Pixels() + 640 * 480);
+
+    // The present after a loss fails; the next one makes a new display and context.
+    gGraphics.mDisplay.MarkLost();
+    gGraphics.BeginFrame();
+    gGraphics.EndFrame();
+    gGraphics.Present();
+    EXPECT_TRUE(gGraphics.IsDisplayLost());
+    gGraphics.Present();
+    EXPECT_FALSE(gGraphics.IsDisplayLost());
+    ASSERT_NE(gGraphics.mDevice, nullptr);
+    EXPECT_FALSE(gGraphics.mDevice->IsLost());
+
+    // Textures come back from their CPU pixels: the same scene gives the same picture.
+    gGraphics.BeginFrame();
+    DrawScene();
+    int off = 0;
+    for (size_t i = 0; i < before.size(); ++i)
+        off += before[i] != gGraphics.Pixels()[i] ? 1 : 0;
+    EXPECT_EQ(off, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, SceneTest,
