@@ -1,11 +1,14 @@
 // The drawing state (colour, clip, offset, transforms, render-state caches) and the device's primitives.
+#include "engine/App.h"
 #include "engine/DebugLog.h"
+#include "engine/Registry.h"
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/MatrixMath.h"
 #include "engine/graphics/Texture.h"
 #include "engine/graphics/TextureSplatter.h"
 #include "platform/Device3D.h"
 #include "platform/Files.h"
+#include "platform/System.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,6 +16,9 @@
 
 namespace
 {
+// The display's answer while a mode change is under way: wait and try again.
+constexpr int32_t kUnsupportedMode = static_cast<int32_t>(0x8876024Eu);
+
 uint32_t ChannelByte(float value)
 {
     return static_cast<uint32_t>(static_cast<int32_t>(value * 255.0f)) & 0xFFu;
@@ -529,22 +535,57 @@ int32_t Graphics::CreateSurface(const plat::SurfaceDesc& desc, plat::Surface** o
 
 plat::Surface* Graphics::CreateTexture(int width, int height, plat::SurfaceDesc* desc)
 {
-    plat::SurfaceDesc want;
-    want.flags = plat::DDSD_WIDTH | plat::DDSD_HEIGHT | plat::DDSD_CAPS | plat::DDSD_PIXELFORMAT;
-    want.width = width;
-    want.height = height;
-    want.caps = plat::DDSCAPS_TEXTURE | plat::DDSCAPS_SYSTEMMEMORY;
-    plat::DescribeFormat(plat::PixelFormat::Argb8888, want);
-    plat::Surface* surface = nullptr;
-    const int32_t hr = plat::CreateSurface(want, plat::PixelFormat::Argb8888, &surface);
-    if (hr != plat::DD_OK || surface == nullptr)
+    bool recorded = false;
+    for (int attempt = 0;; ++attempt)
     {
-        gDebugLog.Log("CreateTexture Error: %s", ErrorName(hr).c_str());
-        return nullptr;
+        plat::SurfaceDesc want;
+        want.flags = plat::DDSD_WIDTH | plat::DDSD_HEIGHT | plat::DDSD_CAPS | plat::DDSD_PIXELFORMAT;
+        want.width = width;
+        want.height = height;
+        if (attempt == 0 && !mSafeMode)
+            want.caps = plat::DDSCAPS_TEXTURE;
+        else if (attempt <= 1)
+            want.caps = plat::DDSCAPS_TEXTURE | plat::DDSCAPS_SYSTEMMEMORY;
+        else
+            want.caps = plat::DDSCAPS_OFFSCREENPLAIN | plat::DDSCAPS_SYSTEMMEMORY;
+        plat::DescribeFormat(plat::PixelFormat::Argb8888, want);
+        plat::Surface* surface = nullptr;
+        int32_t hr = plat::CreateSurface(want, plat::PixelFormat::Argb8888, &surface);
+        while (hr == kUnsupportedMode && gApp != nullptr && !gApp->mQuit)
+        {
+            plat::Sleep(250);
+            hr = plat::CreateSurface(want, plat::PixelFormat::Argb8888, &surface);
+        }
+        if (hr == plat::DD_OK && surface != nullptr)
+        {
+            if (desc != nullptr)
+                surface->GetSurfaceDesc(*desc);
+            return surface;
+        }
+        const bool appGone = gApp == nullptr || gApp->mQuit;
+        // Safe mode has no restart to ask for: its ladder ends with the plain system-memory attempt.
+        if (appGone || (mSafeMode && attempt >= 2))
+        {
+            gDebugLog.Log("CreateTexture Error: %s", ErrorName(hr).c_str());
+            return nullptr;
+        }
+        if (attempt >= 1 && !mSafeMode)
+        {
+            RequestModeChange(true, mWidth, mHeight);
+            gApp->Restart();
+        }
+        if (hr == plat::DDERR_OUTOFMEMORY && !mSafeModeRecommended && !recorded)
+        {
+            recorded = true;
+            Registry hw;
+            hw.Load("HardwareTestResults\\Hardware.registry");
+            hw.SetBool("HWTEST::SafeModeRequired", true);
+            hw.SetBool("HWTEST::SafeModeRecommended", true);
+            hw.Close();
+            mSafeModeRecommended = true;
+            mSafeModeRequired = true;
+        }
     }
-    if (desc != nullptr)
-        surface->GetSurfaceDesc(*desc);
-    return surface;
 }
 
 plat::Surface* Graphics::CreateSurface(int width, int height, plat::SurfaceDesc* desc)

@@ -119,6 +119,24 @@ TEST_F(DrawStateTest, SurfaceSavedAsBitmapHasItsHeaderAndBottomUpRows)
     EXPECT_EQ(file[54 + 300 * 59], 0xFF);
 }
 
+TEST_F(DrawStateTest, TextureThatCannotBeMadeIsLoggedAndEndsTheLadder)
+{
+    // Safe mode: every attempt fails, the ladder ends with a log line and no surface, no restart.
+    EXPECT_EQ(gGraphics.CreateTexture(0, 16, nullptr), nullptr);
+    EXPECT_FALSE(gGraphics.mPendingModeChange);
+    EXPECT_FALSE(mScenario.Get().mQuit);
+
+    // Hardware mode: the second failure asks for safe mode at the current size and a restart.
+    gGraphics.mSafeMode = false;
+    EXPECT_EQ(gGraphics.CreateTexture(0, 16, nullptr), nullptr);
+    EXPECT_TRUE(gGraphics.mPendingModeChange);
+    EXPECT_TRUE(gGraphics.mPendingSafeMode);
+    EXPECT_EQ(gGraphics.mPendingWidth, 640.0f);
+    EXPECT_TRUE(mScenario.Get().mRestart);
+    gGraphics.mSafeMode = true;
+    gGraphics.mPendingModeChange = false;
+}
+
 TEST_F(DrawStateTest, ClipStackRestoresTheScreenRectangleAcrossOffsets)
 {
     gGraphics.Translate(3, 0);
