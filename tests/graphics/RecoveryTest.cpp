@@ -96,4 +96,23 @@ TEST_F(RecoveryTest, FailedPresentLeavesTheNextPresentToRecreateTheDisplay)
     EXPECT_EQ(gGraphics.PixelAt(0, 10), 0u);
 }
 
+TEST_F(RecoveryTest, WindowSwitchRecreatesTheDisplayAndIsSavedAtShutdown)
+{
+    Recorder a('a');
+    a.Register();
+    gGraphics.BeginFrame();
+    gGraphics.EndFrame();
+    gGraphics.Present();
+    gGraphics.SetFullscreen(false);
+    EXPECT_FALSE(gGraphics.mFullscreen);
+    EXPECT_EQ(gGraphics.mPresentCount, 0);
+    EXPECT_EQ(gCalls, "recover a;");
+    // The same mode again changes nothing.
+    gGraphics.SetFullscreen(false);
+    EXPECT_EQ(gCalls, "recover a;");
+    gGraphics.Shutdown();
+    EXPECT_NE(mScenario.Folder().ReadText("Profiles/CONFIG.CFG").find("DX::Fullscreen=false"),
+              std::string::npos);
+}
+
 } // namespace
