@@ -1,6 +1,8 @@
 // Process entry: one application object after another, for as long as the last one asked for a restart.
+#include "engine/CrashReporter.h"
 #include "engine/DebugLog.h"
 #include "game/GameApp.h"
+#include "platform/Fault.h"
 #include "platform/MessageBox.h"
 #include "platform/Window.h"
 
@@ -18,6 +20,10 @@ int main(int argc, char** argv)
                                  ").  The program cannot continue.",
                              "Mopplet Prime", plat::BoxButtons::Ok, plat::BoxIcon::Error);
     }
+    // A process restarted after a fault only shows the report: no application object, no instance check.
+    std::string record;
+    if (plat::IsFaultReportProcess(&record))
+        gCrashReporter.RunReportProcess(record);
     bool restart = false;
     do
     {
