@@ -44,6 +44,7 @@ enum Key : uint8_t
     kKeyConfirm = 'C',
     kKeyRecommended = 'G',
     kKeyExtended = 'X',
+    kKeyDriver = 'Y',
 };
 
 // Texts the fault path copies; filled outside it.
@@ -114,6 +115,7 @@ size_t WriteFaultData(char* out, size_t size)
     w.PutBool(kKeyConfirm, ConfirmHardwareOf(gGraphics));
     w.PutBool(kKeyRecommended, SafeModeRecommendedOf(gGraphics));
     w.PutText(kKeyExtended, gExtendedInfo, sizeof gExtendedInfo);
+    w.PutText(kKeyDriver, plat::NotedDriverVersion(), 256);
     if (app)
     {
         w.PutText(kKeyName, app->mName.c_str(), 1024);
@@ -248,6 +250,9 @@ bool CrashReporter::ParseAppInfo(const std::string& data, CrashAppInfo& out)
         case kKeyExtended:
             out.mExtendedInfo = String(value.c_str());
             break;
+        case kKeyDriver:
+            out.mDriverVersion = String(value.c_str());
+            break;
         default:
             break;
         }
@@ -318,7 +323,9 @@ String CrashReporter::SystemInfo(const CrashAppInfo& info)
     text.AppendTag("SAFEMODE", info.mSafeMode ? "true" : "false");
     text.AppendTag("RESOLUTION", FormatString("%d x %d : %d", info.mWidth, info.mHeight, info.mColorDepth));
     text.AppendTag("OS", gVersionInfo.GetWindowsVersion());
-    text.AppendTag("DDRAW", gVersionInfo.GetProductVersion("ddraw.dll"));
+    // The report process opens no display, so the driver's text comes from the faulting process.
+    text.AppendTag("DDRAW", info.mDriverVersion.Length() > 0 ? info.mDriverVersion
+                                                             : gVersionInfo.GetProductVersion("ddraw.dll"));
     if (info.mExtendedInfo.Length() > 0)
         text.AppendTag("EXTENDED_INFO", info.mExtendedInfo);
     return String(text.c_str());

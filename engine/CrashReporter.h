@@ -33,6 +33,8 @@ struct CrashAppInfo
     bool mConfirmHardware = false;
     bool mSafeModeRecommended = false;
     String mExtendedInfo;
+    // The display driver's version text noted when the display opened; empty when none was.
+    String mDriverVersion;
 };
 
 class CrashReporter

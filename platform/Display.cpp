@@ -3,6 +3,7 @@
 #include "platform/Device3D.h"
 #include "platform/Device3DRecorder.h"
 #include "platform/Present.h"
+#include "platform/System.h"
 #include "platform/Window.h"
 
 #include <SDL2/SDL.h>
@@ -724,6 +725,8 @@ int32_t Display::Open(WindowHandle window, const DisplayOptions& options)
     if (mDevice != nullptr)
     {
         mOptions.format = PixelFormat::Xrgb8888;
+        if (!options.recorder)
+            NoteDriverVersion(mDevice->Facts().driverVersion);
     }
     else
     {
@@ -733,6 +736,8 @@ int32_t Display::Open(WindowHandle window, const DisplayOptions& options)
             // A window made for OpenGL shows pictures through it; its own surface is not to be mixed in.
             std::string ignored;
             mPresenter = Device3D::CreateGl(window, options.width, options.height, ignored);
+            if (mPresenter != nullptr)
+                NoteDriverVersion(mPresenter->Facts().driverVersion);
         }
     }
     mPrimary = MakeSurface(mOptions.width, mOptions.height, mOptions.format, DDSCAPS_PRIMARYSURFACE);

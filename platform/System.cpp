@@ -1,6 +1,8 @@
 #include "platform/System.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <ctime>
 
 namespace plat
@@ -101,7 +103,8 @@ namespace plat
 namespace
 {
 
-std::atomic<DriverVersionSource> gDriverVersionSource{nullptr};
+// Written on the main thread when a display opens; the fault handler copies it as plain bytes.
+char gDriverVersion[256] = {};
 
 bool EqualNoCase(const std::string& a, const char* b)
 {
@@ -128,15 +131,22 @@ std::string ProductVersion(const std::string& module)
 {
     if (!EqualNoCase(module, "ddraw.dll"))
         return "(not found)";
-    if (DriverVersionSource source = gDriverVersionSource.load())
-        return source();
-    // The Mesa release of the systems this build runs its tests on.
-    return "Mesa 22.3.6";
+    if (gDriverVersion[0] == 0)
+        return "(not found)";
+    return gDriverVersion;
 }
 
-void SetDriverVersionSource(DriverVersionSource source)
+void NoteDriverVersion(const std::string& text)
 {
-    gDriverVersionSource.store(source);
+    const size_t n = std::min(text.size(), sizeof gDriverVersion - 1);
+    // Cleared first, so a reader never sees a mix of two texts ending without a NUL.
+    std::memset(gDriverVersion, 0, sizeof gDriverVersion);
+    std::memcpy(gDriverVersion, text.data(), n);
+}
+
+const char* NotedDriverVersion()
+{
+    return gDriverVersion;
 }
 
 } // namespace plat

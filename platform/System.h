@@ -67,11 +67,12 @@ int64_t SecondsSince1970();
 // "Linux <release> <version>" of the running kernel.
 std::string OsVersionText();
 // The product version of a module by its name. "ddraw.dll" stands for the display driver and answers
-// the driver-version text of the installed source; other names give "(not found)".
+// the noted driver-version text ("(not found)" before a display has noted one); other names give
+// "(not found)".
 std::string ProductVersion(const std::string& module);
-using DriverVersionSource = std::string (*)();
-// The graphics layer installs what reads its driver's version (null removes it). Without one the text
-// is the driver this build is tested on.
-void SetDriverVersionSource(DriverVersionSource source);
+// The display layer notes its driver's version text when it opens a device (at most 255 bytes kept).
+void NoteDriverVersion(const std::string& text);
+// The noted text, "" when none; readable from a signal handler (a fixed buffer).
+const char* NotedDriverVersion();
 
 } // namespace plat

@@ -6,6 +6,7 @@
 #include "engine/VersionInfo.h"
 #include "platform/Elf.h"
 #include "platform/Fault.h"
+#include "platform/System.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -182,9 +183,21 @@ TEST(CrashText, VersionTexts)
     EXPECT_EQ(std::string(gVersionInfo.GetWindowsVersion().c_str()).rfind("Linux ", 0), 0u);
     EXPECT_STREQ(gVersionInfo.GetProductVersion("nosuch.dll").c_str(), "(not found)");
     EXPECT_STREQ(gVersionInfo.GetProductVersion("").c_str(), "(not found)");
-    const String driver = gVersionInfo.GetProductVersion("DDraw.dll");
-    EXPECT_GT(driver.Length(), 0);
-    EXPECT_STRNE(driver.c_str(), "(not found)");
+    // The display driver answers only once a display has noted its text.
+    plat::NoteDriverVersion("");
+    EXPECT_STREQ(gVersionInfo.GetProductVersion("DDraw.dll").c_str(), "(not found)");
+    plat::NoteDriverVersion("Mesa llvmpipe 4.5");
+    EXPECT_STREQ(gVersionInfo.GetProductVersion("DDraw.dll").c_str(), "Mesa llvmpipe 4.5");
+    plat::NoteDriverVersion(std::string(400, 'x'));
+    EXPECT_EQ(gVersionInfo.GetProductVersion("ddraw.dll").Length(), 255);
+}
+
+TEST(CrashText, DriverTextComesFromTheFaultingProcess)
+{
+    CrashAppInfo info = Info();
+    info.mDriverVersion = "Mesa llvmpipe 4.5";
+    const std::string text = CrashReporter::SystemInfo(info).c_str();
+    EXPECT_NE(text.find("<DDRAW>Mesa llvmpipe 4.5</DDRAW>"), std::string::npos) << text;
 }
 
 TEST(CrashText, ReportTextAndItsEscaping)
