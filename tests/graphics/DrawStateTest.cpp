@@ -1,6 +1,7 @@
 // Drawing state on a safe-mode display: packing, the material's binding and blending, fills.
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/Texture.h"
+#include "engine/graphics/TextureSplatter.h"
 #include "platform/Files.h"
 #include "support/Scenario.h"
 
@@ -40,6 +41,7 @@ protected:
     {
         gGraphics.mSoftwareDevice.UnsetTexture();
         t->mSurface->Release();
+        t->mSurface = nullptr;
         delete t;
     }
     Scenario mScenario;
@@ -135,6 +137,22 @@ TEST_F(DrawStateTest, TextureThatCannotBeMadeIsLoggedAndEndsTheLadder)
     EXPECT_TRUE(mScenario.Get().mRestart);
     gGraphics.mSafeMode = true;
     gGraphics.mPendingModeChange = false;
+}
+
+TEST_F(DrawStateTest, AtlasOfAnEarlierApplicationObjectIsRefusedUntilReset)
+{
+    TextureSplatter atlas;
+    atlas.Reset(256, 256);
+    ASSERT_TRUE(atlas.IsValid());
+    ASSERT_NE(atlas.Insert(8, 8, nullptr, nullptr), nullptr);
+    // A restart builds a new application object with a new stamp.
+    ++mScenario.Get().mInstanceStamp;
+    EXPECT_FALSE(atlas.IsValid());
+    EXPECT_EQ(atlas.Insert(8, 8, nullptr, nullptr), nullptr);
+    atlas.Reset(256, 256);
+    EXPECT_TRUE(atlas.IsValid());
+    EXPECT_EQ(atlas.mPages.mCount, 0);
+    --mScenario.Get().mInstanceStamp;
 }
 
 TEST_F(DrawStateTest, ClipStackRestoresTheScreenRectangleAcrossOffsets)

@@ -140,7 +140,9 @@ void DrawScene()
 
     gGraphics.EndFrame();
     gGraphics.Present();
+    // Released here, so the texture has nothing left to give back.
     texture->mSurface->Release();
+    texture->mSurface = nullptr;
     delete texture;
 }
 
