@@ -452,10 +452,12 @@ Point Graphics::FitTextureSize(int width, int height) const
 
 int32_t Graphics::GetVideoMemoryMB() const
 {
-    // The desktop's own bytes plus a fixed stand-in for free video memory, summed in 64 bits.
-    const int64_t desktop = static_cast<int64_t>(mDesktopDepth / 8) * mDesktopWidth * mDesktopHeight;
-    const int64_t total = (desktop + (int64_t(256) << 20)) >> 20;
-    return total > INT32_MAX ? INT32_MAX : static_cast<int32_t>(total);
+    // The desktop's own bytes plus the device's free video memory (a fixed stand-in without a device).
+    const uint64_t desktop = static_cast<uint64_t>(std::max(0, mDesktopDepth / 8)) *
+                             static_cast<uint64_t>(std::max(0, mDesktopWidth)) *
+                             static_cast<uint64_t>(std::max(0, mDesktopHeight));
+    const uint64_t free = mDevice != nullptr ? mDevice->Facts().freeVideoMemory : uint64_t(256) << 20;
+    return plat::VideoMemoryMB(desktop, free);
 }
 
 void Graphics::SetDefaultMode(int width, int height, bool fullscreen, int depth)
