@@ -236,7 +236,7 @@ void HardwareTester::TestCapabilities()
     const plat::DeviceFacts facts = mDevice->Facts();
     if (!mDevice->DesktopMode(desktop))
     {
-        Warn("GetAvailableVidMem returned DDERR_GENERIC");
+        Warn(std::string("GetAvailableVidMem returned ") + ErrorNameText(plat::DDERR_GENERIC).c_str());
     }
     else
     {

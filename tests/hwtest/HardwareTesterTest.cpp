@@ -468,6 +468,42 @@ TEST_F(HardwareTesterTest, ForcedRunBeepsAndWritesEachSurfaceAsA24BitBottomUpBit
     EXPECT_FALSE(mFolder.Has("HardwareTestResults/IsClipProblem_Primary.bmp"));
 }
 
+TEST_F(HardwareTesterTest, DamagedResultsFileTestsAgain)
+{
+    const char* files[] = {
+        "HWTEST::CardGUID=1,2,x,999999999999,-5\r\nHWTEST::HWTesterVersion=one\r\n",
+        "HWTEST::CardGUID=1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20\r\n\x01\xff=\r\n",
+        "\xff\xfe\x00garbage without separators",
+    };
+    for (const char* text : files)
+    {
+        SCOPED_TRACE(text);
+        mFolder.WriteText(kResults, text);
+        const Outcome o = RunTester();
+        EXPECT_FALSE(o.required);
+        EXPECT_EQ(Value("HWTEST::CardChanged"), "true");
+        EXPECT_EQ(Value("HWTEST::HWTesterVersion"), "1");
+    }
+}
+
+TEST_F(HardwareTesterTest, InstalledTestFeedsTheGraphicsDevice)
+{
+    mDevice.reset();
+    mGl.reset(); // the installed test makes its own device on the window
+    Graphics g;
+    g.mWindow = mWindow;
+    HardwareTester::Install(g, false);
+    ASSERT_TRUE(g.mHardwareTest);
+    bool recommended = false;
+    bool required = true;
+    g.mHardwareTest(recommended, required);
+    EXPECT_FALSE(required) << Value("HWTEST::FailReason");
+    // llvmpipe is no supported card.
+    EXPECT_TRUE(recommended);
+    EXPECT_NE(Value("HWTEST::Warnings").find("\" is an unsupported card"), std::string::npos);
+    EXPECT_EQ(Value("HWTEST::SafeModeRecommended"), "true");
+}
+
 TEST(HardwareTesterPixels, ReadPixelFollowsTheMasks)
 {
     auto desc = [](PixelFormat f)
