@@ -1,0 +1,86 @@
+#include "engine/graphics/FontSprites.h"
+
+#include "engine/graphics/Graphics.h"
+#include "engine/graphics/Image.h"
+#include "engine/graphics/Sprite.h"
+#include "engine/graphics/TextureSplatter.h"
+
+FontSprites::~FontSprites()
+{
+    if (Font::GetGlyphDrawer() == this)
+        Font::SetGlyphDrawer(nullptr);
+}
+
+void FontSprites::Install()
+{
+    Font::SetGlyphDrawer(this);
+}
+
+void FontSprites::Forget(const Font& font)
+{
+    for (auto it = mSprites.begin(); it != mSprites.end();)
+        it = std::get<0>(it->first) == &font ? mSprites.erase(it) : std::next(it);
+}
+
+void FontSprites::Clear()
+{
+    mSprites.clear();
+}
+
+Sprite* FontSprites::GetSprite(const Font& font, uint8_t character)
+{
+    const FontGlyph& g = font.GetGlyph(character);
+    if (!g.mPresent)
+        return nullptr;
+    const Image* picture = g.mImage;
+    Rect region;
+    if (picture != nullptr)
+        region = Rect(0.0f, 0.0f, static_cast<float>(picture->mWidth), static_cast<float>(picture->mHeight));
+    else
+    {
+        picture = font.GetSheet(g.mSheet);
+        region = g.mCell;
+    }
+    if (picture == nullptr || picture->IsEmpty() || region.w <= 0.0f || region.h <= 0.0f)
+        return nullptr;
+    // The picture's address and its region name the glyph: a reloaded font gets new pictures.
+    const Key key{&font,
+                  picture,
+                  static_cast<int>(region.x),
+                  static_cast<int>(region.y),
+                  static_cast<int>(region.w),
+                  static_cast<int>(region.h)};
+    auto found = mSprites.find(key);
+    if (found != mSprites.end())
+        return found->second->IsReady() ? found->second.get() : nullptr;
+
+    TextureSplatter* saved = gGraphics.mTextureSplatter;
+    const bool useAtlas = gFontSplatter.IsValid();
+    if (useAtlas)
+    {
+        gGraphics.PushForceSplatter(true);
+        gGraphics.SetTextureSplatter(&gFontSplatter);
+    }
+    auto sprite = std::make_unique<Sprite>();
+    sprite->SetImageRegion(*picture, region);
+    if (useAtlas)
+    {
+        gGraphics.mTextureSplatter = saved;
+        gGraphics.PushForceSplatter(false);
+    }
+    Sprite* result = sprite->IsReady() ? sprite.get() : nullptr;
+    mSprites.emplace(key, std::move(sprite));
+    return result;
+}
+
+void FontSprites::DrawGlyph(const Font& font, uint8_t character, float x, float y)
+{
+    if (Sprite* s = GetSprite(font, character))
+        s->Draw(x, y);
+}
+
+void FontSprites::DrawGlyphTransformed(const Font& font, uint8_t character, const Matrix& matrix)
+{
+    if (Sprite* s = GetSprite(font, character))
+        s->DrawTransformed(matrix);
+}

@@ -1,0 +1,36 @@
+// A sprite strip whose frames load from their cache files on first use and unload after 75 seconds
+// without use, counting down as an object of the application's manager while loaded.
+#pragma once
+
+#include "engine/Object.h"
+#include "engine/String.h"
+#include "engine/graphics/SpriteStrip.h"
+
+#include <cstdint>
+
+class OnDemandSpriteStrip : public SpriteStrip, public Object
+{
+public:
+    OnDemandSpriteStrip();
+    ~OnDemandSpriteStrip() override;
+
+    // Cuts the picture into frames and writes "%s_dynamic%d.cached" per frame unless present.
+    void Precache(const char* name, const char* alphaName, int frames);
+    void Precache(const char* name, int frames) { Precache(name, nullptr, frames); }
+    // Frames named "%s_dynamic%d" already exist under this name.
+    void SetName(const char* name, int frames)
+    {
+        mName = name;
+        mTotalFrames = frames;
+    }
+
+    void Prepare() override;
+    void Update() override { Countdown(); }
+    void Countdown();
+
+    String mName;
+    int32_t mCountdown = 0;
+    int32_t mTotalFrames = 0;
+    int32_t mKeepAlive = 75;
+    bool mErrorShown = false;
+};

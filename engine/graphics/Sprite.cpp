@@ -1,0 +1,539 @@
+#include "engine/graphics/Sprite.h"
+
+#include "engine/App.h"
+#include "engine/graphics/Graphics.h"
+#include "engine/graphics/Image.h"
+#include "engine/graphics/ImageCache.h"
+#include "engine/graphics/Texture.h"
+#include "engine/graphics/TextureMosaic.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace
+{
+
+int Trunc(float v)
+{
+    if (!(v > -2.0e9f && v < 2.0e9f))
+        return v > 0.0f ? 2000000000 : -2000000000;
+    return static_cast<int>(v);
+}
+
+} // namespace
+
+Sprite::Sprite()
+{
+    ResetMaterial();
+}
+
+Sprite::Sprite(Texture* texture, const Rect& region)
+{
+    ResetMaterial();
+    if (texture == nullptr || texture->mWidth <= 0 || texture->mHeight <= 0)
+        return;
+    mSharedTexture = true;
+    mTexture = texture;
+    const float tw = static_cast<float>(texture->mWidth);
+    const float th = static_cast<float>(texture->mHeight);
+    mUV = texture->MapUV(
+        Rect(region.x / tw, region.y / th, (region.x + region.w) / tw, (region.y + region.h) / th));
+    mWidth = Trunc(region.w);
+    mHeight = Trunc(region.h);
+    mMaterial.mTexture = texture;
+    BuildQuads();
+    mReady = true;
+}
+
+Sprite::Sprite(const Image& image, const Rect& region)
+{
+    ResetMaterial();
+    SetImageRegion(image, region);
+}
+
+Sprite::~Sprite()
+{
+    Free();
+}
+
+void Sprite::ResetMaterial()
+{
+    // Sprites tint through both colours: white here, the current colour multiplies in when bound.
+    mMaterial.mD3D.diffuse = Color(1.0f, 1.0f, 1.0f, 1.0f);
+    mMaterial.mD3D.ambient = Color(1.0f, 1.0f, 1.0f, 1.0f);
+    mMaterial.mBlend = false;
+}
+
+void Sprite::FreeSpans()
+{
+    for (int i = 0; i < mSpans.mCount; ++i)
+        delete mSpans.Get<SpriteSpan>(i);
+    mSpans.Clear();
+}
+
+void Sprite::Free()
+{
+    mMaterial.mTexture = nullptr;
+    if (!mSharedTexture)
+    {
+        for (int i = 0; i < mTiles.mCount; ++i)
+        {
+            SpriteTile* tile = mTiles.Get<SpriteTile>(i);
+            delete tile->mTexture;
+            delete tile;
+        }
+        mTiles.Clear();
+        delete mTexture;
+        delete mSource;
+        mSource = nullptr;
+    }
+    mTexture = nullptr;
+    mSharedTexture = false;
+    delete[] mAlphaMap;
+    mAlphaMap = nullptr;
+    mAlphaMapWidth = 0;
+    mAlphaMapHeight = 0;
+    mReady = false;
+    FreeSpans();
+}
+
+void Sprite::Load(const char* name)
+{
+    Free();
+    if (mSoftwareOnly && gGraphics.mSafeMode)
+    {
+        LoadSoftware(name);
+        return;
+    }
+    mSource = new Image(name);
+    mWidth = std::max(mSource->mWidth, 0);
+    mHeight = std::max(mSource->mHeight, 0);
+    Upload();
+    delete mSource;
+    mSource = nullptr;
+}
+
+void Sprite::LoadSoftware(const char* name)
+{
+    if (!gGraphics.mSafeMode)
+    {
+        Load(name);
+        return;
+    }
+    Free();
+    mSoftwareOnly = true;
+    mSource = new Image(name);
+    mWidth = std::max(mSource->mWidth, 0);
+    mHeight = std::max(mSource->mHeight, 0);
+    Upload();
+    delete mSource;
+    mSource = nullptr;
+}
+
+bool Sprite::UseSoftwareInSafeMode()
+{
+    if (gGraphics.mSafeMode)
+        mSoftwareOnly = true;
+    return gGraphics.mSafeMode;
+}
+
+void Sprite::SetImage(const Image* image)
+{
+    if (!gGraphics.mSafeMode && image != nullptr && !image->IsEmpty() && mTexture != nullptr &&
+        !mSharedTexture && !mTexture->mInAtlas && mWidth == image->mWidth && mHeight == image->mHeight)
+    {
+        mTexture->UploadImage(*image);
+        return;
+    }
+    Free();
+    if (image != nullptr)
+        SetImageRegion(
+            *image, Rect(0.0f, 0.0f, static_cast<float>(image->mWidth), static_cast<float>(image->mHeight)));
+}
+
+void Sprite::SetImageRegion(const Image& image, const Rect& region)
+{
+    if (region.w <= 0.0f || region.h <= 0.0f || image.IsEmpty())
+    {
+        Free();
+        return;
+    }
+    if (!gGraphics.mSafeMode && mTexture != nullptr && !mSharedTexture && !mTexture->mInAtlas &&
+        Trunc(region.w) == mWidth && Trunc(region.h) == mHeight)
+    {
+        mTexture->Upload(image, region);
+        return;
+    }
+    Free();
+    mWidth = Trunc(region.w);
+    mHeight = Trunc(region.h);
+    ResetMaterial();
+    mSharedTexture = false;
+    mSource = new Image();
+    mSource->CopyRegion(image, Trunc(region.x), Trunc(region.y), mWidth, mHeight);
+    Upload();
+    delete mSource;
+    mSource = nullptr;
+}
+
+void Sprite::Upload()
+{
+    mReady = false;
+    if (mSource == nullptr || mSource->IsEmpty())
+        return;
+    const bool safe = gGraphics.mSafeMode;
+    if (safe && mSoftwareOnly)
+    {
+        delete mTexture;
+        mTexture = nullptr;
+        Image scaled;
+        mSource->Resize(std::max(Trunc(static_cast<float>(mSource->mWidth) * gGraphics.mSafeScaleWidth), 1),
+                        std::max(Trunc(static_cast<float>(mSource->mHeight) * gGraphics.mSafeScaleHeight), 1),
+                        &scaled);
+        mTexture = new Texture();
+        mTexture->CreateSystemSurface(scaled.mWidth, scaled.mHeight);
+        void* memory = nullptr;
+        if (mTexture->mSurface != nullptr &&
+            mTexture->mSurface->Lock(&memory, plat::DDLOCK_WAIT) == plat::DD_OK)
+        {
+            scaled.CopyToSurfaceMemory(memory, mTexture->mDesc);
+            mTexture->mSurface->Unlock();
+        }
+        mWidth = scaled.mWidth;
+        mHeight = scaled.mHeight;
+        int ow = 0;
+        int oh = 0;
+        if (GetOSIZSize(*mSource, ow, oh))
+        {
+            mWidth = ow;
+            mHeight = oh;
+        }
+        mMaterial.mTexture = mTexture;
+        mReady = true;
+        return;
+    }
+
+    Image scaledCopy;
+    const Image* picture = mSource;
+    if (safe && !mPrescaled)
+    {
+        const int w = Trunc(static_cast<float>(mSource->mWidth) * gGraphics.mSafeScaleWidth + 0.5f);
+        const int h = Trunc(static_cast<float>(mSource->mHeight) * gGraphics.mSafeScaleHeight + 0.5f);
+        if (w < 1 || h < 1)
+            scaledCopy.Create(1, 1);
+        else
+            mSource->Resize(w, h, &scaledCopy);
+        picture = &scaledCopy;
+    }
+    else if (safe)
+    {
+        int ow = 0;
+        int oh = 0;
+        if (GetOSIZSize(*mSource, ow, oh))
+        {
+            mWidth = ow;
+            mHeight = oh;
+        }
+    }
+    if (picture->IsEmpty())
+        return;
+
+    const bool mosaic = !safe && (picture->mWidth > 512 || picture->mHeight > 512 ||
+                                  picture->mWidth > gGraphics.mMaxTextureSize.x ||
+                                  picture->mHeight > gGraphics.mMaxTextureSize.y);
+    if (gGraphics.mTextureSplatter != nullptr || !mosaic)
+    {
+        mTexture = new Texture(*picture);
+        mTexture->mAddressMode = 2;
+        mMaterial.mTexture = mTexture;
+        if (mTexture->mInAtlas)
+            mUV = mTexture->mUV;
+        else
+            mUV = Rect(
+                0.0f, 0.0f,
+                static_cast<float>(picture->mWidth) / static_cast<float>(std::max(mTexture->mWidth, 1)),
+                static_cast<float>(picture->mHeight) / static_cast<float>(std::max(mTexture->mHeight, 1)));
+    }
+    else
+    {
+        TextureMosaic division;
+        division.mMinWidth = std::max(static_cast<int>(gGraphics.mMinTextureSize.x), 1);
+        division.mMaxWidth = std::max(static_cast<int>(gGraphics.mMaxTextureSize.x), 1);
+        division.mMaxAspect = gGraphics.mMaxTextureAspect;
+        division.Build(picture->mWidth, picture->mHeight);
+        for (int i = 0; i < division.mTiles.mCount; ++i)
+        {
+            const Rect* r = division.mTiles.Get<Rect>(i);
+            SpriteTile* tile = new SpriteTile();
+            tile->mTexture = new Texture(*picture, *r);
+            tile->mTexture->mAddressMode = 2;
+            tile->mPosition = *r;
+            tile->mTexRect = Rect(0.0f, 0.0f, 1.0f, 1.0f);
+            if (tile->mPosition.x + tile->mPosition.w > static_cast<float>(mWidth))
+            {
+                const float cut = static_cast<float>(mWidth) - tile->mPosition.x;
+                tile->mTexRect.w = cut / tile->mPosition.w;
+                tile->mPosition.w = cut;
+            }
+            if (tile->mPosition.y + tile->mPosition.h > static_cast<float>(mHeight))
+            {
+                const float cut = static_cast<float>(mHeight) - tile->mPosition.y;
+                tile->mTexRect.h = cut / tile->mPosition.h;
+                tile->mPosition.h = cut;
+            }
+            mTiles.Add(tile);
+        }
+        if (mTiles.mCount > 0)
+            mMaterial.mTexture = mTiles.Get<SpriteTile>(0)->mTexture;
+    }
+    BuildQuads();
+    mReady = true;
+}
+
+void Sprite::BuildQuads()
+{
+    const int quads = mTiles.mCount > 0 ? mTiles.mCount : 1;
+    mQuads.Create(quads * 4, true);
+    TexVertex* v = static_cast<TexVertex*>(mQuads.Lock());
+    if (v == nullptr)
+        return;
+    const float hw = static_cast<float>(mWidth) * 0.5f;
+    const float hh = static_cast<float>(mHeight) * 0.5f;
+    if (mTiles.mCount == 0)
+    {
+        const float tw = mTexture != nullptr ? static_cast<float>(std::max(mTexture->mWidth, 1)) : 1.0f;
+        const float th = mTexture != nullptr ? static_cast<float>(std::max(mTexture->mHeight, 1)) : 1.0f;
+        const float du = 0.1f / tw;
+        const float dv = 0.1f / th;
+        v[0] = TexVertex{-hw, -hh, 0.0f, mUV.x - du, mUV.y - dv};
+        v[1] = TexVertex{hw, -hh, 0.0f, mUV.w - du, mUV.y - dv};
+        v[2] = TexVertex{-hw, hh, 0.0f, mUV.x - du, mUV.h - dv};
+        v[3] = TexVertex{hw, hh, 0.0f, mUV.w - du, mUV.h - dv};
+    }
+    else
+    {
+        for (int k = 0; k < mTiles.mCount; ++k)
+        {
+            const SpriteTile* t = mTiles.Get<SpriteTile>(k);
+            const float x0 = -hw + t->mPosition.x;
+            const float y0 = -hh + t->mPosition.y;
+            const float x1 = x0 + t->mPosition.w;
+            const float y1 = y0 + t->mPosition.h;
+            const Rect& uv = t->mTexRect;
+            v[k * 4 + 0] = TexVertex{x0, y0, 0.0f, uv.x, uv.y};
+            v[k * 4 + 1] = TexVertex{x1, y0, 0.0f, uv.w, uv.y};
+            v[k * 4 + 2] = TexVertex{x0, y1, 0.0f, uv.x, uv.h};
+            v[k * 4 + 3] = TexVertex{x1, y1, 0.0f, uv.w, uv.h};
+        }
+    }
+    mQuads.Unlock();
+    if (gGraphics.mSafeMode)
+        BuildSpans();
+}
+
+void Sprite::BuildSpans()
+{
+    FreeSpans();
+    if (mTexture == nullptr || mTexture->mSurface == nullptr || mTexture->mDesc.bitCount != 32)
+        return;
+    const plat::SurfaceDesc& d = mTexture->mDesc;
+    const int left = std::clamp(Trunc(mUV.x * static_cast<float>(d.width)), 0, static_cast<int>(d.width));
+    const int right = std::clamp(Trunc(mUV.w * static_cast<float>(d.width)), 0, static_cast<int>(d.width));
+    const int top = std::clamp(Trunc(mUV.y * static_cast<float>(d.height)), 0, static_cast<int>(d.height));
+    const int bottom = std::clamp(Trunc(mUV.h * static_cast<float>(d.height)), 0, static_cast<int>(d.height));
+    const bool lockApp = gGraphics.mTextureSplatter != nullptr && gApp != nullptr;
+    if (lockApp)
+        gApp->Lock(true);
+    void* memory = nullptr;
+    // A surface already locked by this thread (bound for drawing) is read in place.
+    const bool own = mTexture->mSurface->Lock(&memory, plat::DDLOCK_WAIT) == plat::DD_OK;
+    const uint8_t* base = own ? static_cast<const uint8_t*>(memory) : mTexture->mSurface->Memory();
+    for (int y = top; y < bottom && base != nullptr; ++y)
+    {
+        const uint32_t* row = reinterpret_cast<const uint32_t*>(base + static_cast<size_t>(y) * d.pitch);
+        int start = left;
+        bool opaque = false;
+        for (int x = left; x <= right; ++x)
+        {
+            const bool here = x < right && (row[x] >> 24) > 5u;
+            if (x == left)
+            {
+                opaque = here;
+                continue;
+            }
+            if (x < right && here == opaque)
+                continue;
+            if (opaque && x > start)
+            {
+                SpriteSpan* s = new SpriteSpan();
+                s->mOpaque = 1;
+                s->mCount = x - start;
+                s->mX = static_cast<float>(start - left);
+                s->mY = static_cast<float>(y - top);
+                s->mSourceOffset = y * d.pitch + start * 4;
+                mSpans.Add(s);
+            }
+            start = x;
+            opaque = here;
+        }
+    }
+    if (own)
+        mTexture->mSurface->Unlock();
+    if (lockApp)
+        gApp->Lock(false);
+}
+
+void Sprite::BuildAlphaMap()
+{
+    if (mTiles.mCount == 0)
+    {
+        mAlphaMap = mTexture->ReadAlpha(mUV, &mAlphaMapWidth, &mAlphaMapHeight);
+        return;
+    }
+    int w = 0;
+    int h = 0;
+    for (int i = 0; i < mTiles.mCount; ++i)
+    {
+        const SpriteTile* t = mTiles.Get<SpriteTile>(i);
+        if (t->mPosition.y == 0.0f)
+            w += Trunc(t->mPosition.w);
+        if (t->mPosition.x == 0.0f)
+            h += Trunc(t->mPosition.h);
+    }
+    mAlphaMapWidth = w;
+    mAlphaMapHeight = h;
+    mAlphaMap = new uint8_t[static_cast<size_t>(std::max(w * h, 1))]();
+    for (int i = 0; i < mTiles.mCount; ++i)
+    {
+        const SpriteTile* t = mTiles.Get<SpriteTile>(i);
+        int tw = 0;
+        int th = 0;
+        uint8_t* part = t->mTexture->ReadAlpha(t->mTexRect, &tw, &th);
+        const int ox = Trunc(t->mPosition.x);
+        const int oy = Trunc(t->mPosition.y);
+        for (int r = 0; r < th && oy + r < h; ++r)
+            for (int c = 0; c < tw && ox + c < w; ++c)
+                mAlphaMap[static_cast<size_t>(oy + r) * w + ox + c] = part[static_cast<size_t>(r) * tw + c];
+        delete[] part;
+    }
+}
+
+float Sprite::GetAlphaAt(float x, float y)
+{
+    if (!mReady || x < 0.0f || y < 0.0f || x >= static_cast<float>(mWidth) ||
+        y >= static_cast<float>(mHeight))
+        return 0.0f;
+    if (gGraphics.mSafeMode)
+    {
+        x = static_cast<float>(Trunc(x * gGraphics.mSafeScaleWidth));
+        y = static_cast<float>(Trunc(y * gGraphics.mSafeScaleHeight));
+    }
+    if (mAlphaMap == nullptr)
+    {
+        if (mTiles.mCount == 0)
+        {
+            if (mTexture == nullptr)
+                return 0.0f;
+            if (!mTexture->mHasAlpha)
+                return 1.0f;
+        }
+        BuildAlphaMap();
+    }
+    const int ix = Trunc(x);
+    const int iy = Trunc(y);
+    if (ix < mAlphaMapWidth && iy < mAlphaMapHeight)
+        return static_cast<float>(mAlphaMap[static_cast<size_t>(iy) * mAlphaMapWidth + ix]) / 255.0f;
+    return 0.0f;
+}
+
+void Sprite::DrawTransformed(const Matrix& matrix)
+{
+    Prepare();
+    if (!mReady)
+        return;
+    gGraphics.Enter2D();
+    gGraphics.SetMaterial(mMaterial);
+    gGraphics.SetWorldTransform(matrix);
+    if (gGraphics.mSafeMode && mSoftwareOnly && mTexture != nullptr)
+    {
+        gGraphics.DrawSoftwareTexture(*mTexture, Trunc(matrix.m[3][0] - static_cast<float>(mWidth / 2)),
+                                      Trunc(matrix.m[3][1] - static_cast<float>(mHeight / 2)));
+        return;
+    }
+    const bool point = !gGraphics.NeedsTransform(&matrix) &&
+                       (mTiles.mCount > 0 || (mTexture != nullptr && !mTexture->mInAtlas));
+    if (point)
+    {
+        gGraphics.PushFiltering();
+        gGraphics.SetFiltering(false);
+    }
+    if (mTiles.mCount == 0)
+        gGraphics.DrawVertexBuffer(mQuads, 4, 0);
+    else
+        for (int k = 0; k < mTiles.mCount; ++k)
+        {
+            mMaterial.mTexture = mTiles.Get<SpriteTile>(k)->mTexture;
+            gGraphics.SetMaterial(mMaterial);
+            gGraphics.DrawVertexBuffer(mQuads, 4, k * 4);
+        }
+    if (point)
+        gGraphics.PopFiltering();
+}
+
+void Sprite::Draw(float x, float y)
+{
+    Matrix m;
+    m.Identity();
+    m.Translate(x + static_cast<float>(mWidth / 2), y + static_cast<float>(mHeight / 2), 0.0f);
+    DrawTransformed(m);
+}
+
+void Sprite::DrawCentered(float x, float y)
+{
+    Matrix m;
+    m.Identity();
+    m.Translate(x, y, 0.0f);
+    DrawTransformed(m);
+}
+
+void Sprite::DrawRotated(float x, float y, float degrees, float scale)
+{
+    Matrix m;
+    m.Identity();
+    if (degrees != 0.0f)
+        m.Rotate(degrees);
+    if (scale != 1.0f)
+        m.Scale(scale, scale, 1.0f);
+    m.Translate(x, y, 0.0f);
+    DrawTransformed(m);
+}
+
+void Sprite::DrawClippedX(float x, float y, float fraction, int direction)
+{
+    gGraphics.PushClipRect();
+    const float w = static_cast<float>(mWidth);
+    if (direction > 0)
+        gGraphics.SetClipRect(static_cast<float>(Trunc(x)), static_cast<float>(Trunc(y)),
+                              static_cast<float>(Trunc(w * fraction)), static_cast<float>(mHeight));
+    else if (direction < 0)
+        gGraphics.SetClipRect(static_cast<float>(Trunc(x) + Trunc(w * (1.0f - fraction))),
+                              static_cast<float>(Trunc(y)), static_cast<float>(Trunc(fraction * w)),
+                              static_cast<float>(mHeight));
+    Draw(static_cast<float>(Trunc(x)), static_cast<float>(Trunc(y)));
+    gGraphics.PopClipRect();
+}
+
+void Sprite::DrawClippedY(float x, float y, float fraction, int direction)
+{
+    gGraphics.PushClipRect();
+    const float h = static_cast<float>(mHeight);
+    if (direction > 0)
+        gGraphics.SetClipRect(static_cast<float>(Trunc(x)), static_cast<float>(Trunc(y)),
+                              static_cast<float>(mWidth), static_cast<float>(Trunc(h * fraction)));
+    else if (direction < 0)
+        gGraphics.SetClipRect(static_cast<float>(Trunc(x)),
+                              static_cast<float>(Trunc(y) + Trunc(h * (1.0f - fraction))),
+                              static_cast<float>(mWidth), static_cast<float>(Trunc(fraction * h)));
+    Draw(x, y);
+    gGraphics.PopClipRect();
+}

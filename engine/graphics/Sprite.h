@@ -1,0 +1,100 @@
+// The engine's drawable picture: one texture (or a mosaic of them for large pictures in hardware mode),
+// a ready-made quad per texture and a material. Drawn centred through a transform, so plain, centred,
+// rotated and scaled drawing share one path. In safe mode pictures are shrunk to the 640 x 480 device
+// when uploaded; a software-only sprite lives in a system-memory surface and is blitted. The opaque runs
+// of the picture (spans) serve the program-drawn cursor.
+#pragma once
+
+#include "engine/List.h"
+#include "engine/Matrix.h"
+#include "engine/Point.h"
+#include "engine/Rect.h"
+#include "engine/graphics/Material.h"
+#include "engine/graphics/VertexBuffer.h"
+
+#include <cstdint>
+
+class Image;
+class Texture;
+
+struct SpriteTile
+{
+    Texture* mTexture = nullptr;
+    // x, y, width, height in the sprite's logical space.
+    Rect mPosition;
+    // Corner form.
+    Rect mTexRect;
+};
+
+// One run of pixels in one row.
+struct SpriteSpan
+{
+    uint8_t mOpaque = 0;
+    int32_t mCount = 0;
+    // Column and row within the sprite's part of the texture.
+    float mX = 0.0f;
+    float mY = 0.0f;
+    // Byte offset of the first pixel in the locked texture surface.
+    int32_t mSourceOffset = 0;
+};
+
+class Sprite
+{
+public:
+    Sprite();
+    // Shares the texture (font glyphs): the region is in texels.
+    Sprite(Texture* texture, const Rect& region);
+    Sprite(const Image& image, const Rect& region);
+    virtual ~Sprite();
+    Sprite(const Sprite&) = delete;
+    Sprite& operator=(const Sprite&) = delete;
+
+    // Called at the start of every draw.
+    virtual void Prepare() {}
+
+    void Free();
+    void Load(const char* name);
+    void LoadSoftware(const char* name);
+    bool UseSoftwareInSafeMode();
+    void SetImage(const Image* image);
+    void SetImage(const Image& image) { SetImage(&image); }
+    void SetImageRegion(const Image& image, const Rect& region);
+
+    void Upload();
+    void BuildQuads();
+    void BuildSpans();
+    float GetAlphaAt(float x, float y);
+
+    void DrawTransformed(const Matrix& matrix);
+    void Draw(float x, float y);
+    void DrawCentered(float x, float y);
+    void DrawCentered(const Point& p) { DrawCentered(p.x, p.y); }
+    void DrawRotated(float x, float y, float degrees, float scale = 1.0f);
+    void DrawClippedX(float x, float y, float fraction, int direction);
+    void DrawClippedY(float x, float y, float fraction, int direction);
+
+    bool IsReady() const { return mReady; }
+    bool IsMosaic() const { return mTiles.mCount > 0; }
+
+    bool mReady = false;
+    uint8_t* mAlphaMap = nullptr;
+    int32_t mAlphaMapWidth = 0;
+    int32_t mAlphaMapHeight = 0;
+    Image* mSource = nullptr;
+    int32_t mWidth = 0;
+    int32_t mHeight = 0;
+    bool mSharedTexture = false;
+    Texture* mTexture = nullptr;
+    Rect mUV{0.0f, 0.0f, 1.0f, 1.0f};
+    List mTiles;
+    VertexBuffer mQuads;
+    Material mMaterial;
+    bool mSoftwareOnly = false;
+    List mSpans;
+    bool mPrescaled = false;
+
+private:
+    void ResetMaterial();
+    void FreeSpans();
+    void BuildAlphaMap();
+};

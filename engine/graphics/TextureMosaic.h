@@ -1,0 +1,31 @@
+// Divides a large picture into tiles of texture sizes that waste little padding, then merges
+// neighbouring tiles where the merged size is still a valid texture size.
+#pragma once
+
+#include "engine/List.h"
+
+class TextureMosaic
+{
+public:
+    TextureMosaic() = default;
+    virtual ~TextureMosaic();
+    TextureMosaic(const TextureMosaic&) = delete;
+    TextureMosaic& operator=(const TextureMosaic&) = delete;
+
+    // Tiles (owned Rects: x, y, width, height in picture pixels) in row-major order.
+    void Build(int width, int height);
+    void FitTileSize(int& width, int& height, bool roundUp, bool apply) const;
+    // The tile length used for a picture length: a power of two, or a smaller one whose whole tiles
+    // leave a small or power-of-two remainder.
+    static int TileLength(int n);
+
+    List mTiles;
+
+    // The device limits the division reads; taken from the graphics device when it is built.
+    int mMinWidth = 1;
+    int mMaxWidth = 1024;
+    float mMaxAspect = 8.0f;
+
+private:
+    void Clear();
+};

@@ -1,0 +1,364 @@
+// Sprites drawn in safe mode in each display format: plain, centred, scaled, rotated, coloured and
+// clipped, strip frames and glyphs, against golden pixels; the atlas with the safe-mode prescale.
+// Screenshots are written as PNG next to the test binary.
+#include "engine/graphics/FontSprites.h"
+#include "engine/graphics/Graphics.h"
+#include "engine/graphics/Image.h"
+#include "engine/graphics/Sprite.h"
+#include "engine/graphics/SpriteStrip.h"
+#include "engine/graphics/Texture.h"
+#include "engine/graphics/TextureSplatter.h"
+#include "fonts/FontFixture.h"
+#include "support/Scenario.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using testing_support::Scenario;
+using testing_support::ScriptedApp;
+
+namespace
+{
+
+const std::string gShotFolder = std::filesystem::current_path().string();
+
+uint64_t PictureHash()
+{
+    uint64_t h = 1469598103934665603ull;
+    for (int y = 0; y < gGraphics.mHeight; ++y)
+        for (int x = 0; x < gGraphics.mWidth; ++x)
+        {
+            const uint32_t p = gGraphics.PixelAt(x, y);
+            for (int i = 0; i < 4; ++i)
+            {
+                h ^= (p >> (i * 8)) & 0xFFu;
+                h *= 1099511628211ull;
+            }
+        }
+    return h;
+}
+
+// Quadrants red, green, blue and half-transparent white, with a transparent one-pixel frame.
+Image Quadrants(int w, int h)
+{
+    Image image;
+    image.Create(w, h);
+    for (int y = 1; y < h - 1; ++y)
+        for (int x = 1; x < w - 1; ++x)
+        {
+            const bool right = x >= w / 2;
+            const bool bottom = y >= h / 2;
+            *image.GetPixelPtr(x, y) =
+                bottom ? (right ? 0x80FFFFFFu : 0xFF0000FFu) : (right ? 0xFF00FF00u : 0xFFFF0000u);
+        }
+    return image;
+}
+
+Image Solid(int w, int h, uint32_t color)
+{
+    Image image;
+    image.Create(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            *image.GetPixelPtr(x, y) = color;
+    return image;
+}
+
+// Texture limits of a device for tests that run without an application.
+class DeviceLimits
+{
+public:
+    DeviceLimits()
+        : mAspect(gGraphics.mMaxTextureAspect), mMin(gGraphics.mMinTextureSize),
+          mMax(gGraphics.mMaxTextureSize)
+    {
+        gGraphics.mMaxTextureAspect = 8.0f;
+        gGraphics.mMinTextureSize = Point(1, 1);
+        gGraphics.mMaxTextureSize = Point(1024, 1024);
+    }
+    ~DeviceLimits()
+    {
+        gGraphics.mMaxTextureAspect = mAspect;
+        gGraphics.mMinTextureSize = mMin;
+        gGraphics.mMaxTextureSize = mMax;
+    }
+
+private:
+    float mAspect;
+    Point mMin;
+    Point mMax;
+};
+
+class SafeModeSprites : public testing::TestWithParam<plat::PixelFormat>
+{
+protected:
+    void SetUp() override
+    {
+        gGraphics.mDisplayFormatForced = true;
+        gGraphics.mForcedDisplayFormat = GetParam();
+        mScenario.Folder().WriteText("Profiles/CONFIG.CFG", "DX::SafeMode=1\r\n");
+        ASSERT_TRUE(mScenario.Start(new ScriptedApp()));
+        ASSERT_TRUE(gGraphics.mSafeMode);
+    }
+    void TearDown() override
+    {
+        gGraphics.mDisplayFormatForced = false;
+        mScenario.Finish();
+    }
+    void Frame(const std::function<void()>& draw)
+    {
+        gGraphics.BeginFrame();
+        gGraphics.Clear(0.1f, 0.2f, 0.3f);
+        draw();
+        gGraphics.ResetColor();
+        gGraphics.EndFrame();
+        gGraphics.Present();
+    }
+    Scenario mScenario;
+};
+
+struct Golden
+{
+    plat::PixelFormat format;
+    const char* name;
+    uint64_t hash;
+};
+
+const Golden kGoldens[] = {
+    {plat::PixelFormat::Xrgb8888, "xrgb8888", 0x128d97fe7fbde2e5ull},
+    {plat::PixelFormat::Rgb565, "rgb565", 0x2cb00c9116ae29f5ull},
+    {plat::PixelFormat::Rgb555, "rgb555", 0x2f45d5c7febc0474ull},
+};
+
+TEST_P(SafeModeSprites, SceneMatchesItsGoldenPixels)
+{
+    Sprite quads;
+    quads.SetImage(Quadrants(64, 48));
+    ASSERT_TRUE(quads.IsReady());
+    EXPECT_EQ(quads.mWidth, 64);
+    EXPECT_EQ(quads.mHeight, 48);
+    SpriteStrip strip;
+    strip.FromImageHorizontal(Quadrants(120, 30), 3);
+
+    Frame(
+        [&]
+        {
+            quads.Draw(20, 20);
+            quads.DrawCentered(200, 60);
+            quads.DrawRotated(320, 60, 30.0f, 1.0f);
+            quads.DrawRotated(460, 60, 0.0f, 1.5f);
+            quads.DrawRotated(620, 60, -45.0f, 0.5f);
+            gGraphics.SetColor(1.0f, 1.0f, 0.0f, 0.5f);
+            quads.Draw(20, 160);
+            gGraphics.ResetColor();
+            quads.DrawClippedX(120, 160, 0.25f, 1);
+            quads.DrawClippedX(220, 160, 0.25f, -1);
+            quads.DrawClippedY(320, 160, 0.5f, 1);
+            quads.DrawClippedY(420, 160, 0.5f, -1);
+            for (int k = 0; k < strip.mFrameCount; ++k)
+                strip.GetFrame(k)->Draw(20.0f + 60.0f * static_cast<float>(k), 300);
+        });
+
+    const Golden* golden = nullptr;
+    for (const Golden& g : kGoldens)
+        golden = g.format == GetParam() ? &g : golden;
+    ASSERT_NE(golden, nullptr);
+    const std::string shot = gShotFolder + "/sprites_" + golden->name + ".png";
+    EXPECT_TRUE(Scenario::Screenshot(shot));
+    const uint64_t hash = PictureHash();
+    EXPECT_EQ(hash, golden->hash) << shot << std::hex << " hash 0x" << hash;
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, SafeModeSprites,
+                         testing::Values(plat::PixelFormat::Xrgb8888, plat::PixelFormat::Rgb565,
+                                         plat::PixelFormat::Rgb555));
+
+class SafeModeOne : public SafeModeSprites
+{
+};
+
+TEST_P(SafeModeOne, PlacementClipsAndPrescale)
+{
+    // A 3x3 sprite drawn at (10, 10) is centred on (11, 11).
+    Sprite small;
+    small.SetImage(Solid(3, 3, 0xFFFFFFFFu));
+    Frame([&] { small.Draw(10, 10); });
+    EXPECT_EQ(gGraphics.mWorld.m[3][0], 11.0f);
+    EXPECT_EQ(gGraphics.mWorld.m[3][1], 11.0f);
+
+    // Logical size stays, the texture holds the rounded 0.8 copy.
+    Sprite big;
+    big.SetImage(Solid(801, 601, 0xFF00FF00u));
+    ASSERT_TRUE(big.IsReady());
+    EXPECT_FALSE(big.IsMosaic());
+    EXPECT_EQ(big.mWidth, 801);
+    EXPECT_EQ(big.mHeight, 601);
+    EXPECT_NEAR(big.mUV.w * static_cast<float>(big.mTexture->mWidth), 641.0f, 0.01f);
+    EXPECT_NEAR(big.mUV.h * static_cast<float>(big.mTexture->mHeight), 481.0f, 0.01f);
+    EXPECT_NEAR(big.GetAlphaAt(800, 600), 1.0f, 0.01f);
+    EXPECT_FLOAT_EQ(big.GetAlphaAt(801, 0), 0.0f);
+
+    // The right quarter of a 100-wide bar: logical 175..199, physical 140..159.
+    Sprite bar;
+    bar.SetImage(Solid(100, 20, 0xFFFF0000u));
+    Frame([&] { bar.DrawClippedX(100, 100, 0.25f, -1); });
+    const uint32_t background = gGraphics.PixelAt(5, 5);
+    const int row = 88;
+    EXPECT_EQ(gGraphics.PixelAt(137, row), background);
+    EXPECT_NE(gGraphics.PixelAt(142, row), background);
+    EXPECT_NE(gGraphics.PixelAt(157, row), background);
+    EXPECT_EQ(gGraphics.PixelAt(162, row), background);
+}
+
+TEST_P(SafeModeOne, AtlasPacksPrescaledPictures)
+{
+    TextureSplatter atlas;
+    gGraphics.PushForceSplatter(true);
+    atlas.Reset(256, 256);
+    ASSERT_TRUE(atlas.IsValid());
+    gGraphics.SetTextureSplatter(&atlas);
+    Sprite a;
+    a.SetImage(Solid(100, 50, 0xFFFF0000u));
+    Sprite b;
+    b.SetImage(Solid(50, 100, 0x80FFFFFFu));
+    gGraphics.SetTextureSplatter(nullptr);
+    gGraphics.mTextureSplatter = nullptr;
+    gGraphics.PushForceSplatter(false);
+    ASSERT_TRUE(a.IsReady() && b.IsReady());
+    EXPECT_TRUE(a.mTexture->mInAtlas);
+    EXPECT_EQ(a.mTexture->mSurface, b.mTexture->mSurface);
+    EXPECT_EQ(a.mTexture->mWidth, 256);
+    EXPECT_EQ(a.mWidth, 100);
+    // 100 x 50 packed as 80 x 40 texels.
+    EXPECT_NEAR((a.mUV.w - a.mUV.x) * 256.0f, 80.0f, 0.01f);
+    EXPECT_NEAR((a.mUV.h - a.mUV.y) * 256.0f, 40.0f, 0.01f);
+    EXPECT_NEAR((b.mUV.w - b.mUV.x) * 256.0f, 40.0f, 0.01f);
+    EXPECT_TRUE(b.mTexture->mHasAlpha);
+
+    Frame(
+        [&]
+        {
+            a.Draw(100, 100);
+            b.Draw(300, 100);
+        });
+    EXPECT_TRUE(Scenario::Screenshot(gShotFolder + "/atlas.png"));
+    if (GetParam() == plat::PixelFormat::Xrgb8888)
+    {
+        EXPECT_GE(gGraphics.PixelAt(120, 100) >> 16, 0xFCu);
+        EXPECT_EQ(gGraphics.PixelAt(120, 100) & 0xFFFFu, 0u);
+        const uint32_t bp = gGraphics.PixelAt(260, 120);
+        EXPECT_GT(bp & 0xFFu, 0x4Cu);
+        EXPECT_LT(bp & 0xFFu, 0xFFu);
+    }
+    a.Free();
+    b.Free();
+    atlas.ReleaseMe();
+}
+
+TEST_P(SafeModeOne, FontDrawsItsGlyphsOnScreen)
+{
+    std::filesystem::create_directories(mScenario.Folder().Real("Fonts/bin"));
+    pictures::WriteFile(mScenario.Folder().Real("Fonts/bin/data0.png"), fonts_test::SheetPng());
+    pictures::WriteFile(mScenario.Folder().Real("Fonts/bin/font.description"),
+                        fonts_test::Description(1, fonts_test::GoodRecords()));
+    Font font;
+    ASSERT_TRUE(font.Load("Fonts\\bin", false));
+    FontSprites drawer;
+    drawer.Install();
+    gFontSplatter.Reset(256, 256);
+    Frame(
+        [&]
+        {
+            font.Draw("aaa", 100, 100);
+            gGraphics.SetColor(0.0f, 1.0f, 0.0f, 1.0f);
+            font.Draw("a-a", 100, 200);
+        });
+    Font::SetGlyphDrawer(nullptr);
+    EXPECT_TRUE(Scenario::Screenshot(gShotFolder + "/font.png"));
+    const uint32_t background = gGraphics.PixelAt(5, 5);
+    // Glyph 'a' is a 3 x 5 block: logical (100..103, 100..105), physical about (80..82, 80..84).
+    EXPECT_NE(gGraphics.PixelAt(81, 82), background);
+    EXPECT_EQ(gGraphics.PixelAt(81, 95), background);
+    EXPECT_NE(gGraphics.PixelAt(81, 162), background);
+    if (GetParam() == plat::PixelFormat::Xrgb8888)
+    {
+        // The safe-mode resampler may round full channels down by a step.
+        EXPECT_GE(gGraphics.PixelAt(81, 82) & 0xFCFCFCu, 0xFCFCFCu);
+        EXPECT_EQ(gGraphics.PixelAt(81, 162) & 0xFCFCFCu, 0x00FC00u);
+    }
+    drawer.Clear();
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, SafeModeOne,
+                         testing::Values(plat::PixelFormat::Xrgb8888, plat::PixelFormat::Rgb565));
+
+TEST(StripTest, FramesAreCutByFrameCount)
+{
+    // Column x carries alpha x + 1, so each frame's first column names where it was cut.
+    Image image;
+    image.Create(100, 4);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 100; ++x)
+            *image.GetPixelPtr(x, y) = static_cast<uint32_t>(x + 1) << 24 | 0xFFFFFFu;
+    const DeviceLimits limits;
+    SpriteStrip strip;
+    strip.FromImageHorizontal(image, 3);
+    ASSERT_EQ(strip.mFrameCount, 3);
+    const int starts[] = {0, 33, 66};
+    for (int k = 0; k < 3; ++k)
+    {
+        Sprite* f = strip.GetFrame(k);
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(f->mWidth, 33);
+        EXPECT_EQ(f->mHeight, 4);
+        EXPECT_FLOAT_EQ(f->GetAlphaAt(0, 0), static_cast<float>(starts[k] + 1) / 255.0f);
+        EXPECT_FLOAT_EQ(f->GetAlphaAt(32, 3), static_cast<float>(starts[k] + 33) / 255.0f);
+    }
+    EXPECT_EQ(strip.GetFrame(3), nullptr);
+    EXPECT_EQ(strip.GetFrame(-1), nullptr);
+
+    strip.FromImageVertical(image, 2);
+    ASSERT_EQ(strip.mFrameCount, 2);
+    EXPECT_EQ(strip.GetFrame(1)->mWidth, 100);
+    EXPECT_EQ(strip.GetFrame(1)->mHeight, 2);
+    strip.FromImageHorizontal(image, 0);
+    EXPECT_EQ(strip.mFrameCount, 0);
+}
+
+TEST(SpriteTest, HardwareModeMosaicOnlyForLargePictures)
+{
+    const DeviceLimits limits;
+    struct Case
+    {
+        int w, h;
+        bool mosaic;
+    };
+    const Case cases[] = {{600, 100, true}, {512, 512, false}, {100, 700, true}};
+    for (const Case& c : cases)
+    {
+        Sprite s;
+        s.SetImage(Solid(c.w, c.h, 0xFF123456u));
+        ASSERT_TRUE(s.IsReady());
+        EXPECT_EQ(s.IsMosaic(), c.mosaic) << c.w << "x" << c.h;
+        EXPECT_EQ(s.mWidth, c.w);
+        EXPECT_FLOAT_EQ(s.GetAlphaAt(static_cast<float>(c.w - 1), static_cast<float>(c.h - 1)), 1.0f);
+        EXPECT_FLOAT_EQ(s.GetAlphaAt(static_cast<float>(c.w), 0), 0.0f);
+    }
+}
+
+TEST(SpriteTest, GlyphSpriteSharesItsTexture)
+{
+    const DeviceLimits limits;
+    Texture* shared = new Texture(Solid(32, 32, 0xFFFFFFFFu));
+    {
+        Sprite glyph(shared, Rect(8, 0, 8, 16));
+        EXPECT_TRUE(glyph.IsReady());
+        EXPECT_EQ(glyph.mWidth, 8);
+        EXPECT_EQ(glyph.mUV, Rect(0.25f, 0.0f, 0.5f, 0.5f));
+    }
+    EXPECT_NE(shared->mSurface, nullptr);
+    delete shared;
+}
+
+} // namespace
