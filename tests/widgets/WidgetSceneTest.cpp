@@ -10,7 +10,9 @@
 #include "engine/graphics/SpriteStrip.h"
 #include "fonts/FontFixture.h"
 #include "images/PictureFiles.h"
+#include "platform/Messages.h"
 #include "support/Scenario.h"
+#include "widgets/WidgetFixture.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -135,6 +137,21 @@ TEST_F(WidgetScene, PictureWidthGivesTheFrameCountAndTheFirstFrameShapesTheButto
         EXPECT_FALSE(b.HitTest(150, 70)) << c.file;
     }
 
+    // The hover sound plays each time the mouse enters the opaque pixels, not the transparent columns.
+    App& app = mScenario.Get();
+    Dialog dialog;
+    app.mGadgets.Add(&dialog);
+    CountingSound hover;
+    Button b;
+    b.SetupFromFile(&dialog, "Buttons\\four", 50, 60, nullptr, &hover);
+    // The window is smaller than the logical screen.
+    const float scale = static_cast<float>(gGraphics.mWidth) / 800.0f;
+    for (int x : {55, 65, 140, 55, 300, 70})
+        app.MouseMove(static_cast<int>(static_cast<float>(x) * scale), static_cast<int>(70.0f * scale));
+    EXPECT_EQ(hover.mPlays, 2);
+    dialog.RemoveChild(&b);
+    app.mGadgets.Remove(&dialog);
+
     // A shared strip stays its giver's.
     SpriteStrip strip;
     strip.LoadHorizontal("Buttons\\four", 4);
@@ -145,6 +162,34 @@ TEST_F(WidgetScene, PictureWidthGivesTheFrameCountAndTheFirstFrameShapesTheButto
         EXPECT_EQ(b.mRect, Rect(5, 5, 100, 30));
     }
     EXPECT_EQ(strip.mFrameCount, 4);
+}
+
+TEST_F(WidgetScene, LongTextScrollsToKeepTheCaretInside)
+{
+    pictures::WriteFile(mScenario.Folder().Real("Fonts/bin/data0.png"), fonts_test::SheetPng());
+    pictures::WriteFile(mScenario.Folder().Real("Fonts/bin/font.description"),
+                        fonts_test::Description(1, fonts_test::GoodRecords()));
+    Font font;
+    ASSERT_TRUE(font.Load("Fonts\\bin", false));
+    App& app = mScenario.Get();
+    EditBox box;
+    box.SetRect(100, 100, 60, 20);
+    box.mFont = &font;
+    app.mGadgets.Add(&box);
+    ASSERT_TRUE(mScenario.WaitLoaded());
+
+    // 20 letters of 4 end at 80; the inner width is 56, so the view moves by 80 - 56 + 4.
+    box.SetText("aaaaaaaaaaaaaaaaaaaa");
+    ASSERT_EQ(box.mCaretX, 80);
+    mScenario.Advance(20);
+    EXPECT_EQ(box.mScroll, 28);
+    box.HandleKeyDown(static_cast<int>(plat::VK_LEFT));
+    mScenario.Advance(20);
+    EXPECT_EQ(box.mScroll, 28);
+    box.HandleKeyDown(static_cast<int>(plat::VK_HOME));
+    mScenario.Advance(20);
+    EXPECT_EQ(box.mScroll, 0);
+    app.mGadgets.Remove(&box);
 }
 
 TEST_F(WidgetScene, TestDialogShowsEveryState)
@@ -210,7 +255,7 @@ TEST_F(WidgetScene, TestDialogShowsEveryState)
     sliders[2].mDragging = true;
 
     ASSERT_TRUE(mScenario.WaitLoaded());
-    mScenario.Pass();
+    mScenario.Advance(20);
     const std::string shot = gShotFolder + "/widgets_dialog.png";
     EXPECT_TRUE(Scenario::Screenshot(shot)) << shot;
 
