@@ -70,9 +70,10 @@ void Texture::Release()
     gGraphics.mSoftwareDevice.SetCurrentTexture(nullptr);
     if (gGraphics.mCurrentTexture == mSurface && !mInAtlas)
         gGraphics.mCurrentTexture = nullptr;
-    if (!mInAtlas)
+    if (!mInAtlas && mOwnsSurface)
         mSurface->Release();
     mSurface = nullptr;
+    mOwnsSurface = false;
 }
 
 void Texture::SetSize(int w, int h)
@@ -96,6 +97,7 @@ void Texture::CreateSystemSurface(int w, int h)
     mInAtlas = false;
     mUV = Rect(0.0f, 0.0f, 1.0f, 1.0f);
     mSurface = gGraphics.CreateSurface(w, h, &mDesc);
+    mOwnsSurface = mSurface != nullptr;
 }
 
 void Texture::Upload(const Image& image, const Rect& region)
@@ -136,6 +138,7 @@ void Texture::Upload(const Image& image, const Rect& region)
         {
             mUV = Rect(0.0f, 0.0f, 1.0f, 1.0f);
             mSurface = gGraphics.CreateTexture(mWidth, mHeight, &mDesc);
+            mOwnsSurface = mSurface != nullptr;
         }
     }
     if (mSurface == nullptr || copyW <= 0 || copyH <= 0)

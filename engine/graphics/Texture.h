@@ -45,4 +45,6 @@ public:
     int32_t mAddressMode = 1;
     bool mInAtlas = false;
     Rect mUV{0.0f, 0.0f, 1.0f, 1.0f};
+    // The texture made its surface itself; a surface handed in by assigning mSurface stays its giver's.
+    bool mOwnsSurface = false;
 };
