@@ -2,29 +2,13 @@
 
 #include "engine/App.h"
 #include "engine/Sound.h"
-
-// The strips arrive with the sprite work; until then a button has no frames to cut or draw.
-#if __has_include("engine/graphics/SpriteStrip.h")
 #include "engine/graphics/Sprite.h"
 #include "engine/graphics/SpriteStrip.h"
-#define MOPPLET_BUTTON_STRIPS 1
-#endif
 
 #include <cmath>
 
 namespace
 {
-#ifdef MOPPLET_BUTTON_STRIPS
-// The strip may take its picture by reference or by pointer.
-template <class Strip> void CutHorizontal(Strip& strip, Image& image, int frames)
-{
-    if constexpr (requires { strip.FromImageHorizontal(image, frames); })
-        strip.FromImageHorizontal(image, frames);
-    else
-        strip.FromImageHorizontal(&image, frames);
-}
-#endif
-
 int Whole(float v)
 {
     return static_cast<int>(std::floor(v));
@@ -44,10 +28,8 @@ Button::~Button()
 
 void Button::DropFrames()
 {
-#ifdef MOPPLET_BUTTON_STRIPS
     if (!mFramesShared)
         delete mFrames;
-#endif
     mFrames = nullptr;
     mFramesShared = false;
 }
@@ -61,7 +43,6 @@ void Button::SetPosition(float x, float y)
 
 void Button::TakeShapeFromFrames()
 {
-#ifdef MOPPLET_BUTTON_STRIPS
     if (mFrames == nullptr || mFrames->mFrameCount <= 0)
         return;
     const float x = mRect.x;
@@ -69,7 +50,6 @@ void Button::TakeShapeFromFrames()
     SetSpriteHitMask(Whole(x), Whole(y), mFrames->GetFrame(0));
     mRect.x = x;
     mRect.y = y;
-#endif
 }
 
 void Button::LoadImage(const String& file)
@@ -77,17 +57,15 @@ void Button::LoadImage(const String& file)
     Image image;
     image.Load(file.c_str());
     DropFrames();
-#ifdef MOPPLET_BUTTON_STRIPS
     // A picture that did not load gives no frames rather than a strip of empty ones.
     if (image.mPixels == nullptr || image.mWidth <= 0)
         return;
     auto* strip = new SpriteStrip();
-    CutHorizontal(*strip, image, FrameCountForWidth(image.mWidth));
+    strip->FromImageHorizontal(image, FrameCountForWidth(image.mWidth));
     mFrames = strip;
     mFramesShared = false;
     mFrames->Prepare();
     TakeShapeFromFrames();
-#endif
 }
 
 void Button::SetSpriteStrip(SpriteStrip* strip)
@@ -95,10 +73,8 @@ void Button::SetSpriteStrip(SpriteStrip* strip)
     DropFrames();
     mFrames = strip;
     mFramesShared = true;
-#ifdef MOPPLET_BUTTON_STRIPS
     if (mFrames != nullptr)
         mFrames->Prepare();
-#endif
     TakeShapeFromFrames();
 }
 
@@ -200,7 +176,6 @@ void Button::MouseEnter()
 
 void Button::Draw()
 {
-#ifdef MOPPLET_BUTTON_STRIPS
     if (mFrames == nullptr)
         return;
     mFrames->Prepare();
@@ -211,5 +186,4 @@ void Button::Draw()
     Sprite* sprite = mFrames->GetFrame(frame);
     if (sprite != nullptr)
         sprite->Draw(0.0f, 0.0f);
-#endif
 }
