@@ -290,6 +290,36 @@ TEST_P(SafeModeOne, FontDrawsItsGlyphsOnScreen)
     drawer.Clear();
 }
 
+TEST_P(SafeModeOne, SpansListTheOpaqueRunsOfEachRow)
+{
+    // Alpha per column; 5 and below counts as transparent.
+    const uint32_t alphas[] = {0, 255, 255, 5, 6, 0, 255};
+    Image image;
+    image.Create(7, 2);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 7; ++x)
+            *image.GetPixelPtr(x, y) = alphas[x] << 24 | 0xFFFFFFu;
+    Sprite s;
+    s.mPrescaled = true;
+    s.SetImage(image);
+    ASSERT_TRUE(s.IsReady());
+    struct Run
+    {
+        int x, y, count;
+    };
+    const Run expected[] = {{1, 0, 2}, {4, 0, 1}, {6, 0, 1}, {1, 1, 2}, {4, 1, 1}, {6, 1, 1}};
+    ASSERT_EQ(s.mSpans.mCount, 6);
+    for (int i = 0; i < 6; ++i)
+    {
+        const SpriteSpan* span = s.mSpans.Get<SpriteSpan>(i);
+        EXPECT_EQ(span->mOpaque, 1);
+        EXPECT_EQ(span->mX, static_cast<float>(expected[i].x));
+        EXPECT_EQ(span->mY, static_cast<float>(expected[i].y));
+        EXPECT_EQ(span->mCount, expected[i].count);
+        EXPECT_EQ(span->mSourceOffset, expected[i].y * s.mTexture->mDesc.pitch + expected[i].x * 4);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Formats, SafeModeOne,
                          testing::Values(plat::PixelFormat::Xrgb8888, plat::PixelFormat::Rgb565));
 
