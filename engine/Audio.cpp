@@ -8,6 +8,7 @@
 #include "platform/Music.h"
 #include "platform/Sound.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -48,6 +49,55 @@ Audio::~Audio()
     Shutdown();
 }
 
+namespace
+{
+// A 120 ms tone at 880 Hz with soft ends, so the beep never clicks.
+plat::SoundBuffer* MakeBeepBuffer(plat::SoundDevice* device)
+{
+    constexpr int kRate = 22050;
+    constexpr int kSamples = kRate * 120 / 1000;
+    constexpr int kFade = kRate * 10 / 1000;
+    plat::WaveFormat format{1, 1, kRate, kRate * 2, 2, 16};
+    plat::BufferDesc desc;
+    desc.flags = plat::kBufferFlagStatic | plat::kBufferFlagVolume;
+    desc.bufferBytes = kSamples * 2;
+    desc.format = &format;
+    plat::SoundBuffer* buffer = nullptr;
+    if (device->CreateSoundBuffer(&desc, &buffer) != plat::kSoundOk || buffer == nullptr)
+        return nullptr;
+    void* first = nullptr;
+    void* second = nullptr;
+    uint32_t firstBytes = 0;
+    uint32_t secondBytes = 0;
+    if (buffer->Lock(0, 0, &first, &firstBytes, &second, &secondBytes, plat::kLockEntireBuffer) ==
+            plat::kSoundOk &&
+        first != nullptr)
+    {
+        int16_t* samples = static_cast<int16_t*>(first);
+        const int count = static_cast<int>(firstBytes / 2);
+        for (int i = 0; i < count; ++i)
+        {
+            const int edge = std::min(i, count - 1 - i);
+            const float envelope = edge < kFade ? static_cast<float>(edge) / kFade : 1.0f;
+            const float phase = 2.0f * 3.14159265f * 880.0f * static_cast<float>(i) / kRate;
+            samples[i] = static_cast<int16_t>(std::sin(phase) * envelope * 6000.0f);
+        }
+        buffer->Unlock(first, firstBytes, second, secondBytes);
+    }
+    return buffer;
+}
+
+void PlayBeep()
+{
+    plat::SoundBuffer* beep = gAudio.mBeepBuffer;
+    if (beep == nullptr || gAudio.mSoundVolume == 0.0f)
+        return;
+    beep->Stop();
+    beep->SetCurrentPosition(0);
+    beep->Play(0, 0, 0);
+}
+} // namespace
+
 void Audio::Init(plat::WindowHandle window)
 {
     mShutDown = false;
@@ -76,6 +126,12 @@ void Audio::Init(plat::WindowHandle window)
                 mPrimaryBuffer->SetFormat(&format);
             }
         }
+    }
+
+    if (mDirectSound != nullptr)
+    {
+        mBeepBuffer = MakeBeepBuffer(mDirectSound);
+        plat::SetBeepHandler(mBeepBuffer != nullptr ? PlayBeep : nullptr);
     }
 
     if (!plat::MusicInit() && !plat::MusicInit())
@@ -108,6 +164,10 @@ void Audio::Shutdown()
         }
         mChannels.Clear();
     }
+    plat::SetBeepHandler(nullptr);
+    if (mBeepBuffer != nullptr)
+        mBeepBuffer->Release();
+    mBeepBuffer = nullptr;
     if (mPrimaryBuffer != nullptr)
         mPrimaryBuffer->Release();
     mPrimaryBuffer = nullptr;

@@ -51,6 +51,8 @@ public:
     plat::WindowHandle mWindow = plat::WindowHandle::None;
     plat::SoundDevice* mDirectSound = nullptr;
     plat::SoundBuffer* mPrimaryBuffer = nullptr;
+    // The short tone the layer's beep plays (refused keys, for instance); null without a device.
+    plat::SoundBuffer* mBeepBuffer = nullptr;
     float mSoundVolume = 1.0f;
     float mMusicVolume = 0.75f;
     // Music players, not owned.

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <thread>
@@ -548,3 +549,24 @@ TEST(NoDevice, SoundsAreOffAndMusicFailureIsReported)
 }
 
 } // namespace
+
+TEST_F(SoundTest, BeepIsAShortToneThroughTheMixer)
+{
+    ASSERT_NE(gAudio.mBeepBuffer, nullptr);
+    Render(441); // drain anything started before
+    plat::Beep();
+    std::vector<int16_t> tone = Render(4410);
+    int peak = 0;
+    for (int16_t v : tone)
+        peak = std::max(peak, std::abs(static_cast<int>(v)));
+    EXPECT_GT(peak, 1000);
+    // 120 ms of tone, then silence again.
+    std::vector<int16_t> after = Render(4410);
+    EXPECT_TRUE(std::all_of(after.begin(), after.end(), [](int16_t v) { return v == 0; }));
+
+    gAudio.mSoundVolume = 0.0f;
+    plat::Beep();
+    std::vector<int16_t> muted = Render(4410);
+    EXPECT_TRUE(std::all_of(muted.begin(), muted.end(), [](int16_t v) { return v == 0; }));
+    gAudio.mSoundVolume = 1.0f;
+}
