@@ -5,14 +5,9 @@
 #include "engine/Math.h"
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/Image.h"
+#include "engine/graphics/Sprite.h"
 
 #include <cmath>
-
-// Sprites arrive with the graphics work; until then a sprite-shaped gadget has nothing to hit.
-#if __has_include("engine/graphics/Sprite.h")
-#include "engine/graphics/Sprite.h"
-#define MOPPLET_GADGET_SPRITE 1
-#endif
 
 int32_t gGadgetPresses = 0;
 
@@ -90,13 +85,9 @@ bool Gadget::HitTest(int x, int y)
     }
     case kHitSpriteAlpha:
     {
-#ifdef MOPPLET_GADGET_SPRITE
         if (mHitSprite == nullptr)
             return false;
         return mHitSprite->GetAlphaAt(fx - mRect.x, fy - mRect.y) > mHitAlpha;
-#else
-        return false;
-#endif
     }
     default:
         return true;
@@ -302,13 +293,11 @@ void Gadget::SetSpriteHitMask(int x, int y, Sprite* sprite)
 {
     int w = 0;
     int h = 0;
-#ifdef MOPPLET_GADGET_SPRITE
     if (sprite != nullptr)
     {
         w = sprite->mWidth;
         h = sprite->mHeight;
     }
-#endif
     SetRect(x, y, w, h);
     mHitShape = kHitSpriteAlpha;
     mHitSprite = sprite;

@@ -555,7 +555,7 @@ TEST_F(SoundTest, BeepIsAShortToneThroughTheMixer)
     ASSERT_NE(gAudio.mBeepBuffer, nullptr);
     Render(441); // drain anything started before
     plat::Beep();
-    std::vector<int16_t> tone = Render(4410);
+    std::vector<int16_t> tone = Render(8820); // 200 ms
     int peak = 0;
     for (int16_t v : tone)
         peak = std::max(peak, std::abs(static_cast<int>(v)));

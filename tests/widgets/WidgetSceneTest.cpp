@@ -194,9 +194,6 @@ TEST_F(WidgetScene, LongTextScrollsToKeepTheCaretInside)
 
 TEST_F(WidgetScene, TestDialogShowsEveryState)
 {
-    // Picture buttons drawn through sprites show nothing on this safe-mode picture yet, while fills do;
-    // the sprite path's placement under a gadget's drawing offset is still being brought together.
-    GTEST_SKIP() << "picture buttons do not reach the safe-mode picture yet";
     pictures::WriteFile(mScenario.Folder().Real("Fonts/bin/data0.png"), fonts_test::SheetPng());
     pictures::WriteFile(mScenario.Folder().Real("Fonts/bin/font.description"),
                         fonts_test::Description(1, fonts_test::GoodRecords()));
