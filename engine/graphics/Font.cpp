@@ -51,6 +51,8 @@ Font::~Font()
 
 void Font::Clear()
 {
+    if (FontGlyphDrawer* drawer = GetGlyphDrawer())
+        drawer->Forget(*this);
     // Saved states point at the pictures about to go.
     for (int i = 0; i < mStateStack.mCount; ++i)
         delete mStateStack.Get<SavedState>(i);

@@ -45,6 +45,8 @@ public:
     virtual void DrawGlyph(const Font& font, uint8_t character, float x, float y) = 0;
     // The glyph's picture centred on the matrix's origin.
     virtual void DrawGlyphTransformed(const Font& font, uint8_t character, const Matrix& matrix) = 0;
+    // The font's pictures are about to go (cleared, reloaded or deleted): drop what was made of them.
+    virtual void Forget(const Font& font) { (void)font; }
 };
 
 class Font

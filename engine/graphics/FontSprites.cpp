@@ -5,6 +5,10 @@
 #include "engine/graphics/Sprite.h"
 #include "engine/graphics/TextureSplatter.h"
 
+#include <vector>
+
+FontSprites::FontSprites() = default;
+
 FontSprites::~FontSprites()
 {
     if (Font::GetGlyphDrawer() == this)
@@ -18,13 +22,35 @@ void FontSprites::Install()
 
 void FontSprites::Forget(const Font& font)
 {
-    for (auto it = mSprites.begin(); it != mSprites.end();)
-        it = std::get<0>(it->first) == &font ? mSprites.erase(it) : std::next(it);
+    // Sprites are destroyed outside the lock: releasing a texture may take the App lock, which a
+    // drawing main thread holds before this one.
+    std::vector<std::unique_ptr<Sprite>> gone;
+    {
+        std::lock_guard<std::mutex> lock(mLock);
+        for (auto it = mSprites.begin(); it != mSprites.end();)
+        {
+            if (std::get<0>(it->first) == &font)
+            {
+                gone.push_back(std::move(it->second));
+                it = mSprites.erase(it);
+            }
+            else
+                ++it;
+        }
+    }
 }
 
 void FontSprites::Clear()
 {
-    mSprites.clear();
+    std::map<Key, std::unique_ptr<Sprite>> gone;
+    std::lock_guard<std::mutex> lock(mLock);
+    gone.swap(mSprites);
+}
+
+size_t FontSprites::SpriteCount()
+{
+    std::lock_guard<std::mutex> lock(mLock);
+    return mSprites.size();
 }
 
 Sprite* FontSprites::GetSprite(const Font& font, uint8_t character)
@@ -50,9 +76,12 @@ Sprite* FontSprites::GetSprite(const Font& font, uint8_t character)
                   static_cast<int>(region.y),
                   static_cast<int>(region.w),
                   static_cast<int>(region.h)};
-    auto found = mSprites.find(key);
-    if (found != mSprites.end())
-        return found->second->IsReady() ? found->second.get() : nullptr;
+    {
+        std::lock_guard<std::mutex> lock(mLock);
+        auto found = mSprites.find(key);
+        if (found != mSprites.end())
+            return found->second->IsReady() ? found->second.get() : nullptr;
+    }
 
     TextureSplatter* saved = gGraphics.mTextureSplatter;
     const bool useAtlas = gFontSplatter.IsValid();
@@ -69,6 +98,7 @@ Sprite* FontSprites::GetSprite(const Font& font, uint8_t character)
         gGraphics.PushForceSplatter(false);
     }
     Sprite* result = sprite->IsReady() ? sprite.get() : nullptr;
+    std::lock_guard<std::mutex> lock(mLock);
     mSprites.emplace(key, std::move(sprite));
     return result;
 }

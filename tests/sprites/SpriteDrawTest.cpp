@@ -287,6 +287,11 @@ TEST_P(SafeModeOne, FontDrawsItsGlyphsOnScreen)
         EXPECT_GE(gGraphics.PixelAt(81, 82) & 0xFCFCFCu, 0xFCFCFCu);
         EXPECT_EQ(gGraphics.PixelAt(81, 162) & 0xFCFCFCu, 0x00FC00u);
     }
+    // A font that reloads lets its old pictures go, and their glyph sprites with them.
+    drawer.Install();
+    EXPECT_GT(drawer.SpriteCount(), 0u);
+    ASSERT_TRUE(font.Load("Fonts\\bin", false));
+    EXPECT_EQ(drawer.SpriteCount(), 0u);
     drawer.Clear();
 }
 
