@@ -614,15 +614,19 @@ plat::Surface* Graphics::CreatePlainSurface(int width, int height, plat::Surface
 
 void Graphics::MoveToSystemMemory(Texture& texture)
 {
-    if (texture.mSurface == nullptr)
+    // An atlas page is shared by every sprite on it, so it stays where it is.
+    if (texture.mSurface == nullptr || texture.mInAtlas)
         return;
     plat::Surface* copy =
         CreateSurface(texture.mSurface->Desc().width, texture.mSurface->Desc().height, nullptr);
     if (copy == nullptr)
         return;
     copy->BltConverted(nullptr, texture.mSurface, nullptr);
-    texture.mSurface->Release();
+    // A surface the texture was lent stays its lender's to release.
+    if (texture.mOwnsSurface)
+        texture.mSurface->Release();
     texture.mSurface = copy;
+    texture.mOwnsSurface = true;
     copy->GetSurfaceDesc(texture.mDesc);
 }
 

@@ -169,3 +169,26 @@ TEST_F(DrawStateTest, ClipStackRestoresTheScreenRectangleAcrossOffsets)
 }
 
 } // namespace
+
+TEST_F(DrawStateTest, MovingToSystemMemoryKeepsSurfacesItDoesNotOwn)
+{
+    // A lent surface is copied and stays its lender's; the texture owns the copy.
+    Texture* lent = MakeTexture(0xFF204060u);
+    plat::Surface* original = lent->mSurface;
+    original->AddRef();
+    lent->mOwnsSurface = false;
+    gGraphics.MoveToSystemMemory(*lent);
+    ASSERT_NE(lent->mSurface, original);
+    EXPECT_TRUE(lent->mOwnsSurface);
+    EXPECT_EQ(original->Release(), 1u); // only the lender's own reference is left
+    original->Release();
+    Drop(lent);
+
+    // An atlas page is shared by every sprite on it and is not moved.
+    Texture* page = MakeTexture(0xFF204060u);
+    plat::Surface* shared = page->mSurface;
+    page->mInAtlas = true;
+    gGraphics.MoveToSystemMemory(*page);
+    EXPECT_EQ(page->mSurface, shared);
+    Drop(page);
+}
