@@ -22,24 +22,6 @@ namespace
 
 const std::string gShotFolder = std::filesystem::current_path().string();
 
-uint64_t PictureHash()
-{
-    uint64_t h = 1469598103934665603ull;
-    for (int y = 0; y < gGraphics.mHeight; ++y)
-    {
-        for (int x = 0; x < gGraphics.mWidth; ++x)
-        {
-            const uint32_t p = gGraphics.PixelAt(x, y);
-            for (int i = 0; i < 4; ++i)
-            {
-                h ^= (p >> (i * 8)) & 0xFFu;
-                h *= 1099511628211ull;
-            }
-        }
-    }
-    return h;
-}
-
 // A 16 x 16 texture: opaque red left half, half-transparent blue right half, a transparent bottom row.
 Texture* MakeTexture()
 {
@@ -191,7 +173,7 @@ TEST_P(SceneTest, SafeModeSceneMatchesItsGoldenPixels)
     EXPECT_EQ(gGraphics.mScaleWidth, 0.8f);
     const std::string shot = gShotFolder + "/scene_" + golden->name + ".png";
     EXPECT_TRUE(Scenario::Screenshot(shot));
-    const uint64_t hash = PictureHash();
+    const uint64_t hash = Scenario::PictureHash();
     EXPECT_EQ(hash, golden->hash) << shot << std::hex << " hash 0x" << hash;
     if (GetParam() == plat::PixelFormat::Xrgb8888)
     {

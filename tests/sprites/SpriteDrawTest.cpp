@@ -23,22 +23,6 @@ namespace
 
 const std::string gShotFolder = std::filesystem::current_path().string();
 
-uint64_t PictureHash()
-{
-    uint64_t h = 1469598103934665603ull;
-    for (int y = 0; y < gGraphics.mHeight; ++y)
-        for (int x = 0; x < gGraphics.mWidth; ++x)
-        {
-            const uint32_t p = gGraphics.PixelAt(x, y);
-            for (int i = 0; i < 4; ++i)
-            {
-                h ^= (p >> (i * 8)) & 0xFFu;
-                h *= 1099511628211ull;
-            }
-        }
-    return h;
-}
-
 // Quadrants red, green, blue and half-transparent white, with a transparent one-pixel frame.
 Image Quadrants(int w, int h)
 {
@@ -166,7 +150,7 @@ TEST_P(SafeModeSprites, SceneMatchesItsGoldenPixels)
     ASSERT_NE(golden, nullptr);
     const std::string shot = gShotFolder + "/sprites_" + golden->name + ".png";
     EXPECT_TRUE(Scenario::Screenshot(shot));
-    const uint64_t hash = PictureHash();
+    const uint64_t hash = Scenario::PictureHash();
     EXPECT_EQ(hash, golden->hash) << shot << std::hex << " hash 0x" << hash;
 }
 

@@ -146,6 +146,22 @@ void Scenario::Inject(const plat::InputEvent& event)
     plat::InjectInput(mApp->mWindow, event);
 }
 
+uint64_t Scenario::PictureHash()
+{
+    uint64_t h = 1469598103934665603ull;
+    for (int y = 0; y < gGraphics.mHeight; ++y)
+        for (int x = 0; x < gGraphics.mWidth; ++x)
+        {
+            const uint32_t p = gGraphics.PixelAt(x, y);
+            for (int i = 0; i < 4; ++i)
+            {
+                h ^= (p >> (i * 8)) & 0xFFu;
+                h *= 1099511628211ull;
+            }
+        }
+    return h;
+}
+
 bool Scenario::Screenshot(const std::string& realPath)
 {
     const uint32_t* pixels = gGraphics.Pixels();

@@ -108,6 +108,8 @@ public:
 
     // Writes the last drawn picture of the graphics device as an 8-bit RGB PNG file (a real path).
     static bool Screenshot(const std::string& realPath);
+    // A hash of every pixel of the last drawn picture (FNV-1a over the channel bytes), for golden checks.
+    static uint64_t PictureHash();
 
     // Shuts the application down, runs passes until the loader has returned and deletes the object.
     // Returns the object's restart flag.
