@@ -1,5 +1,6 @@
 #include "engine/graphics/Graphics.h"
 
+#include "engine/App.h"
 #include "engine/DebugLog.h"
 #include "engine/graphics/ErrorNames.h"
 #include "engine/graphics/GraphicDevice.h"
@@ -103,6 +104,7 @@ void Graphics::Shutdown()
     if (mShutDown)
         return;
     mShutDown = true;
+    mCursorManager.Stop();
     mInitialised = false;
     mFrameOpen = false;
     ClearStacks();
@@ -195,6 +197,9 @@ bool Graphics::Init(plat::WindowHandle window)
     mUseSplatter = mSafeMode ||
                    (mMaxTextureSize.x >= 2048.0f && mMaxTextureSize.y >= 2048.0f && GetVideoMemoryMB() >= 20);
     mInitialised = true;
+    mCursorManager.LoadSheet();
+    if (mUseCustomCursors)
+        mCursorManager.StartThread();
     return true;
 }
 
@@ -262,7 +267,7 @@ void Graphics::CreateDisplay()
     }
     mRenderSurface->GetSurfaceDesc(mDisplayDesc);
     {
-        std::lock_guard<std::recursive_mutex> hold(mCursorLock);
+        std::lock_guard<std::recursive_mutex> hold(mCursorManager.Mutex());
         if (mSafeMode)
             mSoftwareDevice.CreateSurface();
         else
@@ -473,14 +478,27 @@ void Graphics::SetDefaultMode(int width, int height, bool fullscreen, int depth)
 void Graphics::SetCursor(int index)
 {
     mCursorImage = index;
+    mCursorManager.SetCurrent(index);
 }
 
 void Graphics::SetUseCustomCursors(bool on)
 {
     mUseCustomCursors = on;
+    if (on && mInitialised)
+        mCursorManager.StartThread();
+    if (!on)
+        mCursorManager.RestoreBackground();
+    UpdateCursorState();
+    if (gApp != nullptr)
+        gApp->UpdateCursor();
+    PumpCursor();
 }
 
 void Graphics::SetCursorSuppressed(bool suppressed)
 {
     mCursorSuppressed = suppressed;
+    if (suppressed)
+        mCursorManager.RestoreBackground();
+    UpdateCursorState();
+    PumpCursor();
 }

@@ -12,6 +12,7 @@
 #include "engine/Point.h"
 #include "engine/Rect.h"
 #include "engine/String.h"
+#include "engine/graphics/CursorManager.h"
 #include "engine/graphics/Material.h"
 #include "engine/graphics/VertexBuffer.h"
 #include "engine/softrender/SoftwareDevice.h"
@@ -162,6 +163,9 @@ public:
     void SetCursor(int index);
     void SetUseCustomCursors(bool on);
     void SetCursorSuppressed(bool suppressed);
+    // The main thread's pass: publishes the pointer and shows what the cursor thread composed since the
+    // last frame or pass.
+    void PumpCursor();
 
     // The last presented picture (physical size, 32-bit XRGB); 0 outside it.
     uint32_t PixelAt(int x, int y) const;
@@ -274,8 +278,9 @@ public:
     Vertex2D mGradientQuad[4];
     // The image the program-drawn cursor shows.
     int32_t mCursorImage = 0;
-    // Held around the cursor drawing and the final copy of a present, and by recovery after the App lock.
-    std::recursive_mutex mCursorLock;
+    // Its lock is held around the cursor drawing and the final copy of a present, and by recovery after
+    // the App lock.
+    CursorManager mCursorManager;
     // Stands in for the start-up hardware test: fills (safe mode recommended, required). Without one the
     // test is taken as passed.
     std::function<void(bool&, bool&)> mHardwareTest;
@@ -300,6 +305,8 @@ private:
     void SetClipPlanes();
     void DeviceDraw(uint32_t type, uint32_t format, const void* vertices, int count);
     void ReadDevicePixels() const;
+    // Tells the manager where the pointer is and whether the cursor may show.
+    void UpdateCursorState();
     bool mFrameOpen = false;
     mutable std::vector<uint32_t> mPixels;
     // The device's target changed since mPixels was read from it.

@@ -6,6 +6,7 @@
 #include "engine/graphics/MatrixMath.h"
 #include "platform/Device3D.h"
 #include "platform/Present.h"
+#include "platform/Window.h"
 
 #include <algorithm>
 #include <cmath>
@@ -105,7 +106,7 @@ void Graphics::Present()
     }
     bool shown = false;
     {
-        std::lock_guard<std::recursive_mutex> hold(mCursorLock);
+        std::lock_guard<std::recursive_mutex> hold(mCursorManager.Mutex());
         if (mDevice != nullptr)
         {
             shown = mDisplay.Present() == plat::DD_OK;
@@ -113,13 +114,40 @@ void Graphics::Present()
         else
         {
             ShowRenderSurface();
-            shown = plat::PresentPixels(mWindow, mPixels.data(), mWidth, mHeight, mWidth * 4);
+            const uint32_t* picture = mPixels.data();
+            if (mUseCustomCursors)
+            {
+                UpdateCursorState();
+                mCursorManager.TakeFrame(mPixels.data(), mWidth, mHeight);
+                picture = mCursorManager.Shown().data();
+            }
+            shown = plat::PresentPixels(mWindow, picture, mWidth, mHeight, mWidth * 4);
         }
     }
     if (!shown)
         mDisplayLost = true;
     mInPresent = false;
     ++mPresentCount;
+}
+
+void Graphics::UpdateCursorState()
+{
+    plat::PointerPosition pointer;
+    if (plat::GetPointerPosition(mWindow, pointer))
+        mCursorManager.PublishPointer(pointer.clientX, pointer.clientY);
+    mCursorManager.SetVisible(mUseCustomCursors && !mCursorSuppressed && !AppInactive());
+}
+
+// The 3D device shows its own target; the cursor is composed on the CPU picture only.
+void Graphics::PumpCursor()
+{
+    if (!mInitialised || mRenderSurface == nullptr || mDevice != nullptr || mInPresent || IsDrawingBlocked())
+        return;
+    UpdateCursorState();
+    std::lock_guard<std::recursive_mutex> hold(mCursorManager.Mutex());
+    const uint32_t* picture = mCursorManager.TakeComposed();
+    if (picture != nullptr && !plat::PresentPixels(mWindow, picture, mWidth, mHeight, mWidth * 4))
+        mDisplayLost = true;
 }
 
 // The safe-mode render surface in the display format, converted to the 32-bit picture that is shown.
@@ -184,7 +212,7 @@ void Graphics::RecoverDevice()
     if (gApp != nullptr)
         gApp->Lock(true);
     {
-        std::lock_guard<std::recursive_mutex> hold(mCursorLock);
+        std::lock_guard<std::recursive_mutex> hold(mCursorManager.Mutex());
         // Full screen: re-create the display, whose own nested recovery rebuilds the objects, so each
         // of them is rebuilt once.
         if (mFullscreen && !mForceRecreate && mModeChangeDepth == 0)

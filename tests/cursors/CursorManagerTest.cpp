@@ -1,0 +1,237 @@
+// The program-drawn cursor: composing over a clean frame, the built-in shapes, and a safe-mode run where
+// the cursor follows the pointer, changes with the application's cursor and turns off and on.
+#include "engine/graphics/CursorManager.h"
+#include "engine/App.h"
+#include "engine/graphics/Graphics.h"
+#include "platform/Window.h"
+#include "support/Scenario.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+#include <vector>
+
+using testing_support::Scenario;
+using testing_support::ScriptedApp;
+
+namespace
+{
+constexpr int kW = 100;
+constexpr int kH = 80;
+constexpr uint32_t kGround = 0x336699u;
+
+std::vector<uint32_t> Ground()
+{
+    std::vector<uint32_t> frame(kW * kH);
+    for (int i = 0; i < kW * kH; ++i)
+        frame[static_cast<size_t>(i)] = kGround + static_cast<uint32_t>(i % 7);
+    return frame;
+}
+
+// Pixels that differ from the clean frame, and whether all of them lie in the cursor's cell at (x, y).
+int ChangedOutside(const CursorManager& m, const std::vector<uint32_t>& clean, int x, int y, int* changed)
+{
+    int outside = 0;
+    *changed = 0;
+    for (int py = 0; py < kH; ++py)
+        for (int px = 0; px < kW; ++px)
+        {
+            const size_t i = static_cast<size_t>(py * kW + px);
+            if (m.Shown()[i] == clean[i])
+                continue;
+            ++*changed;
+            if (px < x - 32 || px >= x + 32 || py < y + 3 - 32 || py >= y + 3 + 32)
+                ++outside;
+        }
+    return outside;
+}
+} // namespace
+
+TEST(CursorManagerTest, BuiltInSheetHoldsFiveDistinctPicturesAndTheArrowTip)
+{
+    const std::vector<uint32_t> sheet = CursorManager::BuiltInSheet();
+    ASSERT_EQ(sheet.size(), 320u * 64u);
+    EXPECT_EQ(sheet[28 * 320 + 31], 0xFF000000u);
+    EXPECT_EQ(sheet[27 * 320 + 31], 0x00FF0000u);
+    for (int a = 0; a < 5; ++a)
+        for (int b = a + 1; b < 5; ++b)
+        {
+            bool differ = false;
+            for (int y = 0; y < 64 && !differ; ++y)
+                for (int x = 0; x < 64 && !differ; ++x)
+                    differ = sheet[static_cast<size_t>(y * 320 + a * 64 + x)] !=
+                             sheet[static_cast<size_t>(y * 320 + b * 64 + x)];
+            EXPECT_TRUE(differ) << a << " and " << b;
+        }
+}
+
+TEST(CursorManagerTest, MovingRestoresWhatTheCursorCoveredAndLeavesNoTrail)
+{
+    CursorManager m;
+    const std::vector<uint32_t> clean = Ground();
+    m.SetVisible(true);
+    m.PublishPointer(40, 30);
+    m.TakeFrame(clean.data(), kW, kH);
+    // The tip sits one pixel left of and above the pointer.
+    EXPECT_EQ(m.Shown()[29 * kW + 39], 0u);
+    EXPECT_EQ(m.Shown()[28 * kW + 39], clean[28 * kW + 39]);
+    EXPECT_EQ(m.TakeComposed(), nullptr) << "the frame itself carries the cursor";
+
+    EXPECT_FALSE(m.Step()) << "a pointer that does not move draws nothing";
+    const struct
+    {
+        int x, y;
+    } moves[] = {{60, 50}, {5, 5}, {kW - 2, kH - 2}, {-20, -20}, {kW + 40, 10}};
+    for (const auto& to : moves)
+    {
+        m.PublishPointer(to.x, to.y);
+        ASSERT_TRUE(m.Step());
+        EXPECT_NE(m.TakeComposed(), nullptr);
+        EXPECT_EQ(m.TakeComposed(), nullptr);
+        int changed = 0;
+        EXPECT_EQ(ChangedOutside(m, clean, to.x, to.y, &changed), 0) << to.x << "," << to.y;
+        if (to.x > 0 && to.x < kW && to.y > 0 && to.y < kH)
+        {
+            EXPECT_GT(changed, 0);
+        }
+    }
+    // A pointer far outside the frame draws nothing and restores everything.
+    int changed = 0;
+    ChangedOutside(m, clean, kW + 40, 10, &changed);
+    EXPECT_EQ(changed, 0);
+}
+
+TEST(CursorManagerTest, ShapeAndVisibilityChangesRecompose)
+{
+    CursorManager m;
+    const std::vector<uint32_t> clean = Ground();
+    m.SetVisible(true);
+    m.PublishPointer(50, 40);
+    m.TakeFrame(clean.data(), kW, kH);
+    const std::vector<uint32_t> arrow = m.Shown();
+    m.SetCurrent(3);
+    ASSERT_TRUE(m.Step());
+    EXPECT_NE(m.Shown(), arrow);
+    m.SetCurrent(7); // no such picture: the current one stays
+    EXPECT_EQ(m.Current(), 3);
+    m.RestoreBackground();
+    EXPECT_NE(m.TakeComposed(), nullptr);
+    EXPECT_EQ(m.Shown(), clean);
+    EXPECT_FALSE(m.Step());
+}
+
+TEST(CursorManagerTest, MissingOrWrongSizedSheetFile)
+{
+    testing_support::TempFolder folder;
+    {
+        CursorManager m;
+        m.LoadSheet();
+        EXPECT_EQ(m.Sheet(), CursorManager::BuiltInSheet());
+    }
+    folder.WriteText("Textures/customcursors.png", "not a picture");
+    CursorManager m;
+    m.LoadSheet();
+    for (uint32_t p : m.Sheet())
+        ASSERT_EQ(p >> 24, 0u) << "a broken sheet shows no cursor";
+}
+
+class CursorRunTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        mScenario.Folder().WriteText("Profiles/CONFIG.CFG", "DX::SafeMode=1\r\nDX::UseCustomCursors=0\r\n");
+        ASSERT_TRUE(mScenario.Start(new ScriptedApp()));
+        ASSERT_TRUE(gGraphics.mSafeMode);
+        ASSERT_TRUE(plat::GetClientRectOnScreen(gGraphics.mWindow, mClient));
+    }
+    void TearDown() override
+    {
+        plat::OverridePointerPosition(false);
+        mScenario.Finish();
+    }
+    void PointAt(int x, int y) { plat::OverridePointerPosition(true, mClient.left + x, mClient.top + y); }
+    void Frame()
+    {
+        gGraphics.BeginFrame();
+        gGraphics.Clear(0.2f, 0.4f, 0.6f);
+        gGraphics.EndFrame();
+        gGraphics.Present();
+    }
+    uint32_t Shown(int x, int y) const
+    {
+        return gGraphics.mCursorManager.Shown()[static_cast<size_t>(y * gGraphics.mWidth + x)];
+    }
+    Scenario mScenario;
+    plat::ScreenRect mClient{};
+};
+
+TEST_F(CursorRunTest, FollowsThePointerBetweenFramesAndTurnsOffAndOn)
+{
+    PointAt(200, 150);
+    gGraphics.SetUseCustomCursors(true);
+    Frame();
+    const uint32_t ground = gGraphics.PixelAt(300, 300);
+    EXPECT_EQ(Shown(199, 149), 0u);
+    EXPECT_EQ(gGraphics.PixelAt(199, 149), ground) << "the presented frame itself stays clean";
+
+    // Between frames the thread composes at the new place; the main thread's pass shows it.
+    PointAt(320, 240);
+    gGraphics.PumpCursor();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < until)
+    {
+        {
+            std::lock_guard<std::recursive_mutex> hold(gGraphics.mCursorManager.Mutex());
+            if (Shown(319, 239) == 0u)
+                break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    gGraphics.PumpCursor();
+    std::lock_guard<std::recursive_mutex> hold(gGraphics.mCursorManager.Mutex());
+    EXPECT_EQ(Shown(319, 239), 0u);
+    EXPECT_EQ(Shown(199, 149), ground) << "no trail at the old place";
+
+    gGraphics.SetUseCustomCursors(false);
+    EXPECT_EQ(Shown(319, 239), ground);
+    Frame();
+    EXPECT_EQ(Shown(319, 239), ground);
+    gGraphics.SetUseCustomCursors(true);
+    Frame();
+    EXPECT_EQ(Shown(319, 239), 0u);
+}
+
+TEST_F(CursorRunTest, ApplicationCursorChoosesThePictureAndSuppressionErasesAtOnce)
+{
+    App& app = mScenario.Get();
+    PointAt(100, 100);
+    gGraphics.SetUseCustomCursors(true);
+    const plat::CursorHandle handles[] = {app.mArrowCursor, app.mWaitCursor, app.mHandCursor, app.mTextCursor,
+                                          app.mDragCursor};
+    std::vector<std::vector<uint32_t>> pictures;
+    for (int i = 0; i < 5; ++i)
+    {
+        app.SetCursor(handles[i]);
+        EXPECT_EQ(gGraphics.mCursorManager.Current(), i);
+        Frame();
+        std::lock_guard<std::recursive_mutex> hold(gGraphics.mCursorManager.Mutex());
+        pictures.push_back(gGraphics.mCursorManager.Shown());
+    }
+    for (int i = 1; i < 5; ++i)
+        EXPECT_NE(pictures[static_cast<size_t>(i)], pictures[0]) << i;
+
+    app.SetCursor(app.mArrowCursor);
+    Frame();
+    const uint32_t ground = gGraphics.PixelAt(300, 300);
+    gGraphics.SetCursorSuppressed(true);
+    {
+        std::lock_guard<std::recursive_mutex> hold(gGraphics.mCursorManager.Mutex());
+        EXPECT_EQ(Shown(99, 99), ground);
+    }
+    gGraphics.SetCursorSuppressed(false);
+    Frame();
+    std::lock_guard<std::recursive_mutex> hold(gGraphics.mCursorManager.Mutex());
+    EXPECT_EQ(Shown(99, 99), 0u);
+}
