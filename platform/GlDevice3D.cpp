@@ -215,7 +215,8 @@ private:
     GLuint mFbo = 0;
     GLuint mTarget = 0;
     std::unordered_map<Surface*, TextureEntry> mTextures;
-    bool mBatching = false;
+    // On from the start: each submission costs the driver far more than the vertices it carries.
+    bool mBatching = true;
     bool mHasPending = false;
     BatchKey mPendingKey;
     std::vector<GlVertex> mPending;

@@ -317,6 +317,8 @@ void BM_GraphicsHardware(benchmark::State& state)
     const plat::Device3DStats& stats = gGraphics.mDevice->Stats();
     state.counters["submits/frame"] =
         benchmark::Counter(static_cast<double>(stats.submits), benchmark::Counter::kAvgIterations);
+    state.counters["uploads/frame"] =
+        benchmark::Counter(static_cast<double>(stats.uploads), benchmark::Counter::kAvgIterations);
     state.SetLabel(state.range(0) != 0 ? "batched" : "unbatched");
 }
 
@@ -334,7 +336,7 @@ void BM_SdlRendererOpenGL(benchmark::State& state)
     state.SetLabel(scene.driver);
 }
 
-// Argument: 1 lets the device join draws of identical state.
+// Argument: 1 lets the device join draws of identical state (its default), 0 submits each draw alone.
 BENCHMARK(BM_GraphicsHardware)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_SdlRendererOpenGL)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
