@@ -66,6 +66,7 @@ void Sprite::ResetMaterial()
 
 void Sprite::FreeSpans()
 {
+    mFaintTexels = false;
     for (int i = 0; i < mSpans.mCount; ++i)
         delete mSpans.Get<SpriteSpan>(i);
     mSpans.Clear();
@@ -355,7 +356,10 @@ void Sprite::BuildSpans()
         bool opaque = false;
         for (int x = left; x <= right; ++x)
         {
-            const bool here = x < right && (row[x] >> 24) > 5u;
+            const uint32_t alpha = x < right ? row[x] >> 24 : 0u;
+            const bool here = alpha > 5u;
+            if (alpha > 0u && !here)
+                mFaintTexels = true;
             if (x == left)
             {
                 opaque = here;
@@ -467,7 +471,11 @@ void Sprite::DrawTransformed(const Matrix& matrix)
         gGraphics.PushFiltering();
         gGraphics.SetFiltering(false);
     }
-    if (mTiles.mCount == 0)
+    int spanX = 0;
+    int spanY = 0;
+    if (gGraphics.mSafeMode && SpanPlacement(spanX, spanY))
+        DrawSpans(spanX, spanY);
+    else if (mTiles.mCount == 0)
         gGraphics.DrawVertexBuffer(mQuads, 4, 0);
     else
         for (int k = 0; k < mTiles.mCount; ++k)
@@ -478,6 +486,160 @@ void Sprite::DrawTransformed(const Matrix& matrix)
         }
     if (point)
         gGraphics.PopFiltering();
+}
+
+namespace
+{
+
+// One axis of the quad as the triangles see it: corners in 16.16 display pixels, texture coordinates
+// in 16.16 texels. Gives the first covered pixel when the covered pixels sample texels first, first + 1,
+// ... one each, with a margin from every texel edge for the converters' rounding.
+bool OneToOne(int32_t p0, int32_t p1, int32_t t0, int32_t t1, int first, int count, int& pixel)
+{
+    if (p1 <= p0 || count <= 0)
+        return false;
+    const int64_t c0 = (static_cast<int64_t>(p0) + 65535) >> 16;
+    const int64_t c1 = (static_cast<int64_t>(p1) + 65535) >> 16;
+    if (c1 - c0 != count)
+        return false;
+    const double scale = static_cast<double>(t1 - t0) / static_cast<double>(p1 - p0);
+    const double margin = 64.0 + 2.0 * count;
+    for (int k : {0, count - 1})
+    {
+        const double t = t0 + static_cast<double>((c0 + k) * 65536 - p0) * scale;
+        const double edge = static_cast<double>(first + k) * 65536.0;
+        if (!(t >= edge + margin && t <= edge + 65536.0 - margin))
+            return false;
+    }
+    pixel = static_cast<int>(c0);
+    return true;
+}
+
+} // namespace
+
+bool Sprite::SpanPlacement(int& x, int& y) const
+{
+    const SoftwareDevice& device = gGraphics.mSoftwareDevice;
+    if (!device.mPlainScale || mTexture == nullptr || mTiles.mCount > 0 || !mTexture->mHasAlpha ||
+        mFaintTexels || device.mTexture != mTexture || device.mSurface == nullptr)
+        return false;
+    const plat::SurfaceDesc& d = mTexture->mDesc;
+    if (d.bitCount != 32 || d.width <= 0 || d.height <= 0)
+        return false;
+    // The quad's corners and texture coordinates (as the quad holds them) through the device's own
+    // arithmetic.
+    const float qw = static_cast<float>(mWidth) * 0.5f;
+    const float qh = static_cast<float>(mHeight) * 0.5f;
+    const float du = 0.1f / static_cast<float>(std::max(mTexture->mWidth, 1));
+    const float dv = 0.1f / static_cast<float>(std::max(mTexture->mHeight, 1));
+    const TexVertex a{-qw, -qh, 0.0f, mUV.x - du, mUV.y - dv};
+    const TexVertex b{qw, qh, 0.0f, mUV.w - du, mUV.h - dv};
+    const Matrix& t = device.mTransform;
+    const int W = gGraphics.DisplayWidth();
+    const int H = gGraphics.DisplayHeight();
+    const int hw = W / 2;
+    const int hh = H / 2;
+    auto mapX = [&](const TexVertex& p)
+    {
+        const float xp = t.m[0][0] * p.x + t.m[1][0] * p.y + t.m[2][0] * p.z + t.m[3][0];
+        float X = xp * static_cast<float>(hw);
+        X = X > 0.0f ? X + 0.5f : (X < 0.0f ? X - 0.5f : X);
+        return X + static_cast<float>(hw);
+    };
+    auto mapY = [&](const TexVertex& p)
+    {
+        const float yp = t.m[0][1] * p.x + t.m[1][1] * p.y + t.m[2][1] * p.z + t.m[3][1];
+        float Y = yp * static_cast<float>(-hh);
+        Y = Y > 0.0f ? Y + 0.5f : (Y < 0.0f ? Y - 0.5f : Y);
+        return Y + static_cast<float>(hh);
+    };
+    const float x0 = mapX(a);
+    const float x1 = mapX(b);
+    const float y0 = mapY(a);
+    const float y1 = mapY(b);
+    // Clipped quads take interpolated texture coordinates at the bounds: those stay with the triangles.
+    float cx = 0.0f;
+    float cy = 0.0f;
+    float cw = 0.0f;
+    float ch = 0.0f;
+    gGraphics.GetClipRect(cx, cy, cw, ch);
+    const plat::SurfaceDesc& memory = device.mSurface->Desc();
+    const int wLimit = std::min(W, static_cast<int>(memory.width));
+    const int hLimit = std::min(H, static_cast<int>(memory.height));
+    float maxX = (cx + cw) * gGraphics.ScaleX();
+    float maxY = (cy + ch) * gGraphics.ScaleY();
+    if (!(maxX < static_cast<float>(wLimit)))
+        maxX = static_cast<float>(wLimit - 1);
+    if (!(maxY < static_cast<float>(hLimit)))
+        maxY = static_cast<float>(hLimit - 1);
+    if (!(x0 >= std::max(cx * gGraphics.ScaleX(), 0.0f) && x1 <= maxX &&
+          y0 >= std::max(cy * gGraphics.ScaleY(), 0.0f) && y1 <= maxY))
+        return false;
+    const float tw = static_cast<float>(d.width);
+    const float th = static_cast<float>(d.height);
+    const int left = Trunc(mUV.x * tw);
+    const int right = Trunc(mUV.w * tw);
+    const int top = Trunc(mUV.y * th);
+    const int bottom = Trunc(mUV.h * th);
+    return OneToOne(Trunc(x0 * 65536.0f), Trunc(x1 * 65536.0f), Trunc(a.u * tw * 65536.0f),
+                    Trunc(b.u * tw * 65536.0f), left, right - left, x) &&
+           OneToOne(Trunc(y0 * 65536.0f), Trunc(y1 * 65536.0f), Trunc(a.v * th * 65536.0f),
+                    Trunc(b.v * th * 65536.0f), top, bottom - top, y);
+}
+
+void Sprite::DrawSpans(int x, int y)
+{
+    SoftwareDevice& device = gGraphics.mSoftwareDevice;
+    if (device.mPixels == nullptr || device.mSurface == nullptr || device.mTexels == nullptr ||
+        device.mTexture != mTexture || mTexture == nullptr)
+        return;
+    const plat::SurfaceDesc& memory = device.mSurface->Desc();
+    const plat::SurfaceDesc& texture = mTexture->mDesc;
+    const int bytes = memory.bitCount / 8;
+    if (bytes != 2 && bytes != 4)
+        return;
+    // The triangles' bounds: the clip rectangle in display pixels, the last column and row never drawn.
+    float cx = 0.0f;
+    float cy = 0.0f;
+    float cw = 0.0f;
+    float ch = 0.0f;
+    gGraphics.GetClipRect(cx, cy, cw, ch);
+    const int wLimit = std::min(gGraphics.DisplayWidth(), static_cast<int>(memory.width));
+    const int hLimit = std::min(gGraphics.DisplayHeight(), static_cast<int>(memory.height));
+    float minX = std::max(cx * gGraphics.ScaleX(), 0.0f);
+    float minY = std::max(cy * gGraphics.ScaleY(), 0.0f);
+    float maxX = (cx + cw) * gGraphics.ScaleX();
+    float maxY = (cy + ch) * gGraphics.ScaleY();
+    if (!(maxX < static_cast<float>(wLimit)))
+        maxX = static_cast<float>(wLimit - 1);
+    if (!(maxY < static_cast<float>(hLimit)))
+        maxY = static_cast<float>(hLimit - 1);
+    auto pixelCeil = [](float v) { return (Trunc(v * 65536.0f) + 65535) >> 16; };
+    const int left = pixelCeil(minX);
+    const int right = pixelCeil(maxX);
+    const int top = pixelCeil(minY);
+    const int bottom = pixelCeil(maxY);
+    const size_t texBytes = static_cast<size_t>(texture.pitch) * static_cast<size_t>(texture.height);
+    uint8_t* pixels = static_cast<uint8_t*>(device.mPixels);
+    const uint8_t* texels = reinterpret_cast<const uint8_t*>(device.mTexels);
+    for (int i = 0; i < mSpans.mCount; ++i)
+    {
+        const SpriteSpan* s = mSpans.Get<SpriteSpan>(i);
+        const int64_t row = static_cast<int64_t>(y) + static_cast<int64_t>(s->mY);
+        if (row < top || row >= bottom)
+            continue;
+        const int64_t start = static_cast<int64_t>(x) + static_cast<int64_t>(s->mX);
+        const int64_t from = std::max<int64_t>(start, left);
+        const int64_t to = std::min<int64_t>(start + s->mCount, right);
+        if (from >= to || s->mSourceOffset < 0)
+            continue;
+        const size_t source = static_cast<size_t>(s->mSourceOffset) + static_cast<size_t>(from - start) * 4;
+        if (source + static_cast<size_t>(to - from) * 4 > texBytes)
+            continue;
+        device.BlitSpan(pixels + static_cast<size_t>(row) * memory.pitch + static_cast<size_t>(from) * bytes,
+                        reinterpret_cast<const uint32_t*>(texels + source), static_cast<int>(to - from),
+                        s->mOpaque != 0);
+    }
 }
 
 void Sprite::Draw(float x, float y)

@@ -66,6 +66,12 @@ public:
     float GetAlphaAt(float x, float y);
 
     void DrawTransformed(const Matrix& matrix);
+    // Safe mode: copies the opaque runs unscaled with the top-left texel at display pixel (x, y), clipped
+    // like the triangles; the material must be bound.
+    void DrawSpans(int x, int y);
+    // Where DrawSpans puts the triangles' own pixels and texels for the bound transform, when it provably
+    // can: one texel per pixel on both axes, nothing clipped, the same blending.
+    bool SpanPlacement(int& x, int& y) const;
     void Draw(float x, float y);
     void DrawCentered(float x, float y);
     void DrawCentered(const Point& p) { DrawCentered(p.x, p.y); }
@@ -91,6 +97,8 @@ public:
     Material mMaterial;
     bool mSoftwareOnly = false;
     List mSpans;
+    // Texels the spans leave out although the triangles blend them (alpha 1 to 5).
+    bool mFaintTexels = false;
     bool mPrescaled = false;
 
 private:

@@ -1,0 +1,223 @@
+// In safe mode a sprite drawn at plain scale goes by its rows where that is provably the triangles'
+// result: both paths must leave the same pixels in every display format.
+#include "engine/graphics/Graphics.h"
+#include "engine/graphics/Image.h"
+#include "engine/graphics/Sprite.h"
+#include "engine/graphics/Texture.h"
+#include "support/Scenario.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+using testing_support::Scenario;
+using testing_support::ScriptedApp;
+
+namespace
+{
+
+Image Pattern(int w, int h)
+{
+    Image image;
+    image.Create(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+        {
+            const uint32_t alpha = (x + y) % 5 == 0 ? 0x80u : ((x * y) % 7 == 3 ? 0u : 0xFFu);
+            *image.GetPixelPtr(x, y) = alpha << 24 | static_cast<uint32_t>(x * 37 & 0xFF) << 16 |
+                                       static_cast<uint32_t>(y * 53 & 0xFF) << 8 | 0x40u;
+        }
+    return image;
+}
+
+class SpanPath : public testing::TestWithParam<plat::PixelFormat>
+{
+protected:
+    void SetUp() override
+    {
+        gGraphics.mDisplayFormatForced = true;
+        gGraphics.mForcedDisplayFormat = GetParam();
+        mScenario.Folder().WriteText("Profiles/CONFIG.CFG", "DX::SafeMode=1\r\n");
+        ASSERT_TRUE(mScenario.Start(new ScriptedApp()));
+        ASSERT_TRUE(gGraphics.mSafeMode);
+    }
+    void TearDown() override
+    {
+        gGraphics.mDisplayFormatForced = false;
+        mScenario.Finish();
+    }
+    std::vector<uint32_t> Frame(const std::function<void()>& draw)
+    {
+        gGraphics.BeginFrame();
+        gGraphics.Clear(0.1f, 0.2f, 0.3f);
+        draw();
+        gGraphics.ResetColor();
+        gGraphics.EndFrame();
+        gGraphics.Present();
+        std::vector<uint32_t> out;
+        for (int y = 0; y < gGraphics.mHeight; ++y)
+            for (int x = 0; x < gGraphics.mWidth; ++x)
+                out.push_back(gGraphics.PixelAt(x, y));
+        return out;
+    }
+    Scenario mScenario;
+};
+
+struct Placement
+{
+    int w, h;
+    float x, y;
+    Color tint;
+};
+
+// Draws the sprite through the matrix, by its rows when it qualifies (or forced through the triangles),
+// and reports whether the rows were taken.
+bool Draw(Sprite& s, const Matrix& m, const Color& tint, bool triangles)
+{
+    gGraphics.SetColor(tint);
+    if (!triangles)
+    {
+        s.DrawTransformed(m);
+        gGraphics.Enter2D();
+        gGraphics.SetMaterial(s.mMaterial);
+        gGraphics.SetWorldTransform(m);
+        int x = 0;
+        int y = 0;
+        return s.SpanPlacement(x, y);
+    }
+    gGraphics.Enter2D();
+    gGraphics.SetMaterial(s.mMaterial);
+    gGraphics.SetWorldTransform(m);
+    gGraphics.DrawVertexBuffer(s.mQuads, 4, 0);
+    return false;
+}
+
+TEST_P(SpanPath, RowsMatchTheTrianglesPixelForPixel)
+{
+    const Color white(1.0f, 1.0f, 1.0f, 1.0f);
+    const Color tint(0.5f, 0.8f, 0.3f, 0.6f);
+    std::vector<Placement> cases;
+    // Odd and even sizes at whole and fractional positions on both sides of the display's centre.
+    for (int size : {5, 6, 7, 9, 10, 15, 16})
+        for (float x : {100.0f, 100.1f, 100.25f, 100.5f, 100.7f, 100.9f, 612.35f})
+            cases.push_back({size, size + 3, x, 120.0f + x / 7.0f, white});
+    cases.push_back({10, 10, 300.3f, 400.6f, tint});
+    cases.push_back({7, 9, 700.0f, 500.0f, tint});
+    // Reaching past the display's edge: clipped, so by the triangles.
+    cases.push_back({20, 20, 3.0f, 597.0f, white});
+    int byRows = 0;
+    for (const Placement& c : cases)
+    {
+        Sprite s;
+        s.SetImage(Pattern(c.w, c.h));
+        ASSERT_TRUE(s.IsReady());
+        Matrix m;
+        m.Identity();
+        m.Translate(c.x, c.y, 0.0f);
+        bool rows = false;
+        const std::vector<uint32_t> spans = Frame([&] { rows = Draw(s, m, c.tint, false); });
+        const std::vector<uint32_t> triangles = Frame([&] { Draw(s, m, c.tint, true); });
+        byRows += rows ? 1 : 0;
+        int differ = 0;
+        for (size_t i = 0; i < spans.size(); ++i)
+            differ += spans[i] != triangles[i] ? 1 : 0;
+        EXPECT_EQ(differ, 0) << c.w << "x" << c.h << " at " << c.x << ", " << c.y << (rows ? " by rows" : "");
+    }
+    // The rows must really be taken somewhere, not just fall back everywhere.
+    EXPECT_GT(byRows, 0);
+}
+
+TEST_P(SpanPath, RowsOnlyWhereTheyCanBeExact)
+{
+    struct Case
+    {
+        int w, h;
+        float x, y;
+        bool faint;
+        bool rows;
+    };
+    const Case cases[] = {
+        {10, 10, 100.0f, 100.0f, false, true},
+        // 6 texels stretched over 7 pixels.
+        {8, 8, 100.5f, 100.5f, false, false},
+        // Texels of alpha 3 the rows would leave out.
+        {10, 10, 100.0f, 100.0f, true, false},
+    };
+    for (const Case& c : cases)
+    {
+        Image image = Pattern(c.w, c.h);
+        if (c.faint)
+            for (int y = 2; y < 6; ++y)
+                for (int x = 2; x < 6; ++x)
+                    *image.GetPixelPtr(x, y) = 0x03FFFFFFu;
+        Sprite s;
+        s.SetImage(image);
+        Matrix m;
+        m.Identity();
+        m.Translate(c.x, c.y, 0.0f);
+        bool rows = false;
+        Frame([&] { rows = Draw(s, m, Color(1.0f, 1.0f, 1.0f, 1.0f), false); });
+        EXPECT_EQ(rows, c.rows) << c.w << "x" << c.h << " at " << c.x;
+    }
+    // A rotation is no plain scale.
+    Sprite s;
+    s.SetImage(Pattern(10, 10));
+    Matrix m;
+    m.Identity();
+    m.Rotate(30.0f);
+    m.Translate(100.0f, 100.0f, 0.0f);
+    bool rows = true;
+    Frame([&] { rows = Draw(s, m, Color(1.0f, 1.0f, 1.0f, 1.0f), false); });
+    EXPECT_FALSE(rows);
+}
+
+TEST_P(SpanPath, RowsKeepToTheClipAndTheDisplay)
+{
+    Sprite s;
+    Image solid;
+    solid.Create(20, 20);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 20; ++x)
+            *solid.GetPixelPtr(x, y) = 0xFFFFFFFFu;
+    s.SetImage(solid);
+    auto rows = [&](int x, int y)
+    {
+        gGraphics.Enter2D();
+        gGraphics.SetMaterial(s.mMaterial);
+        s.DrawSpans(x, y);
+    };
+    const std::vector<uint32_t> background = Frame([] {});
+    const int w = gGraphics.mWidth;
+    // Clip (50, 50, 10, 10) logical is display 40..47.
+    const std::vector<uint32_t> clipped = Frame(
+        [&]
+        {
+            gGraphics.PushClipRect();
+            gGraphics.SetClipRect(50.0f, 50.0f, 10.0f, 10.0f);
+            rows(36, 36);
+            gGraphics.PopClipRect();
+        });
+    for (int y = 30; y < 60; ++y)
+        for (int x = 30; x < 60; ++x)
+        {
+            const bool inside = x >= 40 && x < 48 && y >= 40 && y < 48;
+            EXPECT_EQ(clipped[y * w + x] != background[y * w + x], inside) << x << ", " << y;
+        }
+    // Past every edge of the display: cut to it (the sanitizer sees any write outside).
+    const std::vector<uint32_t> edges = Frame(
+        [&]
+        {
+            rows(-8, -8);
+            rows(w - 8, gGraphics.mHeight - 8);
+        });
+    const size_t last = static_cast<size_t>(gGraphics.mHeight - 2) * w + w - 2;
+    EXPECT_NE(edges[static_cast<size_t>(w) + 1], background[static_cast<size_t>(w) + 1]);
+    EXPECT_NE(edges[last], background[last]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, SpanPath,
+                         testing::Values(plat::PixelFormat::Xrgb8888, plat::PixelFormat::Rgb565,
+                                         plat::PixelFormat::Rgb555));
+
+} // namespace
