@@ -521,9 +521,10 @@ bool Sprite::SpanPlacement(int& x, int& y) const
 {
     const SoftwareDevice& device = gGraphics.mSoftwareDevice;
     if (!device.mPlainScale || mTexture == nullptr || mTiles.mCount > 0 || !mTexture->mHasAlpha ||
-        mFaintTexels || device.mTexture != mTexture || device.mSurface == nullptr)
+        mFaintTexels || device.mTexture == nullptr || device.mTexture->mSurface != mTexture->mSurface ||
+        device.mSurface == nullptr)
         return false;
-    const plat::SurfaceDesc& d = mTexture->mDesc;
+    const plat::SurfaceDesc& d = device.mTexture->mDesc;
     if (d.bitCount != 32 || d.width <= 0 || d.height <= 0)
         return false;
     // The quad's corners and texture coordinates (as the quad holds them) through the device's own
@@ -590,11 +591,12 @@ bool Sprite::SpanPlacement(int& x, int& y) const
 void Sprite::DrawSpans(int x, int y)
 {
     SoftwareDevice& device = gGraphics.mSoftwareDevice;
+    // Atlas sprites share the bound surface through their own texture objects.
     if (device.mPixels == nullptr || device.mSurface == nullptr || device.mTexels == nullptr ||
-        device.mTexture != mTexture || mTexture == nullptr)
+        mTexture == nullptr || device.mTexture == nullptr || device.mTexture->mSurface != mTexture->mSurface)
         return;
     const plat::SurfaceDesc& memory = device.mSurface->Desc();
-    const plat::SurfaceDesc& texture = mTexture->mDesc;
+    const plat::SurfaceDesc& texture = device.mTexture->mDesc;
     const int bytes = memory.bitCount / 8;
     if (bytes != 2 && bytes != 4)
         return;

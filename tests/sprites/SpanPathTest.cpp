@@ -4,6 +4,7 @@
 #include "engine/graphics/Image.h"
 #include "engine/graphics/Sprite.h"
 #include "engine/graphics/Texture.h"
+#include "engine/graphics/TextureSplatter.h"
 #include "support/Scenario.h"
 
 #include <gtest/gtest.h>
@@ -214,6 +215,41 @@ TEST_P(SpanPath, RowsKeepToTheClipAndTheDisplay)
     const size_t last = static_cast<size_t>(gGraphics.mHeight - 2) * w + w - 2;
     EXPECT_NE(edges[static_cast<size_t>(w) + 1], background[static_cast<size_t>(w) + 1]);
     EXPECT_NE(edges[last], background[last]);
+}
+
+TEST_P(SpanPath, AtlasSpritesMatchToo)
+{
+    TextureSplatter atlas;
+    gGraphics.PushForceSplatter(true);
+    atlas.Reset(256, 256);
+    ASSERT_TRUE(atlas.IsValid());
+    gGraphics.SetTextureSplatter(&atlas);
+    Sprite a;
+    a.SetImage(Pattern(25, 15));
+    Sprite b;
+    b.SetImage(Pattern(7, 9));
+    gGraphics.SetTextureSplatter(nullptr);
+    gGraphics.PushForceSplatter(false);
+    ASSERT_TRUE(a.IsReady() && b.IsReady());
+    ASSERT_TRUE(a.mTexture->mInAtlas);
+    int byRows = 0;
+    for (Sprite* s : {&a, &b})
+        for (float x : {100.0f, 100.3f, 450.8f})
+        {
+            Matrix m;
+            m.Identity();
+            m.Translate(x, 200.0f + x / 3.0f, 0.0f);
+            const Color white(1.0f, 1.0f, 1.0f, 1.0f);
+            bool rows = false;
+            const std::vector<uint32_t> spans = Frame([&] { rows = Draw(*s, m, white, false); });
+            const std::vector<uint32_t> triangles = Frame([&] { Draw(*s, m, white, true); });
+            byRows += rows ? 1 : 0;
+            EXPECT_TRUE(spans == triangles) << s->mWidth << " at " << x;
+        }
+    EXPECT_GT(byRows, 0);
+    a.Free();
+    b.Free();
+    atlas.ReleaseMe();
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, SpanPath,
