@@ -3,12 +3,16 @@
 #include "engine/graphics/CursorManager.h"
 #include "engine/App.h"
 #include "engine/graphics/Graphics.h"
+#include "images/PictureFiles.h"
 #include "platform/Window.h"
 #include "support/Scenario.h"
+
+#include <png.h>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <thread>
 #include <vector>
 
@@ -121,7 +125,27 @@ TEST(CursorManagerTest, ShapeAndVisibilityChangesRecompose)
     EXPECT_FALSE(m.Step());
 }
 
-TEST(CursorManagerTest, MissingOrWrongSizedSheetFile)
+// An RGBA sheet, transparent but for one opaque pixel per frame at (31, 28), red in frame 0.
+pictures::Bytes SheetPng(int width, int height)
+{
+    pictures::PngDesc desc;
+    desc.width = width;
+    desc.height = height;
+    desc.colorType = PNG_COLOR_TYPE_RGB_ALPHA;
+    for (int y = 0; y < height; ++y)
+    {
+        pictures::Bytes row(static_cast<size_t>(width) * 4, 0);
+        for (int x = 31; y == 28 && x < width; x += 64)
+        {
+            row[static_cast<size_t>(x) * 4] = 0xFF;
+            row[static_cast<size_t>(x) * 4 + 3] = 0xFF;
+        }
+        desc.rows.push_back(row);
+    }
+    return pictures::EncodePng(desc);
+}
+
+TEST(CursorManagerTest, SheetFileReplacesTheBuiltInPictures)
 {
     testing_support::TempFolder folder;
     {
@@ -129,11 +153,29 @@ TEST(CursorManagerTest, MissingOrWrongSizedSheetFile)
         m.LoadSheet();
         EXPECT_EQ(m.Sheet(), CursorManager::BuiltInSheet());
     }
-    folder.WriteText("Textures/customcursors.png", "not a picture");
-    CursorManager m;
-    m.LoadSheet();
-    for (uint32_t p : m.Sheet())
-        ASSERT_EQ(p >> 24, 0u) << "a broken sheet shows no cursor";
+    std::filesystem::create_directories(folder.Real("Textures"));
+    pictures::WriteFile(folder.Real("Textures/customcursors.png"), SheetPng(320, 64));
+    {
+        CursorManager m;
+        m.LoadSheet();
+        EXPECT_EQ(m.Sheet()[28 * 320 + 31], 0xFFFF0000u);
+        EXPECT_EQ(m.Sheet()[28 * 320 + 32] >> 24, 0u);
+        const std::vector<uint32_t> clean = Ground();
+        m.SetVisible(true);
+        m.PublishPointer(40, 30);
+        m.TakeFrame(clean.data(), kW, kH);
+        EXPECT_EQ(m.Shown()[29 * kW + 39], 0xFF0000u);
+    }
+    // Broken or of another size: no cursor rather than a cut one.
+    const pictures::Bytes bad[] = {pictures::Bytes{'n', 'o', 't'}, SheetPng(64, 64), SheetPng(320, 65)};
+    for (const pictures::Bytes& file : bad)
+    {
+        pictures::WriteFile(folder.Real("Textures/customcursors.png"), file);
+        CursorManager m;
+        m.LoadSheet();
+        for (uint32_t p : m.Sheet())
+            ASSERT_EQ(p >> 24, 0u);
+    }
 }
 
 class CursorRunTest : public testing::Test
