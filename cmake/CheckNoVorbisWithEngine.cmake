@@ -5,7 +5,10 @@ file(GLOB_RECURSE candidates LIST_DIRECTORIES false ${ROOT}/*)
 set(checked 0)
 set(bad "")
 foreach(f ${candidates})
-  if(IS_SYMLINK ${f} OR f MATCHES "/CMakeFiles/|\\.(o|a|so[.0-9]*|txt|cmake|ogg|png|wav|xml|cfg|cached)$")
+  # Programs here have no extension; everything with one (objects, data, files the running tests write
+  # and remove while this looks) is passed over.
+  get_filename_component(name ${f} NAME)
+  if(IS_SYMLINK ${f} OR f MATCHES "/CMakeFiles/" OR name MATCHES "\\.")
     continue()
   endif()
   file(READ ${f} magic LIMIT 4 HEX)

@@ -150,6 +150,8 @@ void App::PumpMessages()
             break;
         plat::DispatchMessage(message);
     }
+    // The program-drawn cursor moves in passes without a frame too.
+    gGraphics.PumpCursor();
 }
 
 void App::ResetTimer()

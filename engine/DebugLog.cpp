@@ -23,6 +23,14 @@ DebugLog::DebugLog()
     Log("*** BEGIN QUILLFERN SESSION ***");
 }
 
+void DebugLog::MoveTo(const std::string& realPath)
+{
+    std::lock_guard<std::mutex> lock(mLock);
+    mPath = realPath;
+    if (std::FILE* f = std::fopen(mPath.c_str(), "wbe"))
+        std::fclose(f);
+}
+
 DebugLog::~DebugLog()
 {
     Log("*** END QUILLFERN SESSION ***");

@@ -26,6 +26,9 @@ public:
 
     // The real path of the log file, as resolved when the log was built.
     const std::string& Path() const { return mPath; }
+    // Moves the log to another real path, emptied first (test programs running side by side each keep
+    // their own file this way).
+    void MoveTo(const std::string& realPath);
 
     static constexpr int kLineBuffer = 2048;
 

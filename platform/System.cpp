@@ -97,6 +97,7 @@ int64_t SecondsSince1970()
 
 #include <cctype>
 #include <sys/utsname.h>
+#include <unistd.h>
 
 namespace plat
 {
@@ -125,6 +126,11 @@ std::string OsVersionText()
     if (uname(&name) != 0)
         return "Linux";
     return std::string("Linux ") + name.release + " " + name.version;
+}
+
+uint32_t ProcessId()
+{
+    return static_cast<uint32_t>(getpid());
 }
 
 std::string ProductVersion(const std::string& module)

@@ -64,6 +64,9 @@ LocalTime GetLocalTime();
 // Seconds since 1970-01-01 UTC.
 int64_t SecondsSince1970();
 
+// The running process's id.
+uint32_t ProcessId();
+
 // "Linux <release> <version>" of the running kernel.
 std::string OsVersionText();
 // The product version of a module by its name. "ddraw.dll" stands for the display driver and answers

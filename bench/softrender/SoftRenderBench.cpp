@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -220,7 +221,8 @@ struct SoftScene
         device.SetHost(&host);
         device.CreateSurface();
         const auto& pictures = Pictures();
-        textures.resize(pictures.size());
+        textureCount = pictures.size();
+        textures = std::make_unique<Texture[]>(textureCount);
         for (size_t i = 0; i < pictures.size(); ++i)
         {
             const Picture& p = pictures[i];
@@ -270,9 +272,9 @@ struct SoftScene
     ~SoftScene()
     {
         device.ReleaseSurface();
-        for (Texture& t : textures)
+        for (size_t i = 0; i < textureCount; ++i)
         {
-            t.mSurface->Release();
+            textures[i].mSurface->Release();
         }
         backdrop.mSurface->Release();
     }
@@ -349,7 +351,9 @@ struct SoftScene
 
     BenchHost host;
     SoftwareDevice device;
-    std::vector<Texture> textures;
+    // Textures are not copyable: one array, sized once.
+    std::unique_ptr<Texture[]> textures;
+    size_t textureCount = 0;
     Texture backdrop;
 };
 
