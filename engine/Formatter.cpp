@@ -75,7 +75,7 @@ void AppendInteger(String& out, int flags, int width, int precision, const char*
 
 void AppendFloat(String& out, const char* spec, int specLength, double value)
 {
-    // The C library gets "%" and the specification as written, nothing after its letter.
+    // The C library gets "%" and the conversion exactly as written, nothing after its letter.
     char format[260];
     String longFormat;
     const char* f = format;
@@ -225,7 +225,7 @@ void Formatter::Format(const char* spec, String& out, va_list& args) const
         break;
     }
     default:
-        // Unknown letters, and '*', 'h', 'l', 'L', 'n' (which end the specification as letters), take no
+        // Unknown letters, and '*', 'h', 'l', 'L', 'n' (which end the conversion as letters), take no
         // argument and give only the width's blanks.
         AppendField(out, flags, width, "", 0, 0, "", 0);
         break;

@@ -3,6 +3,7 @@
 // the 3D device and through SDL_Renderer's OpenGL driver with the same textured quads, in one run. Each
 // frame is timed up to glFinish, swap interval 0, into an off-screen target on both sides (no present).
 // After the run the times per frame and the ratio are printed.
+#include "bench/BenchPictures.h"
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/Texture.h"
 #include "platform/Device3D.h"
@@ -21,53 +22,17 @@
 
 namespace
 {
+using bench::MakeBackdrop;
+using bench::MakeBlob;
+using bench::Picture;
 constexpr int kWidth = 640;
 constexpr int kHeight = 480;
 
-struct Picture
-{
-    int w = 0, h = 0;
-    std::vector<uint32_t> argb;
-};
-
-Picture MakeBackdrop()
-{
-    Picture p{kWidth, kHeight, {}};
-    p.argb.resize(kWidth * kHeight);
-    for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x)
-            p.argb[y * kWidth + x] =
-                0xFF000000u | ((x * 255 / kWidth) << 16) | ((y * 255 / kHeight) << 8) | 0x60;
-    return p;
-}
-
-// A round blob: opaque inside, soft edge, transparent corners.
-Picture MakeBlob(int size, uint32_t rgb, float softness)
-{
-    Picture p{size, size, {}};
-    p.argb.resize(size * size);
-    const float r = size * 0.5f;
-    for (int y = 0; y < size; ++y)
-    {
-        for (int x = 0; x < size; ++x)
-        {
-            const float d = std::hypot(x + 0.5f - r, y + 0.5f - r) / r;
-            float a = (1.0f - d) / softness;
-            a = a < 0 ? 0 : (a > 1 ? 1 : a);
-            const uint32_t shade = static_cast<uint32_t>(255 * (1.0f - 0.4f * d * d));
-            const uint32_t c = ((((rgb >> 16) & 0xFF) * shade / 255) << 16) |
-                               ((((rgb >> 8) & 0xFF) * shade / 255) << 8) | ((rgb & 0xFF) * shade / 255);
-            p.argb[y * size + x] = (static_cast<uint32_t>(a * 255) << 24) | c;
-        }
-    }
-    return p;
-}
-
 const std::vector<Picture>& Pictures()
 {
-    static const std::vector<Picture> pictures = {MakeBackdrop(), MakeBlob(64, 0xFFD040, 0.15f),
-                                                  MakeBlob(64, 0x60C0FF, 0.15f),
-                                                  MakeBlob(16, 0xFFFFFF, 1.0f)};
+    static const std::vector<Picture> pictures = {
+        MakeBackdrop(kWidth, kHeight), MakeBlob(64, 0xFFD040, 0.15f), MakeBlob(64, 0x60C0FF, 0.15f),
+        MakeBlob(16, 0xFFFFFF, 1.0f)};
     return pictures;
 }
 
