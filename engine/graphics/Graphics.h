@@ -14,6 +14,7 @@
 #include "engine/String.h"
 #include "engine/graphics/CursorManager.h"
 #include "engine/graphics/Material.h"
+#include "engine/graphics/PolygonBuffer.h"
 #include "engine/graphics/VertexBuffer.h"
 #include "engine/softrender/SoftwareDevice.h"
 #include "engine/softrender/SoftwareHost.h"
@@ -143,6 +144,15 @@ public:
     void DrawVertexBuffer(VertexBuffer& buffer, int count, int first);
     void DrawSoftwareTexture(Texture& texture, int x, int y);
     void DrawDebugText(const String& text, int x, int y);
+
+    // The software-transform path (mHardwareTransform false): vertices are moved by the world matrix and
+    // clipped to the clip rectangle here, and the device draws them with an identity world transform.
+    static void ClipStrip(plat::Device3D& device, const Rect& clip, const Vertex2D* vertices, int count,
+                          const Matrix& world);
+    static void ClipTexStrip(plat::Device3D& device, const Rect& clip, const TexVertex* vertices, int count,
+                             const Matrix& world);
+    static void ClipAndDrawFan(plat::Device3D& device, const Rect& clip, PolygonBuffer<Vertex2D>& polygon);
+    static void ClipAndDrawTexFan(plat::Device3D& device, const Rect& clip, PolygonBuffer<TexVertex>& polygon);
 
     // ---- Device resources
     void SetMaterial(const Material& m);
