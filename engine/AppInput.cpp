@@ -41,7 +41,16 @@ void App::CreateAppWindow()
         options.y = 64;
         options.visible = true;
     }
+    // The 3D device draws through OpenGL; without it the window still shows safe-mode pictures.
+    options.openGL = true;
     mWindow = plat::CreateTopLevelWindow(options, [this](const plat::Message& m) { return WindowProc(m); });
+    if (mWindow == plat::WindowHandle::None)
+    {
+        gDebugLog.Log("Could not create an OpenGL window: %s", plat::VideoError().c_str());
+        options.openGL = false;
+        mWindow =
+            plat::CreateTopLevelWindow(options, [this](const plat::Message& m) { return WindowProc(m); });
+    }
     if (mWindow == plat::WindowHandle::None)
     {
         gDebugLog.Log("Could not create the window: %s", plat::VideoError().c_str());

@@ -795,9 +795,25 @@ int32_t Display::Present()
     {
         return DDERR_SURFACEBUSY;
     }
-    const int32_t pitch = mOptions.width * 4;
+    return PresentPicture(mScratch.data(), mOptions.width * 4);
+}
+
+int32_t Display::PresentPicture(const uint32_t* pixels, int32_t pitchBytes)
+{
+    if (!IsOpen() || pixels == nullptr || pitchBytes < mOptions.width * 4)
+    {
+        return DDERR_INVALIDPARAMS;
+    }
+    if (mLost)
+    {
+        return DDERR_SURFACELOST;
+    }
+    if (mDevice != nullptr)
+    {
+        return mDevice->PresentPicture(pixels, mOptions.width, mOptions.height, pitchBytes);
+    }
     if (mPresenter != nullptr &&
-        mPresenter->PresentPicture(mScratch.data(), mOptions.width, mOptions.height, pitch) == DD_OK)
+        mPresenter->PresentPicture(pixels, mOptions.width, mOptions.height, pitchBytes) == DD_OK)
     {
         return DD_OK;
     }
@@ -805,8 +821,8 @@ int32_t Display::Present()
     {
         return DD_OK; // a recorder display has nowhere to show
     }
-    return PresentPixels(mWindow, mScratch.data(), mOptions.width, mOptions.height, pitch) ? DD_OK
-                                                                                           : DDERR_GENERIC;
+    return PresentPixels(mWindow, pixels, mOptions.width, mOptions.height, pitchBytes) ? DD_OK
+                                                                                       : DDERR_GENERIC;
 }
 
 void Display::MarkLost()

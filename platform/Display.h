@@ -244,6 +244,9 @@ public:
     // Shows the frame: the device's target, or the render surface converted to 32 bits. DDERR_SURFACELOST
     // while lost; DDERR_GENERIC when nothing could show it.
     int32_t Present();
+    // Shows a 32-bit XRGB picture of the display's size in place of the frame (a frame with the
+    // program-drawn cursor composed in), without touching the device's target.
+    int32_t PresentPicture(const uint32_t* pixels, int32_t pitchBytes);
 
     // Display loss (tests simulate it): surfaces and device refuse work until Restore, which also makes a
     // new rendering context for the device.

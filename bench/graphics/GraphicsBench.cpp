@@ -103,7 +103,6 @@ struct GraphicsScene
         gGraphics.mDisplayFormatForced = true;
         gGraphics.mForcedDisplayFormat = plat::PixelFormat::Xrgb8888;
         gGraphics.mSafeMode = false;
-        gGraphics.mUse3DDevice = true;
         gGraphics.mWidth = kWidth;
         gGraphics.mHeight = kHeight;
         // Draw in display pixels, as the frame is laid out.
@@ -146,7 +145,6 @@ struct GraphicsScene
         }
         delete quad;
         gGraphics.mDisplayFormatForced = false;
-        gGraphics.mUse3DDevice = false;
         gGraphics.Shutdown();
         if (window != plat::WindowHandle::None)
             plat::DestroyWindow(window);

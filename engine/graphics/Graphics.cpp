@@ -1,4 +1,5 @@
 #include "engine/graphics/Graphics.h"
+#include "engine/graphics/HardwareTester.h"
 
 #include "engine/App.h"
 #include "engine/DebugLog.h"
@@ -170,6 +171,9 @@ bool Graphics::Init(plat::WindowHandle window)
     mSafeModeRequired = false;
     if (mHardwareTest)
         mHardwareTest(mSafeModeRecommended, mSafeModeRequired);
+    else
+        HardwareTester::RunAtStart(*this, gApp != nullptr && gApp->mCommandLine.Contains("-hwtest"),
+                                   mSafeModeRecommended, mSafeModeRequired);
     LoadConfig();
     if (mSafeModeRequired)
         mSafeMode = true;
@@ -205,6 +209,9 @@ bool Graphics::Init(plat::WindowHandle window)
 
 plat::PixelFormat Graphics::DisplayFormat() const
 {
+    // The 3D device's target is 32-bit whatever the mode's depth.
+    if (mDevice != nullptr)
+        return plat::PixelFormat::Xrgb8888;
     if (mDisplayFormatForced)
         return mForcedDisplayFormat;
     const int bits = mFullscreen ? mColorDepth : mDesktopDepth;
@@ -228,43 +235,37 @@ void Graphics::CreateDisplay()
         mWindowedImpossible = true;
         mFullscreen = true;
     }
-    if (!mSafeMode && mUse3DDevice)
+    plat::DisplayOptions options;
+    options.width = mWidth;
+    options.height = mHeight;
+    options.fullscreen = mFullscreen;
+    options.hardware = !mSafeMode;
+    options.format = DisplayFormat();
+    int32_t hr = mDisplay.Open(mWindow, options);
+    if (hr == plat::DD_OK && !mSafeMode && mDisplay.Device() == nullptr)
     {
-        plat::DisplayOptions options;
+        // No 3D device: this display is made in safe mode instead, so the screen never stays blank.
+        gDebugLog.Log("Could not create the 3D device: %s", mDisplay.DeviceError().c_str());
+        mSafeMode = true;
+        mForceRecreate = false;
+        mWidth = 640;
+        mHeight = 480;
+        FitWindowSize();
         options.width = mWidth;
         options.height = mHeight;
-        options.fullscreen = mFullscreen;
-        options.hardware = true;
-        if (mDisplay.Open(mWindow, options) == plat::DD_OK && mDisplay.Device() != nullptr)
-        {
-            mDevice = mDisplay.Device();
-            mRenderSurface = mDisplay.RenderSurface();
-            mRenderSurface->AddRef();
-        }
-        else
-        {
-            // No 3D device: this display is made in safe mode instead, so the screen never stays blank.
-            gDebugLog.Log("Could not create the 3D device: %s", mDisplay.DeviceError().c_str());
-            mDisplay.Close();
-            mSafeMode = true;
-            mForceRecreate = false;
-            mWidth = 640;
-            mHeight = 480;
-        }
+        options.hardware = false;
+        options.format = DisplayFormat();
+        hr = mDisplay.Open(mWindow, options);
     }
-    plat::SurfaceDesc want;
-    want.flags = plat::DDSD_WIDTH | plat::DDSD_HEIGHT | plat::DDSD_CAPS;
-    want.width = mWidth;
-    want.height = mHeight;
-    want.caps = plat::DDSCAPS_OFFSCREENPLAIN;
-    const int32_t hr =
-        mRenderSurface != nullptr ? plat::DD_OK : plat::CreateSurface(want, DisplayFormat(), &mRenderSurface);
-    if (hr != plat::DD_OK || mRenderSurface == nullptr)
+    if (hr != plat::DD_OK || mDisplay.RenderSurface() == nullptr)
     {
-        mRenderSurface = nullptr;
+        mDisplay.Close();
         gDebugLog.Log("Error[mDirectDraw->CreateSurface(2)]: %s", ErrorName(hr).c_str());
         return;
     }
+    mDevice = mDisplay.Device();
+    mRenderSurface = mDisplay.RenderSurface();
+    mRenderSurface->AddRef();
     mRenderSurface->GetSurfaceDesc(mDisplayDesc);
     {
         std::lock_guard<std::recursive_mutex> hold(mCursorManager.Mutex());

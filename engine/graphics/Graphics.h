@@ -1,6 +1,6 @@
 // The drawing device. Safe mode draws with the software device into a 640 x 480 CPU surface in the
-// display's pixel format. Hardware mode draws with the 3D device into its persistent target when
-// mUse3DDevice is set, else into a CPU picture of the physical size (32-bit XRGB) that only fills reach.
+// display's pixel format. Hardware mode draws with the 3D device into its persistent target; when no 3D
+// device can be made the display is made in safe mode instead.
 // All modes keep the state every caller relies on: the colour, clip and filter stacks, the drawing offset,
 // the transforms, the logical-to-physical scale, the frame cycle with device recovery, the display
 // settings and the program-drawn cursor's image choice.
@@ -152,7 +152,8 @@ public:
     static void ClipTexStrip(plat::Device3D& device, const Rect& clip, const TexVertex* vertices, int count,
                              const Matrix& world);
     static void ClipAndDrawFan(plat::Device3D& device, const Rect& clip, PolygonBuffer<Vertex2D>& polygon);
-    static void ClipAndDrawTexFan(plat::Device3D& device, const Rect& clip, PolygonBuffer<TexVertex>& polygon);
+    static void ClipAndDrawTexFan(plat::Device3D& device, const Rect& clip,
+                                  PolygonBuffer<TexVertex>& polygon);
 
     // ---- Device resources
     void SetMaterial(const Material& m);
@@ -299,10 +300,7 @@ public:
     // The display's pixel format: the desktop's (windowed) or the mode's depth (full screen), unless set.
     bool mDisplayFormatForced = false;
     plat::PixelFormat mForcedDisplayFormat = plat::PixelFormat::Xrgb8888;
-    // Hardware mode draws with the 3D device only when this is set; otherwise the CPU picture serves,
-    // which the screens' tests still read pixel by pixel.
-    bool mUse3DDevice = false;
-    // The display of the 3D device, and the device itself (null in safe mode and on the CPU picture).
+    // The display in both modes, and its 3D device (null in safe mode).
     plat::Display mDisplay;
     plat::Device3D* mDevice = nullptr;
 

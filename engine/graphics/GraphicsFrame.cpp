@@ -5,7 +5,6 @@
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/MatrixMath.h"
 #include "platform/Device3D.h"
-#include "platform/Present.h"
 #include "platform/Window.h"
 
 #include <algorithm>
@@ -107,21 +106,23 @@ void Graphics::Present()
     bool shown = false;
     {
         std::lock_guard<std::recursive_mutex> hold(mCursorManager.Mutex());
-        if (mDevice != nullptr)
+        // The shown picture stays readable (PixelAt) and is what the program-drawn cursor is composed on.
+        if (mSafeMode)
+            ShowRenderSurface();
+        if (mUseCustomCursors)
         {
-            shown = mDisplay.Present() == plat::DD_OK;
+            ReadDevicePixels();
+            UpdateCursorState();
+            mCursorManager.TakeFrame(mPixels.data(), mWidth, mHeight);
+            shown = mDisplay.PresentPicture(mCursorManager.Shown().data(), mWidth * 4) == plat::DD_OK;
+        }
+        else if (mSafeMode)
+        {
+            shown = mDisplay.PresentPicture(mPixels.data(), mWidth * 4) == plat::DD_OK;
         }
         else
         {
-            ShowRenderSurface();
-            const uint32_t* picture = mPixels.data();
-            if (mUseCustomCursors)
-            {
-                UpdateCursorState();
-                mCursorManager.TakeFrame(mPixels.data(), mWidth, mHeight);
-                picture = mCursorManager.Shown().data();
-            }
-            shown = plat::PresentPixels(mWindow, picture, mWidth, mHeight, mWidth * 4);
+            shown = mDisplay.Present() == plat::DD_OK;
         }
     }
     if (!shown)
@@ -138,15 +139,16 @@ void Graphics::UpdateCursorState()
     mCursorManager.SetVisible(mUseCustomCursors && !mCursorSuppressed && !AppInactive());
 }
 
-// The 3D device shows its own target; the cursor is composed on the CPU picture only.
+// The cursor is composed on a CPU copy of the shown frame in both modes, so the 3D device's persistent
+// target never carries it.
 void Graphics::PumpCursor()
 {
-    if (!mInitialised || mRenderSurface == nullptr || mDevice != nullptr || mInPresent || IsDrawingBlocked())
+    if (!mInitialised || mRenderSurface == nullptr || mInPresent || IsDrawingBlocked())
         return;
     UpdateCursorState();
     std::lock_guard<std::recursive_mutex> hold(mCursorManager.Mutex());
     const uint32_t* picture = mCursorManager.TakeComposed();
-    if (picture != nullptr && !plat::PresentPixels(mWindow, picture, mWidth, mHeight, mWidth * 4))
+    if (picture != nullptr && mDisplay.PresentPicture(picture, mWidth * 4) != plat::DD_OK)
         mDisplayLost = true;
 }
 
@@ -322,10 +324,7 @@ void Graphics::Clear(const Color& color)
                               (ChannelByte(color.g) << 8) | ChannelByte(color.b);
         mDevice->Clear(argb, 1.0f, 0);
         mPixelsStale = true;
-        return;
     }
-    const uint32_t packed = (ChannelByte(color.r) << 16) | (ChannelByte(color.g) << 8) | ChannelByte(color.b);
-    std::fill(mPixels.begin(), mPixels.end(), packed);
 }
 
 void Graphics::ReadDevicePixels() const

@@ -662,21 +662,26 @@ void HardwareTester::TestClipping()
 
 // ---- Start-up
 
+void HardwareTester::RunAtStart(Graphics& graphics, bool forced, bool& recommended, bool& required)
+{
+    std::string error;
+    std::unique_ptr<plat::Device3D> device =
+        plat::Device3D::CreateGl(graphics.mWindow, kRenderSize, kRenderSize, error);
+    if (device == nullptr)
+        gDebugLog.Log("Hardware test: no 3D device: %s", error.c_str());
+    else
+        graphics.mCardName = device->Facts().description.c_str();
+    HardwareTestDevice host(device.get());
+    HardwareTester tester;
+    tester.mForced = forced;
+    tester.Run(host, graphics.mMinVideoMemoryMB, graphics.mRecommendedVideoMemoryMB);
+    recommended = tester.mSafeModeRecommended;
+    required = tester.mSafeModeRequired;
+}
+
 void HardwareTester::Install(Graphics& graphics, bool forced)
 {
     Graphics* g = &graphics;
     graphics.mHardwareTest = [g, forced](bool& recommended, bool& required)
-    {
-        std::string error;
-        std::unique_ptr<plat::Device3D> device =
-            plat::Device3D::CreateGl(g->mWindow, kRenderSize, kRenderSize, error);
-        if (device == nullptr)
-            gDebugLog.Log("Hardware test: no 3D device: %s", error.c_str());
-        HardwareTestDevice host(device.get());
-        HardwareTester tester;
-        tester.mForced = forced;
-        tester.Run(host, g->mMinVideoMemoryMB, g->mRecommendedVideoMemoryMB);
-        recommended = tester.mSafeModeRecommended;
-        required = tester.mSafeModeRequired;
-    };
+    { RunAtStart(*g, forced, recommended, required); };
 }

@@ -95,7 +95,10 @@ public:
     // A pixel of a render target described by desc; depths other than 16 and 32 bits read black.
     static Rgb ReadPixel(const plat::SurfaceDesc& desc, const uint8_t* pixel);
 
-    // Runs the tester from Graphics::Init on a 256 x 256 OpenGL device of the window (forced: "-hwtest").
+    // The start-up run on a 256 x 256 OpenGL device of the graphics device's window (forced: "-hwtest"):
+    // fills the two safe-mode results and gives the card's name to the display settings.
+    static void RunAtStart(Graphics& graphics, bool forced, bool& recommended, bool& required);
+    // Makes Graphics::Init run it (the default when nothing else is installed).
     static void Install(Graphics& graphics, bool forced);
 
     HardwareTestDevice* mDevice = nullptr;

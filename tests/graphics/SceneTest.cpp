@@ -212,7 +212,6 @@ protected:
     void TearDown() override
     {
         gGraphics.mDisplayFormatForced = false;
-        gGraphics.mUse3DDevice = false;
         gGraphics.Shutdown();
         if (mWindow != plat::WindowHandle::None)
             plat::DestroyWindow(mWindow);
@@ -220,7 +219,6 @@ protected:
     void Open(bool safe)
     {
         gGraphics.mSafeMode = safe;
-        gGraphics.mUse3DDevice = !safe;
         gGraphics.mWidth = 640;
         gGraphics.mHeight = 480;
         gGraphics.CreateDisplay();

@@ -1,4 +1,5 @@
 #include "engine/graphics/Graphics.h"
+#include "platform/Device3D.h"
 #include "support/Scenario.h"
 
 #include <gtest/gtest.h>
@@ -14,8 +15,11 @@ class GraphicsTest : public testing::Test
 protected:
     void SetUp() override
     {
+        mScenario.UseHardwareMode();
         ASSERT_TRUE(mScenario.Start(new ScriptedApp()));
         ASSERT_TRUE(gGraphics.IsReady());
+        // Drawn by the 3D device and read back.
+        ASSERT_NE(gGraphics.mDevice, nullptr);
         gGraphics.Clear(0.0f, 0.0f, 0.0f);
         gGraphics.BeginFrame();
     }

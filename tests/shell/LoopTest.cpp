@@ -18,6 +18,7 @@ class LoopTest : public testing::Test
 protected:
     void SetUp() override
     {
+        mScenario.UseHardwareMode();
         mApp = new ScriptedApp();
         ASSERT_TRUE(mScenario.Start(mApp));
     }

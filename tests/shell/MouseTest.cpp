@@ -84,6 +84,7 @@ protected:
     void SetUp() override
     {
         gLog.clear();
+        mScenario.UseHardwareMode();
         mApp = new ScriptedApp();
         ASSERT_TRUE(mScenario.Start(mApp));
         ASSERT_TRUE(mScenario.WaitLoaded());

@@ -89,6 +89,9 @@ public:
     bool HasApp() const { return mApp != nullptr; }
     ScenarioClock& Clock() { return mClock; }
     const TempFolder& Folder() const { return mFolder; }
+    // The settings the next Start reads choose hardware mode (the OpenGL device; on llvmpipe the hardware
+    // test would otherwise recommend safe mode).
+    void UseHardwareMode() const { mFolder.WriteText("Profiles/CONFIG.CFG", "DX::SafeMode=0\r\n"); }
     int ExitCode() const { return mExitCode; }
     // Message boxes are recorded and answered OK, never shown.
     plat::MessageBoxRecorder& Boxes() { return mBoxes; }
