@@ -1,0 +1,156 @@
+#include "platform/ScreenCapture.h"
+
+#include "platform/Window.h"
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <bit>
+#include <cstring>
+#include <utility>
+
+namespace plat
+{
+
+namespace
+{
+
+// Xlib's own handler ends the process on any error; a failed read must come back as false instead.
+bool gCaptureFailed = false;
+
+int NoteError(Display*, XErrorEvent*)
+{
+    gCaptureFailed = true;
+    return 0;
+}
+
+class ErrorTrap
+{
+public:
+    explicit ErrorTrap(Display* display) : mDisplay(display)
+    {
+        XSync(mDisplay, False);
+        gCaptureFailed = false;
+        mOld = XSetErrorHandler(&NoteError);
+    }
+    ~ErrorTrap()
+    {
+        XSync(mDisplay, False);
+        XSetErrorHandler(mOld);
+    }
+    ErrorTrap(const ErrorTrap&) = delete;
+    ErrorTrap& operator=(const ErrorTrap&) = delete;
+    bool Failed()
+    {
+        XSync(mDisplay, False);
+        return gCaptureFailed;
+    }
+
+private:
+    Display* mDisplay;
+    int (*mOld)(Display*, XErrorEvent*) = nullptr;
+};
+
+// One channel of a true-colour pixel widened or narrowed to 8 bits.
+struct Channel
+{
+    explicit Channel(unsigned long mask)
+    {
+        const uint64_t m = mask & 0xFFFFFFFFu;
+        mShift = m == 0 ? 0 : std::countr_zero(m);
+        mBits = std::popcount(m);
+        mMask = static_cast<uint32_t>(m);
+    }
+    bool Contiguous() const { return mBits > 0 && ((uint64_t{mMask} >> mShift) + 1 == uint64_t{1} << mBits); }
+    uint32_t Get(uint32_t pixel) const
+    {
+        const uint32_t v = (pixel & mMask) >> mShift;
+        if (mBits >= 8)
+            return v >> (mBits - 8);
+        // Narrow channels repeat their top bits, so full intensity stays 255.
+        uint32_t wide = 0;
+        for (int filled = 0; filled < 8; filled += mBits)
+            wide = (wide << mBits) | v;
+        const int total = ((8 + mBits - 1) / mBits) * mBits;
+        return (wide >> (total - 8)) & 0xFFu;
+    }
+    uint32_t mMask = 0;
+    int mShift = 0;
+    int mBits = 0;
+};
+
+bool ConvertImage(XImage& image, int32_t width, int32_t height, std::vector<uint32_t>& out)
+{
+    if (image.width != width || image.height != height || image.data == nullptr)
+        return false;
+    const Channel red(image.red_mask);
+    const Channel green(image.green_mask);
+    const Channel blue(image.blue_mask);
+    if (!red.Contiguous() || !green.Contiguous() || !blue.Contiguous())
+        return false;
+    const bool direct = image.bits_per_pixel == 32 && image.byte_order == LSBFirst &&
+                        std::endian::native == std::endian::little &&
+                        image.bytes_per_line >= static_cast<int64_t>(width) * 4;
+    out.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+    for (int32_t y = 0; y < height; ++y)
+    {
+        uint32_t* row = out.data() + static_cast<size_t>(y) * static_cast<size_t>(width);
+        const char* from = image.data + static_cast<size_t>(y) * static_cast<size_t>(image.bytes_per_line);
+        for (int32_t x = 0; x < width; ++x)
+        {
+            uint32_t p = 0;
+            if (direct)
+                std::memcpy(&p, from + static_cast<size_t>(x) * 4, 4);
+            else
+                p = static_cast<uint32_t>(XGetPixel(&image, x, y));
+            row[x] = (red.Get(p) << 16) | (green.Get(p) << 8) | blue.Get(p);
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+bool CaptureWindowPixels(WindowHandle window, std::vector<uint32_t>& out, int32_t& width, int32_t& height)
+{
+    SDL_Window* sdl = static_cast<SDL_Window*>(NativeWindow(window));
+    if (sdl == nullptr)
+        return false;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(sdl, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11)
+        return false;
+    Display* display = info.info.x11.display;
+    const ::Window xwindow = info.info.x11.window;
+    if (display == nullptr || xwindow == 0)
+        return false;
+
+    // The trap's first round trip also waits until every picture sent so far has reached the server.
+    ErrorTrap trap(display);
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(display, xwindow, &attributes) == 0 || trap.Failed())
+        return false;
+    if (attributes.map_state != IsViewable || attributes.width <= 0 || attributes.height <= 0)
+        return false;
+    XImage* image = XGetImage(display, xwindow, 0, 0, static_cast<unsigned>(attributes.width),
+                              static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+    if (image == nullptr || trap.Failed())
+    {
+        if (image != nullptr)
+            XDestroyImage(image);
+        return false;
+    }
+    std::vector<uint32_t> pixels;
+    const bool converted = ConvertImage(*image, attributes.width, attributes.height, pixels);
+    XDestroyImage(image);
+    if (!converted)
+        return false;
+    out = std::move(pixels);
+    width = attributes.width;
+    height = attributes.height;
+    return true;
+}
+
+} // namespace plat
