@@ -53,6 +53,15 @@ Color Times(const Color& a, const Color& b)
 {
     return Color(a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a);
 }
+
+// The software-transform path moves the vertices itself: the device must not move them again, whatever
+// world an earlier hardware-transform frame left on it.
+void KeepIdentityWorld(plat::Device3D& device)
+{
+    const plat::Matrix4 identity;
+    if (device.GetTransform(plat::TRANSFORM_WORLD).m != identity.m)
+        device.SetTransform(plat::TRANSFORM_WORLD, identity);
+}
 } // namespace
 
 // ---- Colour
@@ -126,11 +135,17 @@ void Graphics::SetClipRect(float x, float y, float w, float h)
     SetClipPlanes();
 }
 
-// The clip rectangle as four user clip planes of the 3D device, in logical (world) space.
+// The clip rectangle as four user clip planes of the 3D device, in logical (world) space. The software
+// path clips on the CPU, so the planes stay off there.
 void Graphics::SetClipPlanes()
 {
     if (mDevice == nullptr)
         return;
+    if (!mHardwareTransform)
+    {
+        mDevice->SetRenderState(plat::RS_CLIPPLANEENABLE, 0);
+        return;
+    }
     const float x = mClipRect.x;
     const float y = mClipRect.y;
     const float w = mClipRect.w;
@@ -191,8 +206,10 @@ void Graphics::SetWorldTransform(const Matrix& m)
     Matrix offset;
     MatrixTranslation(offset, mOffsetX, mOffsetY, 0.0f);
     MatrixMultiply(mWorld, m, offset);
-    if (mDevice != nullptr)
+    if (mDevice != nullptr && mHardwareTransform)
         mDevice->SetTransform(plat::TRANSFORM_WORLD, ToMatrix4(mWorld));
+    else if (mDevice != nullptr)
+        KeepIdentityWorld(*mDevice);
     if (mSafeMode)
         mSoftwareDevice.UpdateTransform();
 }
@@ -486,7 +503,16 @@ void Graphics::DrawStrip(const Vertex2D* vertices, int count)
     // Coloured vertices keep their own colours, as the software device draws them.
     const uint32_t lighting = mDevice->GetRenderState(plat::RS_LIGHTING);
     mDevice->SetRenderState(plat::RS_LIGHTING, 0);
-    DeviceDraw(plat::PRIM_TRIANGLESTRIP, kVertexFormat2D, vertices, count);
+    if (mHardwareTransform)
+    {
+        DeviceDraw(plat::PRIM_TRIANGLESTRIP, kVertexFormat2D, vertices, count);
+    }
+    else
+    {
+        KeepIdentityWorld(*mDevice);
+        ClipStrip(*mDevice, mClipRect, vertices, count, mWorld);
+        mPixelsStale = true;
+    }
     mDevice->SetRenderState(plat::RS_LIGHTING, lighting);
 }
 
@@ -508,9 +534,23 @@ void Graphics::DrawVertexBuffer(VertexBuffer& buffer, int count, int first)
         memory == nullptr ? nullptr
                           : memory + static_cast<size_t>(first) * static_cast<size_t>(buffer.VertexSize());
     if (from != nullptr && mSafeMode)
+    {
         mSoftwareDevice.DrawPrimitive(from, count, buffer.mFormat);
+    }
+    else if (from != nullptr && mDevice != nullptr && !mHardwareTransform)
+    {
+        KeepIdentityWorld(*mDevice);
+        // A coloured buffer (the quad buffer) would be misread as textured vertices.
+        if (buffer.mFormat == kVertexFormat2D)
+            ClipStrip(*mDevice, mClipRect, reinterpret_cast<const Vertex2D*>(from), count, mWorld);
+        else
+            ClipTexStrip(*mDevice, mClipRect, reinterpret_cast<const TexVertex*>(from), count, mWorld);
+        mPixelsStale = true;
+    }
     else if (from != nullptr)
+    {
         DeviceDraw(plat::PRIM_TRIANGLESTRIP, buffer.mFormat, from, count);
+    }
     buffer.Unlock();
 }
 
@@ -518,12 +558,6 @@ void Graphics::DrawSoftwareTexture(Texture& texture, int x, int y)
 {
     if (mSafeMode)
         mSoftwareDevice.BlitTexture(texture, x, y);
-}
-
-void Graphics::DrawDebugText(const String& text, int x, int y)
-{
-    // No built-in font yet: the text goes to the log so it is not lost.
-    gDebugLog.Log("%d,%d: %s", x, y, text.c_str());
 }
 
 // ---- Device resources
