@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/Device3D.h"
+
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -178,14 +180,19 @@ TEST(CursorManagerTest, SheetFileReplacesTheBuiltInPictures)
     }
 }
 
-class CursorRunTest : public testing::Test
+// In safe mode and on the 3D device (whose persistent target must never carry the cursor).
+class CursorRunTest : public testing::TestWithParam<bool>
 {
 protected:
     void SetUp() override
     {
-        mScenario.Folder().WriteText("Profiles/CONFIG.CFG", "DX::SafeMode=1\r\nDX::UseCustomCursors=0\r\n");
+        const bool safe = GetParam();
+        mScenario.Folder().WriteText("Profiles/CONFIG.CFG", std::string("DX::SafeMode=") +
+                                                                (safe ? "1" : "0") +
+                                                                "\r\nDX::UseCustomCursors=0\r\n");
         ASSERT_TRUE(mScenario.Start(new ScriptedApp()));
-        ASSERT_TRUE(gGraphics.mSafeMode);
+        ASSERT_EQ(gGraphics.mSafeMode, safe);
+        ASSERT_EQ(gGraphics.mDevice == nullptr, safe);
         ASSERT_TRUE(plat::GetClientRectOnScreen(gGraphics.mWindow, mClient));
     }
     void TearDown() override
@@ -209,7 +216,7 @@ protected:
     plat::ScreenRect mClient{};
 };
 
-TEST_F(CursorRunTest, FollowsThePointerBetweenFramesAndTurnsOffAndOn)
+TEST_P(CursorRunTest, FollowsThePointerBetweenFramesAndTurnsOffAndOn)
 {
     PointAt(200, 150);
     gGraphics.SetUseCustomCursors(true);
@@ -235,6 +242,7 @@ TEST_F(CursorRunTest, FollowsThePointerBetweenFramesAndTurnsOffAndOn)
     std::lock_guard<std::recursive_mutex> hold(gGraphics.mCursorManager.Mutex());
     EXPECT_EQ(Shown(319, 239), 0u);
     EXPECT_EQ(Shown(199, 149), ground) << "no trail at the old place";
+    EXPECT_EQ(gGraphics.PixelAt(319, 239), ground) << "the frame underneath stays clean";
 
     gGraphics.SetUseCustomCursors(false);
     EXPECT_EQ(Shown(319, 239), ground);
@@ -245,7 +253,7 @@ TEST_F(CursorRunTest, FollowsThePointerBetweenFramesAndTurnsOffAndOn)
     EXPECT_EQ(Shown(319, 239), 0u);
 }
 
-TEST_F(CursorRunTest, ApplicationCursorChoosesThePictureAndSuppressionErasesAtOnce)
+TEST_P(CursorRunTest, ApplicationCursorChoosesThePictureAndSuppressionErasesAtOnce)
 {
     App& app = mScenario.Get();
     PointAt(100, 100);
@@ -277,3 +285,7 @@ TEST_F(CursorRunTest, ApplicationCursorChoosesThePictureAndSuppressionErasesAtOn
     std::lock_guard<std::recursive_mutex> hold(gGraphics.mCursorManager.Mutex());
     EXPECT_EQ(Shown(99, 99), 0u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Modes, CursorRunTest, testing::Values(true, false),
+                         [](const testing::TestParamInfo<bool>& info)
+                         { return info.param ? "safe" : "hardware"; });
