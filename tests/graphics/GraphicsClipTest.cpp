@@ -2,7 +2,9 @@
 // what the recording device is asked to draw; and the graphics device choosing that path.
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/MatrixMath.h"
+#include "engine/graphics/Texture.h"
 #include "platform/Device3DRecorder.h"
+#include "platform/Window.h"
 
 #include <gtest/gtest.h>
 
@@ -337,6 +339,138 @@ TEST_F(DrawPathTest, HardwarePathHandsTheWorldAndTheClipPlanesToTheDevice)
     EXPECT_EQ(mDevice.Draws()[0].type, kStrip);
     ExpectVertices(VerticesOf<Vertex2D>(mDevice.Draws()[0]), std::vector<Vertex2D>(mQuad, mQuad + 4),
                    "strip");
+}
+
+// Both paths on the OpenGL device (llvmpipe): the picture drawn with the processor's transform and clip
+// matches the one drawn with the device's own, up to the pixels along clipped edges.
+class OpenGlPathTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(plat::InitVideo()) << plat::VideoError();
+        plat::WindowOptions options;
+        options.width = 640;
+        options.height = 480;
+        options.openGL = true;
+        mWindow = plat::CreateTopLevelWindow(options, nullptr);
+        ASSERT_NE(mWindow, plat::WindowHandle::None) << plat::VideoError();
+        gGraphics.Reset();
+        gGraphics.mWindow = mWindow;
+        gGraphics.mFullscreen = false;
+        gGraphics.mSafeMode = false;
+        gGraphics.mWidth = 640;
+        gGraphics.mHeight = 480;
+        gGraphics.CreateDisplay();
+    }
+    void TearDown() override
+    {
+        gGraphics.mHardwareTransform = true;
+        gGraphics.Shutdown();
+        if (mWindow != plat::WindowHandle::None)
+            plat::DestroyWindow(mWindow);
+    }
+
+    // A gradient through the offset into a clip rectangle, a rotated six-vertex strip across a band and a
+    // textured quad over a clip rectangle's corner.
+    std::vector<uint32_t> DrawScene(bool hardwareTransform)
+    {
+        gGraphics.mHardwareTransform = hardwareTransform;
+        gGraphics.BeginFrame();
+        gGraphics.Clear(0.1f, 0.2f, 0.3f);
+        gGraphics.Translate(100, 50);
+        gGraphics.SetClipRect(0, 0, 200, 100);
+        const Point corners[4] = {Point(-60, -30), Point(260, -30), Point(-60, 160), Point(260, 160)};
+        // A clipped quad is drawn as one fan, split other than the strip's two triangles: with colours that
+        // are linear across the quad the split does not show.
+        const Color colours[4] = {Color(1, 0, 0, 1), Color(1, 1, 0, 1), Color(1, 0, 1, 1), Color(1, 1, 1, 1)};
+        gGraphics.DrawGradientQuad(corners, colours);
+        gGraphics.Translate(-100, -50);
+
+        gGraphics.SetClipRect(0, 250, 800, 100);
+        Matrix rotate;
+        Matrix move;
+        Matrix world;
+        MatrixRotationZ(rotate, 0.4f);
+        MatrixTranslation(move, 400, 300, 0);
+        gGraphics.SetWorldTransform(MatrixMultiply(world, rotate, move));
+        gGraphics.Enter2D();
+        gGraphics.SetColor(1.0f, 1.0f, 1.0f, 1.0f);
+        gGraphics.SetMaterial(Material(gGraphics.mColor));
+        const Vertex2D six[6] = {V2(-200, -60, 0xFFFFFF00u), V2(-200, 60, 0xFF00FFFFu),
+                                 V2(0, -60, 0xFFFF00FFu),    V2(0, 60, 0xFFFFFFFFu),
+                                 V2(200, -60, 0xFF00FF00u),  V2(200, 60, 0xFF0000FFu)};
+        gGraphics.DrawStrip(six, 6);
+
+        gGraphics.SetClipRect(500, 400, 200, 150);
+        VertexBuffer quad;
+        quad.Create(4, false);
+        TexVertex* v = static_cast<TexVertex*>(quad.Lock());
+        const float xs[4] = {0, 128, 0, 128};
+        const float ys[4] = {0, 0, 128, 128};
+        for (int i = 0; i < 4; ++i)
+            v[i] = TexVertex{xs[i], ys[i], 1.0f, xs[i] / 128.0f, ys[i] / 128.0f};
+        quad.Unlock();
+        gGraphics.SetWorldTransform(Translation(450, 350));
+        gGraphics.Enter2D();
+        gGraphics.SetFiltering(false);
+        Material m(Color(1.0f, 1.0f, 1.0f, 1.0f));
+        m.mD3D.ambient = Color(1.0f, 1.0f, 1.0f, 1.0f);
+        m.mTexture = &mTexture;
+        gGraphics.SetMaterial(m);
+        gGraphics.DrawVertexBuffer(quad, 4, 0);
+        gGraphics.ResetClipRect();
+        gGraphics.EndFrame();
+        const uint32_t* pixels = gGraphics.Pixels();
+        return pixels == nullptr ? std::vector<uint32_t>()
+                                 : std::vector<uint32_t>(pixels, pixels + 640 * 480);
+    }
+
+    plat::WindowHandle mWindow = plat::WindowHandle::None;
+    Texture mTexture;
+};
+
+TEST_F(OpenGlPathTest, SoftwarePathDrawsWhatTheHardwarePathDraws)
+{
+    ASSERT_NE(gGraphics.mDevice, nullptr);
+    // Left half opaque red, right half opaque blue.
+    mTexture.mSurface = gGraphics.CreateTexture(16, 16, &mTexture.mDesc);
+    ASSERT_NE(mTexture.mSurface, nullptr);
+    const plat::SurfaceRect right{8, 0, 16, 16};
+    mTexture.mSurface->Fill(0xFFFF0000u, nullptr);
+    mTexture.mSurface->Fill(0xFF0000FFu, &right);
+
+    const std::vector<uint32_t> hardware = DrawScene(true);
+    const std::vector<uint32_t> software = DrawScene(false);
+    ASSERT_EQ(hardware.size(), 640u * 480u);
+    ASSERT_EQ(software.size(), hardware.size());
+    mTexture.mSurface->Release();
+    mTexture.mSurface = nullptr;
+
+    auto at = [&software](float lx, float ly)
+    { return software[static_cast<size_t>(ly * 0.8f) * 640 + static_cast<size_t>(lx * 0.8f)]; };
+    // Inside each clip rectangle something was drawn; just outside, the background stayed.
+    const uint32_t background = 0x19334Cu;
+    EXPECT_NE(at(150, 60), background);
+    EXPECT_EQ(at(90, 60), background);
+    EXPECT_EQ(at(310, 60), background);
+    EXPECT_NE(at(400, 300), background);
+    EXPECT_EQ(at(400, 240), background);
+    EXPECT_EQ(at(510, 410), 0xFF0000u);
+    EXPECT_EQ(at(490, 410), background);
+
+    constexpr int kTolerance = 4;
+    int off = 0;
+    for (size_t i = 0; i < hardware.size(); ++i)
+        for (int shift : {0, 8, 16})
+            if (std::abs(static_cast<int>((hardware[i] >> shift) & 0xFF) -
+                         static_cast<int>((software[i] >> shift) & 0xFF)) > kTolerance)
+            {
+                ++off;
+                break;
+            }
+    // Only pixels along clipped edges may fall the other way.
+    EXPECT_LE(off * 200, static_cast<int>(hardware.size())) << off << " pixels differ";
 }
 
 } // namespace
