@@ -29,7 +29,10 @@ GameApp::GameApp()
     mAllowErrorReports = true;
 }
 
-GameApp::~GameApp() = default;
+GameApp::~GameApp()
+{
+    SwitchAtlasOff();
+}
 
 void GameApp::Init(InstanceHandle instance)
 {
@@ -40,6 +43,9 @@ void GameApp::Init(InstanceHandle instance)
         PartnerProperties properties(settings);
     }
     App::Init(instance);
+    // The title screen writes with these while the loader thread brings the other fonts.
+    mBauhaus9316.Load("Fonts\\bauhaus9316", false);
+    mBauhaus9310.Load("Fonts\\bauhaus9310", false);
 }
 
 void GameApp::Shutdown()
@@ -51,17 +57,6 @@ void GameApp::Shutdown()
 void GameApp::SetActive(bool active)
 {
     App::SetActive(active);
-}
-
-void GameApp::LoadResources()
-{
-    mLoadTotal = kLoadSteps;
-    for (int step = 0; step < kLoadSteps; ++step)
-    {
-        if (mQuit)
-            return;
-        ++mLoadDone;
-    }
 }
 
 void GameApp::LoadingFinished() {}

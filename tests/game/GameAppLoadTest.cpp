@@ -1,0 +1,289 @@
+// The game's loader over a freshly generated tree: the whole list in safe and in hardware mode, what each
+// mode does differently, and a quit that arrives while a step is still running.
+#include "assets/AssetTree.h"
+#include "engine/graphics/Graphics.h"
+#include "engine/graphics/Texture.h"
+#include "game/GameApp.h"
+#include "platform/Files.h"
+#include "support/Scenario.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+using testing_support::Scenario;
+
+namespace
+{
+
+namespace fs = std::filesystem;
+
+constexpr auto kLoadBound = std::chrono::seconds(240);
+
+// The tool runs once per process into this folder; every test copies it into its own program folder.
+class TreeTemplate
+{
+public:
+    static const std::string& Path()
+    {
+        static std::unique_ptr<TreeTemplate> gTemplate;
+        if (!gTemplate)
+            gTemplate = std::make_unique<TreeTemplate>();
+        return gTemplate->mPath;
+    }
+    TreeTemplate()
+    {
+        std::string pattern = (fs::temp_directory_path() / "mopplet-gametree-XXXXXX").string();
+        if (!mkdtemp(pattern.data()))
+            throw std::runtime_error("mkdtemp failed");
+        mPath = pattern;
+        if (assets_test::AssetTree::Generate(mPath) != 0)
+            throw std::runtime_error("assetgen failed");
+    }
+    ~TreeTemplate()
+    {
+        std::error_code ec;
+        fs::remove_all(mPath, ec);
+    }
+
+private:
+    std::string mPath;
+};
+
+std::string Lower(std::string s)
+{
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
+    return s;
+}
+
+class GameAppLoadTest : public testing::Test
+{
+protected:
+    // Copies the tree in, chooses the display mode and starts the game headless.
+    void StartGame(bool safeMode)
+    {
+        fs::copy(TreeTemplate::Path(), mScenario.Folder().Path(),
+                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        for (const char* name : mRemove)
+            RemovePicture(name);
+        mScenario.Folder().WriteText("Profiles/CONFIG.CFG",
+                                     safeMode ? "DX::SafeMode=1\r\n" : "DX::SafeMode=0\r\n");
+        mGame = new GameApp();
+        ASSERT_TRUE(mScenario.Start(mGame));
+        ASSERT_EQ(gGraphics.mSafeMode, safeMode);
+    }
+
+    // Every file of that picture, whatever its extension and spelling.
+    void RemovePicture(const std::string& gameName)
+    {
+        const std::string wanted = Lower(gameName);
+        for (const auto& entry : fs::recursive_directory_iterator(mScenario.Folder().Path()))
+        {
+            std::string relative = fs::relative(entry.path(), mScenario.Folder().Path()).string();
+            std::replace(relative.begin(), relative.end(), '/', '\\');
+            relative = Lower(relative);
+            if (relative.size() > wanted.size() && relative.compare(0, wanted.size(), wanted) == 0 &&
+                relative[wanted.size()] == '.')
+                fs::remove(entry.path());
+        }
+    }
+
+    // Main-loop passes until the loader has ended and, unless quitting, the first update has seen it.
+    bool RunUntilLoaded()
+    {
+        const auto start = std::chrono::steady_clock::now();
+        while (mGame->mLoading || !mGame->mLoaded || (!mGame->mQuit && mGame->mJustLoaded))
+        {
+            if (std::chrono::steady_clock::now() - start > kLoadBound)
+                return false;
+            mScenario.Advance(10);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
+
+    std::string ErrorBoxes()
+    {
+        std::string out;
+        for (const auto& r : mScenario.Boxes().Records())
+            if (r.caption == "Image Load Error" || r.caption == "Sound Error")
+                out += r.caption + ": " + r.text + "\n";
+        return out;
+    }
+
+    Scenario mScenario;
+    GameApp* mGame = nullptr;
+    std::vector<const char*> mRemove;
+};
+
+// What both modes load the same way.
+void ExpectCommonResources(GameApp& game)
+{
+    EXPECT_EQ(game.mLoadTotal, GameApp::kLoadSteps);
+    EXPECT_TRUE(game.mBauhaus9316.mLoaded);
+    EXPECT_TRUE(game.mBauhaus9310.mLoaded);
+    EXPECT_TRUE(game.mBauhaus9312.mLoaded);
+    EXPECT_GT(game.mBauhaus9316.GetGlyphAdvance('M'), 0.0f);
+
+    // The script font is tightened against the same font as it comes from its files.
+    Font plain;
+    plain.Load("fonts\\harlowsoliditalic28bold", false);
+    EXPECT_EQ(game.mHarlowSolidItalic28Bold.GetGlyphAdvance('a'), plain.GetGlyphAdvance('a') - 4.0f);
+    EXPECT_EQ(game.mHarlowSolidItalic28Bold.mSpaceWidth, plain.mSpaceWidth - 4.0f);
+    EXPECT_EQ(game.mHarlowSolidItalic28Bold.mLineHeight, plain.mLineHeight - 15.0f);
+
+    EXPECT_TRUE(game.mBorder.IsReady());
+    EXPECT_TRUE(game.mTransitionStars[1].IsReady());
+    EXPECT_TRUE(game.mRaruduGlints[1].IsReady());
+    EXPECT_EQ(game.mMoppletBase.mFrameCount, 60);
+    EXPECT_TRUE(game.mMoppletBase.mFrames[59].IsReady());
+    EXPECT_EQ(game.mScoreUp.mFrameCount, 10);
+    EXPECT_EQ(game.mGameModeTitle.mFrameCount, 5);
+    EXPECT_EQ(game.mEyeFrames.mFrameCount, 4);
+    EXPECT_EQ(game.mPupilFrames.mFrameCount, 6);
+    EXPECT_EQ(game.mNoButton.mFrameCount, 3);
+    EXPECT_FALSE(game.mMainMenuBackground.IsEmpty());
+    EXPECT_TRUE(game.mLevelupDoors[0].IsReady());
+    EXPECT_TRUE(game.mLevelupDoors[1].IsReady());
+    EXPECT_TRUE(game.mDialogBox.IsReady());
+
+    EXPECT_GT(game.mSoundPops[4].mChannels.mCount, 0);
+    EXPECT_GT(game.mSoundPopShrieks[5].mChannels.mCount, 0);
+    EXPECT_GT(game.mSoundGotRainbow.mChannels.mCount, 0);
+    EXPECT_NE(game.mEyeChirpLoop.mChannel, nullptr);
+
+    // On-demand sounds are only named; the rarely heard bonus sounds stay loaded longer once played.
+    EXPECT_STREQ(game.mSoundSweetRelief.mFileName.c_str(), "sounds\\speaks\\sweetrelief");
+    EXPECT_EQ(game.mSoundSweetRelief.mChannels.mCount, 0);
+    EXPECT_EQ(game.mSoundSweetRelief.mKeepAlive, 150);
+    EXPECT_EQ(game.mSoundGotJewel.mKeepAlive, 300);
+    EXPECT_EQ(game.mSoundJewelLand.mKeepAlive, 300);
+    EXPECT_EQ(game.mZenPopRainbow.mKeepAlive, 300);
+    EXPECT_EQ(game.mZenCharms.mKeepAlive, 75);
+
+    // The loader leaves no atlas current.
+    EXPECT_EQ(gGraphics.mTextureSplatter, nullptr);
+}
+
+// An on-demand strip holds no frames until it is first used, then loads them from its cache files.
+void ExpectStripLoadsOnFirstUse(OnDemandSpriteStrip& strip, int frames)
+{
+    EXPECT_EQ(strip.mFrameCount, 0);
+    EXPECT_EQ(strip.mTotalFrames, frames);
+    gGraphics.BeginFrame();
+    Sprite* first = strip.GetFrame(0);
+    gGraphics.EndFrame();
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(first->IsReady());
+    EXPECT_EQ(strip.mFrameCount, frames);
+}
+
+TEST_F(GameAppLoadTest, SafeModeLoadsEverythingIn225Steps)
+{
+    StartGame(true);
+    ASSERT_TRUE(RunUntilLoaded());
+    EXPECT_EQ(ErrorBoxes(), "");
+    EXPECT_EQ(mGame->mLoadDone, 225);
+    ExpectCommonResources(*mGame);
+
+    // The score pops went into the atlas with the pieces.
+    ASSERT_NE(mGame->mScoreUp.mFrames[0].mTexture, nullptr);
+    EXPECT_TRUE(mGame->mScoreUp.mFrames[0].mTexture->mInAtlas);
+    EXPECT_TRUE(mGame->mMoppletBase.mFrames[0].mTexture->mInAtlas);
+
+    // The enlarged dialog box: 480 x 440 scaled by 1.25, beside the plain one.
+    EXPECT_TRUE(mGame->mDialogBoxLarge.IsReady());
+    EXPECT_EQ(mGame->mDialogBoxLarge.mWidth, 600);
+    EXPECT_EQ(mGame->mDialogBoxLarge.mHeight, 550);
+    EXPECT_EQ(mGame->mDialogBox.mWidth, 480);
+
+    EXPECT_TRUE(mGame->mLevelupDoors[0].mSoftwareOnly);
+    EXPECT_TRUE(mGame->mLevelupDoors[1].mSoftwareOnly);
+    for (const Sprite& backdrop : mGame->mBackdrops)
+        EXPECT_TRUE(backdrop.mSoftwareOnly);
+
+    // The colour-blind strips are never prepared in safe mode.
+    EXPECT_EQ(mGame->mColorblindSymbols.mTotalFrames, 0);
+    EXPECT_FALSE(plat::Exists("cached\\safemode\\Textures\\ColorblindSymbols_dynamic0.cached"));
+    EXPECT_TRUE(plat::Exists("cached\\safemode\\Textures\\QuitButton_dynamic2.cached"));
+    ExpectStripLoadsOnFirstUse(mGame->mQuitButton, 3);
+}
+
+TEST_F(GameAppLoadTest, HardwareModeLoadsEverythingIn229Steps)
+{
+    StartGame(false);
+    ASSERT_TRUE(RunUntilLoaded());
+    EXPECT_EQ(ErrorBoxes(), "");
+    EXPECT_EQ(mGame->mLoadDone, 229);
+    ExpectCommonResources(*mGame);
+
+    // The score pops load after the atlas is switched off, whether or not this device packs pictures.
+    ASSERT_NE(mGame->mScoreUp.mFrames[0].mTexture, nullptr);
+    EXPECT_FALSE(mGame->mScoreUp.mFrames[0].mTexture->mInAtlas);
+    if (gGraphics.mUseSplatter)
+    {
+        EXPECT_TRUE(mGame->mMoppletBase.mFrames[0].mTexture->mInAtlas);
+    }
+
+    EXPECT_FALSE(mGame->mDialogBoxLarge.IsReady());
+    // The two regions of the doors picture (safe mode keeps its software pictures at device size).
+    EXPECT_EQ(mGame->mLevelupDoors[0].mWidth, 493);
+    EXPECT_EQ(mGame->mLevelupDoors[0].mHeight, 254);
+    EXPECT_EQ(mGame->mLevelupDoors[1].mWidth, 493);
+    EXPECT_EQ(mGame->mLevelupDoors[1].mHeight, 241);
+    EXPECT_FALSE(mGame->mLevelupDoors[0].mSoftwareOnly);
+    EXPECT_FALSE(mGame->mBackdrops[8].mSoftwareOnly);
+
+    EXPECT_EQ(mGame->mColorblindSymbols.mTotalFrames, 7);
+    EXPECT_TRUE(plat::Exists("cached\\hwmode\\Textures\\ColorblindSymbolsSmall_dynamic6.cached"));
+    ExpectStripLoadsOnFirstUse(mGame->mColorblindSymbolsSmall, 7);
+}
+
+// A missing picture is reported and skipped; the loader does not stop for it.
+TEST_F(GameAppLoadTest, AMissingPictureIsReportedAndLoadingGoesOn)
+{
+    mRemove = {"Textures\\Cork", "Textures\\Bonus\\Glimmerbits"};
+    StartGame(true);
+    ASSERT_TRUE(RunUntilLoaded());
+    EXPECT_EQ(mGame->mLoadDone, 225);
+    const std::string boxes = ErrorBoxes();
+    EXPECT_NE(boxes.find("Image Load Error: Could not load image: Textures\\Cork"), std::string::npos)
+        << boxes;
+    EXPECT_NE(boxes.find("Glimmerbits"), std::string::npos) << boxes;
+    EXPECT_FALSE(mGame->mCork.IsReady());
+    EXPECT_TRUE(mGame->mReleaseRainbow.IsReady());
+}
+
+// The loader sits in step 19 (its picture is missing, and the box waits for the main thread's pump) when
+// the application quits: that step ends, is counted, and nothing after it is loaded.
+TEST_F(GameAppLoadTest, QuittingStopsAtTheNextStepBoundary)
+{
+    mRemove = {"Textures\\Lock"};
+    StartGame(true);
+    const auto start = std::chrono::steady_clock::now();
+    while (mGame->mLoadDone < 18 && std::chrono::steady_clock::now() - start < kLoadBound)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ASSERT_EQ(mGame->mLoadDone, 18);
+    mGame->Shutdown();
+    ASSERT_TRUE(RunUntilLoaded());
+
+    EXPECT_EQ(mGame->mLoadDone, 19);
+    EXPECT_LT(mGame->mLoadDone, mGame->mLoadTotal);
+    EXPECT_TRUE(mGame->mSpeedBar.IsReady());
+    EXPECT_FALSE(mGame->mLock.IsReady());
+    EXPECT_FALSE(mGame->mShockwave.IsReady());
+    EXPECT_EQ(mGame->mMoppletBase.mFrameCount, 0);
+    EXPECT_EQ(mGame->mEyeChirpLoop.mChannel, nullptr);
+    // Stopped inside the atlas's steps: it is no longer current, so nothing packs into it after it goes.
+    EXPECT_EQ(gGraphics.mTextureSplatter, nullptr);
+}
+
+} // namespace
