@@ -1,5 +1,5 @@
-// Graphics::DrawDebugText: a built-in 5 x 7 font drawn in white straight into the pixels of the frame, one
-// pixel per font bit at physical pixel positions, so it shows whatever state the drawing is in.
+// Graphics::DrawDebugText: a built-in 5 x 7 font written in white straight into the frame's pixels, one pixel
+// per font bit at physical positions, so no colour, clip rectangle or transform can hide it.
 #include "engine/graphics/Graphics.h"
 #include "platform/Device3D.h"
 
