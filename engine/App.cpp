@@ -94,6 +94,7 @@ App::App()
 
 App::~App()
 {
+    mLoaderThread.Join();
     if (mMutex)
     {
         mMutex->Release();

@@ -131,6 +131,8 @@ public:
     Gadget* mCaptureGadget = nullptr;
     Gadget* mKeyboardFocus = nullptr;
     bool mAllowErrorReports = false;
+    // Graphics::Shutdown notes device objects still alive (in the log) only when set.
+    bool mWarnLeakedDeviceObjects = true;
     bool mUpdateChecksAllowed = true;
     bool mSuspendWhenInactive = false;
     bool mRestart = false;
@@ -156,6 +158,8 @@ public:
 
 private:
     static void LoaderThreadProc(App* app);
+    // Joined before the application goes, so no loader outlives it (not even in its last instructions).
+    plat::Thread mLoaderThread;
     void ApplyRequestedRate();
     void DrawFrame(bool presentInsideLock);
 };

@@ -29,7 +29,8 @@ void App::Run()
 void App::BeginRun()
 {
     mLoading = true;
-    if (!plat::Thread::StartDetached([this] { LoaderThreadProc(this); }))
+    mLoaderThread.Join();
+    if (!mLoaderThread.Start([this] { LoaderThreadProc(this); }))
     {
         // Without a second thread the loading runs here; the loop still ends once it has returned.
         gDebugLog.Log("Could not start the loader thread; loading on the main thread");

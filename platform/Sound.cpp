@@ -470,7 +470,11 @@ AudioBackend GetAudioBackend()
 
 void SetSdlAudioDriver(const char* name)
 {
-    SDL_SetHint(SDL_HINT_AUDIODRIVER, name != nullptr ? name : "");
+    // The program's choice wins over SDL_AUDIODRIVER from the environment.
+    if (name != nullptr)
+        SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, name, SDL_HINT_OVERRIDE);
+    else
+        SDL_ResetHint(SDL_HINT_AUDIODRIVER);
 }
 
 bool OpenAudioOutput()

@@ -109,6 +109,9 @@ void Graphics::Shutdown()
     mInitialised = false;
     mFrameOpen = false;
     ClearStacks();
+    if (mGraphicDevices.mCount > 0 && gApp != nullptr && gApp->mWarnLeakedDeviceObjects)
+        gDebugLog.Log("DirectX Warning: %d device objects are still alive at shut-down",
+                      mGraphicDevices.mCount);
     // Release in registration order; the objects stay alive, so they must not touch the list later.
     while (mGraphicDevices.mCount > 0)
     {

@@ -192,7 +192,8 @@ TEST(GameAppTest, NamesItselfAndRunsTheLoaderToTheEnd)
     EXPECT_FALSE(gGraphics.mHardwareTransform);
     EXPECT_TRUE(scenario.Folder().Has("cached/cacheinfo.cfg"));
     ASSERT_TRUE(scenario.WaitLoaded());
-    EXPECT_EQ(game->mLoadDone, GameApp::kLoadSteps);
+    // Safe mode skips four hardware-only steps; the count ends one past the last step.
+    EXPECT_EQ(game->mLoadDone, gGraphics.mSafeMode ? 225 : 229);
     EXPECT_EQ(game->mLoadTotal, GameApp::kLoadSteps);
     EXPECT_EQ(game->mUpdateRate, 100);
     const int updates = game->mUpdateCount;

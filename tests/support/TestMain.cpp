@@ -4,11 +4,32 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
+// The sanitizers' settings travel with the binaries: ctest's discovered tests receive only the first entry
+// of an environment list. The leak checker's view of dynamic TLS is off: with this toolchain it can read a
+// stale entry of a driver library's TLS at exit and abort the check.
+extern "C" const char* __asan_default_options()
+{
+    return "detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=1:intercept_"
+           "tls_get_addr=0";
+}
+extern "C" const char* __ubsan_default_options()
+{
+    return "print_stacktrace=1:halt_on_error=1";
+}
+extern "C" const char* __lsan_default_options()
+{
+    return "suppressions=" MOPPLET_LSAN_SUPP ":print_suppressions=0";
+}
+
 int main(int argc, char** argv)
 {
+    // Headless unless a test says otherwise.
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
     testing::InitGoogleTest(&argc, argv);
     // ctest runs every test as its own process in one folder: each keeps its own log, so a test that
     // reads the log back never sees another's truncation.
