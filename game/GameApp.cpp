@@ -27,6 +27,7 @@ GameApp::GameApp()
     SetVersion("1.0");
     mUseCache = true;
     mAllowErrorReports = true;
+    mWarnLeakedDeviceObjects = false;
 }
 
 GameApp::~GameApp()

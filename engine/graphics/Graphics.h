@@ -308,7 +308,6 @@ private:
     void ClearStacks();
     void ClearDisplayModes();
     plat::PixelFormat DisplayFormat() const;
-    void PictureFill(float x, float y, float w, float h);
     void ShowRenderSurface();
     void SetClipPlanes();
     void DeviceDraw(uint32_t type, uint32_t format, const void* vertices, int count);

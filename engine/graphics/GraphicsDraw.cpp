@@ -29,12 +29,6 @@ uint32_t ToARGB(const Color& c)
     return (ChannelByte(c.a) << 24) | (ChannelByte(c.r) << 16) | (ChannelByte(c.g) << 8) | ChannelByte(c.b);
 }
 
-// The first pixel whose centre lies at or after the edge.
-int FirstPixel(float edge)
-{
-    return static_cast<int>(std::ceil(edge - 0.5f));
-}
-
 plat::Matrix4 ToMatrix4(const Matrix& m)
 {
     plat::Matrix4 out;
@@ -413,11 +407,6 @@ void Graphics::FillRect(float x, float y, float w, float h)
 {
     if (mColor.a == 0.0f)
         return;
-    if (!mSafeMode && mDevice == nullptr)
-    {
-        PictureFill(x, y, w, h);
-        return;
-    }
     const uint32_t c = ToARGB(mColor);
     const float xs[4] = {0.0f, w, 0.0f, w};
     const float ys[4] = {0.0f, 0.0f, h, h};
@@ -434,43 +423,6 @@ void Graphics::FillRect(float x, float y, float w, float h)
     DrawStrip(mFillQuad, 4);
     if (mDevice != nullptr)
         mDevice->SetRenderState(plat::RS_LIGHTING, 1);
-}
-
-// The CPU picture of the display without a 3D device: pixels whose centres lie inside, blended by alpha.
-void Graphics::PictureFill(float x, float y, float w, float h)
-{
-    if (mPixels.empty())
-        return;
-    float left = std::max(x + mOffsetX, mClipRect.x);
-    float top = std::max(y + mOffsetY, mClipRect.y);
-    float right = std::min(x + mOffsetX + w, mClipRect.x + mClipRect.w);
-    float bottom = std::min(y + mOffsetY + h, mClipRect.y + mClipRect.h);
-    if (!(right > left) || !(bottom > top))
-        return;
-    const int x0 = std::max(0, FirstPixel(left * mScaleWidth));
-    const int y0 = std::max(0, FirstPixel(top * mScaleHeight));
-    const int x1 = std::min(mWidth, FirstPixel(right * mScaleWidth));
-    const int y1 = std::min(mHeight, FirstPixel(bottom * mScaleHeight));
-    const uint32_t r = ChannelByte(mColor.r);
-    const uint32_t g = ChannelByte(mColor.g);
-    const uint32_t b = ChannelByte(mColor.b);
-    const uint32_t a = ChannelByte(mColor.a);
-    for (int py = y0; py < y1; ++py)
-    {
-        uint32_t* row = mPixels.data() + static_cast<size_t>(py) * static_cast<size_t>(mWidth);
-        for (int px = x0; px < x1; ++px)
-        {
-            if (a == 255)
-            {
-                row[px] = (r << 16) | (g << 8) | b;
-                continue;
-            }
-            const uint32_t old = row[px];
-            auto mix = [a](uint32_t src, uint32_t dst) { return (src * a + dst * (255 - a)) / 255; };
-            row[px] =
-                (mix(r, (old >> 16) & 0xFF) << 16) | (mix(g, (old >> 8) & 0xFF) << 8) | mix(b, old & 0xFF);
-        }
-    }
 }
 
 void Graphics::DrawGradientQuad(const Point p[4], const Color c[4])
