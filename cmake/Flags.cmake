@@ -2,9 +2,9 @@
 # frame pointers stay for the crash reporter's stack walk.
 add_compile_options(-Wall -Wextra -Werror -ffp-contract=off -fno-fast-math -fno-omit-frame-pointer)
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-  # GCC 12 reports false bounds overflows inside inlined std::vector copies at -O2 (its own known
-  # defects); the sanitizer build checks real bounds instead.
-  add_compile_options(-Wno-missing-field-initializers -Wno-array-bounds -Wno-stringop-overflow)
+  # GCC 12 reports false bounds overflows and overlaps inside inlined std::vector and std::string
+  # copies at -O2 and -O3 (its own known defects); the sanitizer build checks real bounds instead.
+  add_compile_options(-Wno-missing-field-initializers -Wno-array-bounds -Wno-stringop-overflow -Wno-restrict)
 endif()
 if(NOT CMAKE_BUILD_TYPE)
   set(CMAKE_BUILD_TYPE RelWithDebInfo CACHE STRING "" FORCE)
