@@ -9,12 +9,15 @@
 #include "engine/graphics/Texture.h"
 #include "engine/graphics/TextureSplatter.h"
 #include "fonts/FontFixture.h"
+#include "sprites/SpriteScene.h"
 #include "support/Scenario.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
+using sprites_test::Solid;
+using sprites_test::SpriteScene;
 using testing_support::Scenario;
 using testing_support::ScriptedApp;
 
@@ -22,32 +25,6 @@ namespace
 {
 
 const std::string gShotFolder = std::filesystem::current_path().string();
-
-// Quadrants red, green, blue and half-transparent white, with a transparent one-pixel frame.
-Image Quadrants(int w, int h)
-{
-    Image image;
-    image.Create(w, h);
-    for (int y = 1; y < h - 1; ++y)
-        for (int x = 1; x < w - 1; ++x)
-        {
-            const bool right = x >= w / 2;
-            const bool bottom = y >= h / 2;
-            *image.GetPixelPtr(x, y) =
-                bottom ? (right ? 0x80FFFFFFu : 0xFF0000FFu) : (right ? 0xFF00FF00u : 0xFFFF0000u);
-        }
-    return image;
-}
-
-Image Solid(int w, int h, uint32_t color)
-{
-    Image image;
-    image.Create(w, h);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            *image.GetPixelPtr(x, y) = color;
-    return image;
-}
 
 // Texture limits of a device for tests that run without an application.
 class DeviceLimits
@@ -117,32 +94,11 @@ const Golden kGoldens[] = {
 
 TEST_P(SafeModeSprites, SceneMatchesItsGoldenPixels)
 {
-    Sprite quads;
-    quads.SetImage(Quadrants(64, 48));
-    ASSERT_TRUE(quads.IsReady());
-    EXPECT_EQ(quads.mWidth, 64);
-    EXPECT_EQ(quads.mHeight, 48);
-    SpriteStrip strip;
-    strip.FromImageHorizontal(Quadrants(120, 30), 3);
-
-    Frame(
-        [&]
-        {
-            quads.Draw(20, 20);
-            quads.DrawCentered(200, 60);
-            quads.DrawRotated(320, 60, 30.0f, 1.0f);
-            quads.DrawRotated(460, 60, 0.0f, 1.5f);
-            quads.DrawRotated(620, 60, -45.0f, 0.5f);
-            gGraphics.SetColor(1.0f, 1.0f, 0.0f, 0.5f);
-            quads.Draw(20, 160);
-            gGraphics.ResetColor();
-            quads.DrawClippedX(120, 160, 0.25f, 1);
-            quads.DrawClippedX(220, 160, 0.25f, -1);
-            quads.DrawClippedY(320, 160, 0.5f, 1);
-            quads.DrawClippedY(420, 160, 0.5f, -1);
-            for (int k = 0; k < strip.mFrameCount; ++k)
-                strip.GetFrame(k)->Draw(20.0f + 60.0f * static_cast<float>(k), 300);
-        });
+    SpriteScene scene;
+    ASSERT_TRUE(scene.mQuads.IsReady());
+    EXPECT_EQ(scene.mQuads.mWidth, 64);
+    EXPECT_EQ(scene.mQuads.mHeight, 48);
+    Frame([&] { scene.Draw(); });
 
     const Golden* golden = nullptr;
     for (const Golden& g : kGoldens)
