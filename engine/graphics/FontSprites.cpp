@@ -83,20 +83,12 @@ Sprite* FontSprites::GetSprite(const Font& font, uint8_t character)
             return found->second->IsReady() ? found->second.get() : nullptr;
     }
 
-    TextureSplatter* saved = gGraphics.mTextureSplatter;
-    const bool useAtlas = gFontSplatter.IsValid();
-    if (useAtlas)
-    {
-        gGraphics.PushForceSplatter(true);
-        gGraphics.SetTextureSplatter(&gFontSplatter);
-    }
+    // This thread's own atlas: the loader may be filling the game's at the same time.
+    if (gFontSplatter.IsValid())
+        Graphics::SetThreadSplatter(&gFontSplatter);
     auto sprite = std::make_unique<Sprite>();
     sprite->SetImageRegion(*picture, region);
-    if (useAtlas)
-    {
-        gGraphics.mTextureSplatter = saved;
-        gGraphics.PushForceSplatter(false);
-    }
+    Graphics::SetThreadSplatter(nullptr);
     Sprite* result = sprite->IsReady() ? sprite.get() : nullptr;
     std::lock_guard<std::mutex> lock(mLock);
     mSprites.emplace(key, std::move(sprite));

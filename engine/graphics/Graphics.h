@@ -169,6 +169,10 @@ public:
     void SetTextureSplatter(TextureSplatter* atlas);
     plat::Surface* AddToSplatter(int w, int h, Rect* rect, plat::SurfaceDesc* desc);
     void PushForceSplatter(bool force);
+    // The atlas new pictures of this thread go into: the thread's own when one is set, else the current
+    // one. Glyph sprites made while the loader thread fills the game's atlas must not swap the shared one.
+    TextureSplatter* CurrentSplatter() const;
+    static void SetThreadSplatter(TextureSplatter* atlas);
 
     // ---- The program-drawn cursor: image 0 arrow, 1 wait, 2 hand, 3 I-beam, 4 drag.
     void SetCursor(int index);

@@ -678,11 +678,27 @@ void Graphics::SetTextureSplatter(TextureSplatter* atlas)
         mTextureSplatter = atlas;
 }
 
+namespace
+{
+thread_local TextureSplatter* tThreadSplatter = nullptr;
+} // namespace
+
+TextureSplatter* Graphics::CurrentSplatter() const
+{
+    return tThreadSplatter != nullptr ? tThreadSplatter : mTextureSplatter;
+}
+
+void Graphics::SetThreadSplatter(TextureSplatter* atlas)
+{
+    tThreadSplatter = atlas;
+}
+
 plat::Surface* Graphics::AddToSplatter(int w, int h, Rect* rect, plat::SurfaceDesc* desc)
 {
-    if (mTextureSplatter == nullptr)
+    TextureSplatter* atlas = CurrentSplatter();
+    if (atlas == nullptr)
         return nullptr;
-    return mTextureSplatter->Insert(w, h, rect, desc);
+    return atlas->Insert(w, h, rect, desc);
 }
 
 void Graphics::PushForceSplatter(bool force)

@@ -242,7 +242,7 @@ void Sprite::Upload()
     const bool mosaic = !safe && (picture->mWidth > 512 || picture->mHeight > 512 ||
                                   picture->mWidth > gGraphics.mMaxTextureSize.x ||
                                   picture->mHeight > gGraphics.mMaxTextureSize.y);
-    if (gGraphics.mTextureSplatter != nullptr || !mosaic)
+    if (gGraphics.CurrentSplatter() != nullptr || !mosaic)
     {
         mTexture = new Texture(*picture);
         mTexture->mAddressMode = 2;
@@ -342,7 +342,7 @@ void Sprite::BuildSpans()
     const int right = std::clamp(Trunc(mUV.w * static_cast<float>(d.width)), 0, static_cast<int>(d.width));
     const int top = std::clamp(Trunc(mUV.y * static_cast<float>(d.height)), 0, static_cast<int>(d.height));
     const int bottom = std::clamp(Trunc(mUV.h * static_cast<float>(d.height)), 0, static_cast<int>(d.height));
-    const bool lockApp = gGraphics.mTextureSplatter != nullptr && gApp != nullptr;
+    const bool lockApp = gGraphics.CurrentSplatter() != nullptr && gApp != nullptr;
     if (lockApp)
         gApp->Lock(true);
     void* memory = nullptr;

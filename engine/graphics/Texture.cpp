@@ -15,7 +15,7 @@ namespace
 class AtlasLock
 {
 public:
-    AtlasLock() : mTaken(gGraphics.mTextureSplatter != nullptr && gApp != nullptr)
+    AtlasLock() : mTaken(gGraphics.CurrentSplatter() != nullptr && gApp != nullptr)
     {
         if (mTaken)
             gApp->Lock(true);
@@ -78,7 +78,7 @@ void Texture::Release()
 
 void Texture::SetSize(int w, int h)
 {
-    if (gGraphics.mTextureSplatter != nullptr)
+    if (gGraphics.CurrentSplatter() != nullptr)
     {
         mWidth = w;
         mHeight = h;
