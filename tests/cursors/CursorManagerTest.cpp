@@ -59,7 +59,14 @@ TEST(CursorManagerTest, BuiltInSheetHoldsFiveDistinctPicturesAndTheArrowTip)
     const std::vector<uint32_t> sheet = CursorManager::BuiltInSheet();
     ASSERT_EQ(sheet.size(), 320u * 64u);
     EXPECT_EQ(sheet[28 * 320 + 31], 0xFF000000u);
-    EXPECT_EQ(sheet[27 * 320 + 31], 0x00FF0000u);
+    // The arrow's topmost pixels are (31, 28) to (34, 28); nothing of it lies higher.
+    for (int x = 0; x < 64; ++x)
+    {
+        const bool tip = x >= 31 && x <= 34;
+        EXPECT_EQ(sheet[static_cast<size_t>(28 * 320 + x)] >> 24, tip ? 0xFFu : 0u) << x;
+        for (int y = 0; y < 28; ++y)
+            ASSERT_EQ(sheet[static_cast<size_t>(y * 320 + x)], 0x00FF0000u) << x << "," << y;
+    }
     for (int a = 0; a < 5; ++a)
         for (int b = a + 1; b < 5; ++b)
         {
