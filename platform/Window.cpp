@@ -365,6 +365,9 @@ MonoCursorImage ImageFromRows(const char* const* rows, int count, int top, int l
 
 } // namespace
 
+// In DisplayConnection.cpp, apart from the X headers' names.
+void WatchDisplayConnection();
+
 bool InitVideo()
 {
     if (gVideoUp)
@@ -378,6 +381,7 @@ bool InitVideo()
     }
     gVideoUp = true;
     gVideoError.clear();
+    WatchDisplayConnection();
     ResumeServingMessageBoxes();
     return true;
 }
