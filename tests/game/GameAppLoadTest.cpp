@@ -5,6 +5,7 @@
 #include "engine/graphics/Texture.h"
 #include "game/GameApp.h"
 #include "platform/Files.h"
+#include "support/GameTree.h"
 #include "support/Scenario.h"
 
 #include <gtest/gtest.h>
@@ -12,10 +13,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
-#include <memory>
-#include <stdexcept>
 #include <string>
 #include <thread>
 
@@ -27,36 +25,6 @@ namespace
 namespace fs = std::filesystem;
 
 constexpr auto kLoadBound = std::chrono::seconds(240);
-
-// The tool runs once per process into this folder; every test copies it into its own program folder.
-class TreeTemplate
-{
-public:
-    static const std::string& Path()
-    {
-        static std::unique_ptr<TreeTemplate> gTemplate;
-        if (!gTemplate)
-            gTemplate = std::make_unique<TreeTemplate>();
-        return gTemplate->mPath;
-    }
-    TreeTemplate()
-    {
-        std::string pattern = (fs::temp_directory_path() / "mopplet-gametree-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            throw std::runtime_error("mkdtemp failed");
-        mPath = pattern;
-        if (assets_test::AssetTree::Generate(mPath) != 0)
-            throw std::runtime_error("assetgen failed");
-    }
-    ~TreeTemplate()
-    {
-        std::error_code ec;
-        fs::remove_all(mPath, ec);
-    }
-
-private:
-    std::string mPath;
-};
 
 std::string Lower(std::string s)
 {
@@ -70,8 +38,7 @@ protected:
     // Copies the tree in, chooses the display mode and starts the game headless.
     void StartGame(bool safeMode)
     {
-        fs::copy(TreeTemplate::Path(), mScenario.Folder().Path(),
-                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        testing_support::CopyGeneratedTree(mScenario);
         for (const char* name : mRemove)
             RemovePicture(name);
         mScenario.Folder().WriteText("Profiles/CONFIG.CFG",

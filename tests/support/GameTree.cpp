@@ -1,0 +1,90 @@
+#include "support/GameTree.h"
+
+#include "assets/AssetTree.h"
+#include "game/GameApp.h"
+#include "support/Scenario.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <thread>
+
+namespace testing_support
+{
+
+namespace
+{
+
+namespace fs = std::filesystem;
+
+constexpr auto kLoadBound = std::chrono::seconds(240);
+
+class TreeTemplate
+{
+public:
+    TreeTemplate()
+    {
+        std::string pattern = (fs::temp_directory_path() / "mopplet-gametree-XXXXXX").string();
+        if (!mkdtemp(pattern.data()))
+            throw std::runtime_error("mkdtemp failed");
+        mPath = pattern;
+        if (assets_test::AssetTree::Generate(mPath) != 0)
+            throw std::runtime_error("assetgen failed");
+    }
+    ~TreeTemplate()
+    {
+        std::error_code ec;
+        fs::remove_all(mPath, ec);
+    }
+    const std::string& Path() const { return mPath; }
+
+private:
+    std::string mPath;
+};
+
+} // namespace
+
+const std::string& GeneratedTreePath()
+{
+    static std::unique_ptr<TreeTemplate> gTemplate;
+    if (!gTemplate)
+        gTemplate = std::make_unique<TreeTemplate>();
+    return gTemplate->Path();
+}
+
+void CopyGeneratedTree(const Scenario& scenario)
+{
+    fs::copy(GeneratedTreePath(), scenario.Folder().Path(),
+             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+}
+
+GameApp* StartLoadedGame(Scenario& scenario, bool safeMode)
+{
+    CopyGeneratedTree(scenario);
+    scenario.Folder().WriteText("Profiles/CONFIG.CFG",
+                                safeMode ? "DX::SafeMode=1\r\n" : "DX::SafeMode=0\r\n");
+    auto* game = new GameApp();
+    if (!scenario.Start(game))
+    {
+        ADD_FAILURE() << "the game did not start";
+        return nullptr;
+    }
+    const auto start = std::chrono::steady_clock::now();
+    while (game->mLoading || !game->mLoaded || game->mJustLoaded)
+    {
+        if (std::chrono::steady_clock::now() - start > kLoadBound)
+        {
+            ADD_FAILURE() << "loading did not end";
+            return nullptr;
+        }
+        scenario.Advance(10);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return game;
+}
+
+} // namespace testing_support

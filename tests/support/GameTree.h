@@ -1,0 +1,22 @@
+// The generated asset tree for tests that run the real game: made once per process, copied into each
+// test's program folder, then the game started headless and its loader run to the end.
+#pragma once
+
+#include <string>
+
+class GameApp;
+
+namespace testing_support
+{
+
+class Scenario;
+
+// The folder the tool wrote this process's tree into.
+const std::string& GeneratedTreePath();
+// Copies the tree into the scenario's folder.
+void CopyGeneratedTree(const Scenario& scenario);
+// Copies the tree, chooses the display mode, starts a GameApp and passes the main loop until loading has
+// ended and the first update has seen it. Null (with a test failure) when that does not happen.
+GameApp* StartLoadedGame(Scenario& scenario, bool safeMode);
+
+} // namespace testing_support
