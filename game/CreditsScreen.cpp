@@ -173,6 +173,8 @@ CreditsScreen::CreditsScreen(GameApp* app, const char* const* lines, const char*
     for (const char* const* p = names; p != nullptr && !IsEnd(*p); ++p)
         mNames.push_back(String(*p));
 
+    // The block's mark counts as a plain line here, though drawing moves on by a heading's height: the
+    // difference falls among the empty lines that close the pass.
     int height = 10;
     for (const Line& line : mLines)
         height += LineHeight(FontFor(line.mKind));
@@ -194,7 +196,6 @@ int CreditsScreen::RunModal()
 
 const Font& CreditsScreen::FontFor(Kind kind) const
 {
-    // The marker of the block counts as a plain line.
     return kind == Kind::Heading ? mApp->mBauhaus9316 : mApp->mBauhaus9312;
 }
 
