@@ -471,9 +471,17 @@ void DrawPanel(cairo_t* cr, const Asset& a, double w, double h)
     Src(cr, Darker(base, 0.3));
     cairo_stroke(cr);
     const double m = std::max(6.0, std::min(w, h) * 0.06);
+    // A deep inset: the game writes its texts on panels in white.
     RoundRect(cr, 2 + m, 2 + m, w - 6 - 2 * m, h - 8 - 2 * m, r * 0.7);
-    cairo_set_source_rgba(cr, 1, 1, 1, 0.55);
-    cairo_fill(cr);
+    cairo_pattern_t* inset = cairo_pattern_create_linear(0, 2 + m, 0, h - 6 - m);
+    cairo_pattern_add_color_stop_rgba(inset, 0, 0.04, 0.03, 0.16, 0.78);
+    cairo_pattern_add_color_stop_rgba(inset, 1, 0.08, 0.06, 0.26, 0.70);
+    cairo_set_source(cr, inset);
+    cairo_fill_preserve(cr);
+    cairo_pattern_destroy(inset);
+    cairo_set_line_width(cr, 2);
+    cairo_set_source_rgba(cr, 1, 1, 1, 0.35);
+    cairo_stroke(cr);
     if (!a.mLabel.empty())
         Canvas::DrawLabel(cr, a.mLabel, w / 2, h / 2, h * 0.3, 1, 0.95, 0.6, h * 0.03);
 }
