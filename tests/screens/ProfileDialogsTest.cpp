@@ -289,6 +289,16 @@ TEST_F(ProfileDialogsTest, FirstProfileIsTypedAndRefusedNamesKeepTheDialog)
     EXPECT_EQ(mProfiles.GetCount(), 1);
     EXPECT_FALSE(second->mClosing);
 
+    // The box stops taking letters before the name is wider than 191 pixels.
+    second->mNameBox.SetText("");
+    const uint32_t before = plat::BeepCount();
+    Type("WWWWWWWWWWWWWWWWWWWWWWWWWWWWWW");
+    Drive();
+    const int width = mGame->mBauhaus9316.GetTextWidth(second->mNameBox.mText);
+    EXPECT_LE(width, 191);
+    EXPECT_GT(width + mGame->mBauhaus9316.GetCharWidth('W'), 191.0f);
+    EXPECT_EQ(plat::BeepCount() - before, 30u - static_cast<uint32_t>(second->mNameBox.mText.Length()));
+
     // Run modally, as the title screen does: Enter takes the name, the run ends with the fade-out.
     second->mNameBox.SetText("");
     Type("eve  \r");
