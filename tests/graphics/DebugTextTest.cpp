@@ -39,11 +39,7 @@ class DebugTextTest : public testing::TestWithParam<plat::PixelFormat>
 protected:
     void SetUp() override
     {
-        gGraphics.mDisplayFormatForced = true;
-        gGraphics.mForcedDisplayFormat = GetParam();
-        mScenario.Folder().WriteText("Profiles/CONFIG.CFG", "DX::SafeMode=1\r\n");
-        ASSERT_TRUE(mScenario.Start(new ScriptedApp()));
-        ASSERT_TRUE(gGraphics.mSafeMode);
+        ASSERT_TRUE(mScenario.StartSafeMode(GetParam()));
         gGraphics.BeginFrame();
     }
     void TearDown() override

@@ -6,6 +6,8 @@
 #include "platform/Device3DRecorder.h"
 #include "platform/Window.h"
 
+#include "support/GraphicsWindow.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -348,27 +350,9 @@ class OpenGlPathTest : public testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(plat::InitVideo()) << plat::VideoError();
-        plat::WindowOptions options;
-        options.width = 640;
-        options.height = 480;
-        options.openGL = true;
-        mWindow = plat::CreateTopLevelWindow(options, nullptr);
-        ASSERT_NE(mWindow, plat::WindowHandle::None) << plat::VideoError();
-        gGraphics.Reset();
-        gGraphics.mWindow = mWindow;
-        gGraphics.mFullscreen = false;
-        gGraphics.mSafeMode = false;
-        gGraphics.mWidth = 640;
-        gGraphics.mHeight = 480;
-        gGraphics.CreateDisplay();
-    }
-    void TearDown() override
-    {
-        gGraphics.mHardwareTransform = true;
-        gGraphics.Shutdown();
-        if (mWindow != plat::WindowHandle::None)
-            plat::DestroyWindow(mWindow);
+        ASSERT_TRUE(mGl.Open(640, 480)) << plat::VideoError();
+        gGraphics.mDisplayFormatForced = false;
+        mGl.CreateDisplay(false);
     }
 
     // A gradient through the offset into a clip rectangle, a rotated six-vertex strip across a band and a
@@ -426,7 +410,7 @@ protected:
                                  : std::vector<uint32_t>(pixels, pixels + 640 * 480);
     }
 
-    plat::WindowHandle mWindow = plat::WindowHandle::None;
+    testing_support::GraphicsWindow mGl;
     Texture mTexture;
 };
 

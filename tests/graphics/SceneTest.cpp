@@ -5,6 +5,7 @@
 #include "engine/graphics/Texture.h"
 #include "platform/Device3D.h"
 #include "platform/Window.h"
+#include "support/GraphicsWindow.h"
 #include "support/Scenario.h"
 
 #include <gtest/gtest.h>
@@ -133,12 +134,7 @@ class SceneTest : public testing::TestWithParam<plat::PixelFormat>
 protected:
     void SetUp() override
     {
-        gGraphics.mDisplayFormatForced = true;
-        gGraphics.mForcedDisplayFormat = GetParam();
-        mScenario.Folder().WriteText("Profiles/CONFIG.CFG", "DX::SafeMode=1\r\n");
-        ASSERT_TRUE(mScenario.Start(new ScriptedApp()));
-        ASSERT_TRUE(gGraphics.IsReady());
-        ASSERT_TRUE(gGraphics.mSafeMode);
+        ASSERT_TRUE(mScenario.StartSafeMode(GetParam()));
         gGraphics.BeginFrame();
     }
     void TearDown() override
@@ -194,37 +190,13 @@ TEST_P(SceneTest, SafeModeSceneMatchesItsGoldenPixels)
 class HardwareSceneTest : public testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(plat::InitVideo()) << plat::VideoError();
-        plat::WindowOptions options;
-        options.width = 640;
-        options.height = 480;
-        options.openGL = true;
-        mWindow = plat::CreateTopLevelWindow(options, nullptr);
-        ASSERT_NE(mWindow, plat::WindowHandle::None) << plat::VideoError();
-        gGraphics.Reset();
-        gGraphics.mWindow = mWindow;
-        gGraphics.mFullscreen = false;
-        gGraphics.mDisplayFormatForced = true;
-        gGraphics.mForcedDisplayFormat = plat::PixelFormat::Xrgb8888;
-    }
-    void TearDown() override
-    {
-        gGraphics.mDisplayFormatForced = false;
-        gGraphics.Shutdown();
-        if (mWindow != plat::WindowHandle::None)
-            plat::DestroyWindow(mWindow);
-    }
+    void SetUp() override { ASSERT_TRUE(mGl.Open(640, 480)) << plat::VideoError(); }
     void Open(bool safe)
     {
-        gGraphics.mSafeMode = safe;
-        gGraphics.mWidth = 640;
-        gGraphics.mHeight = 480;
-        gGraphics.CreateDisplay();
+        mGl.CreateDisplay(safe);
         gGraphics.BeginFrame();
     }
-    plat::WindowHandle mWindow = plat::WindowHandle::None;
+    testing_support::GraphicsWindow mGl;
 };
 
 TEST_F(HardwareSceneTest, HardwareModeMatchesSafeModeWithinTolerance)

@@ -35,14 +35,7 @@ Image Pattern(int w, int h)
 class SpanPath : public testing::TestWithParam<plat::PixelFormat>
 {
 protected:
-    void SetUp() override
-    {
-        gGraphics.mDisplayFormatForced = true;
-        gGraphics.mForcedDisplayFormat = GetParam();
-        mScenario.Folder().WriteText("Profiles/CONFIG.CFG", "DX::SafeMode=1\r\n");
-        ASSERT_TRUE(mScenario.Start(new ScriptedApp()));
-        ASSERT_TRUE(gGraphics.mSafeMode);
-    }
+    void SetUp() override { ASSERT_TRUE(mScenario.StartSafeMode(GetParam())); }
     void TearDown() override
     {
         gGraphics.mDisplayFormatForced = false;

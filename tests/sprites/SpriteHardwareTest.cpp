@@ -8,6 +8,7 @@
 #include "engine/graphics/TextureSplatter.h"
 #include "platform/Window.h"
 #include "sprites/SpriteScene.h"
+#include "support/GraphicsWindow.h"
 #include "support/Scenario.h"
 #include "support/TempFolder.h"
 
@@ -135,35 +136,8 @@ public:
 class SpriteHardwareTest : public testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(plat::InitVideo()) << plat::VideoError();
-        plat::WindowOptions options;
-        options.width = kWidth;
-        options.height = kHeight;
-        options.openGL = true;
-        mWindow = plat::CreateTopLevelWindow(options, nullptr);
-        ASSERT_NE(mWindow, plat::WindowHandle::None) << plat::VideoError();
-        gGraphics.Reset();
-        gGraphics.mWindow = mWindow;
-        gGraphics.mFullscreen = false;
-        gGraphics.mDisplayFormatForced = true;
-        gGraphics.mForcedDisplayFormat = plat::PixelFormat::Xrgb8888;
-    }
-    void TearDown() override
-    {
-        gGraphics.mDisplayFormatForced = false;
-        gGraphics.Shutdown();
-        if (mWindow != plat::WindowHandle::None)
-            plat::DestroyWindow(mWindow);
-    }
-    void Open(bool safe)
-    {
-        gGraphics.mSafeMode = safe;
-        gGraphics.mWidth = kWidth;
-        gGraphics.mHeight = kHeight;
-        gGraphics.CreateDisplay();
-    }
+    void SetUp() override { ASSERT_TRUE(mGl.Open(kWidth, kHeight)) << plat::VideoError(); }
+    void Open(bool safe) { mGl.CreateDisplay(safe); }
     // The sprites are made after the display, in its mode, and let go before the next one.
     std::vector<uint32_t> DrawFrame(const std::string& shot)
     {
@@ -194,7 +168,7 @@ protected:
     }
     // The program folder, for the picture cache.
     testing_support::TempFolder mFolder;
-    plat::WindowHandle mWindow = plat::WindowHandle::None;
+    testing_support::GraphicsWindow mGl;
 };
 
 int ChannelDistance(uint32_t a, uint32_t b)

@@ -84,6 +84,8 @@ Scenario::~Scenario()
 {
     if (mApp)
         Finish();
+    if (mForcedFormat)
+        gGraphics.mDisplayFormatForced = false;
     plat::ShutdownVideo();
     plat::SetExitHook(mOldHook);
     plat::SetAudioBackend(plat::AudioBackend::Sdl);
@@ -110,6 +112,15 @@ bool Scenario::Start(App* app)
     }
     mApp->BeginRun();
     return true;
+}
+
+bool Scenario::StartSafeMode(plat::PixelFormat format)
+{
+    gGraphics.mDisplayFormatForced = true;
+    gGraphics.mForcedDisplayFormat = format;
+    mForcedFormat = true;
+    mFolder.WriteText("Profiles/CONFIG.CFG", "DX::SafeMode=1\r\n");
+    return Start(new ScriptedApp()) && gGraphics.mSafeMode;
 }
 
 void Scenario::Pass()
@@ -165,10 +176,13 @@ uint64_t Scenario::PictureHash()
 bool Scenario::Screenshot(const std::string& realPath)
 {
     const uint32_t* pixels = gGraphics.Pixels();
-    if (pixels == nullptr)
+    return pixels != nullptr && WritePng(realPath, pixels, gGraphics.mWidth, gGraphics.mHeight);
+}
+
+bool Scenario::WritePng(const std::string& realPath, const uint32_t* pixels, int width, int height)
+{
+    if (pixels == nullptr || width <= 0 || height <= 0)
         return false;
-    const int width = gGraphics.mWidth;
-    const int height = gGraphics.mHeight;
     std::vector<uint8_t> rgb(static_cast<size_t>(width) * static_cast<size_t>(height) * 3);
     for (size_t i = 0; i < static_cast<size_t>(width) * static_cast<size_t>(height); ++i)
     {

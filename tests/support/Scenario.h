@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine/App.h"
+#include "platform/Display.h"
 #include "platform/EventTranslate.h"
 #include "platform/MessageBox.h"
 #include "platform/System.h"
@@ -85,6 +86,9 @@ public:
     // Takes the object, runs Init and the start of Run (the loader thread); false when Init exited the
     // process (the exit code is then in ExitCode).
     bool Start(App* app);
+    // A ScriptedApp in safe mode on a display of that pixel format (the format is forced until this
+    // scenario ends); false unless it started in safe mode.
+    bool StartSafeMode(plat::PixelFormat format);
     App& Get() { return *mApp; }
     bool HasApp() const { return mApp != nullptr; }
     ScenarioClock& Clock() { return mClock; }
@@ -111,6 +115,8 @@ public:
 
     // Writes the last drawn picture of the graphics device as an 8-bit RGB PNG file (a real path).
     static bool Screenshot(const std::string& realPath);
+    // Any 32-bit XRGB picture (rows top first, no padding) as an RGB PNG.
+    static bool WritePng(const std::string& realPath, const uint32_t* pixels, int width, int height);
     // A hash of every pixel of the last drawn picture (FNV-1a over the channel bytes), for golden checks.
     static uint64_t PictureHash();
 
@@ -127,6 +133,7 @@ private:
     plat::ExitHook mOldHook = nullptr;
     std::string mOldRuntime;
     bool mHadRuntime = false;
+    bool mForcedFormat = false;
 };
 
 } // namespace testing_support

@@ -16,7 +16,6 @@
 #include <filesystem>
 #include <optional>
 #include <ostream>
-#include <png.h>
 #include <thread>
 #include <vector>
 
@@ -35,25 +34,6 @@ namespace
 {
 
 const std::string gShotFolder = std::filesystem::current_path().string();
-
-bool WritePng(const std::string& path, const std::vector<uint32_t>& pixels, int32_t width, int32_t height)
-{
-    std::vector<uint8_t> rgb(pixels.size() * 3);
-    for (size_t i = 0; i < pixels.size(); ++i)
-    {
-        rgb[i * 3] = static_cast<uint8_t>(pixels[i] >> 16);
-        rgb[i * 3 + 1] = static_cast<uint8_t>(pixels[i] >> 8);
-        rgb[i * 3 + 2] = static_cast<uint8_t>(pixels[i]);
-    }
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = static_cast<png_uint_32>(width);
-    image.height = static_cast<png_uint_32>(height);
-    image.format = PNG_FORMAT_RGB;
-    const bool ok = png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), width * 3, nullptr) != 0;
-    png_image_free(&image);
-    return ok;
-}
 
 struct Palette
 {
@@ -210,7 +190,7 @@ TEST_P(WindowCaptureTest, WindowShowsThePresentedPicture)
         const Difference d = CaptureUntilShown(mode.tolerance);
         ASSERT_TRUE(mCaptured) << "the window could not be read on " << mServer.DisplayName();
         const std::string shot = gShotFolder + "/window_" + mode.name + "_" + palette.name + ".png";
-        EXPECT_TRUE(WritePng(shot, mShown, mWidth, mHeight)) << shot;
+        EXPECT_TRUE(Scenario::WritePng(shot, mShown.data(), mWidth, mHeight)) << shot;
         // Windowed: the window is exactly the display.
         ASSERT_EQ(mWidth, gGraphics.mWidth);
         ASSERT_EQ(mHeight, gGraphics.mHeight);
