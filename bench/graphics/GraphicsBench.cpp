@@ -4,6 +4,7 @@
 // frame is timed up to glFinish, swap interval 0, into an off-screen target on both sides (no present).
 // After the run the times per frame and the ratio are printed.
 #include "bench/BenchPictures.h"
+#include "bench/BenchSdl.h"
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/Texture.h"
 #include "platform/Device3D.h"
@@ -241,20 +242,7 @@ struct SdlScene
 
     void Draw(const std::vector<Quad>& quads)
     {
-        static const int kIndices[6] = {0, 1, 2, 1, 3, 2};
-        const float u[4] = {0, 1, 0, 1};
-        const float v[4] = {0, 0, 1, 1};
-        for (const Quad& q : quads)
-        {
-            SDL_Vertex vertices[4];
-            const SDL_Color c{static_cast<Uint8>(q.color.r * 255), static_cast<Uint8>(q.color.g * 255),
-                              static_cast<Uint8>(q.color.b * 255), static_cast<Uint8>(q.color.a * 255)};
-            for (int k = 0; k < 4; ++k)
-                vertices[k] = {{q.x[k], q.y[k]}, c, {u[k], v[k]}};
-            SDL_RenderGeometry(renderer, q.picture >= 0 ? textures[q.picture] : nullptr, vertices, 4,
-                               kIndices, 6);
-        }
-        SDL_RenderFlush(renderer);
+        DrawQuadsWithSdl(renderer, textures, quads);
         finish();
     }
 

@@ -3,6 +3,7 @@
 // SDL's software renderer with SDL_RenderGeometry into a surface of the same size and format. After the
 // run the times per frame and the ratio are printed for each pixel format.
 #include "bench/BenchPictures.h"
+#include "bench/BenchSdl.h"
 #include "engine/graphics/Texture.h"
 #include "engine/softrender/SoftwareDevice.h"
 #include "engine/softrender/SoftwareHost.h"
@@ -356,25 +357,7 @@ struct SdlScene
         }
     }
 
-    void Draw(const std::vector<Quad>& quads)
-    {
-        static const int kIndices[6] = {0, 1, 2, 1, 3, 2};
-        const float u[4] = {0, 1, 0, 1};
-        const float v[4] = {0, 0, 1, 1};
-        for (const Quad& q : quads)
-        {
-            SDL_Vertex vertices[4];
-            const SDL_Color c{static_cast<Uint8>(q.color.r * 255), static_cast<Uint8>(q.color.g * 255),
-                              static_cast<Uint8>(q.color.b * 255), static_cast<Uint8>(q.color.a * 255)};
-            for (int k = 0; k < 4; ++k)
-            {
-                vertices[k] = {{q.x[k], q.y[k]}, c, {u[k], v[k]}};
-            }
-            SDL_RenderGeometry(renderer, q.picture >= 0 ? textures[q.picture] : nullptr, vertices, 4,
-                               kIndices, 6);
-        }
-        SDL_RenderFlush(renderer);
-    }
+    void Draw(const std::vector<Quad>& quads) { DrawQuadsWithSdl(renderer, textures, quads); }
 
     SDL_Surface* surface = nullptr;
     SDL_Renderer* renderer = nullptr;
