@@ -225,7 +225,7 @@ void Graphics::CreateDisplay()
 {
     mInitialised = false;
     ReleaseDirectX();
-    // Only the software device draws on this display for now, and it needs 640 x 480.
+    // The software device draws at 640 x 480 only.
     if (mSafeMode)
     {
         mWidth = 640;
