@@ -6,6 +6,15 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   # copies at -O2 and -O3 (its own known defects); the sanitizer build checks real bounds instead.
   add_compile_options(-Wno-missing-field-initializers -Wno-array-bounds -Wno-stringop-overflow -Wno-restrict)
 endif()
+# ccache (its store in $HOME outlives clean clones) when present; paths are hashed relative to the
+# source tree so other checkouts of it share the store.
+find_program(MOPPLET_CCACHE ccache)
+if(MOPPLET_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
+  set(launcher ${CMAKE_COMMAND} -E env CCACHE_BASEDIR=${CMAKE_SOURCE_DIR} CCACHE_NOHASHDIR=1
+      CCACHE_SLOPPINESS=time_macros,include_file_mtime,include_file_ctime ${MOPPLET_CCACHE})
+  set(CMAKE_C_COMPILER_LAUNCHER ${launcher})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${launcher})
+endif()
 if(NOT CMAKE_BUILD_TYPE)
   set(CMAKE_BUILD_TYPE RelWithDebInfo CACHE STRING "" FORCE)
 endif()
