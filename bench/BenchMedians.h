@@ -16,6 +16,7 @@ struct RunTimes
 {
     double real = 0; // wall time per iteration, in the run's unit (manual time where the run sets it)
     double cpu = 0;  // CPU time of the benchmark's thread per iteration, same unit
+    std::map<std::string, double> counters;
     bool median = false;
 };
 
@@ -36,7 +37,9 @@ public:
             RunTimes& t = mTimes[r.run_name.str()];
             if (t.median && !median)
                 continue;
-            t = RunTimes{r.GetAdjustedRealTime(), r.GetAdjustedCPUTime(), median};
+            t = RunTimes{r.GetAdjustedRealTime(), r.GetAdjustedCPUTime(), {}, median};
+            for (const auto& [name, counter] : r.counters)
+                t.counters[name] = counter.value;
         }
     }
     // Null when the run has not been seen (filtered out or failed).

@@ -1,11 +1,12 @@
 // Mixing 32 looping voices (44100 Hz, 16-bit stereo, each at half volume) into 441000 output frames: our
 // mixer against SDL2_mixer, both driven the same way, by SDL's audio thread on its disk driver writing to
-// /dev/null with no delay, in 1024-frame blocks, in the same run. Each side counts the frames its mixer
-// has produced (SDL2_mixer through its post-mix hook, ours through a mix source) and an iteration lasts
-// from starting the voices until 441000 frames are mixed. SDL2_mixer can only run behind an SDL audio
-// device, so this is the one way both can run alike. Our mixer alone on its offline output is timed too,
-// for reference (what the driver thread adds), and not compared. The ratio (SDL2_mixer time / ours, medians
-// when repeated) is printed at the end: above 1 means ours is faster.
+// /dev/null with no delay, in 1024-frame blocks, in the same run. SDL2_mixer can only run behind an SDL
+// audio device, so this is the one way both can run alike. A hook on the audio thread after each mixed
+// block (SDL2_mixer's post-mix hook, a mix source of ours) clocks the run there: from the first block after
+// the voices start until 441000 more frames are mixed, in wall time and in the audio thread's CPU time,
+// which a busy machine disturbs less. Our mixer alone on its offline output is timed too, for reference
+// (what the driver thread adds), and not compared. The ratios (SDL2_mixer / ours, medians when repeated)
+// are printed at the end: above 1 means ours is faster.
 #include "bench/BenchMedians.h"
 #include "platform/Sound.h"
 
@@ -14,13 +15,14 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace
@@ -51,15 +53,77 @@ void UseDiskDriver()
     SDL_setenv("SDL_DISKAUDIOFILE", "/dev/null", 1);
 }
 
-// Frames mixed by whichever side is running, counted on the audio thread.
-std::atomic<int64_t> gMixed{0};
-
-// Waits on the calling thread until the audio thread has mixed the frames; the time from start.
-double WaitMixed(std::chrono::steady_clock::time_point start)
+double ThreadCpuSeconds()
 {
-    while (gMixed < kFrames)
-        std::this_thread::yield();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+double WallSeconds()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// The clock of one run, kept by the audio thread; Wait returns once the run is mixed.
+class MixClock
+{
+public:
+    void Arm()
+    {
+        std::lock_guard<std::mutex> lock(mLock);
+        mArmed = true;
+        mStarted = false;
+        mDone = false;
+        mFrames = 0;
+    }
+    // After each mixed block, on the audio thread. The block that starts the clock is not counted.
+    void Block(int frames)
+    {
+        std::lock_guard<std::mutex> lock(mLock);
+        if (!mArmed)
+            return;
+        if (!mStarted)
+        {
+            mStarted = true;
+            mCpuStart = ThreadCpuSeconds();
+            mWallStart = WallSeconds();
+            return;
+        }
+        mFrames += frames;
+        if (mFrames < kFrames)
+            return;
+        mCpu = ThreadCpuSeconds() - mCpuStart;
+        mWall = WallSeconds() - mWallStart;
+        mArmed = false;
+        mDone = true;
+        mWake.notify_one();
+    }
+    void Wait()
+    {
+        std::unique_lock<std::mutex> lock(mLock);
+        mWake.wait(lock, [this] { return mDone; });
+    }
+    double Wall() const { return mWall; }
+    double Cpu() const { return mCpu; }
+
+private:
+    std::mutex mLock;
+    std::condition_variable mWake;
+    bool mArmed = false;
+    bool mStarted = false;
+    bool mDone = false;
+    int64_t mFrames = 0;
+    double mCpuStart = 0, mWallStart = 0, mCpu = 0, mWall = 0;
+};
+
+MixClock gClock;
+
+constexpr const char* kCpuCounter = "audio thread CPU ms";
+
+void Record(benchmark::State& state, double cpuSeconds)
+{
+    state.counters[kCpuCounter] = benchmark::Counter(cpuSeconds * 1000.0, benchmark::Counter::kAvgIterations);
 }
 
 // Our voices: 32 looping buffers on an open sound device.
@@ -111,10 +175,10 @@ struct OurVoices
     std::vector<plat::SoundBuffer*> buffers;
 };
 
-class FrameCounter : public plat::MixSource
+class BlockHook : public plat::MixSource
 {
 public:
-    void Mix(float*, int frames) override { gMixed += frames; }
+    void Mix(float*, int frames) override { gClock.Block(frames); }
 };
 
 void OurMixer(benchmark::State& state)
@@ -127,28 +191,30 @@ void OurMixer(benchmark::State& state)
         state.SkipWithError("our output could not open SDL's disk driver");
         return;
     }
-    FrameCounter counter;
-    plat::AddMixSource(&counter);
+    BlockHook hook;
+    plat::AddMixSource(&hook);
+    double cpu = 0;
     for (auto _ : state)
     {
         plat::LockMixer();
         voices.Play();
-        gMixed = 0;
-        const auto start = std::chrono::steady_clock::now();
+        gClock.Arm();
         plat::UnlockMixer();
-        const double seconds = WaitMixed(start);
+        gClock.Wait();
         plat::LockMixer();
         voices.Stop();
         plat::UnlockMixer();
-        state.SetIterationTime(seconds);
+        state.SetIterationTime(gClock.Wall());
+        cpu += gClock.Cpu();
     }
-    plat::RemoveMixSource(&counter);
+    Record(state, cpu);
+    plat::RemoveMixSource(&hook);
     plat::SetSdlAudioDriver(nullptr);
 }
 
-void SDLCALL CountFrames(void*, Uint8*, int len)
+void SDLCALL AfterMix(void*, Uint8*, int len)
 {
-    gMixed += len / 4;
+    gClock.Block(len / 4);
 }
 
 void SdlMixer(benchmark::State& state)
@@ -169,19 +235,21 @@ void SdlMixer(benchmark::State& state)
         Mix_VolumeChunk(c, 64);
         chunks.push_back(c);
     }
-    Mix_SetPostMix(CountFrames, nullptr);
+    Mix_SetPostMix(AfterMix, nullptr);
+    double cpu = 0;
     for (auto _ : state)
     {
         SDL_LockAudio();
         for (int v = 0; v < kVoices; ++v)
             Mix_PlayChannel(v, chunks[static_cast<size_t>(v)], -1);
-        gMixed = 0;
-        const auto start = std::chrono::steady_clock::now();
+        gClock.Arm();
         SDL_UnlockAudio();
-        const double seconds = WaitMixed(start);
+        gClock.Wait();
         Mix_HaltChannel(-1);
-        state.SetIterationTime(seconds);
+        state.SetIterationTime(gClock.Wall());
+        cpu += gClock.Cpu();
     }
+    Record(state, cpu);
     Mix_SetPostMix(nullptr, nullptr);
     for (Mix_Chunk* c : chunks)
         Mix_FreeChunk(c);
@@ -225,9 +293,21 @@ public:
         std::printf("\n32 voices into %d frames (%s), both mixers on SDL's audio thread (disk driver):\n",
                     kFrames, mTimes.AnyMedian() ? "medians of the repetitions" : "one run each");
         if (ours != nullptr && theirs != nullptr)
+        {
+            const auto cpu = [](const bench::RunTimes* t)
+            {
+                const auto it = t->counters.find(kCpuCounter);
+                return it != t->counters.end() ? it->second : 0.0;
+            };
             std::printf(
-                "  ours %.2f ms   SDL2_mixer %.2f ms   SDL2_mixer / ours = %.2f (above 1: ours is faster)\n",
+                "  wall time          ours %8.2f ms   SDL2_mixer %8.2f ms   SDL2_mixer / ours = %.2f\n",
                 ours->real, theirs->real, theirs->real / ours->real);
+            if (cpu(ours) > 0 && cpu(theirs) > 0)
+                std::printf(
+                    "  audio thread CPU   ours %8.2f ms   SDL2_mixer %8.2f ms   SDL2_mixer / ours = %.2f\n",
+                    cpu(ours), cpu(theirs), cpu(theirs) / cpu(ours));
+            std::printf("  (above 1: ours is faster)\n");
+        }
         if (offline != nullptr)
             std::printf("  reference, not compared: ours offline on this thread %.2f ms\n", offline->real);
     }
