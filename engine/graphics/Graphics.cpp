@@ -22,6 +22,7 @@ std::atomic<bool> gDeviceAlive{false};
 Graphics::Graphics()
 {
     mSoftwareDevice.SetHost(this);
+    mCursorManager.SetSpanDevice(&mSoftwareDevice);
     Reset();
     gDeviceAlive = true;
 }
