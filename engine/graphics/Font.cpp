@@ -182,21 +182,30 @@ void Font::DefineGlyph(uint8_t character, int sheet, float x, float y, float w, 
     g.mSheet = sheet;
     if (Texture* texture = mLayerTextures.Get<Texture>(sheet))
         g.mSprite = new Sprite(texture, g.mCell);
-    else if (const Image* picture = gGraphics.mSafeMode ? GetSheet(sheet) : nullptr)
-    {
-        // Shrunk from its own cell, so that its ink keeps its place at the pen: a region of one shrunk
-        // sheet starts anywhere within a texel of its glyph, and the letters of a word drift apart.
+    else if (const Image* picture = GetSheet(sheet))
         g.mSprite = new Sprite(*picture, g.mCell);
-    }
 }
 
 void Font::MakeLayerTextures()
 {
-    // Safe mode cuts every glyph from its sheet instead (see DefineGlyph).
     for (int i = 0; i < mLayerImages.mCount; ++i)
     {
         const Image* sheet = GetSheet(i);
-        mLayerTextures.Add(sheet != nullptr && !gGraphics.mSafeMode ? new Texture(*sheet) : nullptr);
+        Texture* texture = nullptr;
+        // Safe mode shrinks every glyph from its own cell instead, so that its ink keeps its place at the
+        // pen: a region of one shrunk sheet starts anywhere within a texel of its glyph, and the letters
+        // of a word drift apart. A sheet that went into an atlas page has lost its own size, which the
+        // glyph regions are given in; its glyphs are cut from their cells too.
+        if (sheet != nullptr && !gGraphics.mSafeMode)
+        {
+            texture = new Texture(*sheet);
+            if (texture->mInAtlas)
+            {
+                delete texture;
+                texture = nullptr;
+            }
+        }
+        mLayerTextures.Add(texture);
     }
 }
 

@@ -114,8 +114,8 @@ public:
 
     // Top of stack at index 0.
     List mStateStack;
-    // One per sheet of the binary form (null for an empty sheet, and in safe mode, where each glyph
-    // sprite is shrunk from its own cell); the glyph sprites share them.
+    // One per sheet of the binary form, shared by its glyph sprites; null for an empty sheet, and where
+    // the glyphs are cut from their own cells (safe mode, or a sheet that went into an atlas).
     List mLayerTextures;
     // The glyph sheets of the binary form, unscaled, whitened unless colours were kept.
     List mLayerImages;

@@ -465,6 +465,8 @@ void Sprite::DrawTransformed(const Matrix& matrix)
                                       Trunc(matrix.m[3][1] - static_cast<float>(mHeight / 2)));
         return;
     }
+    // At 1:1 also for atlas sprites: the 3D device centres pixels half a pixel off the texels of
+    // odd-sized quads, and filtering would blur them (glyphs in the font atlas most of all).
     const bool point = !gGraphics.NeedsTransform(&matrix) && (mTiles.mCount > 0 || mTexture != nullptr);
     if (point)
     {
@@ -565,9 +567,9 @@ bool Sprite::SpanPlacement(int& x, int& y) const
     const int bottom = Trunc(mUV.h * th);
 
     // Drawn at a logical size other than the one its picture was shrunk for (text laid out straight in
-    // display pixels), the triangles would stretch or squeeze the texels: the rows show them unscaled
-    // from the quad's first pixel, clipped pixel by pixel.
-    // The quad's size in display pixels, before the corners are rounded away from the display's centre.
+    // display pixels), the triangles would stretch or squeeze the texels: the rows show them unscaled,
+    // clipped pixel by pixel. The quad's size here is taken before its corners are rounded away from the
+    // display's centre.
     const float quadW = std::fabs(t.m[0][0]) * static_cast<float>(mWidth) * static_cast<float>(hw);
     const float quadH = std::fabs(t.m[1][1]) * static_cast<float>(mHeight) * static_cast<float>(hh);
     if (std::fabs(quadW - static_cast<float>(right - left)) >= 1.0f ||
