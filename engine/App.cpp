@@ -10,6 +10,7 @@
 #include "engine/Random.h"
 #include "engine/Registry.h"
 #include "engine/graphics/Graphics.h"
+#include "platform/Files.h"
 #include "platform/Instance.h"
 #include "platform/System.h"
 
@@ -142,6 +143,9 @@ void App::Init(InstanceHandle instance)
         plat::ExitProcess(0);
     }
     mMutex = std::move(instanceLock);
+    // Writes cut short by a kill leave their temporary files behind; those of other running instances stay.
+    if (const int stale = plat::RemoveStaleTemporaryFiles(); stale > 0)
+        gDebugLog.Log("Removed %d temporary files left by unfinished writes", stale);
 
     CreateAppWindow();
     if (mMutex && mNotifyMessage != 0)
