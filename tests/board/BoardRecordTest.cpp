@@ -9,7 +9,9 @@
 
 #include <cmath>
 #include <cstring>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <limits>
 #include <string>
 
@@ -329,6 +331,21 @@ TEST_F(BoardRecord, RecordsTheGameNeverWritesAreRefused)
     }
     // The good record itself, and the same two fat pieces made whole, are taken.
     EXPECT_TRUE(LoadFresh(good));
+}
+
+// The fuzz target's seeds are records the game could have written, each taken.
+TEST_F(BoardRecord, TheFuzzSeedsAreTaken)
+{
+    for (const char* name : {"settled", "special", "settling"})
+    {
+        SCOPED_TRACE(name);
+        std::ifstream in(std::string(MOPPLET_SOURCE_DIR) + "/tests/fuzz/corpus/boardrecord/" + name + ".rec",
+                         std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_FALSE(bytes.empty());
+        EXPECT_TRUE(LoadFresh(bytes));
+        EXPECT_EQ(Bytes(*mBoard), bytes);
+    }
 }
 
 } // namespace
