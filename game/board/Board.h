@@ -157,7 +157,7 @@ public:
     void RerollMatches();
     void CountSuperPieces();
     void ScatterSuperPieces();
-    // One fall of every record (step 15b of the update); true when the list changed from some to none.
+    // One fall of every record: it moves, and lands, leaves the board or goes on falling.
     void FallOnce();
     // Colours every piece in grid order unequal to its left and upper neighbours: no group remains.
     void ColourWithoutGroups();
@@ -316,4 +316,17 @@ private:
     bool PopupOpen() const;
     bool TrophyPopupShown() const;
     void PlaySound(class Sound& sound);
+    // The move search: with hint set, locks stop a line and only a group holding a moved cell counts,
+    // and the move is written to result.
+    bool SearchMove(bool hint, Line* result);
+    // The first group (in the order of FindMatches) with a cell in the mask of grid indices.
+    bool FindGroupWith(uint64_t mask, std::vector<Point>* out);
+    // The flood fill of FloodFill, marking every flooded cell (fat parts too) in visited.
+    void FloodGroup(int x, int y, std::vector<Point>& group, uint64_t& visited) const;
+    // OnHintShown and the marker for the stored hint.
+    void ShowStoredHint();
+    void PreviewLines(bool rows, bool sparkle);
+    Mopplet* SlotPiece(Point cell) const;
+    // The first step of the slots that pop a piece: a locked piece counts and bursts its lock.
+    void HandleLock(Point cell);
 };
