@@ -124,6 +124,8 @@ struct Look
     int colour;
     int x, y;
     std::function<void(Mopplet&)> change;
+    // The change shows (a lock beyond the board's edge does not).
+    bool shows = true;
 };
 
 TEST_F(PieceDrawTest, LooksAndSoundsOverTheLoadedGame)
@@ -162,6 +164,8 @@ TEST_F(PieceDrawTest, LooksAndSoundsOverTheLoadedGame)
         {"fading fur", 3, 1, 4, [](Mopplet& p) { p.mNaked = true, p.mNakedTime = 0.5f; }},
         {"glasses", 3, 2, 4, [](Mopplet& p) { p.PutOnGlasses(); }},
         {"shut eyes", 3, 4, 4, [](Mopplet& p) { p.mEyesShut = true, p.mEyesShutTicks = 10; }},
+        {"lock left of the board", 1, -1, 0, [](Mopplet& p) { p.mLocked = true; }, false},
+        {"lock below the board", 1, 2, 6, [](Mopplet& p) { p.mLocked = true; }, false},
     };
     std::vector<Shown> changed;
     std::vector<Shown> twins;
@@ -215,7 +219,7 @@ TEST_F(PieceDrawTest, LooksAndSoundsOverTheLoadedGame)
     }
     for (size_t i = 0; i < looks.size(); ++i)
     {
-        if (looks[i].change)
+        if (looks[i].change && looks[i].shows)
         {
             EXPECT_NE(shown[i], plain[i]) << looks[i].name;
         }
