@@ -26,6 +26,8 @@ GameInterface::GameInterface(GameApp* app)
         Registry config;
         config.Load("Profiles\\config.cfg");
         mTrophiesAllowed = config.GetBool("AllowTrophies");
+        // Only read here: closing must not write the file back.
+        config.mReadOnly = true;
         config.Close();
     }
 
@@ -38,6 +40,7 @@ GameInterface::GameInterface(GameApp* app)
         tuning.Load("data\\gamedata.cfg");
         mExpertLevelShift = tuning.GetInt("ClassicMopplet::ExpertStartsAtLevel") - 1;
         mScrambles = tuning.GetInt("ScrambleCount");
+        tuning.mReadOnly = true;
         tuning.Close();
     }
 

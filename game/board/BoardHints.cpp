@@ -109,7 +109,8 @@ bool Board::SearchMove(bool hint, Line* result)
                 const Mopplet* p = LineCell(mGrid, moved[m], kSize - 1);
                 crosses = crosses || (p != nullptr && p->mFatAnchor);
             }
-            if (crosses)
+            // Six steps bring the line back where it was: a group there was standing already.
+            if (crosses || (hint && step == kSize - 1))
                 continue;
             found = hint ? FindGroupWith(mask, &group) : FindMatches(nullptr, true);
         }

@@ -159,6 +159,36 @@ void BoardFixture::DragColumn(int column, int row, int dy)
     DragPath(x, y, path);
 }
 
+void BoardFixture::Layout(const std::vector<std::string>& rows)
+{
+    Groups(rows);
+    ASSERT_FALSE(mBoard->FindMatches(nullptr, true));
+}
+
+void BoardFixture::Groups(const std::vector<std::string>& rows)
+{
+    Settle();
+    SetColours(rows);
+    ASSERT_EQ(mBoard->BusyCount(), 0);
+}
+
+std::vector<std::string> NoMove()
+{
+    std::vector<std::string> rows(6, std::string(6, '0'));
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 6; ++x)
+            rows[y][x] = static_cast<char>('0' + (x + 3 * y) % 7);
+    return rows;
+}
+
+std::vector<std::string> With(std::vector<std::string> rows,
+                              const std::vector<std::tuple<int, int, char>>& cells)
+{
+    for (const auto& [x, y, c] : cells)
+        rows[y][x] = c;
+    return rows;
+}
+
 std::vector<std::string> Colours(const Board& board)
 {
     std::vector<std::string> rows(Board::kSize, std::string(Board::kSize, '.'));

@@ -16,6 +16,7 @@
 
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace board_test
@@ -53,6 +54,11 @@ protected:
     // A fat piece with its top-left cell at (x, y) in the colour of that cell.
     void MakeFat(int x, int y);
     Mopplet* At(int x, int y) { return mBoard->PieceAt(x, y); }
+    // A settled classic board at level 1 at rest, showing the layout; Layout also asserts that no group
+    // stands, Groups is for the tests that pop them by hand.
+    void Layout(const std::vector<std::string>& rows);
+    void Groups(const std::vector<std::string>& rows);
+    int Score() const { return mHost->mScore; }
 
     // A press at board-local (x, y), moves to each point in turn and the release there.
     void DragPath(int x, int y, const std::vector<std::pair<int, int>>& points);
@@ -66,6 +72,13 @@ protected:
     GameInterface* mHost = nullptr;
     Board* mBoard = nullptr;
 };
+
+// No rotation of one line makes a group: neighbours differ, and so do cells two apart in a row or a column
+// and the two ends of every line. Colour (x + 3y) mod 7 uses 0..6; 7 and the rainbow stay free.
+std::vector<std::string> NoMove();
+// The rows with single cells replaced: (x, y, character).
+std::vector<std::string> With(std::vector<std::string> rows,
+                              const std::vector<std::tuple<int, int, char>>& cells);
 
 // The colours of the grid as six rows, 'R' for the rainbow, '.' for an empty cell.
 std::vector<std::string> Colours(const Board& board);
