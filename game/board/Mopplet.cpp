@@ -397,7 +397,8 @@ void Mopplet::DrawBody(Point p)
 
 void Mopplet::DrawLock()
 {
-    if (!mLocked || mApp == nullptr)
+    // The bonus mode's token is all a piece shows.
+    if (!mLocked || mApp == nullptr || mApp->mGlimmerjigMode)
         return;
     Sprite& lock = mApp->mLock;
     const float width = mBoard != nullptr ? mBoard->mRect.w : static_cast<float>(Board::kWidth);
