@@ -715,7 +715,10 @@ int32_t Display::Open(WindowHandle window, const DisplayOptions& options)
     {
         if (options.recorder)
         {
-            mDevice = std::make_unique<Device3DRecorder>(options.width, options.height);
+            auto recorder = std::make_unique<Device3DRecorder>(options.width, options.height);
+            if (options.recorderMaxTextureSize >= 0)
+                recorder->SetMaxTextureSize(options.recorderMaxTextureSize);
+            mDevice = std::move(recorder);
         }
         else
         {

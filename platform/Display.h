@@ -204,8 +204,10 @@ struct DisplayOptions
     bool hardware = true;
     // The software display's format; the 16-bit ones are emulated. A hardware display is Xrgb8888.
     PixelFormat format = PixelFormat::Xrgb8888;
-    // Tests: the recording device in place of OpenGL (no GPU needed).
+    // Tests: the recording device in place of OpenGL (no GPU needed), reporting that largest texture
+    // (negative: its own).
     bool recorder = false;
+    int32_t recorderMaxTextureSize = -1;
 };
 
 // The display on the top-level window: the window's mode, the primary and render surfaces and, in

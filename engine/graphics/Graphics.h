@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <string>
 #include <vector>
 
 namespace plat
@@ -68,6 +69,9 @@ public:
     void SetFullscreen(bool fullscreen);
     bool CheckDesktop();
     void FitWindowSize();
+    // The size and mode can be shown: a window fits the desktop, a full-screen size is a display mode or
+    // no larger than the desktop.
+    bool DisplayCanShow();
     bool HasDisplayMode(int width, int height);
     void SetLogicalSize(int width, int height);
     void SetWindowStyle();
@@ -307,11 +311,19 @@ public:
     // The display in both modes, and its 3D device (null in safe mode).
     plat::Display mDisplay;
     plat::Device3D* mDevice = nullptr;
+    // Tests: the recording 3D device in place of OpenGL, needing no window, reporting that largest texture
+    // (negative: its own).
+    bool mUseRecorder = false;
+    int32_t mRecorderMaxTextureSize = -1;
+    // A 3D device whose largest texture is smaller than this is not used: the display is made in safe mode.
+    static constexpr int32_t kMinDeviceTextureSize = 256;
 
 private:
     void ClearStacks();
     void ClearDisplayModes();
     plat::PixelFormat DisplayFormat() const;
+    // Why the display's 3D device cannot be drawn with ("" when it can).
+    std::string UnusableDeviceReason() const;
     void ShowRenderSurface();
     void SetClipPlanes();
     void DeviceDraw(uint32_t type, uint32_t format, const void* vertices, int count);
