@@ -210,6 +210,10 @@ struct DisplayOptions
     int32_t recorderMaxTextureSize = -1;
 };
 
+// Test seam: every Display::Open fails with that code (DD_OK: none fails), as a display the system cannot
+// make would.
+void InjectOpenFailure(int32_t code);
+
 // The display on the top-level window: the window's mode, the primary and render surfaces and, in
 // hardware mode, the 3D device drawing into a persistent target that Present shows. Main thread only.
 class Display

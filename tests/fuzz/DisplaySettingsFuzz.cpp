@@ -11,8 +11,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <string>
 #include <vector>
 
 namespace
@@ -29,9 +27,6 @@ void Require(bool condition, const char* what)
 
 void Prepare()
 {
-    // Written files stay in the working folder, never in the user's own data folder.
-    const std::string data = (std::filesystem::current_path() / "display_settings_data").string();
-    setenv("XDG_DATA_HOME", data.c_str(), 1);
     static const plat::DisplayModeInfo desktop{1280, 1024, 32};
     static const std::vector<plat::DisplayModeInfo> modes = {
         {640, 480, 32}, {800, 600, 16}, {1024, 768, 32}, {1280, 1024, 32}, {1600, 1200, 32}};
