@@ -27,9 +27,9 @@ void Require(bool condition, const char* what)
 
 void Prepare()
 {
-    static const plat::DisplayModeInfo desktop{1280, 1024, 32};
-    static const std::vector<plat::DisplayModeInfo> modes = {
-        {640, 480, 32}, {800, 600, 16}, {1024, 768, 32}, {1280, 1024, 32}, {1600, 1200, 32}};
+    // A small desktop keeps each run's pixel buffers small.
+    static const plat::DisplayModeInfo desktop{1024, 768, 32};
+    static const std::vector<plat::DisplayModeInfo> modes = {{640, 480, 32}, {800, 600, 16}, {1024, 768, 32}};
     plat::InjectDisplayModes(&desktop, &modes);
     plat::MakeFolderChain("Profiles");
 }
