@@ -2,7 +2,11 @@
 // with alpha, 200 small alpha sparkles, four translucent fills) at 640 x 480, drawn through Graphics on
 // the 3D device and through SDL_Renderer's OpenGL driver with the same textured quads, in one run. Each
 // frame is timed up to glFinish, swap interval 0, into an off-screen target on both sides (no present).
-// After the run the times per frame and the ratio are printed.
+// Naming SDL's driver turns its batching off, so the hint turns it back on: SDL gets its best path as
+// the device gets its own. After the run the wall time and the main thread's CPU time per frame (medians
+// when repeated) and their ratios are printed; the CPU time leaves out what the GL driver's own threads
+// do (llvmpipe rasterises on worker threads).
+#include "bench/BenchMedians.h"
 #include "bench/BenchPictures.h"
 #include "bench/BenchSdl.h"
 #include "engine/graphics/Graphics.h"
@@ -199,6 +203,7 @@ struct SdlScene
     SdlScene()
     {
         SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengl");
+        SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
         SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
         window = SDL_CreateWindow("bench", 0, 0, kWidth, kHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
         renderer = window != nullptr
@@ -208,7 +213,8 @@ struct SdlScene
             return;
         SDL_RendererInfo info;
         SDL_GetRendererInfo(renderer, &info);
-        driver = info.name;
+        driver = std::string(info.name) +
+                 (SDL_GetHintBoolean(SDL_HINT_RENDER_BATCHING, SDL_FALSE) ? ", batching" : "");
         SDL_GL_SetSwapInterval(0);
         finish = reinterpret_cast<void (*)()>(SDL_GL_GetProcAddress("glFinish"));
         // A persistent target, as the graphics device draws into one.
@@ -242,7 +248,7 @@ struct SdlScene
 
     void Draw(const std::vector<Quad>& quads)
     {
-        DrawQuadsWithSdl(renderer, textures, quads);
+        bench::DrawQuadsWithSdl(renderer, textures, quads);
         finish();
     }
 
@@ -263,13 +269,16 @@ void BM_GraphicsHardware(benchmark::State& state)
         return;
     }
     const std::vector<Quad> quads = MakeFrame();
+    // The first frame compiles shaders and uploads textures on either side: not timed.
+    scene.Draw(quads);
+    const plat::Device3DStats before = gGraphics.mDevice->Stats();
     for (auto _ : state)
         scene.Draw(quads);
     const plat::Device3DStats& stats = gGraphics.mDevice->Stats();
-    state.counters["submits/frame"] =
-        benchmark::Counter(static_cast<double>(stats.submits), benchmark::Counter::kAvgIterations);
-    state.counters["uploads/frame"] =
-        benchmark::Counter(static_cast<double>(stats.uploads), benchmark::Counter::kAvgIterations);
+    state.counters["submits/frame"] = benchmark::Counter(static_cast<double>(stats.submits - before.submits),
+                                                         benchmark::Counter::kAvgIterations);
+    state.counters["uploads/frame"] = benchmark::Counter(static_cast<double>(stats.uploads - before.uploads),
+                                                         benchmark::Counter::kAvgIterations);
     state.SetLabel(state.range(0) != 0 ? "batched" : "unbatched");
 }
 
@@ -282,6 +291,8 @@ void BM_SdlRendererOpenGL(benchmark::State& state)
         return;
     }
     const std::vector<Quad> quads = MakeFrame();
+    // The first frame compiles shaders and uploads textures on either side: not timed.
+    scene.Draw(quads);
     for (auto _ : state)
         scene.Draw(quads);
     state.SetLabel(scene.driver);
@@ -297,34 +308,31 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs)
-        {
-            // With repetitions, the mean stands for the run.
-            const bool counts = r.run_type == Run::RT_Iteration || r.aggregate_name == "mean";
-            if (counts && r.iterations > 0 && !r.error_occurred)
-                mTimes[r.run_name.str()] = r.GetAdjustedRealTime();
-        }
+        mTimes.Take(runs);
     }
     void PrintRatios() const
     {
-        const auto sdl = mTimes.find("BM_SdlRendererOpenGL/real_time");
-        if (sdl == mTimes.end())
+        const bench::RunTimes* sdl = mTimes.Find("BM_SdlRendererOpenGL/real_time");
+        if (sdl == nullptr)
             return;
-        std::printf(
-            "\nTime per frame, Graphics on the 3D device against SDL_Renderer (OpenGL), same frame:\n");
+        std::printf("\nTime per frame (%s), Graphics on the 3D device against SDL_Renderer (OpenGL, batching "
+                    "on), same frame;\nratio = ours / SDL (target <= 1.5x):\n",
+                    mTimes.AnyMedian() ? "medians of the repetitions" : "one run each");
+        std::printf("  %-10s %-38s %s\n", "", "wall time", "main-thread CPU");
         for (const char* args : {"/0", "/1"})
         {
-            const auto ours = mTimes.find(std::string("BM_GraphicsHardware") + args + "/real_time");
-            if (ours == mTimes.end())
+            const bench::RunTimes* ours =
+                mTimes.Find(std::string("BM_GraphicsHardware") + args + "/real_time");
+            if (ours == nullptr)
                 continue;
-            std::printf("  %-10s Graphics %9.1f us   SDL_Renderer %9.1f us   ratio %.2fx (target <= 1.5x)\n",
-                        args[1] == '1' ? "batched" : "unbatched", ours->second, sdl->second,
-                        ours->second / sdl->second);
+            std::printf("  %-10s ours %8.1f us  SDL %8.1f us  %5.2fx   ours %8.1f us  SDL %8.1f us  %5.2fx\n",
+                        args[1] == '1' ? "batched" : "unbatched", ours->real, sdl->real,
+                        ours->real / sdl->real, ours->cpu, sdl->cpu, ours->cpu / sdl->cpu);
         }
     }
 
 private:
-    std::map<std::string, double> mTimes;
+    bench::MedianTimes mTimes;
 };
 
 // Both sides must draw the same picture for the times to mean anything: the share of pixels whose

@@ -1,7 +1,11 @@
 // A representative safe-mode frame at 640 x 480, drawn by SoftwareDevice through the paths the game uses
 // (texture blit for the backdrop, sprite rows, textured and coloured triangles) and the same quads drawn by
-// SDL's software renderer with SDL_RenderGeometry into a surface of the same size and format. After the
-// run the times per frame and the ratio are printed for each pixel format.
+// SDL's software renderer with SDL_RenderGeometry into a surface of the same size and format. SDL draws
+// each quad with both triangle orders: the rectangle order, which lets it copy and fill the upright quads
+// (its best path, the one to compare against), and strip order, which sends every quad through its
+// triangle path. After the run the times per frame (medians when repeated) and the ratios are printed for
+// each pixel format.
+#include "bench/BenchMedians.h"
 #include "bench/BenchPictures.h"
 #include "bench/BenchSdl.h"
 #include "engine/graphics/Texture.h"
@@ -26,6 +30,7 @@ namespace
 using bench::MakeBackdrop;
 using bench::MakeBlob;
 using bench::Picture;
+using bench::QuadIndices;
 constexpr int kWidth = 640;
 constexpr int kHeight = 480;
 
@@ -357,7 +362,10 @@ struct SdlScene
         }
     }
 
-    void Draw(const std::vector<Quad>& quads) { DrawQuadsWithSdl(renderer, textures, quads); }
+    void Draw(const std::vector<Quad>& quads, QuadIndices order)
+    {
+        DrawQuadsWithSdl(renderer, textures, quads, order);
+    }
 
     SDL_Surface* surface = nullptr;
     SDL_Renderer* renderer = nullptr;
@@ -386,16 +394,19 @@ void BM_SdlSoftwareRenderer(benchmark::State& state)
         state.SkipWithError(SDL_GetError());
         return;
     }
-    const std::vector<Quad> quads = MakeFrame(state.range(1) != 0);
+    // SDL sees only the corners; which path it takes follows from the triangle order alone.
+    const std::vector<Quad> quads = MakeFrame(false);
+    const QuadIndices order = state.range(1) != 0 ? QuadIndices::Strip : QuadIndices::Rectangle;
     for (auto _ : state)
     {
-        scene.Draw(quads);
+        scene.Draw(quads, order);
         benchmark::ClobberMemory();
     }
-    state.SetLabel(f.name);
+    state.SetLabel(std::string(f.name) + " " + bench::QuadIndicesName(order));
 }
 
-// Arguments: pixel format (0 32-bit, 1 RGB565, 2 RGB555); 1 to draw everything as triangles.
+// Arguments: pixel format (0 32-bit, 1 RGB565, 2 RGB555); ours: 1 to draw everything as triangles; SDL's:
+// 0 for the rectangle order, 1 for strip order.
 BENCHMARK(BM_SoftwareDevice)->ArgsProduct({{0, 1, 2}, {0, 1}})->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SdlSoftwareRenderer)->ArgsProduct({{0, 1, 2}, {0, 1}})->Unit(benchmark::kMicrosecond);
 
@@ -406,43 +417,45 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs)
-        {
-            if (r.run_type == Run::RT_Iteration && r.iterations > 0 && !r.error_occurred)
-            {
-                mTimes[r.benchmark_name()] = r.GetAdjustedRealTime();
-            }
-        }
+        mTimes.Take(runs);
     }
     void PrintRatios() const
     {
-        std::printf("\nFrame time, SoftwareDevice against SDL's software renderer (same frame, same run):\n");
-        for (int tri = 0; tri < 2; ++tri)
+        std::printf("\nTime per frame (%s), SoftwareDevice against SDL's software renderer, same frame, same "
+                    "run;\nratio = SDL / ours (above 1: ours is faster):\n",
+                    mTimes.AnyMedian() ? "medians of the repetitions" : "one run each");
+        std::printf("  %-7s %-14s %-14s %-16s %-16s %-13s %s\n", "format", "ours: game", "ours: all tri",
+                    "SDL {0,1,3,0,3,2}", "SDL {0,1,2,1,3,2}", "best vs best", "triangles vs triangles");
+        for (int i = 0; i < 3; ++i)
         {
-            for (int i = 0; i < 3; ++i)
+            const auto time = [&](const char* name, int second)
             {
-                const std::string args = "/" + std::to_string(i) + "/" + std::to_string(tri);
-                const auto ours = mTimes.find("BM_SoftwareDevice" + args);
-                const auto sdl = mTimes.find("BM_SdlSoftwareRenderer" + args);
-                if (ours == mTimes.end() || sdl == mTimes.end())
-                {
-                    continue;
-                }
-                std::printf("  %-7s %-15s SoftwareDevice %9.1f us   SDL %9.1f us   throughput ratio %.2fx\n",
-                            kFormats[i].name, tri != 0 ? "triangles only" : "game paths", ours->second,
-                            sdl->second, sdl->second / ours->second);
-            }
+                const bench::RunTimes* t =
+                    mTimes.Find(std::string(name) + "/" + std::to_string(i) + "/" + std::to_string(second));
+                return t != nullptr ? t->real : 0.0;
+            };
+            const double ours = time("BM_SoftwareDevice", 0);
+            const double oursTriangles = time("BM_SoftwareDevice", 1);
+            const double sdlRectangle = time("BM_SdlSoftwareRenderer", 0);
+            const double sdlStrip = time("BM_SdlSoftwareRenderer", 1);
+            if (ours == 0 || oursTriangles == 0 || sdlRectangle == 0 || sdlStrip == 0)
+                continue;
+            std::printf("  %-7s %8.1f us    %8.1f us    %8.1f us       %8.1f us       %6.2fx        %6.2fx\n",
+                        kFormats[i].name, ours, oursTriangles, sdlRectangle, sdlStrip, sdlRectangle / ours,
+                        sdlStrip / oursTriangles);
         }
+        std::printf("  best vs best: our game paths against SDL's rectangle order (copies and fills where it "
+                    "can);\n  triangles vs triangles: every quad as triangles on both sides.\n");
     }
 
 private:
-    std::map<std::string, double> mTimes;
+    bench::MedianTimes mTimes;
 };
 } // namespace
 
 // Both renderers must have drawn the same picture for the times to mean anything: the share of pixels
 // whose channels differ by at most 12 between the two 32-bit frames.
-void PrintAgreement()
+void PrintAgreement(QuadIndices order)
 {
     SoftScene ours(plat::PixelFormat::Xrgb8888);
     SdlScene sdl(SDL_PIXELFORMAT_XRGB8888);
@@ -452,7 +465,7 @@ void PrintAgreement()
     }
     const std::vector<Quad> quads = MakeFrame(false);
     ours.Draw(quads);
-    sdl.Draw(quads);
+    sdl.Draw(quads, order);
     long close = 0;
     for (int y = 0; y < kHeight; ++y)
     {
@@ -472,14 +485,15 @@ void PrintAgreement()
             close += same;
         }
     }
-    std::printf("Frames agree on %.1f%% of pixels (each channel within 12)\n",
-                100.0 * close / (kWidth * kHeight));
+    std::printf("Frames agree on %.1f%% of pixels (each channel within 12), SDL with %s\n",
+                100.0 * close / (kWidth * kHeight), bench::QuadIndicesName(order));
 }
 
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    PrintAgreement();
+    PrintAgreement(QuadIndices::Rectangle);
+    PrintAgreement(QuadIndices::Strip);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatios();

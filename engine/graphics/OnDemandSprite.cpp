@@ -47,19 +47,12 @@ void OnDemandSprite::Precache(const char* name, const char* alphaName)
             mErrorShown = true;
             return;
         }
+        SetOSIZBlock(picture, picture.mWidth, picture.mHeight);
         if (safe)
-        {
-            const int w = picture.mWidth;
-            const int h = picture.mHeight;
-            Image scaled;
-            picture.Resize(static_cast<int>(static_cast<float>(w) * gGraphics.mSafeScaleWidth + 0.5f),
-                           static_cast<int>(static_cast<float>(h) * gGraphics.mSafeScaleHeight + 0.5f),
-                           &scaled);
-            SetOSIZBlock(scaled, w, h);
-            scaled.SaveCached(FormatString("%s.cached", cacheName.c_str()).c_str());
-        }
-        else
-            picture.SaveCached(FormatString("%s.cached", cacheName.c_str()).c_str());
+            picture.Resize(static_cast<int>(static_cast<float>(picture.mWidth) * gGraphics.mSafeScaleWidth),
+                           static_cast<int>(static_cast<float>(picture.mHeight) * gGraphics.mSafeScaleHeight),
+                           nullptr);
+        picture.SaveCached(FormatString("%s.cached", cacheName.c_str()).c_str());
     }
     mName = cacheName;
     mPrescaled = true;

@@ -22,33 +22,30 @@ void OnDemandSpriteStrip::Precache(const char* name, const char* alphaName, int 
     const bool safe = gGraphics.mSafeMode;
     mName = FormatString("cached\\%s\\%s", safe ? "safemode" : "hwmode", name);
     mTotalFrames = frames > 0 ? frames : 0;
-    if (mTotalFrames == 0 || FileExists(FormatString("%s_dynamic0.cached", mName.c_str())))
+    mPrescaled = true;
+    bool complete = true;
+    for (int i = 0; i < mTotalFrames && complete; ++i)
+        complete = FileExists(FormatString("%s_dynamic%d.cached", mName.c_str(), i));
+    if (complete)
         return;
+
+    // Frames are written as one set so that a strip never mixes frames of two versions of its picture.
     Image picture(name, alphaName);
     if (picture.IsEmpty())
         return;
-    const float step = static_cast<float>(picture.mWidth) / static_cast<float>(mTotalFrames);
-    float at = 0.0f;
+    const int frameWidth = picture.mWidth / mTotalFrames;
+    if (frameWidth <= 0)
+        return;
     for (int k = 0; k < mTotalFrames; ++k)
     {
-        const String file = FormatString("%s_dynamic%d.cached", mName.c_str(), k);
         Image frame;
-        frame.CopyRegion(picture, static_cast<int>(at), 0, static_cast<int>(step), picture.mHeight);
-        at += step;
-        if (FileExists(file) || frame.IsEmpty())
-            continue;
+        frame.CopyRegion(picture, k * frameWidth, 0, frameWidth, picture.mHeight);
+        SetOSIZBlock(frame, frameWidth, picture.mHeight);
         if (safe)
-        {
-            Image scaled;
-            frame.Resize(
-                static_cast<int>(static_cast<float>(frame.mWidth) * gGraphics.mSafeScaleWidth + 0.5f),
-                static_cast<int>(static_cast<float>(frame.mHeight) * gGraphics.mSafeScaleHeight + 0.5f),
-                &scaled);
-            SetOSIZBlock(scaled, frame.mWidth, frame.mHeight);
-            scaled.SaveCached(file.c_str());
-        }
-        else
-            frame.SaveCached(file.c_str());
+            frame.Resize(static_cast<int>(static_cast<float>(frameWidth) * gGraphics.mSafeScaleWidth),
+                         static_cast<int>(static_cast<float>(picture.mHeight) * gGraphics.mSafeScaleHeight),
+                         nullptr);
+        frame.SaveCached(FormatString("%s_dynamic%d.cached", mName.c_str(), k).c_str());
     }
 }
 

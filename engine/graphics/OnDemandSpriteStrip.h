@@ -14,7 +14,8 @@ public:
     OnDemandSpriteStrip();
     ~OnDemandSpriteStrip() override;
 
-    // Cuts the picture into frames and writes "%s_dynamic%d.cached" per frame unless present.
+    // Cuts the picture into frames of a whole frame width and writes "%s_dynamic%d.cached" for every
+    // frame unless all of them are present.
     void Precache(const char* name, const char* alphaName, int frames);
     void Precache(const char* name, int frames) { Precache(name, nullptr, frames); }
     // Frames named "%s_dynamic%d" already exist under this name.

@@ -3,12 +3,15 @@
 #include "engine/App.h"
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/Image.h"
+#include "engine/graphics/ImageCache.h"
 #include "engine/graphics/OnDemandSprite.h"
 #include "engine/graphics/OnDemandSpriteStrip.h"
 #include "engine/graphics/Texture.h"
 #include "support/Scenario.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 using testing_support::Scenario;
 using testing_support::ScriptedApp;
@@ -21,10 +24,15 @@ class OnDemandTest : public testing::Test
 protected:
     void SetUp() override
     {
-        mScenario.Folder().WriteText("Profiles/CONFIG.CFG", "DX::SafeMode=1\r\n");
+        if (HardwareMode())
+            mScenario.UseHardwareMode();
+        else
+            mScenario.Folder().WriteText("Profiles/CONFIG.CFG", "DX::SafeMode=1\r\n");
         ASSERT_TRUE(mScenario.Start(new ScriptedApp()));
+        ASSERT_EQ(gGraphics.mSafeMode, !HardwareMode());
         gGraphics.BeginFrame();
     }
+    virtual bool HardwareMode() const { return false; }
     void TearDown() override
     {
         gGraphics.EndFrame();
@@ -42,6 +50,31 @@ protected:
     {
         for (int i = 0; i < n; ++i)
             gApp->mObjects.UpdateAll();
+    }
+    // Pixel (x, y) of the picture is 0xFF000000 | x << 8 | y, so a frame's pixels tell where it was cut.
+    static void WriteColumns(const char* name, int w, int h)
+    {
+        Image image;
+        image.Create(w, h);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                *image.GetPixelPtr(x, y) =
+                    0xFF000000u | static_cast<uint32_t>(x) << 8 | static_cast<uint32_t>(y);
+        ASSERT_TRUE(image.SaveCached(FormatString("%s.cached", name).c_str()));
+    }
+    struct CacheFile
+    {
+        Image image;
+        int unscaledWidth = -1;
+        int unscaledHeight = -1;
+        bool hasOSIZ = false;
+    };
+    static CacheFile ReadCache(const String& path)
+    {
+        CacheFile file;
+        file.image.LoadCached(path.c_str());
+        file.hasOSIZ = GetOSIZSize(file.image, file.unscaledWidth, file.unscaledHeight);
+        return file;
     }
     size_t LoadErrors() const
     {
@@ -141,6 +174,131 @@ TEST_F(OnDemandTest, StripLoadsAllFramesOnFirstUseAndUnloads)
     EXPECT_EQ(strip.mFrameCount, 0);
     EXPECT_FALSE(gApp->mObjects.Holds(&strip));
     EXPECT_NE(strip.GetFrame(0), nullptr);
+}
+
+// 31 columns in 4 frames: whole frames of 7, the last 3 columns dropped; in safe mode 7 x 7 shrinks to
+// 5 x 5 at the 0.8 scale (5.6 is not rounded up).
+TEST_F(OnDemandTest, SafeModeStripFramesAreCutWholeAndShrunkWithoutRounding)
+{
+    WriteColumns("Pics\\strip", 31, 7);
+    OnDemandSpriteStrip strip;
+    strip.Precache("Pics\\strip", 4);
+    EXPECT_TRUE(strip.mPrescaled);
+    for (int k = 0; k < 4; ++k)
+    {
+        SCOPED_TRACE(k);
+        CacheFile file = ReadCache(FormatString("cached\\safemode\\Pics\\strip_dynamic%d.cached", k));
+        EXPECT_EQ(file.image.mWidth, 5);
+        EXPECT_EQ(file.image.mHeight, 5);
+        ASSERT_TRUE(file.hasOSIZ);
+        EXPECT_EQ(file.unscaledWidth, 7);
+        EXPECT_EQ(file.unscaledHeight, 7);
+        // The first column passes the shrink with most of its weight: still the frame's own columns.
+        EXPECT_EQ((file.image.GetPixel(0, 0) >> 8 & 0xFF) / 7, static_cast<uint32_t>(k));
+    }
+    EXPECT_FALSE(mScenario.Folder().Has("cached/safemode/Pics/strip_dynamic4.cached"));
+    Sprite* frame = strip.GetFrame(3);
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(frame->IsReady());
+    EXPECT_EQ(frame->mWidth, 7);
+    EXPECT_EQ(frame->mHeight, 7);
+
+    OnDemandSprite sprite;
+    sprite.Precache("Pics\\strip", nullptr);
+    CacheFile single = ReadCache("cached\\safemode\\Pics\\strip.cached");
+    EXPECT_EQ(single.image.mWidth, 24);
+    EXPECT_EQ(single.image.mHeight, 5);
+    EXPECT_TRUE(single.hasOSIZ);
+    EXPECT_EQ(single.unscaledWidth, 31);
+    EXPECT_EQ(single.unscaledHeight, 7);
+}
+
+TEST_F(OnDemandTest, OneMissingFrameRewritesTheWholeStrip)
+{
+    WriteColumns("Pics\\strip", 40, 10);
+    const auto frameFile = [](int k)
+    { return FormatString("cached\\safemode\\Pics\\strip_dynamic%d.cached", k); };
+    const auto realFile = [this](int k) {
+        return mScenario.Folder().Real(
+            FormatString("cached/safemode/Pics/strip_dynamic%d.cached", k).c_str());
+    };
+    // A stand-in the rebuild must replace: a present frame is not proof that its strip is whole.
+    Image marker;
+    marker.Create(1, 1);
+    {
+        OnDemandSpriteStrip strip;
+        strip.Precache("Pics\\strip", 4);
+    }
+    for (int k = 0; k < 4; ++k)
+        ASSERT_TRUE(
+            mScenario.Folder().Has(FormatString("cached/safemode/Pics/strip_dynamic%d.cached", k).c_str()));
+
+    // All present: nothing is written.
+    ASSERT_TRUE(marker.SaveCached(frameFile(0).c_str()));
+    {
+        OnDemandSpriteStrip strip;
+        strip.Precache("Pics\\strip", 4);
+    }
+    EXPECT_EQ(ReadCache(frameFile(0)).image.mWidth, 1);
+
+    // Frames 0 and 1 present, 2 missing: every frame is written again.
+    ASSERT_TRUE(marker.SaveCached(frameFile(1).c_str()));
+    ASSERT_TRUE(std::filesystem::remove(realFile(2)));
+    OnDemandSpriteStrip strip;
+    strip.Precache("Pics\\strip", 4);
+    for (int k = 0; k < 4; ++k)
+    {
+        SCOPED_TRACE(k);
+        CacheFile file = ReadCache(frameFile(k));
+        EXPECT_EQ(file.image.mWidth, 8);
+        EXPECT_EQ(file.image.mHeight, 8);
+        EXPECT_TRUE(file.hasOSIZ);
+        EXPECT_EQ(file.unscaledWidth, 10);
+    }
+    ASSERT_NE(strip.GetFrame(1), nullptr);
+    EXPECT_EQ(strip.GetFrame(1)->mWidth, 10);
+}
+
+class OnDemandHardwareTest : public OnDemandTest
+{
+protected:
+    bool HardwareMode() const override { return true; }
+};
+
+// Unscaled cache files still say how large their picture is, and strip frames start at whole multiples
+// of the frame width (31 / 4 = 7: at 0, 7, 14 and 21).
+TEST_F(OnDemandHardwareTest, CacheFilesCarryTheirSizeBlockAndFramesAreCutWhole)
+{
+    WriteColumns("Pics\\strip", 31, 7);
+    OnDemandSpriteStrip strip;
+    strip.Precache("Pics\\strip", 4);
+    for (int k = 0; k < 4; ++k)
+    {
+        SCOPED_TRACE(k);
+        CacheFile file = ReadCache(FormatString("cached\\hwmode\\Pics\\strip_dynamic%d.cached", k));
+        ASSERT_EQ(file.image.mWidth, 7);
+        ASSERT_EQ(file.image.mHeight, 7);
+        ASSERT_TRUE(file.hasOSIZ);
+        EXPECT_EQ(file.unscaledWidth, 7);
+        EXPECT_EQ(file.unscaledHeight, 7);
+        EXPECT_EQ(file.image.GetPixel(0, 0), 0xFF000000u | static_cast<uint32_t>(7 * k) << 8);
+        EXPECT_EQ(file.image.GetPixel(6, 6), 0xFF000000u | static_cast<uint32_t>(7 * k + 6) << 8 | 6u);
+    }
+    Sprite* frame = strip.GetFrame(2);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_TRUE(frame->IsReady());
+    EXPECT_EQ(frame->mWidth, 7);
+
+    OnDemandSprite sprite;
+    sprite.Precache("Pics\\strip", nullptr);
+    CacheFile single = ReadCache("cached\\hwmode\\Pics\\strip.cached");
+    EXPECT_EQ(single.image.mWidth, 31);
+    EXPECT_TRUE(single.hasOSIZ);
+    EXPECT_EQ(single.unscaledWidth, 31);
+    EXPECT_EQ(single.unscaledHeight, 7);
+    sprite.Draw(0, 0);
+    EXPECT_TRUE(sprite.IsReady());
+    EXPECT_EQ(sprite.mWidth, 31);
 }
 
 } // namespace

@@ -23,11 +23,24 @@ namespace fs = std::filesystem;
 
 constexpr auto kLoadBound = std::chrono::seconds(240);
 
+// What ships with the game; the build's run folder also holds the executable and whatever a run wrote.
+constexpr const char* kShippedFolders[] = {"Textures", "Sounds", "Fonts", "music", "data", "properties"};
+
 class TreeTemplate
 {
 public:
     TreeTemplate()
     {
+#ifdef MOPPLET_GAME_TREE
+        // The build generates the tree once; regenerating it in every test process cost more than the test.
+        if (fs::exists(fs::path(MOPPLET_GAME_TREE) / "data"))
+        {
+            mPath = MOPPLET_GAME_TREE;
+            mOwned = false;
+            return;
+        }
+#endif
+
         std::string pattern = (fs::temp_directory_path() / "mopplet-gametree-XXXXXX").string();
         if (!mkdtemp(pattern.data()))
             throw std::runtime_error("mkdtemp failed");
@@ -37,6 +50,8 @@ public:
     }
     ~TreeTemplate()
     {
+        if (!mOwned)
+            return;
         std::error_code ec;
         fs::remove_all(mPath, ec);
     }
@@ -44,6 +59,7 @@ public:
 
 private:
     std::string mPath;
+    bool mOwned = true;
 };
 
 } // namespace
@@ -58,8 +74,11 @@ const std::string& GeneratedTreePath()
 
 void CopyGeneratedTree(const Scenario& scenario)
 {
-    fs::copy(GeneratedTreePath(), scenario.Folder().Path(),
-             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    const fs::path from = GeneratedTreePath();
+    for (const char* folder : kShippedFolders)
+        if (fs::exists(from / folder))
+            fs::copy(from / folder, fs::path(scenario.Folder().Path()) / folder,
+                     fs::copy_options::recursive | fs::copy_options::overwrite_existing);
 }
 
 GameApp* StartLoadedGame(Scenario& scenario, bool safeMode)
@@ -81,8 +100,10 @@ GameApp* StartLoadedGame(Scenario& scenario, bool safeMode)
             ADD_FAILURE() << "loading did not end";
             return nullptr;
         }
+        // The main thread draws a loading frame every few passes; passing slowly leaves the processor to
+        // the loader, which is what the wait is for.
         scenario.Advance(10);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::this_thread::sleep_for(std::chrono::milliseconds(15));
     }
     return game;
 }
