@@ -199,7 +199,12 @@ class GameCopy
 public:
     GameCopy()
     {
-        fs::copy(fs::path(kProgram).parent_path(), mFolder.Path(), fs::copy_options::recursive);
+        // What ships with the game: the run folder may also hold what a run there wrote.
+        const fs::path from = fs::path(kProgram).parent_path();
+        for (const char* folder : {"Textures", "Sounds", "Fonts", "music", "data", "properties"})
+            if (fs::exists(from / folder))
+                fs::copy(from / folder, fs::path(mFolder.Path()) / folder, fs::copy_options::recursive);
+        fs::copy(kProgram, Program());
         mEnv["XDG_RUNTIME_DIR"] = mFolder.Path();
         mEnv["XDG_DATA_HOME"] = mFolder.Real("data");
     }

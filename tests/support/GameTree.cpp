@@ -55,7 +55,10 @@ public:
         std::error_code ec;
         fs::remove_all(mPath, ec);
     }
-    const std::string& Path() const { return mPath; }
+    const std::string& Path() const
+    {
+        return mPath;
+    }
 
 private:
     std::string mPath;
