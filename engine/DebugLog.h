@@ -1,6 +1,6 @@
-// The session log. Every line goes to "DEBUG.TXT" in the program folder, written through at once (opened,
-// appended to and closed per line), so a crash loses nothing. There is no viewer window on this platform,
-// so the file is the only destination.
+// The session log. Every line goes to "DEBUG.TXT" (in the data folder, through the file resolver), written
+// through at once (opened, appended to and closed per line), so a crash loses nothing. There is no viewer
+// window on this platform, so the file is the only destination.
 //
 // The file is opened, and emptied, only once this process is known to be the one that runs (the
 // single-instance lock decides): a second start that only brings the first window forward must not empty

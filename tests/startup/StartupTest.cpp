@@ -215,6 +215,8 @@ public:
     std::string Resolve(const std::string& name)
     {
         ScopedEnvironment here(mEnv);
+        // The folder the program makes at its start; the test's own folder serves again when it ends.
+        EXPECT_TRUE(plat::EnterUserDataFolder("mopplet-prime"));
         std::string path;
         EXPECT_TRUE(plat::ResolvePath(name, path)) << name;
         return path;

@@ -20,6 +20,9 @@ public:
     // Starts the server and waits (bounded) until it accepts clients. False with the reason in Error. The
     // extra arguments go to Xvfb as they are ("-auth", file).
     bool Start(const std::string& screen = "1024x768x24", const std::vector<std::string>& extra = {});
+    // A window manager (openbox) on the running server, until the server stops; waits (bounded) until it
+    // has started. False with the reason in Error.
+    bool StartWindowManager();
     // ":N" while running.
     const std::string& DisplayName() const { return mDisplay; }
     const std::string& Error() const { return mError; }
@@ -30,6 +33,7 @@ private:
     std::string ServerOutput() const;
 
     pid_t mPid = -1;
+    pid_t mManagerPid = -1;
     std::string mDisplay;
     std::string mError;
     std::string mLogPath;
