@@ -142,7 +142,8 @@ void GameApp::LoadResources()
             mHintButton.LoadHorizontal("Textures\\HintButton", 3);
         });
     list.AddSprite(mLockGlint, "Textures\\LockGlint");
-    // Safe mode draws no colour-blind symbols from these strips: the steps are neither run nor counted.
+    // Safe mode counts no steps for the colour-blind strips, but the option still needs their frames: they
+    // are prepared within the next step.
     if (!safe)
     {
         list.AddOnDemand(mColorblindSymbols, "Textures\\ColorblindSymbols", 7);
@@ -152,7 +153,11 @@ void GameApp::LoadResources()
         [this, safe]
         {
             if (safe)
+            {
+                mColorblindSymbols.Precache("Textures\\ColorblindSymbols", 7);
+                mColorblindSymbolsSmall.Precache("Textures\\ColorblindSymbolsSmall", 7);
                 return;
+            }
             SwitchAtlasOff();
             mScoreUp.LoadHorizontal("Textures\\ScoreUp", 10);
         });

@@ -69,6 +69,7 @@ CursorHandle gCurrentCursor = CursorHandle::None;
 bool gPointerOverride = false;
 int32_t gPointerX = 0;
 int32_t gPointerY = 0;
+std::vector<PointerWarp> gPointerWarps;
 
 SDL_Window* SdlOf(WindowHandle window)
 {
@@ -911,6 +912,28 @@ void OverridePointerPosition(bool on, int32_t screenX, int32_t screenY)
     gPointerOverride = on;
     gPointerX = screenX;
     gPointerY = screenY;
+    if (!on)
+        gPointerWarps.clear();
+}
+
+void SetPointerPosition(int32_t screenX, int32_t screenY)
+{
+    if (gPointerOverride)
+    {
+        gPointerX = screenX;
+        gPointerY = screenY;
+        gPointerWarps.push_back({screenX, screenY});
+        return;
+    }
+    if (gVideoUp)
+        SDL_WarpMouseGlobal(screenX, screenY);
+}
+
+std::vector<PointerWarp> TakePointerWarps()
+{
+    std::vector<PointerWarp> warps;
+    warps.swap(gPointerWarps);
+    return warps;
 }
 
 CursorHandle LoadSystemCursor(SystemCursor which)

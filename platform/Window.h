@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace plat
 {
@@ -147,6 +148,16 @@ struct PointerPosition
 bool GetPointerPosition(WindowHandle window, PointerPosition& out);
 // Test seam: a fixed pointer position in screen coordinates in place of the real one.
 void OverridePointerPosition(bool on, int32_t screenX = 0, int32_t screenY = 0);
+// Moves the system pointer to a screen position. While the pointer is overridden the overridden
+// position moves instead and the warp is recorded.
+void SetPointerPosition(int32_t screenX, int32_t screenY);
+struct PointerWarp
+{
+    int32_t screenX = 0;
+    int32_t screenY = 0;
+};
+// Test seam: the warps recorded while overridden, oldest first; taking them empties the record.
+std::vector<PointerWarp> TakePointerWarps();
 
 // Cursors. A handle stands for its picture; the SDL cursor is made when first shown with video up.
 enum class CursorHandle : uint32_t

@@ -177,9 +177,11 @@ TEST_F(GameAppLoadTest, SafeModeLoadsEverythingIn225Steps)
     for (const Sprite& backdrop : mGame->mBackdrops)
         EXPECT_TRUE(backdrop.mSoftwareOnly);
 
-    // The colour-blind strips are never prepared in safe mode.
-    EXPECT_EQ(mGame->mColorblindSymbols.mTotalFrames, 0);
-    EXPECT_FALSE(plat::Exists("cached\\safemode\\Textures\\ColorblindSymbols_dynamic0.cached"));
+    // The colour-blind strips count no steps in safe mode, yet are prepared for the option.
+    EXPECT_EQ(mGame->mColorblindSymbols.mTotalFrames, 7);
+    EXPECT_TRUE(plat::Exists("cached\\safemode\\Textures\\ColorblindSymbols_dynamic6.cached"));
+    ExpectStripLoadsOnFirstUse(mGame->mColorblindSymbols, 7);
+    EXPECT_EQ(mGame->mColorblindSymbolsSmall.mTotalFrames, 7);
     EXPECT_TRUE(plat::Exists("cached\\safemode\\Textures\\QuitButton_dynamic2.cached"));
     ExpectStripLoadsOnFirstUse(mGame->mQuitButton, 3);
 }

@@ -1,0 +1,117 @@
+// The furry piece that fills one cell of the board, or as a fat piece 2 x 2 cells of which only the
+// top-left anchor updates and draws. Colours 0..7, or 8 for the rainbow piece. The board creates it, holds
+// it in its piece manager and grid, rebuilds its draw positions before every frame and deletes it when it
+// pops. The body (breathing, stretches, lock, halo, glints) is Mopplet.cpp; the face and the moods are
+// MoppletFace.cpp.
+#pragma once
+
+#include "engine/List.h"
+#include "engine/Object.h"
+#include "engine/Point.h"
+#include "engine/graphics/Sprite.h"
+
+#include <cstdint>
+
+class Board;
+class GameApp;
+class Random;
+
+// Rest point of each pupil relative to the pupil base, [eye kind][0 left, 1 right]; shared with the eye
+// effects.
+extern const Point PupilOffsets[4][2];
+// How far each pupil moves in the look direction, [eye kind][0 left, 1 right].
+extern const float EyeLookRadii[4][2];
+
+class Mopplet : public Object
+{
+public:
+    // colour -1: a random colour from the board's own generator.
+    Mopplet(Board* board, int colour);
+    ~Mopplet() override;
+
+    void Update() override;
+    void Draw() override;
+
+    void PickColor(Random& rng);
+    void ResetState(bool keepFat);
+    void Lock();
+    void PutOnGlasses();
+    // A new idle time; opens the eyes unless a behaviour runs.
+    void ResetIdleTimer();
+    void ClearDrawPositions();
+    // Appends a board-local top-left corner to this frame's draw positions.
+    void AddDrawPosition(const Point& position);
+    void DrawAt(Point position);
+    void DrawLock();
+
+    // Moods the board starts.
+    void MakeDizzy();
+    void StartStaring();
+    void StopStaring();
+    void DrawFace(Point q);
+
+    // The strip frame of the body for the current breathing and stretches (60-frame strips; the fat
+    // strips have 30).
+    int BodyFrame() const;
+
+    GameApp* mApp = nullptr;
+    Board* mBoard = nullptr;
+    int32_t mSettleTicks = 50;
+    bool mSavedFlag = false;
+    // Owned Point pointers: where the piece is drawn this frame.
+    List mDrawPositions;
+    int32_t mColor = 0;
+    float mPhase = 0.0f;
+    float mPhaseDir = 1.0f;
+    float mPhaseSpeed = 0.0f;
+    Point mLastPos;
+    float mMoveDown = 0.0f;
+    float mMoveLeft = 0.0f;
+    float mMoveRight = 0.0f;
+    float mMoveUp = 0.0f;
+    int32_t mEyeKind = 0;
+    float mFaceX = 0.0f;
+    float mFaceY = 0.0f;
+    int32_t mPupilKind = 0;
+    float mLookAngle = 0.0f;
+    bool mEyesShut = false;
+    int32_t mEyesShutTicks = 0;
+    bool mFatAnchor = false;
+    bool mFatPart = false;
+    // From a fat part to its anchor, in cells.
+    Point mAnchorOffset;
+    bool mLocked = false;
+    float mLockZoom = 1.0f;
+    bool mSuper = false;
+    int32_t mHaloTicks = 0;
+    float mRaise = 0.0f;
+    float mMark = 0.0f;
+    float mJiggle = 0.0f;
+    bool mBusy = false;
+    bool mWince = false;
+    bool mCheeks = false;
+    bool mSneezeFace = false;
+    int32_t mBehaviour = 0;
+    int32_t mBehaviourTicks = 0;
+    Point mFaceShift;
+    float mCheekScale = 0.0f;
+    bool mRelief = false;
+    int32_t mDizzyTicks = 0;
+    bool mNaked = false;
+    float mNakedTime = 0.0f;
+    bool mStaring = false;
+    Sprite mOutfit;
+    bool mWearsGlasses = false;
+    int32_t mIdleTicks = 0;
+    int32_t mSnoreTicks = 0;
+    Point mEyePoint;
+
+private:
+    void UpdateDizzy();
+    void UpdateLockGlint();
+    void UpdateBody();
+    // The draw shake, added to the drawing offset; false when none applies.
+    bool BeginShake(bool lockMatters, Point& shake);
+    void DrawBody(Point p);
+    void DrawTinted(Sprite* sprite, float x, float y);
+};

@@ -1,0 +1,90 @@
+// Bytes as the board's part of a saved game, loaded into a fresh board on its host: a record that is taken
+// saves back to the same bytes (bools read as 0 or 1), and the board then runs 200 updates clean.
+#include "engine/App.h"
+#include "engine/IOBuffer.h"
+#include "game/GameApp.h"
+#include "game/GameInterface.h"
+#include "game/board/Board.h"
+#include "platform/System.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace
+{
+
+// The record's own bytes with every bool made 0 or 1, as a save writes them; empty when too short.
+std::vector<uint8_t> Normalised(const uint8_t* data, size_t size)
+{
+    std::vector<uint8_t> bytes(data, data + size);
+    auto boolAt = [&](size_t at)
+    {
+        if (at < bytes.size())
+            bytes[at] = bytes[at] == 1 ? 1 : 0;
+    };
+    for (size_t at : {0u, 5u, 6u, 15u, 16u, 21u, 30u})
+        boolAt(at);
+    size_t pos = 83;
+    for (int i = 0; i < 36 && pos < bytes.size(); ++i)
+    {
+        boolAt(pos);
+        if (bytes[pos] == 1)
+        {
+            for (size_t field : {1u, 26u, 27u, 36u, 41u})
+                boolAt(pos + field);
+            pos += 42;
+        }
+        else
+            pos += 1;
+    }
+    if (pos < bytes.size())
+    {
+        boolAt(pos);
+        pos += bytes[pos] == 1 ? 1 + 88 : 1;
+    }
+    bytes.resize(pos < bytes.size() ? pos : bytes.size());
+    return bytes;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size > 4096)
+        return 0;
+    static plat::ManualClock clock(1000);
+    plat::SetClock(&clock);
+    auto* game = new GameApp();
+    game->mRandomGlasses = false;
+    game->mClassicMode = true;
+    Board::ResetSharedState();
+    auto* host = new GameInterface(game);
+    game->mGameScreen = host;
+    Board* board = host->mBoard;
+
+    IOBuffer in;
+    in.SetData(data, static_cast<int>(size));
+    if (board->Load(in))
+    {
+        IOBuffer out;
+        board->Save(out);
+        const std::vector<uint8_t> expected = Normalised(data, size);
+        if (expected.size() != static_cast<size_t>(out.mSize) ||
+            std::memcmp(expected.data(), out.mData, expected.size()) != 0)
+            std::abort();
+        for (int i = 0; i < 200; ++i)
+        {
+            gApp->mUpdateCount++;
+            host->Tick();
+            board->BuildDrawPositions();
+        }
+        if (board->mPieces.Count() > Board::kCells + static_cast<int>(board->mFalling.size()))
+            std::abort();
+    }
+    delete host;
+    delete game;
+    plat::SetClock(nullptr);
+    return 0;
+}
