@@ -99,6 +99,8 @@ public:
 
     // The process arguments after the program's own path; main passes them before building the App.
     static void SetProcessArguments(int argc, const char* const* argv);
+    // A switch ("-crash", "-hwtest") is a whole argument, compared without regard to case.
+    static bool HasSwitch(const char* name);
 
     // Fields, in declaration order.
     std::atomic<bool> mLoading{false};

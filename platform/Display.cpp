@@ -635,6 +635,13 @@ Surface* MakeSurface(int32_t width, int32_t height, PixelFormat format, uint32_t
     return CreateSurface(want, format, &s) == DD_OK ? s : nullptr;
 }
 
+} // namespace
+
+// In DisplayConnection.cpp, apart from the X headers' names.
+void CoverDisplayWithoutWindowManager(SDL_Window* window);
+
+namespace
+{
 // Puts the SDL window into the mode: a real mode change when SDL gives one, else a desktop-sized window
 // that the picture is scaled into.
 void ApplyWindowMode(SDL_Window* sdl, const DisplayOptions& o)
@@ -654,10 +661,12 @@ void ApplyWindowMode(SDL_Window* sdl, const DisplayOptions& o)
         SDL_SetWindowDisplayMode(sdl, &got);
         if (SDL_SetWindowFullscreen(sdl, SDL_WINDOW_FULLSCREEN) == 0)
         {
+            CoverDisplayWithoutWindowManager(sdl);
             return;
         }
     }
     SDL_SetWindowFullscreen(sdl, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    CoverDisplayWithoutWindowManager(sdl);
 }
 } // namespace
 

@@ -180,8 +180,8 @@ bool Graphics::Init(plat::WindowHandle window)
     if (mHardwareTest)
         mHardwareTest(mSafeModeRecommended, mSafeModeRequired);
     else
-        HardwareTester::RunAtStart(*this, gApp != nullptr && gApp->mCommandLine.Contains("-hwtest"),
-                                   mSafeModeRecommended, mSafeModeRequired);
+        HardwareTester::RunAtStart(*this, gApp != nullptr && App::HasSwitch("-hwtest"), mSafeModeRecommended,
+                                   mSafeModeRequired);
     LoadConfig();
     if (mSafeModeRequired)
         mSafeMode = true;
