@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -619,6 +621,36 @@ TEST_F(RaruduBoard, RecordsTheGameNeverWritesAreRefused)
         EXPECT_TRUE(mRarudu->mShowingLayout);
         EXPECT_EQ(mRarudu->mTarget[Board::Index(1, 2)], 3);
         EXPECT_EQ(WholeFatPieces(), (std::vector<std::pair<int, int>>{{1, 2}}));
+    }
+}
+
+// The fuzz targets' seeds: the record of three fat pieces on shared lines is taken whole and saves back
+// to its bytes; the puzzle records are taken but for the one whose fat pieces overlap.
+TEST_F(RaruduBoard, TheFuzzSeedsAreTaken)
+{
+    const std::string corpus = std::string(MOPPLET_SOURCE_DIR) + "/tests/fuzz/corpus/";
+    auto read = [](const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    const std::string record = read(corpus + "boardrecord/rarudu.rec");
+    ASSERT_EQ(record.size(), 1596u + 37u);
+    MakeRarudu();
+    IOBuffer in;
+    in.SetData(record.data(), static_cast<int>(record.size()));
+    ASSERT_TRUE(mRarudu->Load(in));
+    EXPECT_EQ(WholeFatPieces().size(), 3u);
+    IOBuffer out;
+    mRarudu->Save(out);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(out.mData), static_cast<size_t>(out.mSize)), record);
+
+    for (const char* name : {"plain", "onefat", "twofat", "threefat", "sharedlines", "overlap"})
+    {
+        SCOPED_TRACE(name);
+        const std::string line = read(corpus + "rarudulayout/" + name + ".txt");
+        ASSERT_EQ(line.size(), 49u);
+        EXPECT_EQ(mRarudu->LoadLayout(line.c_str() + 7), std::string(name) != "overlap");
     }
 }
 
