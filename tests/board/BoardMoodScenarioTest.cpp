@@ -211,12 +211,10 @@ TEST_F(MoodScenario, PiecesComeAliveAndAPuzzleIsSolved)
     const std::vector<uint32_t> plainAsleep = Cell(0, 0);
     const std::vector<uint32_t> plainDrowsy = Cell(1, 0);
 
-    // The moods: a stare needs 25 ticks to open its eyes, the rest run for ten.
+    // The moods, ten ticks into their behaviours.
     At(0, 0)->mIdleTicks = 1;
     At(1, 0)->mIdleTicks = 150;
     At(2, 0)->StartStaring();
-    Pass(26);
-    ASSERT_TRUE(At(2, 0)->mStaring);
     At(3, 0)->StartCough();
     At(4, 0)->StartHugeSneeze();
     At(5, 0)->mNaked = true;
@@ -224,6 +222,7 @@ TEST_F(MoodScenario, PiecesComeAliveAndAPuzzleIsSolved)
     At(0, 2)->StartHurk();
     At(3, 2)->StartSweetRelief();
     Pass(9);
+    ASSERT_TRUE(At(2, 0)->mStaring);
     EXPECT_TRUE(At(3, 0)->mWince);
     EXPECT_TRUE(At(4, 0)->mSneezeFace);
     EXPECT_EQ(At(0, 2)->mCheekScale, 1.0f);
@@ -276,26 +275,28 @@ TEST_F(MoodScenario, PiecesComeAliveAndAPuzzleIsSolved)
     auto* board = dynamic_cast<Board_Rarudu*>(mBoard);
     ASSERT_NE(board, nullptr);
     ASSERT_TRUE(board->LoadLayout(line.c_str() + 7));
-    Pass(25);
+    // The eyes open one after another within 19 ticks.
+    Pass(19);
     Shot("rarudu-layout");
     board->Scramble(std::stoi(line.substr(0, 3)), std::stoi(line.substr(4, 2)));
     EXPECT_FALSE(board->IsSolved());
-    Pass(30);
+    Pass(2);
     Shot("rarudu-scrambled");
 
     // Back to the layout and into play; a row turned away and back solves it.
     ASSERT_TRUE(board->LoadLayout(line.c_str() + 7));
     board->Scramble(1, 0);
-    Pass(30);
+    Pass(2);
     DragRow(1, 0, 80.0f);
     EXPECT_FALSE(board->IsSolved());
     EXPECT_FALSE(board->mShowingLayout);
-    Pass(5);
+    Pass();
     DragRow(1, 0, -80.0f);
     EXPECT_EQ(rarudu->mSolved, 1);
     EXPECT_TRUE(board->mShowingLayout);
     EXPECT_TRUE(board->mInputFrozen);
-    Pass(40);
+    // The solved pieces lift their faces.
+    Pass(20);
     Shot("rarudu-solved");
     mGame->mRaruduMode = false;
 }
