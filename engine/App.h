@@ -13,6 +13,7 @@
 #include "platform/Window.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 
@@ -159,6 +160,10 @@ private:
     plat::Thread mLoaderThread;
     void ApplyRequestedRate();
     void DrawFrame(bool presentInsideLock);
+    // Ends the process when the loader has not returned within a bound after the quit was first seen.
+    void BoundQuitWhileLoading();
+    bool mQuitWhileLoadingSeen = false;
+    std::chrono::steady_clock::time_point mQuitWhileLoadingSince;
 };
 
 extern App* gApp;

@@ -661,6 +661,16 @@ void ApplyWindowMode(SDL_Window* sdl, const DisplayOptions& o)
 }
 } // namespace
 
+namespace
+{
+std::atomic<int32_t> gInjectedOpenFailure{DD_OK};
+} // namespace
+
+void InjectOpenFailure(int32_t code)
+{
+    gInjectedOpenFailure = code;
+}
+
 Display::Display() = default;
 
 Display::~Display()
@@ -695,6 +705,10 @@ int32_t Display::Open(WindowHandle window, const DisplayOptions& options)
 {
     ReleaseAll();
     mDeviceError.clear();
+    if (const int32_t failure = gInjectedOpenFailure.load(); failure != DD_OK)
+    {
+        return failure;
+    }
     if (options.width <= 0 || options.height <= 0 || options.width > 16384 || options.height > 16384)
     {
         return DDERR_INVALIDPARAMS;
@@ -715,7 +729,10 @@ int32_t Display::Open(WindowHandle window, const DisplayOptions& options)
     {
         if (options.recorder)
         {
-            mDevice = std::make_unique<Device3DRecorder>(options.width, options.height);
+            auto recorder = std::make_unique<Device3DRecorder>(options.width, options.height);
+            if (options.recorderMaxTextureSize >= 0)
+                recorder->SetMaxTextureSize(options.recorderMaxTextureSize);
+            mDevice = std::move(recorder);
         }
         else
         {
