@@ -10,6 +10,7 @@
 #include "engine/Registry.h"
 #include "game/GameApp.h"
 #include "game/board/Board.h"
+#include "game/board/Board_Rarudu.h"
 
 #include <algorithm>
 #include <cmath>
@@ -366,3 +367,15 @@ GameInterface_Zen::GameInterface_Zen(GameApp* app) : GameInterface(app)
 }
 
 GameInterface_Zen::~GameInterface_Zen() = default;
+
+GameInterface_Rarudu::GameInterface_Rarudu(GameApp* app) : GameInterface(app)
+{
+    // The ordinary board goes with the next purge of the children.
+    mBoard->Kill();
+    mBoard = new Board_Rarudu(this);
+    AddChild(mBoard);
+}
+
+GameInterface_Rarudu::~GameInterface_Rarudu() = default;
+
+void GameInterface_Rarudu::PuzzleSolved() {}

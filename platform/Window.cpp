@@ -907,6 +907,19 @@ bool GetPointerPosition(WindowHandle window, PointerPosition& out)
     return true;
 }
 
+bool IsPointerOverWindow(WindowHandle window)
+{
+    SDL_Window* sdl = SdlOf(window);
+    PointerPosition pointer;
+    if (sdl == nullptr || !GetPointerPosition(window, pointer))
+        return false;
+    if (!gPointerOverride && SDL_GetMouseFocus() != sdl)
+        return false;
+    int w = 0, h = 0;
+    SDL_GetWindowSize(sdl, &w, &h);
+    return pointer.clientX >= 0 && pointer.clientY >= 0 && pointer.clientX <= w && pointer.clientY <= h;
+}
+
 void OverridePointerPosition(bool on, int32_t screenX, int32_t screenY)
 {
     gPointerOverride = on;

@@ -146,6 +146,10 @@ struct PointerPosition
     int32_t clientY = 0;
 };
 bool GetPointerPosition(WindowHandle window, PointerPosition& out);
+// The pointer is over the window's client area: the window under it is this one (the mouse focus) and its
+// client position lies within 0..width and 0..height. While the pointer is overridden, the overridden
+// position decides alone.
+bool IsPointerOverWindow(WindowHandle window);
 // Test seam: a fixed pointer position in screen coordinates in place of the real one.
 void OverridePointerPosition(bool on, int32_t screenX = 0, int32_t screenY = 0);
 // Moves the system pointer to a screen position. While the pointer is overridden the overridden

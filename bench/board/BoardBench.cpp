@@ -1,7 +1,9 @@
 // The board in the optimised build: a plain update of a resting board, the move search on a board without
 // a move, the worst update (a landing pass popping a group with a super blast, then a refill whose eleven
 // colour attempts all search in vain) and Save plus Load. The board stands on its host inside a bare game
-// object (no window, no device) in a folder of its own.
+// object (no window, no device) in a folder of its own. The frames and the update with every mood running
+// are MoodBench.cpp.
+#include "bench/board/MoodBench.h"
 #include "engine/App.h"
 #include "engine/IOBuffer.h"
 #include "engine/Random.h"
@@ -168,17 +170,22 @@ int main(int argc, char** argv)
     if (mkdtemp(pattern) == nullptr)
         return 1;
     plat::SetProgramFolder(pattern);
+    benchmark::Initialize(&argc, argv);
+    board_bench::RatioReporter reporter;
+    // The frames run first, over the loaded game, which is gone again before the bare one below is made.
+    board_bench::RunFrameBenchmarks(reporter);
     plat::SetClock(&gClock);
     gGame = new GameApp();
     gGame->mRandomGlasses = false;
     gGame->mClassicMode = true;
-    benchmark::Initialize(&argc, argv);
     benchmark::RegisterBenchmark("Board/PlainUpdateAtRest", PlainUpdate);
     benchmark::RegisterBenchmark("Board/MoveSearchWithoutAMove", MoveSearchWithoutAMove);
     benchmark::RegisterBenchmark("Board/WorstUpdate", WorstUpdate);
     benchmark::RegisterBenchmark("Board/ElevenSearchesInVain", ElevenSearchesInVain);
     benchmark::RegisterBenchmark("Board/SaveAndLoad", SaveAndLoad);
-    benchmark::RunSpecifiedBenchmarks();
+    board_bench::RegisterMoodUpdate(gGame);
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintRatios();
     benchmark::Shutdown();
     delete gGame;
     std::filesystem::remove_all(pattern);

@@ -8,7 +8,7 @@
 //
 // Main thread only. The code is split by topic: Board.cpp (construction, cells, doors), BoardDraw.cpp,
 // BoardDrag.cpp, BoardMatch.cpp, BoardRefill.cpp, BoardLocks.cpp, BoardHints.cpp, BoardPreview.cpp,
-// BoardEffects.cpp, BoardRecord.cpp and BoardUpdate.cpp.
+// BoardMouse.cpp (pokes, hover, the idle mouse), BoardEffects.cpp, BoardRecord.cpp and BoardUpdate.cpp.
 #pragma once
 
 #include "engine/Color.h"
@@ -72,6 +72,8 @@ public:
     void Draw() override;
     void DrawOverlay() override;
     void ButtonDown(int x, int y, int button) override;
+    void MouseMove(int x, int y) override;
+    void MouseLeave() override;
     void DragEnd(int x, int y) override;
     void DragStart(int x, int y) override;
     void DragMove(int x, int y) override;
@@ -134,6 +136,15 @@ public:
     void UnfreezeInput();
     // The preview is cancelled: pieces list emptied, the four timers 0.
     void CancelPreview();
+
+    // ---- Pokes, hover and the idle mouse (BoardMouse.cpp)
+    void SetHoverPiece(Mopplet* piece);
+    void UpdateIdleMouse();
+    // One tick of a piece pushing the system cursor away.
+    void PushCursor();
+    // The piece that reacts for the one in cell (x, y): a fat part stands for its own anchor, found through
+    // its anchor offset. Null for an empty cell or a cell off the board.
+    Mopplet* ReactingPiece(int x, int y) const;
 
     // ---- Matching and scoring (BoardMatch.cpp)
     bool TestCellMatch(int x, int y);
@@ -203,8 +214,9 @@ public:
     float mDragMax = 0.0f;
     float mDragMin = 0.0f;
     bool mDragLockLimited = false;
+    // 1, or 2 for a fat piece's lines; the Vaze Rarudu board drags every line its fat pieces join.
     int32_t mDragCount = 0;
-    int32_t mDragIndex[2] = {};
+    int32_t mDragIndex[kSize] = {};
     bool mRowsSettling = false;
     bool mColumnsSettling = false;
     Point mLastDragPoint;
@@ -305,6 +317,21 @@ public:
     bool mInputFrozen = false;
     bool mPlayMatchSound = false;
     int32_t mMatchSoundIndex = 0;
+
+protected:
+    // Called by a drag start once it has chosen its lines and range from the first fat piece of the line:
+    // the ordinary board holds at most one fat piece and keeps them.
+    virtual void JoinFatLines(bool rows);
+    // The fields of a subclass behind the board's record: read and checked first (the fault, or null),
+    // applied only once the whole record is good.
+    struct RecordTail
+    {
+        virtual ~RecordTail() = default;
+        virtual const char* Read(IOBuffer& buffer) = 0;
+        virtual void Apply() = 0;
+    };
+    // Load's reading, checks and application, with up to fatLimit fat pieces (each whole) and a tail.
+    bool LoadRecord(IOBuffer& buffer, int fatLimit, RecordTail* tail);
 
 private:
     // The steps of Update that have no other home.

@@ -34,16 +34,6 @@ int ReleaseSteps(float offset, int previous)
 
 } // namespace
 
-void Board::ButtonDown(int x, int y, int button)
-{
-    // Kept even while cells are empty: a press made while pieces fall may still start a drag once they
-    // have landed, and a drag that turns restarts here.
-    if (button == kButtonLeft)
-        mPressPoint = {x, y};
-    if (HasEmptyCell())
-        return;
-}
-
 void Board::CancelPreview()
 {
     mPreviewPieces.clear();
@@ -111,6 +101,7 @@ void Board::StartRowDrag(int, int y)
         mDragMax = static_cast<float>((kSize - fx - 2) * kCell);
         break;
     }
+    JoinFatLines(true);
 
     for (int x = 0; x < kSize; ++x)
         for (int i = 0; i < mDragCount; ++i)
@@ -163,6 +154,7 @@ void Board::StartColumnDrag(int x, int)
         mDragMax = static_cast<float>((kSize - fy - 2) * kCell);
         break;
     }
+    JoinFatLines(false);
 
     for (int y = 0; y < kSize; ++y)
         for (int i = 0; i < mDragCount; ++i)
@@ -469,13 +461,16 @@ void Board::RotateColumn(int steps, int column)
 
 bool Board::IsRowDragged(int row) const
 {
-    return mDraggingRows && (mDragIndex[0] == row || (mDragCount == 2 && mDragIndex[1] == row));
+    return mDraggingRows && std::find(mDragIndex, mDragIndex + mDragCount, row) != mDragIndex + mDragCount;
 }
 
 bool Board::IsColumnDragged(int column) const
 {
-    return mDraggingColumns && (mDragIndex[0] == column || (mDragCount == 2 && mDragIndex[1] == column));
+    return mDraggingColumns &&
+           std::find(mDragIndex, mDragIndex + mDragCount, column) != mDragIndex + mDragCount;
 }
+
+void Board::JoinFatLines(bool) {}
 
 void Board::FreezeInput()
 {

@@ -8,6 +8,7 @@
 #include "game/board/Board.h"
 #include "game/board/Mopplet.h"
 
+#include <algorithm>
 #include <cmath>
 
 static const char kSite[] = "BoardDraw";
@@ -79,10 +80,11 @@ void Board::Draw()
                 mDraggingRows && (mGameScreen == nullptr || mGameScreen->mNoMovesPopup == nullptr);
             if ((columns || rows) && mApp != nullptr)
             {
-                const int n = mDragCount >= 2 ? 2 : 1;
+                // The dragged lines lie side by side: one fat piece's two, or the run its fat pieces join.
+                const int n = std::clamp(mDragCount, 1, kSize);
                 int first = mDragIndex[0];
-                if (n == 2 && mDragIndex[1] < first)
-                    first = mDragIndex[1];
+                for (int i = 1; i < n; ++i)
+                    first = std::min(first, mDragIndex[i]);
                 const float p = static_cast<float>(first * kCell);
                 const float offset =
                     columns ? mColumnOffset[Wrap(mDragIndex[0])] : mRowOffset[Wrap(mDragIndex[0])];

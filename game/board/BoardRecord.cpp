@@ -60,8 +60,9 @@ bool Finite(float v)
     return std::isfinite(v);
 }
 
-// The first fault of the record, or null when the game could have written it.
-const char* Check(const BoardRecord& r)
+// The first fault of the record, or null when the game could have written it with at most fatLimit fat
+// pieces.
+const char* Check(const BoardRecord& r, int fatLimit)
 {
     if (!Finite(r.doorGap) || r.doorGap < 0.0f || r.doorGap > Board::kDoorsOpen)
         return "door gap";
@@ -120,8 +121,8 @@ const char* Check(const BoardRecord& r)
                 return "part without its anchor";
         }
     }
-    if (fatPieces > 1)
-        return "more than one fat piece";
+    if (fatPieces > fatLimit)
+        return fatLimit == 1 ? "more than one fat piece" : "too many fat pieces";
     return nullptr;
 }
 
@@ -179,6 +180,11 @@ void Board::Save(IOBuffer& target)
 
 bool Board::Load(IOBuffer& buffer)
 {
+    return LoadRecord(buffer, 1, nullptr);
+}
+
+bool Board::LoadRecord(IOBuffer& buffer, int fatLimit, RecordTail* tail)
+{
     BoardRecord r;
     r.fatAllowed = buffer.GetBool();
     r.doorGap = buffer.GetFloat();
@@ -229,7 +235,13 @@ bool Board::Load(IOBuffer& buffer)
     else if (!scramblerGood)
         fault = "bad scramble";
     else
-        fault = Check(r);
+        fault = Check(r, fatLimit);
+    if (fault == nullptr && tail != nullptr)
+    {
+        fault = tail->Read(buffer);
+        if (fault == nullptr && buffer.Failed())
+            fault = "the record is short";
+    }
     if (fault != nullptr)
     {
         gDebugLog.Log("Board::Load: refused the saved board (%s)", fault);
@@ -294,5 +306,7 @@ bool Board::Load(IOBuffer& buffer)
         mScrambler->Apply(r.scrambler);
         AddChild(mScrambler);
     }
+    if (tail != nullptr)
+        tail->Apply();
     return true;
 }

@@ -1,7 +1,7 @@
 // One update of the board, after its child (a running scramble) has moved: the queued score numbers and
-// the pop sound, timers, idle prompts, the move check, the level-start ring, the match preview, falling
-// and landing with the cascade tests that follow, the glide-back of released lines, the pieces' own
-// updates, the refill and the doors.
+// the pop sound, the cursor push and the idle mouse, timers, idle prompts, the move check, the level-start
+// ring, the match preview, falling and landing with the cascade tests that follow, the glide-back of
+// released lines, the pieces' own updates, the refill and the doors.
 #include "engine/Sound.h"
 #include "game/GameApp.h"
 #include "game/GameInterface.h"
@@ -22,6 +22,9 @@ void Board::Update()
             PlaySound(mApp->mSoundPops[std::clamp(mMatchSoundIndex, 0, 4)]);
     }
     mPlayMatchSound = false;
+    if (mCursorPush)
+        PushCursor();
+    UpdateIdleMouse();
 
     mShakeCount = std::max(0.0f, mShakeCount - 0.025f);
     mCursorHold = std::max(0, mCursorHold - 1);

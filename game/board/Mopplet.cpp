@@ -182,7 +182,12 @@ void Mopplet::Update()
     if (mFatPart)
         return;
 
+    if (!mLocked)
+        UpdateIdle();
     UpdateDizzy();
+    UpdateNaked();
+    if (mBusy)
+        UpdateBehaviour();
 
     mRaise = std::max(mRaise - 0.01f, 0.0f);
     mMark = std::max(mMark - 0.01f, 0.0f);
@@ -292,6 +297,7 @@ void Mopplet::UpdateBody()
         if (mEyesShutTicks <= 0)
             mEyesShut = false;
     }
+    UpdateBlink();
 
     if (mSettleTicks != 0)
     {

@@ -1,8 +1,8 @@
 // The furry piece that fills one cell of the board, or as a fat piece 2 x 2 cells of which only the
 // top-left anchor updates and draws. Colours 0..7, or 8 for the rainbow piece. The board creates it, holds
 // it in its piece manager and grid, rebuilds its draw positions before every frame and deletes it when it
-// pops. The body (breathing, stretches, lock, halo, glints) is Mopplet.cpp; the face and the moods are
-// MoppletFace.cpp.
+// pops. The body (breathing, stretches, lock, halo, glints) is Mopplet.cpp; the face, staring and
+// dizziness are MoppletFace.cpp; sleep, blinks, naked time and the poke reactions are MoppletMoods.cpp.
 #pragma once
 
 #include "engine/List.h"
@@ -15,6 +15,7 @@
 class Board;
 class GameApp;
 class Random;
+class Color;
 
 // Rest point of each pupil relative to the pupil base, [eye kind][0 left, 1 right]; shared with the eye
 // effects.
@@ -49,6 +50,43 @@ public:
     void StartStaring();
     void StopStaring();
     void DrawFace(Point q);
+
+    // Poke reactions (MoppletMoods.cpp): true when the reaction started. Each restarts the idle time first,
+    // even when it refuses: a running behaviour and the bonus mode refuse. Flinch never makes the piece
+    // busy; the others run a behaviour to its end tick.
+    enum Behaviour : int32_t
+    {
+        kOggle = 0,
+        kCough = 1,
+        kSmallSneeze = 2,
+        kHugeSneeze = 3,
+        kFatFlinch = 4,
+        kHurk = 5,
+        kBigHurk = 6,
+        kSweetRelief = 7,
+    };
+    bool Flinch();
+    bool StartOggle();
+    bool StartCough();
+    bool StartSmallSneeze();
+    bool StartHugeSneeze();
+    bool StartFatFlinch();
+    bool StartHurk();
+    bool StartBigHurk();
+    bool StartSweetRelief();
+    // One tick of the running behaviour.
+    void UpdateBehaviour();
+
+    // The scale of the Z puff the last update started (0.75, or 1.0 for the middle one of three), 0 when
+    // it started none: asleep, the snore count at 50, 150 or 250, and a face once drawn drowsy.
+    float ZPuffScale() const;
+    // Where the huge sneeze bursts, on screen: the middle of the piece's cell, of cell (0, 0) when the
+    // piece is not in the grid. Its fur takes the piece's own body colour.
+    Point ExplosionCentre() const;
+    Color ExplosionColour() const;
+    // The middle of a fat piece's 2 x 2 cells on screen, from its first draw position, or from its
+    // anchor's cell before it was ever drawn.
+    Point ReliefCentre() const;
 
     // The strip frame of the body for the current breathing and stretches (60-frame strips; the fat
     // strips have 30).
@@ -107,6 +145,18 @@ public:
     Point mEyePoint;
 
 private:
+    void UpdateIdle();
+    void UpdateNaked();
+    // The random blink of the body step; it also sends the pupils elsewhere.
+    void UpdateBlink();
+    void ShutEyes(int ticks);
+    // The common first steps of every reaction; false when it is refused.
+    bool BeginReaction();
+    void BeginBehaviour(int kind);
+    // The grid cell holding this piece, or (-1, -1).
+    Point GridCell() const;
+    void ExplodeFur();
+    void ReliefBurst();
     void UpdateDizzy();
     void UpdateLockGlint();
     void UpdateBody();

@@ -1,10 +1,13 @@
-// Bytes as the board's part of a saved game, loaded into a fresh board on its host: a record that is taken
-// saves back to the same bytes (bools read as 0 or 1), and the board then runs 200 updates clean.
+// Bytes as the board's part of a saved game, loaded into a fresh board on its host, and the same bytes as
+// the Vaze Rarudu board's record (the board's part, the 36 targets and the flag) on its own host: a record
+// that is taken saves back to the same bytes (bools read as 0 or 1), and the board then runs 200 updates
+// clean.
 #include "engine/App.h"
 #include "engine/IOBuffer.h"
 #include "game/GameApp.h"
 #include "game/GameInterface.h"
 #include "game/board/Board.h"
+#include "game/board/Board_Rarudu.h"
 #include "platform/System.h"
 
 #include <cstdint>
@@ -15,8 +18,9 @@
 namespace
 {
 
-// The record's own bytes with every bool made 0 or 1, as a save writes them; empty when too short.
-std::vector<uint8_t> Normalised(const uint8_t* data, size_t size)
+// The record's own bytes with every bool made 0 or 1, as a save writes them, cut where the board's part
+// ends; with rarudu the targets and the flag behind it too.
+std::vector<uint8_t> Normalised(const uint8_t* data, size_t size, bool rarudu)
 {
     std::vector<uint8_t> bytes(data, data + size);
     auto boolAt = [&](size_t at)
@@ -44,8 +48,38 @@ std::vector<uint8_t> Normalised(const uint8_t* data, size_t size)
         boolAt(pos);
         pos += bytes[pos] == 1 ? 1 + 88 : 1;
     }
+    if (rarudu)
+    {
+        pos += 36;
+        boolAt(pos);
+        pos += 1;
+    }
     bytes.resize(pos < bytes.size() ? pos : bytes.size());
     return bytes;
+}
+
+// Loads the bytes into the host's board; a taken record must save back to them and run clean.
+void Check(GameInterface* host, const uint8_t* data, size_t size, bool rarudu)
+{
+    Board* board = host->mBoard;
+    IOBuffer in;
+    in.SetData(data, static_cast<int>(size));
+    if (!board->Load(in))
+        return;
+    IOBuffer out;
+    board->Save(out);
+    const std::vector<uint8_t> expected = Normalised(data, size, rarudu);
+    if (expected.size() != static_cast<size_t>(out.mSize) ||
+        std::memcmp(expected.data(), out.mData, expected.size()) != 0)
+        std::abort();
+    for (int i = 0; i < 200; ++i)
+    {
+        gApp->mUpdateCount++;
+        host->Tick();
+        board->BuildDrawPositions();
+    }
+    if (board->mPieces.Count() > Board::kCells + static_cast<int>(board->mFalling.size()))
+        std::abort();
 }
 
 } // namespace
@@ -60,30 +94,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     game->mRandomGlasses = false;
     game->mClassicMode = true;
     Board::ResetSharedState();
-    auto* host = new GameInterface(game);
-    game->mGameScreen = host;
-    Board* board = host->mBoard;
-
-    IOBuffer in;
-    in.SetData(data, static_cast<int>(size));
-    if (board->Load(in))
+    for (bool rarudu : {false, true})
     {
-        IOBuffer out;
-        board->Save(out);
-        const std::vector<uint8_t> expected = Normalised(data, size);
-        if (expected.size() != static_cast<size_t>(out.mSize) ||
-            std::memcmp(expected.data(), out.mData, expected.size()) != 0)
-            std::abort();
-        for (int i = 0; i < 200; ++i)
-        {
-            gApp->mUpdateCount++;
-            host->Tick();
-            board->BuildDrawPositions();
-        }
-        if (board->mPieces.Count() > Board::kCells + static_cast<int>(board->mFalling.size()))
-            std::abort();
+        game->mRaruduMode = rarudu;
+        GameInterface* host = rarudu ? new GameInterface_Rarudu(game) : new GameInterface(game);
+        game->mGameScreen = host;
+        Check(host, data, size, rarudu);
+        delete host;
+        game->mGameScreen = nullptr;
     }
-    delete host;
     delete game;
     plat::SetClock(nullptr);
     return 0;

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <csignal>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 using namespace plat;
@@ -316,6 +317,16 @@ TEST_F(WindowFixture, CaptionPointerAndClientRect)
     EXPECT_EQ(pos.clientY, -3);
     EXPECT_EQ(pos.screenX, rect.left + 5);
     EXPECT_FALSE(GetPointerPosition(static_cast<WindowHandle>(9999), pos));
+    // Over the client area, its far edges included, on the pointer's seam.
+    for (const auto& [x, y, over] :
+         {std::tuple{5, 5, true}, std::tuple{320, 200, true}, std::tuple{0, 0, true},
+          std::tuple{321, 100, false}, std::tuple{100, -1, false}})
+    {
+        OverridePointerPosition(true, rect.left + x, rect.top + y);
+        EXPECT_EQ(IsPointerOverWindow(mWindow), over) << x << "," << y;
+    }
+    EXPECT_FALSE(IsPointerOverWindow(static_cast<WindowHandle>(9999)));
+    OverridePointerPosition(false);
     EXPECT_NE(NativeWindow(mWindow), nullptr);
     // There is one top-level window.
     EXPECT_EQ(CreateTopLevelWindow(WindowOptions{}, nullptr), WindowHandle::None);
