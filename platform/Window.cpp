@@ -607,6 +607,35 @@ bool GetClientRectOnScreen(WindowHandle window, ScreenRect& rect)
     return true;
 }
 
+bool GetWindowFrameExtents(WindowHandle window, FrameExtents& out)
+{
+    SDL_Window* sdl = SdlOf(window);
+    if (!sdl)
+        return false;
+    const uint32_t flags = SDL_GetWindowFlags(sdl);
+    if ((flags & (SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN | SDL_WINDOW_FULLSCREEN)) != 0)
+        return false;
+    // A window manager publishes the frame shortly after it decorates the window; SDL learns of it while
+    // it reads the server's events (which stay queued for the pump).
+    constexpr auto kWait = std::chrono::milliseconds(250);
+    const auto deadline = std::chrono::steady_clock::now() + kWait;
+    for (;;)
+    {
+        int top = 0, left = 0, bottom = 0, right = 0;
+        if (SDL_GetWindowBordersSize(sdl, &top, &left, &bottom, &right) != 0)
+            return false;
+        if (top > 0)
+        {
+            out = FrameExtents{top, left, bottom, right};
+            return true;
+        }
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        SDL_Delay(5);
+        SDL_PumpEvents();
+    }
+}
+
 void* NativeWindow(WindowHandle window)
 {
     return SdlOf(window);

@@ -79,6 +79,20 @@ struct ScreenRect
 };
 // The client area in screen coordinates.
 bool GetClientRectOnScreen(WindowHandle window, ScreenRect& rect);
+// The frame the window manager puts round the client area (title bar and borders), in pixels.
+struct FrameExtents
+{
+    int32_t top = 0;
+    int32_t left = 0;
+    int32_t bottom = 0;
+    int32_t right = 0;
+};
+// Reads the frame of a shown, decorated window, waiting a moment for a window manager that has not yet
+// told it. False, with out untouched, where no frame can be read: no window manager, a video driver that
+// has none, a borderless, hidden or full-screen window.
+bool GetWindowFrameExtents(WindowHandle window, FrameExtents& out);
+// What a title bar and the borders above and below the client area take where none can be read.
+constexpr int32_t kEstimatedCaptionHeight = 32;
 // The SDL_Window* of a top-level window, for the layer's own backends (display, 3D device).
 void* NativeWindow(WindowHandle window);
 

@@ -1,8 +1,11 @@
 #include "engine/graphics/CursorManager.h"
 
 #include "engine/graphics/Image.h"
+#include "engine/softrender/PixelFamily.h"
+#include "engine/softrender/SoftwareDevice.h"
 #include "platform/Files.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -46,6 +49,17 @@ struct Painter
         }
     }
 };
+// One run of cursor texels over 0x00RRGGBB pixels, through the renderer's cursor rows in the display's
+// format: a 16-bit display blends with its own precision, as it would on its surface.
+template <class F> void DrawRun(SoftwareDevice& device, uint32_t* pixels, const uint32_t* texels, int count)
+{
+    typename F::Pixel row[CursorManager::kFrameSize];
+    for (int i = 0; i < count; ++i)
+        row[i] = F::Pack(pixels[i]);
+    device.BlitCursorSpan(row, texels, count, true);
+    for (int i = 0; i < count; ++i)
+        pixels[i] = F::Widen(row[i]);
+}
 } // namespace
 
 std::vector<uint32_t> CursorManager::BuiltInSheet()
@@ -90,6 +104,42 @@ CursorManager::CursorManager()
     mSheet = BuiltInSheet();
     mSheetWidth = kSheetWidth;
     mSheetHeight = kFrameSize;
+    BuildRuns();
+}
+
+void CursorManager::SetSpanDevice(SoftwareDevice* device)
+{
+    std::lock_guard<std::recursive_mutex> hold(mLock);
+    mSpanDevice = device;
+}
+
+// Texels of alpha 5 or less lie outside every run and are never drawn; the runs' fainter texels are left
+// to the cursor rows' own threshold.
+void CursorManager::BuildRuns()
+{
+    for (int frame = 0; frame < kFrameCount; ++frame)
+    {
+        std::vector<Run>& runs = mRuns[frame];
+        runs.clear();
+        for (int y = 0; y < kFrameSize; ++y)
+        {
+            const uint32_t* row = mSheet.data() + static_cast<size_t>(y) * kSheetWidth +
+                                  static_cast<size_t>(frame * kFrameSize);
+            int x = 0;
+            while (x < kFrameSize)
+            {
+                if ((row[x] >> 24) <= 5u)
+                {
+                    ++x;
+                    continue;
+                }
+                const int start = x;
+                while (x < kFrameSize && (row[x] >> 24) > 5u)
+                    ++x;
+                runs.push_back(Run{start, y, x - start});
+            }
+        }
+    }
 }
 
 CursorManager::~CursorManager()
@@ -111,11 +161,11 @@ void CursorManager::LoadSheet()
     std::lock_guard<std::recursive_mutex> hold(mLock);
     // A sheet that cannot be loaded, or of another size, shows no cursor rather than a cut one.
     mSheet.assign(static_cast<size_t>(kSheetWidth) * kFrameSize, kClear);
-    if (image.IsEmpty() || image.mWidth != kSheetWidth || image.mHeight != kFrameSize)
-        return;
-    for (int y = 0; y < kFrameSize; ++y)
-        for (int x = 0; x < kSheetWidth; ++x)
-            mSheet[static_cast<size_t>(y) * kSheetWidth + static_cast<size_t>(x)] = image.GetPixel(x, y);
+    if (!image.IsEmpty() && image.mWidth == kSheetWidth && image.mHeight == kFrameSize)
+        for (int y = 0; y < kFrameSize; ++y)
+            for (int x = 0; x < kSheetWidth; ++x)
+                mSheet[static_cast<size_t>(y) * kSheetWidth + static_cast<size_t>(x)] = image.GetPixel(x, y);
+    BuildRuns();
 }
 
 void CursorManager::StartThread()
@@ -216,24 +266,38 @@ void CursorManager::Compose()
     mComposedCursor = mCurrent;
     if (!mComposedVisible)
         return;
+    PixelFamilyId family;
+    if (mSpanDevice == nullptr || !mSpanDevice->CursorFamily(family))
+        return;
     const int left = mComposedX - kFrameSize / 2;
     const int top = mComposedY + kHotSpotLift - kFrameSize / 2;
     const int sheetLeft = mComposedCursor * kFrameSize;
-    for (int y = 0; y < kFrameSize; ++y)
+    for (const Run& run : mRuns[mComposedCursor])
     {
-        const int sy = top + y;
-        if (sy < 0 || sy >= mHeight)
+        const int sy = top + run.y;
+        const int from = std::max(left + run.x, 0);
+        const int to = std::min(left + run.x + run.count, mWidth);
+        if (sy < 0 || sy >= mHeight || from >= to)
             continue;
-        for (int x = 0; x < kFrameSize; ++x)
+        uint32_t* pixels =
+            mShown.data() + static_cast<size_t>(sy) * static_cast<size_t>(mWidth) + static_cast<size_t>(from);
+        const uint32_t* texels = mSheet.data() + static_cast<size_t>(run.y) * kSheetWidth +
+                                 static_cast<size_t>(sheetLeft + from - left);
+        const int count = to - from;
+        switch (family)
         {
-            const int sx = left + x;
-            if (sx < 0 || sx >= mWidth)
-                continue;
-            const uint32_t p =
-                mSheet[static_cast<size_t>(y) * kSheetWidth + static_cast<size_t>(sheetLeft + x)];
-            if ((p >> 24) != 0)
-                mShown[static_cast<size_t>(sy) * static_cast<size_t>(mWidth) + static_cast<size_t>(sx)] =
-                    p & 0xFFFFFFu;
+        case PixelFamilyId::Family32:
+            mSpanDevice->BlitCursorSpan(pixels, texels, count, true);
+            // The frame is shown as XRGB: stored texels bring their alpha byte along.
+            for (int i = 0; i < count; ++i)
+                pixels[i] &= 0xFFFFFFu;
+            break;
+        case PixelFamilyId::Family565:
+            DrawRun<Family565>(*mSpanDevice, pixels, texels, count);
+            break;
+        case PixelFamilyId::Family555:
+            DrawRun<Family555>(*mSpanDevice, pixels, texels, count);
+            break;
         }
     }
 }

@@ -11,6 +11,8 @@
 #include <mutex>
 #include <vector>
 
+class SoftwareDevice;
+
 class CursorManager
 {
 public:
@@ -26,6 +28,9 @@ public:
 
     // Takes "Textures\\customcursors" in place of the built-in sheet when such a picture exists.
     void LoadSheet();
+    // The renderer whose cursor rows draw the pictures, in the display format it publishes. Without one
+    // (or before it knows a format) no cursor is drawn.
+    void SetSpanDevice(SoftwareDevice* device);
     void StartThread();
     // Ends the thread and waits for it; safe to call more than once.
     virtual void Stop();
@@ -62,6 +67,12 @@ public:
     static std::vector<uint32_t> BuiltInSheet();
 
 private:
+    // A run of texels of one frame row that are drawn: their alpha is above 5.
+    struct Run
+    {
+        int x, y, count;
+    };
+    void BuildRuns();
     void Compose();
     void RunLoop();
 
@@ -74,6 +85,8 @@ private:
     std::atomic<int> mCurrent{0};
     std::atomic<bool> mVisible{false};
     std::vector<uint32_t> mSheet;
+    std::vector<Run> mRuns[kFrameCount];
+    SoftwareDevice* mSpanDevice = nullptr;
     int mSheetWidth = 0;
     int mSheetHeight = 0;
     std::vector<uint32_t> mFrame;

@@ -8,6 +8,9 @@
 #include "engine/graphics/Texture.h"
 #include "engine/graphics/TextureSplatter.h"
 #include "platform/Device3D.h"
+#include "platform/MessageBox.h"
+#include "platform/System.h"
+#include "platform/Thread.h"
 #include "platform/Window.h"
 
 #include <algorithm>
@@ -22,6 +25,7 @@ std::atomic<bool> gDeviceAlive{false};
 Graphics::Graphics()
 {
     mSoftwareDevice.SetHost(this);
+    mCursorManager.SetSpanDevice(&mSoftwareDevice);
     Reset();
     gDeviceAlive = true;
 }
@@ -201,6 +205,12 @@ bool Graphics::Init(plat::WindowHandle window)
     ++mModeChangeDepth;
     CreateDisplay();
     --mModeChangeDepth;
+    // Read off the window once the display has given it its style: the window manager's title bar and
+    // the borders above and below, or the layer's estimate where there is nothing to read (full screen,
+    // no window manager).
+    plat::FrameExtents frame;
+    mCaptionHeight = plat::GetWindowFrameExtents(mWindow, frame) ? frame.top + frame.bottom
+                                                                 : plat::kEstimatedCaptionHeight;
     mUseSplatter = mSafeMode ||
                    (mMaxTextureSize.x >= 2048.0f && mMaxTextureSize.y >= 2048.0f && GetVideoMemoryMB() >= 20);
     mInitialised = true;
@@ -244,7 +254,7 @@ void Graphics::CreateDisplay()
     options.fullscreen = mFullscreen;
     options.hardware = !mSafeMode;
     options.format = DisplayFormat();
-    int32_t hr = mDisplay.Open(mWindow, options);
+    int32_t hr = OpenDisplay(options);
     if (hr == plat::DD_OK && !mSafeMode && mDisplay.Device() == nullptr)
     {
         // No 3D device: this display is made in safe mode instead, so the screen never stays blank.
@@ -258,13 +268,21 @@ void Graphics::CreateDisplay()
         options.height = mHeight;
         options.hardware = false;
         options.format = DisplayFormat();
-        hr = mDisplay.Open(mWindow, options);
+        hr = OpenDisplay(options);
     }
-    if (hr != plat::DD_OK || mDisplay.RenderSurface() == nullptr)
+    if (hr != plat::DD_OK)
     {
-        mDisplay.Close();
-        gDebugLog.Log("Error[mDirectDraw->CreateSurface(2)]: %s", ErrorName(hr).c_str());
-        return;
+        gDebugLog.Log("Error[mDirectDraw->CreateSurface(1)]: %s", ErrorName(hr).c_str());
+        EndWithDisplayError(
+            "Failed: mDirectDraw->CreateSurface().  A primary surface could not be created.  The program "
+            "cannot continue.");
+    }
+    if (mDisplay.RenderSurface() == nullptr)
+    {
+        gDebugLog.Log("Error[mDirectDraw->CreateSurface(2)]: %s", ErrorName(plat::DDERR_GENERIC).c_str());
+        EndWithDisplayError(
+            "Failed: mDirectDraw->CreateSurface().  A render surface could not be created.  The program "
+            "cannot continue.");
     }
     mDevice = mDisplay.Device();
     mRenderSurface = mDisplay.RenderSurface();
@@ -277,9 +295,14 @@ void Graphics::CreateDisplay()
         else
             mSoftwareDevice.SetDisplayDesc(mDisplayDesc);
     }
-    // A new display starts black; the game does not clear every frame.
     mRenderSurface->Fill(0, nullptr);
     mPixels.assign(static_cast<size_t>(mWidth) * static_cast<size_t>(mHeight), 0u);
+    if (mDevice != nullptr)
+    {
+        // The game does not clear every frame: what it never draws on a new target stays opaque white.
+        mDevice->Clear(0xFFFFFFFFu, 1.0f, 0);
+        mPixelsStale = true;
+    }
     SetWindowStyle();
     SetLogicalSize(mLogicalWidth, mLogicalHeight);
     mPresentCount = 0;
@@ -306,6 +329,27 @@ void Graphics::CreateDisplay()
         mQuadBuffer->Create(25, false);
     }
     mInitialised = true;
+}
+
+int32_t Graphics::OpenDisplay(const plat::DisplayOptions& options)
+{
+    int32_t hr = plat::DDERR_GENERIC;
+    for (int attempt = 0; attempt < 3; ++attempt)
+    {
+        if (attempt > 0)
+            plat::Sleep(500);
+        hr = mDisplay.Open(mWindow, options);
+        if (hr == plat::DD_OK)
+            break;
+    }
+    return hr;
+}
+
+void Graphics::EndWithDisplayError(const char* text)
+{
+    mDisplay.Close();
+    plat::ShowMessageBox(mWindow, text, "DirectX Error", plat::BoxButtons::Ok);
+    plat::ExitProcess(0);
 }
 
 void Graphics::SetWindowStyle()

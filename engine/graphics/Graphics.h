@@ -312,6 +312,10 @@ private:
     void ClearStacks();
     void ClearDisplayModes();
     plat::PixelFormat DisplayFormat() const;
+    // The display for the options, three attempts half a second apart; the last result.
+    int32_t OpenDisplay(const plat::DisplayOptions& options);
+    // A display that cannot be made: the box, then the process ends.
+    [[noreturn]] void EndWithDisplayError(const char* text);
     void ShowRenderSurface();
     void SetClipPlanes();
     void DeviceDraw(uint32_t type, uint32_t format, const void* vertices, int count);

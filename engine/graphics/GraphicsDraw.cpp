@@ -367,6 +367,8 @@ void Graphics::SetMaterial(const Material& m)
                 mDevice->SetTexture(0, t->mSurface);
                 mDevice->SetTextureStageState(0, plat::TSS_MIPFILTER, plat::TFILTER_NONE);
             }
+            // Filtering past a clamped picture's edge must not fetch texels from its opposite edge.
+            SetTextureAddress(t->mAddressMode);
             if (mSafeMode)
                 mSoftwareDevice.SetTexture(t);
             mCurrentTexture = t->mSurface;

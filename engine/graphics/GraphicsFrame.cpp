@@ -4,6 +4,7 @@
 #include "engine/graphics/GraphicDevice.h"
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/MatrixMath.h"
+#include "engine/softrender/PixelFamily.h"
 #include "platform/Device3D.h"
 #include "platform/Window.h"
 
@@ -176,18 +177,7 @@ void Graphics::ShowRenderSurface()
             }
             uint16_t p = 0;
             std::memcpy(&p, row + static_cast<size_t>(x) * 2, 2);
-            uint32_t r, g, b;
-            if (src.greenMask == 0x07E0u)
-            {
-                r = (p >> 11) & 0x1F, g = (p >> 5) & 0x3F, b = p & 0x1F;
-                r = (r << 3) | (r >> 2), g = (g << 2) | (g >> 4), b = (b << 3) | (b >> 2);
-            }
-            else
-            {
-                r = (p >> 10) & 0x1F, g = (p >> 5) & 0x1F, b = p & 0x1F;
-                r = (r << 3) | (r >> 2), g = (g << 3) | (g >> 2), b = (b << 3) | (b >> 2);
-            }
-            out[x] = (r << 16) | (g << 8) | b;
+            out[x] = src.greenMask == 0x07E0u ? Family565::Widen(p) : Family555::Widen(p);
         }
     }
 }

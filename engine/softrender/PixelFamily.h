@@ -19,6 +19,7 @@ struct Family32
     static Pixel Pack(uint32_t rgb) { return rgb & 0xFFFFFFu; }
     static Pixel Texel(uint32_t argb) { return argb; }
     static Pixel Blend(Pixel d, uint32_t rgb, uint32_t w) { return ScaleRgb(d, 255 - w) + ScaleRgb(rgb, w); }
+    static uint32_t Widen(Pixel p) { return p & 0xFFFFFFu; }
 };
 
 struct Family565
@@ -35,6 +36,12 @@ struct Family565
         const uint32_t dst = ((((d & 0xF81Fu) * v) >> 5) & 0xF81Fu) | ((((d & 0x07E0u) * v) >> 5) & 0x07E0u);
         return static_cast<Pixel>(dst + Pack(ScaleRgb(rgb, w)));
     }
+    // To 8 bits a channel by repeating each field's top bits, so that Pack gives the pixel back.
+    static uint32_t Widen(Pixel p)
+    {
+        const uint32_t r = (p >> 11) & 0x1Fu, g = (p >> 5) & 0x3Fu, b = p & 0x1Fu;
+        return (((r << 3) | (r >> 2)) << 16) | (((g << 2) | (g >> 4)) << 8) | (b << 3) | (b >> 2);
+    }
 };
 
 struct Family555
@@ -50,6 +57,11 @@ struct Family555
         const uint32_t v = (255 - w) >> 3;
         const uint32_t dst = ((((d & 0x7C1Fu) * v) >> 5) & 0x7C1Fu) | ((((d & 0x03E0u) * v) >> 5) & 0x03E0u);
         return static_cast<Pixel>(dst + Pack(ScaleRgb(rgb, w)));
+    }
+    static uint32_t Widen(Pixel p)
+    {
+        const uint32_t r = (p >> 10) & 0x1Fu, g = (p >> 5) & 0x1Fu, b = p & 0x1Fu;
+        return (((r << 3) | (r >> 2)) << 16) | (((g << 3) | (g >> 2)) << 8) | (b << 3) | (b >> 2);
     }
 };
 

@@ -773,3 +773,14 @@ void SoftwareDevice::BlitCursorSpan(void* dst, const uint32_t* src, int count, b
     }
     SpanFor(static_cast<PixelFamilyId>(family), false, hasAlpha)(dst, src, count, DrawColor{});
 }
+
+bool SoftwareDevice::CursorFamily(PixelFamilyId& family) const
+{
+    const int published = mCursorFamily.load();
+    if (published < 0)
+    {
+        return false;
+    }
+    family = static_cast<PixelFamilyId>(published);
+    return true;
+}

@@ -60,6 +60,8 @@ public:
     void BlitSpan(void* dst, const uint32_t* src, int count, bool srcHasAlpha);
     // Safe on the cursor thread: reads only the published pixel format.
     void BlitCursorSpan(void* dst, const uint32_t* src, int count, bool hasAlpha);
+    // The published display format the cursor rows draw in; false while there is none they can draw.
+    bool CursorFamily(PixelFamilyId& family) const;
 
     int ClipMinX(ClipVertex* const* in, ClipVertex** out, float bound);
     int ClipMaxX(ClipVertex* const* in, ClipVertex** out, float bound);

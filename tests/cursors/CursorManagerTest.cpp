@@ -3,6 +3,7 @@
 #include "engine/graphics/CursorManager.h"
 #include "engine/App.h"
 #include "engine/graphics/Graphics.h"
+#include "engine/softrender/SoftwareDevice.h"
 #include "images/PictureFiles.h"
 #include "platform/Window.h"
 #include "support/Scenario.h"
@@ -34,6 +35,20 @@ std::vector<uint32_t> Ground()
         frame[static_cast<size_t>(i)] = kGround + static_cast<uint32_t>(i % 7);
     return frame;
 }
+
+// A manager drawing its rows through a renderer that publishes the display format.
+struct Manager
+{
+    explicit Manager(plat::PixelFormat format = plat::PixelFormat::Xrgb8888)
+    {
+        plat::SurfaceDesc display;
+        plat::DescribeFormat(format, display);
+        device.SetDisplayDesc(display);
+        m.SetSpanDevice(&device);
+    }
+    SoftwareDevice device;
+    CursorManager m;
+};
 
 // Pixels that differ from the clean frame, and whether all of them lie in the cursor's cell at (x, y).
 int ChangedOutside(const CursorManager& m, const std::vector<uint32_t>& clean, int x, int y, int* changed)
@@ -81,7 +96,8 @@ TEST(CursorManagerTest, BuiltInSheetHoldsFiveDistinctPicturesAndTheArrowTip)
 
 TEST(CursorManagerTest, MovingRestoresWhatTheCursorCoveredAndLeavesNoTrail)
 {
-    CursorManager m;
+    Manager manager;
+    CursorManager& m = manager.m;
     const std::vector<uint32_t> clean = Ground();
     m.SetVisible(true);
     m.PublishPointer(40, 30);
@@ -117,7 +133,8 @@ TEST(CursorManagerTest, MovingRestoresWhatTheCursorCoveredAndLeavesNoTrail)
 
 TEST(CursorManagerTest, ShapeAndVisibilityChangesRecompose)
 {
-    CursorManager m;
+    Manager manager;
+    CursorManager& m = manager.m;
     const std::vector<uint32_t> clean = Ground();
     m.SetVisible(true);
     m.PublishPointer(50, 40);
@@ -165,7 +182,8 @@ TEST(CursorManagerTest, SheetFileReplacesTheBuiltInPictures)
     std::filesystem::create_directories(folder.Real("Textures"));
     pictures::WriteFile(folder.Real("Textures/customcursors.png"), SheetPng(320, 64));
     {
-        CursorManager m;
+        Manager manager;
+        CursorManager& m = manager.m;
         m.LoadSheet();
         EXPECT_EQ(m.Sheet()[28 * 320 + 31], 0xFFFF0000u);
         EXPECT_EQ(m.Sheet()[28 * 320 + 32] >> 24, 0u);
@@ -185,6 +203,76 @@ TEST(CursorManagerTest, SheetFileReplacesTheBuiltInPictures)
         for (uint32_t p : m.Sheet())
             ASSERT_EQ(p >> 24, 0u);
     }
+}
+
+// Frame 0's row 28 from (31, 28) on: texel alphas 128, 8, 6 and 5 in black, then 240 in red.
+pictures::Bytes SoftSheetPng()
+{
+    pictures::PngDesc desc;
+    desc.width = 320;
+    desc.height = 64;
+    desc.colorType = PNG_COLOR_TYPE_RGB_ALPHA;
+    const uint8_t texels[][4] = {{0, 0, 0, 128}, {0, 0, 0, 8}, {0, 0, 0, 6}, {0, 0, 0, 5}, {255, 0, 0, 240}};
+    for (int y = 0; y < 64; ++y)
+    {
+        pictures::Bytes row(320 * 4, 0);
+        for (size_t i = 0; y == 28 && i < std::size(texels); ++i)
+            std::copy(texels[i], texels[i] + 4, row.begin() + static_cast<long>((31 + i) * 4));
+        desc.rows.push_back(row);
+    }
+    return pictures::EncodePng(desc);
+}
+
+// Over a white frame in each display format: a half-transparent texel blends (a 16-bit display keeps 5 bits
+// of the frame's weight, as on its own surface), texels of alpha 8 or less leave the frame alone and one of
+// 240 is stored.
+TEST(CursorManagerTest, TexelsBlendByTheirAlphaInTheDisplayFormat)
+{
+    testing_support::TempFolder folder;
+    std::filesystem::create_directories(folder.Real("Textures"));
+    pictures::WriteFile(folder.Real("Textures/customcursors.png"), SoftSheetPng());
+    const struct
+    {
+        plat::PixelFormat format;
+        uint32_t halfBlack;
+    } cases[] = {
+        // 255 x 127 >> 8 = 126; 16-bit: fields x ((255 - 128) >> 3) >> 5 = 14 (29 for green's 6 bits),
+        // widened.
+        {plat::PixelFormat::Xrgb8888, 0x7E7E7Eu},
+        {plat::PixelFormat::Rgb565, 0x737573u},
+        {plat::PixelFormat::Rgb555, 0x737373u},
+    };
+    const std::vector<uint32_t> white(kW * kH, 0xFFFFFFu);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(static_cast<int>(c.format));
+        Manager manager(c.format);
+        CursorManager& m = manager.m;
+        m.LoadSheet();
+        m.SetVisible(true);
+        m.PublishPointer(40, 30);
+        m.TakeFrame(white.data(), kW, kH);
+        const uint32_t* row = m.Shown().data() + 29 * kW;
+        EXPECT_EQ(row[39], c.halfBlack);
+        EXPECT_EQ(row[40], 0xFFFFFFu);
+        EXPECT_EQ(row[41], 0xFFFFFFu);
+        EXPECT_EQ(row[42], 0xFFFFFFu);
+        EXPECT_EQ(row[43], 0xFF0000u);
+        int changed = 0;
+        EXPECT_EQ(ChangedOutside(m, white, 40, 30, &changed), 0);
+        EXPECT_EQ(changed, 2);
+    }
+}
+
+// Without a display format to draw in, nothing is drawn.
+TEST(CursorManagerTest, NoCursorWithoutADisplayFormat)
+{
+    CursorManager m;
+    const std::vector<uint32_t> clean = Ground();
+    m.SetVisible(true);
+    m.PublishPointer(40, 30);
+    m.TakeFrame(clean.data(), kW, kH);
+    EXPECT_EQ(m.Shown(), clean);
 }
 
 // In safe mode and on the 3D device (whose persistent target must never carry the cursor).

@@ -185,6 +185,58 @@ TEST_P(SceneTest, SafeModeSceneMatchesItsGoldenPixels)
         EXPECT_EQ(gGraphics.PixelAt(p.first, p.second), 0u);
 }
 
+// The edges of a safe-mode frame. Triangles never reach the display's last column and row (the fill rule);
+// the clear, which ignores clipping, covers them on the renderer's surface. Presenting then paints the
+// outermost ring black; everything just inside shows what was drawn.
+TEST_P(SceneTest, SafeModeFrameEdges)
+{
+    gGraphics.Clear(0.0f, 1.0f, 0.0f);
+    gGraphics.SetColor(1.0f, 0.0f, 0.0f, 1.0f);
+    gGraphics.FillRect(0, 0, 800, 600);
+    gGraphics.ResetColor();
+    const plat::SurfaceDesc& desc = gGraphics.mSoftwareDevice.mSurfaceDesc;
+    const auto drawn = [&](int x, int y)
+    {
+        const uint8_t* at = static_cast<const uint8_t*>(gGraphics.mSoftwareDevice.mPixels) + y * desc.pitch +
+                            x * static_cast<int>(desc.bitCount / 8);
+        uint32_t p = 0;
+        std::memcpy(&p, at, desc.bitCount / 8);
+        return p;
+    };
+    const uint32_t red = gGraphics.PackColor(255, 0, 0);
+    const uint32_t green = gGraphics.PackColor(0, 255, 0);
+    for (int i = 0; i < 639; i += 71)
+    {
+        EXPECT_EQ(drawn(i, 478), red) << i;
+        EXPECT_EQ(drawn(i, 479), green) << i;
+    }
+    for (int i = 0; i < 480; i += 53)
+    {
+        EXPECT_EQ(drawn(638, i), red) << i;
+        EXPECT_EQ(drawn(639, i), green) << i;
+    }
+    EXPECT_EQ(drawn(0, 0), red);
+    gGraphics.EndFrame();
+    gGraphics.Present();
+    EXPECT_TRUE(Scenario::Screenshot(gShotFolder + "/edges_" + std::to_string(static_cast<int>(GetParam())) +
+                                     ".png"));
+    int ring = 0;
+    int inside = 0;
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x)
+        {
+            const bool outermost = x == 0 || y == 0 || x == 639 || y == 479;
+            if (!outermost && x != 1 && y != 1 && x != 638 && y != 478)
+                continue;
+            if (outermost)
+                ring += gGraphics.PixelAt(x, y) == 0u ? 0 : 1;
+            else
+                inside += gGraphics.PixelAt(x, y) == 0xFF0000u ? 0 : 1;
+        }
+    EXPECT_EQ(ring, 0) << "outermost pixels not black";
+    EXPECT_EQ(inside, 0) << "pixels just inside the ring not as drawn";
+}
+
 // The same scene on the 3D device (llvmpipe) against safe mode's 32-bit picture, channel by channel. The
 // device needs a window made for OpenGL, so this drives the graphics device on one without an App.
 class HardwareSceneTest : public testing::Test

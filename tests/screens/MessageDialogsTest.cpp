@@ -11,6 +11,7 @@
 #include "game/ReallyQuitDialog.h"
 #include "game/YesNoDialog.h"
 #include "platform/Messages.h"
+#include "platform/Window.h"
 #include "support/GameTree.h"
 #include "support/Scenario.h"
 
@@ -21,7 +22,9 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 
 using testing_support::Scenario;
 
@@ -206,6 +209,54 @@ protected:
             for (float x = x0; x < x1; x += 1.0f)
                 h = (h ^ PixelAtLogical(x, y)) * 1099511628211ull;
         return h;
+    }
+
+    // The program-drawn cursor at a logical point over what is on screen, written as a picture. The game's
+    // cursor sheet has soft edges: its half-transparent texels must show blended with the frame, neither
+    // the frame's pixel nor the texel's own colour.
+    void ShotWithCursor(const std::string& shot, float x, float y)
+    {
+        plat::ScreenRect client;
+        ASSERT_TRUE(plat::GetClientRectOnScreen(gGraphics.mWindow, client));
+        const int px = static_cast<int>(x * gGraphics.mScaleWidth);
+        const int py = static_cast<int>(y * gGraphics.mScaleHeight);
+        plat::OverridePointerPosition(true, client.left + px, client.top + py);
+        gGraphics.SetUseCustomCursors(true);
+        mScenario.Advance(10);
+        std::vector<uint32_t> shown;
+        std::vector<uint32_t> sheet;
+        int cursor = 0;
+        {
+            std::lock_guard<std::recursive_mutex> hold(gGraphics.mCursorManager.Mutex());
+            shown = gGraphics.mCursorManager.Shown();
+            sheet = gGraphics.mCursorManager.Sheet();
+            cursor = gGraphics.mCursorManager.Current();
+        }
+        const uint32_t* frame = gGraphics.Pixels();
+        gGraphics.SetUseCustomCursors(false);
+        plat::OverridePointerPosition(false);
+        ASSERT_NE(frame, nullptr);
+        ASSERT_EQ(shown.size(), static_cast<size_t>(gGraphics.mWidth * gGraphics.mHeight));
+        EXPECT_TRUE(Scenario::WritePng(shot, shown.data(), gGraphics.mWidth, gGraphics.mHeight)) << shot;
+        int soft = 0;
+        int blended = 0;
+        for (int ty = 0; ty < 64; ++ty)
+            for (int tx = 0; tx < 64; ++tx)
+            {
+                const uint32_t texel = sheet[static_cast<size_t>(ty * 320 + cursor * 64 + tx)];
+                const uint32_t alpha = texel >> 24;
+                const int sx = px - 32 + tx;
+                const int sy = py + 3 - 32 + ty;
+                if (alpha <= 8 || alpha >= 240 || sx < 0 || sy < 0 || sx >= gGraphics.mWidth ||
+                    sy >= gGraphics.mHeight)
+                    continue;
+                const size_t i = static_cast<size_t>(sy * gGraphics.mWidth + sx);
+                ++soft;
+                blended += shown[i] != frame[i] && shown[i] != (texel & 0xFFFFFFu) ? 1 : 0;
+            }
+        EXPECT_GT(soft, 20) << "the cursor picture has soft edges";
+        EXPECT_GE(blended * 10, soft * 9)
+            << blended << " of " << soft << " soft texels blended; see " << shot;
     }
 
     Scenario mScenario;
@@ -423,6 +474,7 @@ TEST_F(MessageDialogsTest, QuestionWithPictureAndWrappedText)
     for (int i = 0; i < 20; ++i)
         mScenario.Advance(10);
     ASSERT_TRUE(Scenario::Screenshot(gShotFolder + "/MessageDialogs_YesNo.png"));
+    ShotWithCursor(gShotFolder + "/MessageDialogs_YesNo_cursor.png", 250, 250);
 
     // The game's backdrop (0.18, 0.36, 0.62) under the veil (0, 0, 0.25) at 0.76.
     EXPECT_TRUE(Near(PixelAtLogical(10, 10), 11, 22, 86, 6)) << std::hex << PixelAtLogical(10, 10);
@@ -474,6 +526,7 @@ TEST_F(MessageDialogsHardwareTest, VeilPanelAndButtonsAreDrawn)
     EXPECT_NE(PixelAtLogical(477, 406), PixelAtLogical(180, 300));
     EXPECT_NE(PixelAtLogical(400, 190), PixelAtLogical(180, 300));
     ASSERT_TRUE(Scenario::Screenshot(gShotFolder + "/MessageDialogs_ReallyQuit_3D.png"));
+    ShotWithCursor(gShotFolder + "/MessageDialogs_ReallyQuit_3D_cursor.png", 250, 250);
     question->Kill();
     UpdatesUntilGone(question);
 }

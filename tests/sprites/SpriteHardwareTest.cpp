@@ -260,3 +260,36 @@ TEST_F(SpriteHardwareTest, HardwareModeMatchesSafeModeWithinTolerance)
 }
 
 } // namespace
+
+// A sprite asks for its texture to be clamped: drawn larger with linear filtering, its edge columns show
+// only their own colour, never the opposite edge's wrapped round.
+TEST_F(SpriteHardwareTest, ScaledSpriteEdgesDoNotBleedOnTheDevice)
+{
+    Open(false);
+    ASSERT_NE(gGraphics.mDevice, nullptr);
+    Image halves;
+    halves.Create(16, 16);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            *halves.GetPixelPtr(x, y) = x < 8 ? 0xFFFF0000u : 0xFF0000FFu;
+    Sprite sprite;
+    sprite.SetImage(halves);
+    ASSERT_TRUE(sprite.IsReady());
+    ASSERT_FALSE(sprite.mTexture->mInAtlas);
+    gGraphics.BeginFrame();
+    gGraphics.Clear(0.0f, 0.0f, 0.0f);
+    // Four times larger on the display (0.8 x 5): physical columns 288 to 351, rows 208 to 271.
+    sprite.DrawRotated(400, 300, 0.0f, 5.0f);
+    gGraphics.EndFrame();
+    gGraphics.Present();
+    EXPECT_TRUE(Scenario::Screenshot(gShotFolder + "/sprite_edges_hardware.png"));
+    EXPECT_EQ(gGraphics.mAddressState, 2);
+    for (int y = 212; y < 268; y += 5)
+    {
+        const uint32_t left = gGraphics.PixelAt(288, y);
+        const uint32_t right = gGraphics.PixelAt(351, y);
+        EXPECT_EQ(left, 0xFF0000u) << "left edge at row " << y << ": 0x" << std::hex << left;
+        EXPECT_EQ(right, 0x0000FFu) << "right edge at row " << y << ": 0x" << std::hex << right;
+    }
+    sprite.Free();
+}

@@ -42,6 +42,25 @@ void Put(const char* name, bool had, const std::string& old)
         unsetenv(name);
 }
 
+// Ends a child: politely, then for good after a bound.
+void EndChild(pid_t& pid)
+{
+    if (pid <= 0)
+        return;
+    kill(pid, SIGTERM);
+    const auto deadline = std::chrono::steady_clock::now() + kStopBound;
+    int status = 0;
+    pid_t gone = 0;
+    while ((gone = waitpid(pid, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (gone == 0)
+    {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+    }
+    pid = -1;
+}
+
 } // namespace
 
 XvfbServer::~XvfbServer()
@@ -148,21 +167,8 @@ void XvfbServer::RestoreEnvironment()
 
 void XvfbServer::Stop()
 {
-    if (mPid > 0)
-    {
-        kill(mPid, SIGTERM);
-        const auto deadline = std::chrono::steady_clock::now() + kStopBound;
-        int status = 0;
-        pid_t gone = 0;
-        while ((gone = waitpid(mPid, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        if (gone == 0)
-        {
-            kill(mPid, SIGKILL);
-            waitpid(mPid, &status, 0);
-        }
-        mPid = -1;
-    }
+    EndChild(mManagerPid);
+    EndChild(mPid);
     mDisplay.clear();
     if (!mLogPath.empty())
     {
@@ -170,6 +176,62 @@ void XvfbServer::Stop()
         std::filesystem::remove(mLogPath, ignored);
         mLogPath.clear();
     }
+}
+
+bool XvfbServer::StartWindowManager()
+{
+    if (mPid <= 0 || mManagerPid > 0)
+    {
+        mError = mPid <= 0 ? "no server is running" : "a window manager is already running";
+        return false;
+    }
+    // The manager runs its start-up command once it manages the screen.
+    const std::filesystem::path marker =
+        std::filesystem::temp_directory_path() /
+        ("mopplet-wm-" + std::to_string(getpid()) + mDisplay.substr(1) + ".started");
+    std::error_code ignored;
+    std::filesystem::remove(marker, ignored);
+    std::vector<std::string> args = {"openbox", "--sm-disable", "--startup", "touch " + marker.string()};
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    pid_t pid = -1;
+    // The environment names this server (Start set DISPLAY).
+    const int spawned = posix_spawnp(&pid, "openbox", &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+    {
+        mError = spawned == ENOENT ? "openbox is not installed (scripts/deps.sh installs it)"
+                                   : std::string("openbox could not be started: ") + std::strerror(spawned);
+        return false;
+    }
+    mManagerPid = pid;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStartMs);
+    while (!std::filesystem::exists(marker))
+    {
+        int status = 0;
+        if (waitpid(mManagerPid, &status, WNOHANG) == mManagerPid)
+        {
+            mManagerPid = -1;
+            mError = "openbox ended at start";
+            return false;
+        }
+        if (std::chrono::steady_clock::now() >= deadline)
+        {
+            EndChild(mManagerPid);
+            mError = "openbox did not start within " + std::to_string(kStartMs) + " ms";
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    std::filesystem::remove(marker, ignored);
+    return true;
 }
 
 std::string XvfbServer::ServerOutput() const

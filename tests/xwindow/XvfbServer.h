@@ -18,6 +18,9 @@ public:
 
     // Starts the server and waits (bounded) until it accepts clients. False with the reason in Error.
     bool Start(const std::string& screen = "1024x768x24");
+    // A window manager (openbox) on the running server, until the server stops; waits (bounded) until it
+    // has started. False with the reason in Error.
+    bool StartWindowManager();
     // ":N" while running.
     const std::string& DisplayName() const { return mDisplay; }
     const std::string& Error() const { return mError; }
@@ -28,6 +31,7 @@ private:
     std::string ServerOutput() const;
 
     pid_t mPid = -1;
+    pid_t mManagerPid = -1;
     std::string mDisplay;
     std::string mError;
     std::string mLogPath;
