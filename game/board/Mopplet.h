@@ -50,6 +50,13 @@ public:
     void StopStaring();
     void DrawFace(Point q);
 
+    // The effects of the moods, made into the game screen's effects (MoppletEffects.cpp). A Z puff of the
+    // sleeping piece rises from its eyes; the huge sneeze blows fur off round its cell; the sweet relief
+    // bursts out of a fat piece's middle.
+    void MakeZPuff(float scale);
+    void MakeSneezeExplosion();
+    void MakeReliefBurst();
+
     // The strip frame of the body for the current breathing and stretches (60-frame strips; the fat
     // strips have 30).
     int BodyFrame() const;
