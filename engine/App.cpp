@@ -11,6 +11,7 @@
 #include "engine/Registry.h"
 #include "engine/graphics/FontSprites.h"
 #include "engine/graphics/Graphics.h"
+#include "platform/Files.h"
 #include "platform/Instance.h"
 #include "platform/System.h"
 
@@ -145,6 +146,9 @@ void App::Init(InstanceHandle instance)
         plat::ExitProcess(0);
     }
     mMutex = std::move(instanceLock);
+    // Writes cut short by a kill leave their temporary files behind; those of other running instances stay.
+    if (const int stale = plat::RemoveStaleTemporaryFiles(); stale > 0)
+        gDebugLog.Log("Removed %d temporary files left by unfinished writes", stale);
 
     CreateAppWindow();
     if (mMutex && mNotifyMessage != 0)

@@ -280,13 +280,12 @@ bool CrashReporter::LocateAddress(uint64_t address, char* name, int nameLength, 
         return false;
     if (name && nameLength > 0)
         snprintf(name, static_cast<size_t>(nameLength), "%s", module->path.c_str());
-    static std::map<std::string, std::vector<plat::ElfSection>> cache;
-    auto found = cache.find(module->path);
-    if (found == cache.end())
+    auto found = mSections.find(module->path);
+    if (found == mSections.end())
     {
         std::vector<plat::ElfSection> sections;
         plat::ReadElfSections(module->path, sections);
-        found = cache.emplace(module->path, std::move(sections)).first;
+        found = mSections.emplace(module->path, std::move(sections)).first;
     }
     uint32_t index = 0;
     uint64_t inside = 0;

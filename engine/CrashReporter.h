@@ -7,12 +7,15 @@
 #include "engine/CrashWindow.h"
 #include "engine/String.h"
 #include "engine/WebClient.h"
+#include "platform/Elf.h"
 #include "platform/Fault.h"
 #include "platform/Messages.h"
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 // What the faulting process knew about itself, as the capture recorded it.
@@ -88,6 +91,8 @@ public:
 
     // Where a test's modules come from in place of a record.
     std::vector<plat::FaultModule> mModules;
+    // The sections of each module file read so far.
+    std::map<std::string, std::vector<plat::ElfSection>> mSections;
     String mCrashText;
     bool mCloseRequested = false;
     std::unique_ptr<WebClient> mWebClient;

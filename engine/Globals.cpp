@@ -1,5 +1,6 @@
 // The engine's singletons, built in this order and destroyed in reverse. The first object moves the
-// process into the executable's folder, so the log file and every relative name land there.
+// process into the executable's folder, where what ships with the game is read, and makes the user's data
+// folder, where the log and everything the program writes go.
 #include "engine/Audio.h"
 #include "engine/CrashReporter.h"
 #include "engine/DebugLog.h"
@@ -13,13 +14,36 @@
 
 namespace
 {
+constexpr const char kDataFolderName[] = "mopplet-prime";
+
 struct EnterProgramFolder
 {
-    EnterProgramFolder() { plat::EnterExecutableFolder(); }
+    EnterProgramFolder()
+    {
+        plat::EnterExecutableFolder();
+        mDataFolderMade = plat::EnterUserDataFolder(kDataFolderName);
+    }
+    bool mDataFolderMade = false;
 } gEnterProgramFolder;
 } // namespace
 
 DebugLog gDebugLog;
+
+namespace
+{
+struct NoteDataFolder
+{
+    NoteDataFolder()
+    {
+        if (!gEnterProgramFolder.mDataFolderMade)
+            gDebugLog.Log(
+                "The data folder %s could not be made under XDG_DATA_HOME or HOME; files are written "
+                "to the program folder",
+                kDataFolderName);
+    }
+} gNoteDataFolder;
+} // namespace
+
 Random gRandom;
 // Constant-initialised, so they serve even before dynamic initialisation reaches them.
 constinit Math gMath;

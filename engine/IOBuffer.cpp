@@ -22,16 +22,21 @@ void IOBuffer::Clear()
     mFailed = false;
 }
 
-bool IOBuffer::LoadFile(const char* path)
+bool IOBuffer::LoadFile(const char* path, bool* unreadable)
 {
     Clear();
+    if (unreadable != nullptr)
+        *unreadable = false;
     if (path == nullptr)
         return false;
     std::vector<uint8_t> bytes;
-    if (!plat::ReadWholeFile(path, bytes) || bytes.empty())
-        return false;
+    plat::ReadFailure failure = plat::ReadFailure::None;
+    const bool read = plat::ReadWholeFile(path, bytes, &failure);
     // Records and settings are small; anything that does not fit an int is not ours.
-    if (bytes.size() > 0x7FFFFFFFu)
+    const bool tooLarge = bytes.size() > 0x7FFFFFFFu;
+    if (unreadable != nullptr)
+        *unreadable = failure == plat::ReadFailure::Unreadable || tooLarge;
+    if (!read || bytes.empty() || tooLarge)
         return false;
     SetData(bytes.data(), static_cast<int>(bytes.size()));
     return true;

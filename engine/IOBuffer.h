@@ -21,8 +21,9 @@ public:
     IOBuffer& operator=(const IOBuffer&) = delete;
 
     // Replaces the content by the whole file, position 0. False (and empty) when the file is missing,
-    // unreadable or empty.
-    bool LoadFile(const char* path);
+    // unreadable or empty; unreadable, when given, tells a file that is there but could not be read (or is
+    // too large to be ours) from one that is missing or empty.
+    bool LoadFile(const char* path, bool* unreadable = nullptr);
     // Writes all mSize bytes atomically: a failed save keeps the old file. Content and position unchanged.
     bool SaveFile(const char* path) const;
     // The content becomes a copy of n bytes (empty when n <= 0 or src is null); position 0.

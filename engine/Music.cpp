@@ -101,10 +101,14 @@ bool Music::Load(const String& file)
         plat::MusicFreeModule(mHandle);
         mHandle = 0;
     }
-    mHandle = plat::MusicLoad(file.c_str());
+    bool cutShort = false;
+    mHandle = plat::MusicLoad(file.c_str(), &cutShort);
+    if (cutShort)
+        gDebugLog.Log("Music file %s is cut off or damaged; it plays only what it holds", file.c_str());
     if (mHandle == 0)
     {
-        gDebugLog.Log("Music Initialization Error: %s", LoadFailureReason(plat::MusicErrorCode()));
+        gDebugLog.Log("Music Initialization Error: %s (%s)", LoadFailureReason(plat::MusicErrorCode()),
+                      file.c_str());
         return false;
     }
     gAudio.AddMusic(this);
@@ -148,6 +152,7 @@ void Music::LoadJukebox(const String& name)
     }
     if (!songFileSeen)
     {
+        gDebugLog.Log("Jukebox %s names no song file: it is missing or not a jukebox", path.c_str());
         String text;
         text.Format("Song file missing or corrupt from jukebox: %s", name.c_str());
         plat::ShowMessageBox(plat::WindowHandle::None, text.c_str(), "Jukebox Load Error",

@@ -2,6 +2,7 @@
 
 #include "engine/DebugLog.h"
 #include "engine/IOBuffer.h"
+#include "platform/Files.h"
 
 #include <cfloat>
 #include <cinttypes>
@@ -9,6 +10,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <set>
 #include <string>
 #include <utility>
 
@@ -35,6 +38,36 @@ bool SameKey(const char* a, const char* b)
 bool IsSpace(char c)
 {
     return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+// Real paths of the settings files found unreadable in this run. Settings are read on the loader thread too.
+std::mutex gKeptLock;
+std::set<std::string>& KeptFiles()
+{
+    static std::set<std::string> files;
+    return files;
+}
+
+// Whether the file must be kept as it is: true when it is unreadable now or was at some time in this run,
+// so a read that fails once cannot let a later save replace it with what little was read.
+bool KeepFile(const char* name, bool unreadableNow)
+{
+    if (!unreadableNow)
+    {
+        std::lock_guard<std::mutex> lock(gKeptLock);
+        if (KeptFiles().empty())
+            return false;
+    }
+    std::string real;
+    if (!plat::ResolvePath(name, real))
+        return unreadableNow;
+    std::lock_guard<std::mutex> lock(gKeptLock);
+    if (!unreadableNow)
+        return KeptFiles().count(real) > 0;
+    if (KeptFiles().insert(real).second)
+        gDebugLog.Log("Settings file %s could not be read; it is kept as it is and not written in this run",
+                      name);
+    return true;
 }
 
 } // namespace
@@ -94,7 +127,10 @@ bool Registry::Load(const char* path)
     std::memcpy(mFileName, name.c_str(), name.size() + 1);
 
     IOBuffer buffer;
-    if (!buffer.LoadFile(mFileName))
+    bool unreadable = false;
+    const bool read = buffer.LoadFile(mFileName, &unreadable);
+    mKeepFile = KeepFile(mFileName, unreadable);
+    if (!read)
         return false;
     int ignored = LoadFromBuffer(buffer);
     if (ignored > 0)
@@ -139,7 +175,7 @@ void Registry::SaveToBuffer(IOBuffer& buffer)
 
 bool Registry::Save()
 {
-    if (mReadOnly || mFileName == nullptr)
+    if (mReadOnly || mKeepFile || mFileName == nullptr)
         return false;
     IOBuffer buffer;
     SaveToBuffer(buffer);
@@ -154,6 +190,7 @@ bool Registry::Close()
     bool saved = Save();
     delete[] mFileName;
     mFileName = nullptr;
+    mKeepFile = false;
     DeleteEntries();
     return saved;
 }

@@ -27,14 +27,16 @@ public:
     Registry(const Registry&) = delete;
     Registry& operator=(const Registry&) = delete;
 
-    // Closes (and so saves) held entries first, remembers path and appends the file's entries. A missing
-    // or unreadable file reads as empty; the result tells whether anything was read.
+    // Closes (and so saves) held entries first, remembers path and appends the file's entries. A missing or
+    // empty file reads as empty and is written fresh. A file that is there but cannot be read reads as
+    // empty too, but is kept as it is: neither this nor any later Registry writes it during this run. The
+    // result tells whether anything was read.
     bool Load(const char* path);
     // Appends the entries of the text from the buffer's position to its end. Returns how many lines that
     // were not empty held no '=' and were dropped.
     int LoadFromBuffer(IOBuffer& buffer);
-    // Writes every entry to the remembered file, replacing it atomically. False when read-only, when no
-    // file is known or when the write failed.
+    // Writes every entry to the remembered file, replacing it atomically. False when read-only, when the
+    // file is kept for being unreadable, when no file is known or when the write failed.
     bool Save();
     // Appends the file text of every entry to the buffer.
     void SaveToBuffer(IOBuffer& buffer);
@@ -69,6 +71,9 @@ public:
     bool mReadOnly = false;
 
 private:
+    // The remembered file could not be read in this run, so it must not be written.
+    bool mKeepFile = false;
+
     RegistryEntry* FindOrAdd(const char* key);
     void DeleteEntries();
 };

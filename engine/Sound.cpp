@@ -2,6 +2,7 @@
 
 #include "engine/App.h"
 #include "engine/Audio.h"
+#include "engine/DebugLog.h"
 #include "engine/IOBuffer.h"
 #include "platform/Files.h"
 #include "platform/MessageBox.h"
@@ -21,9 +22,39 @@ namespace
 constexpr uint32_t kBufferFlags = 0xAA;
 constexpr int64_t kMaxOggBytes = 64 * 1024 * 1024;
 
-void ShowHey(const char* text)
+// The box and the log line both name the file, so the player and the log say which one is bad.
+void ShowHey(const String& file, const char* text)
 {
-    plat::ShowMessageBox(plat::WindowHandle::None, text, "HEY", plat::BoxButtons::Ok);
+    String message;
+    message.Format("%s: %s", text, file.c_str());
+    gDebugLog.Log("%s", message.c_str());
+    plat::ShowMessageBox(plat::WindowHandle::None, message.c_str(), "HEY", plat::BoxButtons::Ok);
+}
+
+// Whether the bytes are a whole Ogg stream: pages one after another to the end, the last one ending
+// a stream. Decoding alone does not tell: a cut-off file decodes up to its last whole page.
+bool OggIsWhole(const std::vector<uint8_t>& bytes)
+{
+    size_t at = 0;
+    bool ended = false;
+    while (at < bytes.size())
+    {
+        const size_t left = bytes.size() - at;
+        if (left < 27 || std::memcmp(bytes.data() + at, "OggS", 4) != 0)
+            return false;
+        const uint8_t flags = bytes[at + 5];
+        const size_t segments = bytes[at + 26];
+        if (left < 27 + segments)
+            return false;
+        size_t body = 0;
+        for (size_t i = 0; i < segments; ++i)
+            body += bytes[at + 27 + i];
+        if (left < 27 + segments + body)
+            return false;
+        ended = (flags & 0x04) != 0;
+        at += 27 + segments + body;
+    }
+    return ended;
 }
 
 uint16_t U16(const uint8_t* p)
@@ -287,6 +318,7 @@ void Sound::Load(const String& name, int copies)
     }
     String text;
     text.Format("Error: Could not load sound: %s", name.c_str());
+    gDebugLog.Log("%s", text.c_str());
     plat::ShowMessageBox(plat::WindowHandle::None, text.c_str(), "Sound Error", plat::BoxButtons::Ok);
 }
 
@@ -311,12 +343,15 @@ void Sound::LoadWav(const String& file, int copies)
         return;
     std::vector<uint8_t> bytes;
     if (!plat::ReadWholeFile(file.c_str(), bytes))
+    {
+        gDebugLog.Log("WAV sound %s could not be read", file.c_str());
         return;
+    }
     const size_t size = bytes.size();
     if (size < 4 || std::memcmp(bytes.data(), "RIFF", 4) != 0)
-        return ShowHey("Could not load WAV sound (1)");
+        return ShowHey(file, "Could not load WAV sound (1)");
     if (size < 12 || std::memcmp(bytes.data() + 8, "WAVE", 4) != 0)
-        return ShowHey("Could not load WAV sound (2)");
+        return ShowHey(file, "Could not load WAV sound (2)");
     // The format fields sit at fixed offsets up to 35; "data" is searched from 34 on.
     size_t dataAt = 0;
     bool found = false;
@@ -328,7 +363,7 @@ void Sound::LoadWav(const String& file, int copies)
             break;
         }
     if (!found)
-        return ShowHey("Could not load sound (3)");
+        return ShowHey(file, "Could not load sound (3)");
 
     plat::WaveFormat format;
     format.formatTag = U16(bytes.data() + 20);
@@ -348,7 +383,7 @@ void Sound::LoadWav(const String& file, int copies)
     plat::BufferDesc desc = Describe(taken, &format);
     plat::SoundBuffer* buffer = nullptr;
     if (gAudio.mDirectSound->CreateSoundBuffer(&desc, &buffer) != plat::kSoundOk || buffer == nullptr)
-        return ShowHey("Could not load sound (4)");
+        return ShowHey(file, "Could not load sound (4)");
     void* p1 = nullptr;
     void* p2 = nullptr;
     uint32_t n1 = 0;
@@ -356,7 +391,7 @@ void Sound::LoadWav(const String& file, int copies)
     if (buffer->Lock(0, 0, &p1, &n1, &p2, &n2, plat::kLockEntireBuffer) != plat::kSoundOk)
     {
         buffer->Release();
-        return ShowHey("Could not load sound (5)");
+        return ShowHey(file, "Could not load sound (5)");
     }
     std::memcpy(p1, bytes.data() + pcmAt, std::min<uint32_t>(n1, taken));
     if (p2 != nullptr && taken > n1)
@@ -364,7 +399,7 @@ void Sound::LoadWav(const String& file, int copies)
     if (buffer->Unlock(p1, n1, p2, n2) != plat::kSoundOk)
     {
         buffer->Release();
-        return ShowHey("Could not load sound (6)");
+        return ShowHey(file, "Could not load sound (6)");
     }
     MakeChannels(buffer, copies);
     bytes.clear();
@@ -378,17 +413,27 @@ void Sound::LoadOgg(const String& file, int copies)
         return;
     std::vector<uint8_t> bytes;
     if (!plat::ReadWholeFile(file.c_str(), bytes))
+    {
+        gDebugLog.Log("Ogg sound %s could not be read", file.c_str());
         return;
+    }
+    const bool whole = OggIsWhole(bytes);
+    const char* cut = whole ? "" : " (cut off or damaged)";
     OggSource source{&bytes};
     ov_callbacks callbacks{OggRead, OggSeek, nullptr, OggTell};
     OggVorbis_File vf;
     if (ov_open_callbacks(&source, &vf, nullptr, 0, callbacks) != 0)
+    {
+        gDebugLog.Log("Ogg sound %s is not an Ogg Vorbis stream%s", file.c_str(), cut);
         return;
+    }
     vorbis_info* info = ov_info(&vf, -1);
     ogg_int64_t total = ov_pcm_total(&vf, -1);
     if (info == nullptr || info->channels < 1 || info->channels > 2 || info->rate < 100 ||
         info->rate > 100000 || total <= 0 || total > kMaxOggBytes / (info->channels * 2))
     {
+        gDebugLog.Log("Ogg sound %s has no usable sound (channels, rate or length out of range)%s",
+                      file.c_str(), cut);
         ov_clear(&vf);
         return;
     }
@@ -405,6 +450,7 @@ void Sound::LoadOgg(const String& file, int copies)
     plat::SoundBuffer* buffer = nullptr;
     if (gAudio.mDirectSound->CreateSoundBuffer(&desc, &buffer) != plat::kSoundOk || buffer == nullptr)
     {
+        gDebugLog.Log("Ogg sound %s: no sound buffer of %u bytes could be made", file.c_str(), count);
         ov_clear(&vf);
         return;
     }
@@ -412,6 +458,7 @@ void Sound::LoadOgg(const String& file, int copies)
     uint32_t n1 = 0;
     if (buffer->Lock(0, count, &p1, &n1, nullptr, nullptr, 0) != plat::kSoundOk)
     {
+        gDebugLog.Log("Ogg sound %s: its sound buffer could not be filled", file.c_str());
         buffer->Release();
         ov_clear(&vf);
         return;
@@ -419,11 +466,12 @@ void Sound::LoadOgg(const String& file, int copies)
     // What decoding does not reach stays silent (the buffer starts zeroed).
     char* out = static_cast<char*>(p1);
     uint32_t filled = 0;
+    long got = 0;
     while (filled < n1)
     {
         int bitstream = 0;
-        long got = ov_read(&vf, out + filled, static_cast<int>(std::min<uint32_t>(n1 - filled, 1 << 30)),
-                           &bitstream);
+        got = ov_read(&vf, out + filled, static_cast<int>(std::min<uint32_t>(n1 - filled, 1 << 30)),
+                      &bitstream);
         if (got <= 0)
             break;
         filled += static_cast<uint32_t>(got);
@@ -431,7 +479,11 @@ void Sound::LoadOgg(const String& file, int copies)
     buffer->Unlock(p1, n1, nullptr, 0);
     MakeChannels(buffer, copies);
     ov_clear(&vf);
-    SaveCache(file, desc, buffer);
+    // What a damaged file gave is played but not cached, so the next start reads the file (and says so).
+    if (!whole || got < 0 || filled < n1)
+        gDebugLog.Log("Ogg sound %s is cut off or damaged; %u of %u bytes decoded", file.c_str(), filled, n1);
+    else
+        SaveCache(file, desc, buffer);
 }
 
 void Sound::SaveCache(const String& name, const plat::BufferDesc& desc, plat::SoundBuffer* buffer)

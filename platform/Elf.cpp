@@ -3,6 +3,9 @@
 #include <cstdio>
 #include <cstring>
 #include <elf.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace plat
 {
@@ -55,9 +58,24 @@ bool ParseElfSections(const uint8_t* data, size_t size, std::vector<ElfSection>&
 bool ReadElfSections(const std::string& path, std::vector<ElfSection>& out)
 {
     out.clear();
-    FILE* file = fopen(path.c_str(), "rbe");
-    if (!file)
+    // The paths come from a crash record: only a regular file is read, and opening a pipe or a device
+    // named there must not wait.
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    struct stat st
+    {
+    };
+    if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+    {
+        if (fd >= 0)
+            close(fd);
         return false;
+    }
+    FILE* file = fdopen(fd, "rb");
+    if (!file)
+    {
+        close(fd);
+        return false;
+    }
     bool ok = false;
     Elf64_Ehdr header;
     if (fread(&header, sizeof header, 1, file) == 1 && HeaderOk(header) && header.e_shnum <= kMaxSections &&

@@ -4,10 +4,14 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <map>
 #include <mutex>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,7 +28,29 @@ std::string& Folder()
     static std::string folder;
     return folder;
 }
+// Empty while the program folder serves.
+std::string& DataFolderSlot()
+{
+    static std::string folder;
+    return folder;
+}
 std::atomic<uint32_t> gTempCounter{0};
+
+// The first components of the names the program writes.
+constexpr const char* kDataNames[] = {"Profiles", "cached", "HardwareTestResults", "DEBUG.TXT"};
+
+std::mutex gReadErrorLock;
+std::map<std::string, int>& ReadErrors()
+{
+    static std::map<std::string, int> errors;
+    return errors;
+}
+
+// Links followed in the place of a file being written before giving up, as the kernel's own limit.
+constexpr int kMaxLinkHops = 40;
+// Bounds on the search for stale temporary files.
+constexpr int kMaxStaleDepth = 8;
+constexpr int kMaxStaleEntries = 100000;
 
 // Deeper trees than this are left standing rather than risking running out of descriptors.
 constexpr int kMaxTreeDepth = 128;
@@ -167,15 +193,31 @@ bool FindEntry(int dirFd, const std::string& want, std::string& found)
     return any;
 }
 
-int OpenProgramFolder()
+bool IsDataPart(const std::string& first)
 {
-    return open(ProgramFolder().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    for (const char* name : kDataNames)
+    {
+        if (EqualNoCase(first, name))
+            return true;
+    }
+    return false;
 }
 
-// Maps the components onto the real spelling, component by component from the program folder.
+// The folder a name lives in, decided by its first component.
+std::string RootOf(const std::vector<std::string>& parts)
+{
+    return !parts.empty() && IsDataPart(parts[0]) ? DataFolder() : ProgramFolder();
+}
+
+int OpenRoot(const std::vector<std::string>& parts)
+{
+    return open(RootOf(parts).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
+// Maps the components onto the real spelling, component by component from their root folder.
 void MatchParts(std::vector<std::string>& parts)
 {
-    Fd dir(OpenProgramFolder());
+    Fd dir(OpenRoot(parts));
     for (size_t i = 0; i < parts.size() && dir.Ok(); ++i)
     {
         std::string found;
@@ -187,14 +229,17 @@ void MatchParts(std::vector<std::string>& parts)
     }
 }
 
-std::string RealPathOf(const std::vector<std::string>& parts, bool folderName)
+// The real path of the first count components (all when count is npos); the root is the whole name's.
+std::string RealPathOf(const std::vector<std::string>& parts, bool folderName,
+                       size_t count = std::string::npos)
 {
-    std::string path = ProgramFolder();
-    for (const std::string& part : parts)
+    std::string path = RootOf(parts);
+    count = std::min(count, parts.size());
+    for (size_t i = 0; i < count; ++i)
     {
         if (path.empty() || path.back() != '/')
             path += '/';
-        path += part;
+        path += parts[i];
     }
     if (folderName)
         path += '/';
@@ -299,6 +344,72 @@ std::string ExecutablePath()
     return std::string(buffer, static_cast<size_t>(length));
 }
 
+bool SetDataFolder(const std::string& folder)
+{
+    std::string real;
+    if (!folder.empty())
+    {
+        char buffer[PATH_MAX];
+        struct stat st
+        {
+        };
+        if (folder[0] != '/' || !realpath(folder.c_str(), buffer) || stat(buffer, &st) != 0 ||
+            !S_ISDIR(st.st_mode))
+            return false;
+        real = buffer;
+    }
+    std::lock_guard<std::mutex> lock(gFolderLock);
+    DataFolderSlot() = real;
+    return true;
+}
+
+bool EnterUserDataFolder(const std::string& name)
+{
+    if (name.empty() || name.find('/') != std::string::npos || name == "." || name == "..")
+        return false;
+    // Relative values are not valid base folders and are ignored, as the base-directory rules say.
+    std::string base;
+    const char* xdg = getenv("XDG_DATA_HOME");
+    const char* home = getenv("HOME");
+    if (xdg && xdg[0] == '/')
+        base = xdg;
+    else if (home && home[0] == '/')
+        base = std::string(home) + "/.local/share";
+    else
+        return false;
+    const std::string folder = base + "/" + name;
+    for (size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1))
+    {
+        const std::string step = folder.substr(0, slash);
+        struct stat st
+        {
+        };
+        if (mkdir(step.c_str(), 0700) != 0 &&
+            (errno != EEXIST || stat(step.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)))
+            return false;
+        if (slash == std::string::npos)
+            break;
+    }
+    return SetDataFolder(folder);
+}
+
+std::string DataFolder()
+{
+    {
+        std::lock_guard<std::mutex> lock(gFolderLock);
+        if (!DataFolderSlot().empty())
+            return DataFolderSlot();
+    }
+    return ProgramFolder();
+}
+
+bool IsDataName(const std::string& name)
+{
+    std::vector<std::string> parts;
+    bool folderName = false;
+    return SplitName(name, parts, folderName) && IsDataPart(parts[0]);
+}
+
 bool ResolvePath(const std::string& name, std::string& realPath)
 {
     std::vector<std::string> parts;
@@ -310,15 +421,56 @@ bool ResolvePath(const std::string& name, std::string& realPath)
     return true;
 }
 
-bool ReadWholeFile(const std::string& name, std::vector<uint8_t>& out)
+void SetReadErrorForTests(const std::string& name, int error)
+{
+    std::string path;
+    if (!ResolvePath(name, path))
+        return;
+    std::lock_guard<std::mutex> lock(gReadErrorLock);
+    if (error == 0)
+        ReadErrors().erase(path);
+    else
+        ReadErrors()[path] = error;
+}
+
+bool ReadWholeFile(const std::string& name, std::vector<uint8_t>& out, ReadFailure* failure)
 {
     out.clear();
-    Fd fd(OpenForRead(name));
+    ReadFailure dummy = ReadFailure::None;
+    ReadFailure& why = failure ? *failure : dummy;
+    why = ReadFailure::None;
+    std::string path;
+    if (!ResolvePath(name, path))
+    {
+        why = ReadFailure::Missing;
+        return false;
+    }
+    // Non-blocking only for the open, so a pipe or device with that name cannot hang us.
+    Fd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (!fd.Ok())
+    {
+        why = errno == ENOENT || errno == ENOTDIR ? ReadFailure::Missing : ReadFailure::Unreadable;
+        return false;
+    }
     struct stat st
     {
     };
-    if (!fd.Ok() || fstat(fd.Get(), &st) != 0 || st.st_size < 0)
+    const int flags = fcntl(fd.Get(), F_GETFL);
+    if (fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0 || flags < 0 ||
+        fcntl(fd.Get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
+    {
+        why = ReadFailure::Unreadable;
         return false;
+    }
+    {
+        std::lock_guard<std::mutex> lock(gReadErrorLock);
+        if (!ReadErrors().empty() && ReadErrors().count(path) > 0)
+        {
+            errno = ReadErrors()[path];
+            why = ReadFailure::Unreadable;
+            return false;
+        }
+    }
     out.resize(static_cast<size_t>(st.st_size));
     size_t got = 0;
     // Bounded by the size seen at open: a file that grows meanwhile is read up to that size.
@@ -330,6 +482,7 @@ bool ReadWholeFile(const std::string& name, std::vector<uint8_t>& out)
         if (n < 0)
         {
             out.clear();
+            why = ReadFailure::Unreadable;
             return false;
         }
         if (n == 0)
@@ -339,6 +492,43 @@ bool ReadWholeFile(const std::string& name, std::vector<uint8_t>& out)
     out.resize(got);
     return true;
 }
+
+namespace
+{
+
+// Follows links in the place of leaf (relative to dir) to the file they end at, moving dir along. False
+// for a link that ends in a folder name or a loop.
+bool FollowLinks(Fd& dir, std::string& leaf)
+{
+    for (int hop = 0; hop < kMaxLinkHops; ++hop)
+    {
+        struct stat st
+        {
+        };
+        if (fstatat(dir.Get(), leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(st.st_mode))
+            return true;
+        char buffer[PATH_MAX];
+        const ssize_t n = readlinkat(dir.Get(), leaf.c_str(), buffer, sizeof buffer);
+        if (n <= 0 || static_cast<size_t>(n) >= sizeof buffer)
+            return false;
+        std::string target(buffer, static_cast<size_t>(n));
+        const size_t slash = target.rfind('/');
+        if (slash != std::string::npos)
+        {
+            const std::string folder = slash == 0 ? "/" : target.substr(0, slash);
+            dir.Reset(openat(dir.Get(), folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+            if (!dir.Ok())
+                return false;
+            target.erase(0, slash + 1);
+        }
+        if (target.empty() || target == "." || target == "..")
+            return false;
+        leaf = target;
+    }
+    return false;
+}
+
+} // namespace
 
 bool WriteWholeFile(const std::string& name, const void* data, size_t size)
 {
@@ -350,10 +540,14 @@ bool WriteWholeFile(const std::string& name, const void* data, size_t size)
         MakeFolderChain(JoinName(parts, parts.size() - 1));
     MatchParts(parts);
     std::string leaf = parts.back();
-    parts.pop_back();
-    Fd dir(open(RealPathOf(parts, false).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!dir.Ok())
+    Fd dir(open(RealPathOf(parts, false, parts.size() - 1).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!dir.Ok() || !FollowLinks(dir, leaf))
         return false;
+    struct stat old
+    {
+    };
+    const bool replacing =
+        fstatat(dir.Get(), leaf.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(old.st_mode);
 
     std::string temp;
     Fd file;
@@ -368,7 +562,8 @@ bool WriteWholeFile(const std::string& name, const void* data, size_t size)
     if (!file.Ok())
         return false;
 
-    bool ok = WriteAll(file.Get(), static_cast<const uint8_t*>(data), size) && fsync(file.Get()) == 0;
+    bool ok = WriteAll(file.Get(), static_cast<const uint8_t*>(data), size) &&
+              (!replacing || fchmod(file.Get(), old.st_mode & 0777) == 0) && fsync(file.Get()) == 0;
     if (close(file.Release()) != 0)
         ok = false;
     if (ok)
@@ -381,6 +576,131 @@ bool WriteWholeFile(const std::string& name, const void* data, size_t size)
     // Makes the rename itself durable; the new content is already on disk whatever this says.
     fsync(dir.Get());
     return true;
+}
+
+namespace
+{
+
+// The id in a temporary file's name ".tmp-<pid>-<n>"; 0 for any other name.
+pid_t TemporaryFileOwner(const char* name)
+{
+    if (strncmp(name, ".tmp-", 5) != 0)
+        return 0;
+    const char* p = name + 5;
+    long long pid = 0;
+    const char* digits = p;
+    for (; *p >= '0' && *p <= '9'; ++p)
+    {
+        pid = pid * 10 + (*p - '0');
+        if (pid > INT_MAX)
+            return 0;
+    }
+    if (p == digits || *p != '-' || p[1] == '\0')
+        return 0;
+    for (++p; *p != '\0'; ++p)
+    {
+        if (*p < '0' || *p > '9')
+            return 0;
+    }
+    return static_cast<pid_t>(pid);
+}
+
+// When a process started, in seconds since 1970; negative when unknown.
+double ProcessStartTime(pid_t pid)
+{
+    static const double boot = []
+    {
+        double seconds = -1.0;
+        if (FILE* f = fopen("/proc/stat", "re"))
+        {
+            char line[256];
+            while (fgets(line, sizeof line, f))
+            {
+                unsigned long long value = 0;
+                if (sscanf(line, "btime %llu", &value) == 1)
+                {
+                    seconds = static_cast<double>(value);
+                    break;
+                }
+            }
+            fclose(f);
+        }
+        return seconds;
+    }();
+    const long ticks = sysconf(_SC_CLK_TCK);
+    if (boot < 0.0 || ticks <= 0)
+        return -1.0;
+    char path[64];
+    snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(pid));
+    Fd fd(open(path, O_RDONLY | O_CLOEXEC));
+    char text[1024];
+    const ssize_t n = fd.Ok() ? read(fd.Get(), text, sizeof text - 1) : -1;
+    if (n <= 0)
+        return -1.0;
+    text[n] = '\0';
+    // The command name may hold anything, brackets included: the fields start after the last ')'.
+    const char* p = strrchr(text, ')');
+    if (!p)
+        return -1.0;
+    // After it: the state (field 3) and on to the start time (field 22).
+    for (int field = 2; field < 22 && p; ++field)
+        p = strchr(p + 1, ' ');
+    if (!p)
+        return -1.0;
+    const unsigned long long start = strtoull(p + 1, nullptr, 10);
+    return boot + static_cast<double>(start) / static_cast<double>(ticks);
+}
+
+bool IsStale(pid_t owner, const struct stat& st)
+{
+    if (kill(owner, 0) != 0 && errno == ESRCH)
+        return true;
+    // A running process of that id: the file is stale only when it is older than that process. The
+    // margin covers the start time's rounding; a write keeps its temporary file for moments only.
+    const double start = ProcessStartTime(owner);
+    const double written =
+        static_cast<double>(st.st_mtim.tv_sec) + static_cast<double>(st.st_mtim.tv_nsec) * 1e-9;
+    return start >= 0.0 && written < start - 2.0;
+}
+
+int RemoveStaleIn(int dirFd, int depth, int& budget)
+{
+    std::vector<std::pair<std::string, unsigned char>> names;
+    if (!ListNames(dirFd, names))
+        return 0;
+    int removed = 0;
+    for (const auto& [name, type] : names)
+    {
+        if (--budget < 0)
+            break;
+        struct stat st
+        {
+        };
+        if (fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        if (S_ISDIR(st.st_mode))
+        {
+            if (depth >= kMaxStaleDepth)
+                continue;
+            Fd sub(openat(dirFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            if (sub.Ok())
+                removed += RemoveStaleIn(sub.Get(), depth + 1, budget);
+            continue;
+        }
+        const pid_t owner = TemporaryFileOwner(name.c_str());
+        if (S_ISREG(st.st_mode) && owner > 0 && IsStale(owner, st) && unlinkat(dirFd, name.c_str(), 0) == 0)
+            ++removed;
+    }
+    return removed;
+}
+
+} // namespace
+
+int RemoveStaleTemporaryFiles()
+{
+    Fd root(open(DataFolder().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    int budget = kMaxStaleEntries;
+    return root.Ok() ? RemoveStaleIn(root.Get(), 1, budget) : 0;
 }
 
 bool Exists(const std::string& name)
@@ -477,8 +797,8 @@ bool DeleteTree(const std::string& name)
     bool folderName = false;
     if (!SplitName(name, parts, folderName))
         return false;
-    // Walk down with descriptors that refuse links, so no step can lead out of the program folder.
-    Fd dir(OpenProgramFolder());
+    // Walk down with descriptors that refuse links, so no step can lead out of the name's root folder.
+    Fd dir(OpenRoot(parts));
     if (!dir.Ok())
         return false;
     for (size_t i = 0; i + 1 < parts.size(); ++i)

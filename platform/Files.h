@@ -1,10 +1,14 @@
-// The program folder and the file resolver.
+// The program folder, the user's data folder and the file resolver.
 //
-// Every name the program uses is relative to the program folder, uses "\" (or "/") as separator and is
-// compared without regard to case: each component is matched against what exists, exact spelling first,
-// else the first case-insensitive (ASCII) match in byte order. Missing components are created with the
-// spelling given. Absolute names, empty names and ".", ".." or empty components (a leading or doubled
-// separator) are refused; one trailing separator marks a folder name. Every descriptor is close-on-exec.
+// Every name the program uses is relative, uses "\" (or "/") as separator and is compared without regard to
+// case: each component is matched against what exists, exact spelling first, else the first
+// case-insensitive (ASCII) match in byte order. Missing components are created with the spelling given.
+// Absolute names, empty names and ".", ".." or empty components (a leading or doubled separator) are
+// refused; one trailing separator marks a folder name. Every descriptor is close-on-exec.
+//
+// The first component decides where a name lives: what the program writes ("Profiles", "cached",
+// "HardwareTestResults", "DEBUG.TXT") lies in the data folder, everything else (what ships with the game)
+// in the program folder, which may be read-only.
 #pragma once
 
 #include <cstddef>
@@ -24,16 +28,42 @@ const std::string& ProgramFolder();
 // Absolute path of the running executable (empty when unknown).
 std::string ExecutablePath();
 
+// Makes folder (an absolute path of an existing folder) the data folder; "" lets the program folder serve
+// again.
+bool SetDataFolder(const std::string& folder);
+// $XDG_DATA_HOME/<name>, or $HOME/.local/share/<name> when XDG_DATA_HOME is unset, empty or relative;
+// created with its missing parents (owner only) and made the data folder. False, leaving the data folder
+// as it was, when neither variable gives an absolute path or the folder cannot be made.
+bool EnterUserDataFolder(const std::string& name);
+// The data folder's absolute path; the program folder's while none is set.
+std::string DataFolder();
+// True when the name's first component is one of those that live in the data folder.
+bool IsDataName(const std::string& name);
+
 // Maps a program-relative name onto the real absolute path (a trailing separator is kept as "/"). Returns
 // false for refused names. Components that do not exist keep the spelling given.
 bool ResolvePath(const std::string& name, std::string& realPath);
 
-// Reads a whole regular file, at most the size it had when opened. False (and out empty) otherwise.
-bool ReadWholeFile(const std::string& name, std::vector<uint8_t>& out);
-// Writes the whole file to a temporary file in the same folder, flushes it and renames it over the old
-// one (whatever its case), so a crash or a full disk never leaves a half-written file; on failure the old
-// file stays. Missing folders are created.
+enum class ReadFailure
+{
+    None,
+    Missing,    // nothing of that name
+    Unreadable, // something is there but could not be read: not a regular file, no permission, I/O error
+};
+// Reads a whole regular file, at most the size it had when opened. False (and out empty) otherwise, with
+// the reason in failure when asked.
+bool ReadWholeFile(const std::string& name, std::vector<uint8_t>& out, ReadFailure* failure = nullptr);
+// Test seam: reading the file that name resolves to now fails as an I/O error would (error 0 ends that).
+void SetReadErrorForTests(const std::string& name, int error);
+// Writes the whole file to a temporary file (".tmp-<pid>-<n>") in the same folder, flushes it and renames
+// it over the old one (whatever its case), so a crash or a full disk never leaves a half-written file; on
+// failure the old file stays. Missing folders are created. A file that exists keeps its permission bits; a
+// link in the file's place stays and its target is replaced.
 bool WriteWholeFile(const std::string& name, const void* data, size_t size);
+// Removes the temporary files of writes that never finished from the data folder and the folders below
+// it: those of processes no longer running, and those older than the start of the process whose id they
+// carry (so ids used again do not keep them). Returns how many were removed.
+int RemoveStaleTemporaryFiles();
 // True when the name exists (a file or a folder, links followed).
 bool Exists(const std::string& name);
 // True when the name is a folder (links followed).

@@ -96,7 +96,7 @@ std::string Instance::Folder()
     const char* runtime = getenv("XDG_RUNTIME_DIR");
     if (runtime && runtime[0] == '/')
         return runtime;
-    return ProgramFolder();
+    return DataFolder();
 }
 
 Instance::Result Instance::Acquire()

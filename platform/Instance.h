@@ -1,7 +1,7 @@
 // One running instance per user and application name.
 //
 // A lock file held with flock on a close-on-exec descriptor stands for the instance; it lives in
-// $XDG_RUNTIME_DIR, or the program folder when that is unset. The first instance then binds a local
+// $XDG_RUNTIME_DIR, or the data folder when that is unset. The first instance then binds a local
 // datagram socket beside it; a later start sends one datagram there, and the first instance broadcasts
 // its notify message to its top-level windows, on the main thread's queue.
 #pragma once

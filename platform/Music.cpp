@@ -6,6 +6,7 @@
 #include <libopenmpt/libopenmpt.h>
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <vector>
@@ -147,8 +148,52 @@ int32_t MusicErrorCode()
     return gError;
 }
 
-uint32_t MusicLoad(const std::string& file)
+bool ModuleCutShort(const uint8_t* bytes, size_t size)
 {
+    static const char kXm[] = "Extended Module: ";
+    if (bytes == nullptr || size < 60 || memcmp(bytes, kXm, sizeof kXm - 1) != 0)
+        return false;
+    auto u16 = [&](uint64_t at)
+    { return at + 2 <= size ? static_cast<uint64_t>(bytes[at] | (bytes[at + 1] << 8)) : 0; };
+    auto u32 = [&](uint64_t at) { return at + 4 <= size ? u16(at) | (u16(at + 2) << 16) : 0; };
+    if (size < 80)
+        return true;
+    const uint64_t patterns = u16(70);
+    const uint64_t instruments = u16(72);
+    uint64_t at = 60 + u32(60);
+    for (uint64_t i = 0; i < patterns; ++i)
+    {
+        if (at + 9 > size)
+            return true;
+        at += u32(at) + u16(at + 7);
+    }
+    for (uint64_t i = 0; i < instruments; ++i)
+    {
+        if (at + 4 > size)
+            return true;
+        const uint64_t headerSize = u32(at);
+        const uint64_t samples = headerSize >= 29 ? u16(at + 27) : 0;
+        const uint64_t sampleHeader = samples > 0 && headerSize >= 33 ? u32(at + 29) : 40;
+        at += headerSize;
+        uint64_t data = 0;
+        for (uint64_t s = 0; s < samples; ++s)
+        {
+            if (at + 4 > size)
+                return true;
+            data += u32(at);
+            at += std::max<uint64_t>(sampleHeader, 4);
+        }
+        at += data;
+        if (at > size)
+            return true;
+    }
+    return at > size;
+}
+
+uint32_t MusicLoad(const std::string& file, bool* cutShort)
+{
+    if (cutShort != nullptr)
+        *cutShort = false;
     {
         MixerLock lock;
         if (gMusic == nullptr)
@@ -162,6 +207,8 @@ uint32_t MusicLoad(const std::string& file)
     }
     int err = 0;
     openmpt_module* mod = CreateModule(*bytes, &err);
+    if (cutShort != nullptr && mod != nullptr)
+        *cutShort = ModuleCutShort(bytes->data(), bytes->size());
     MixerLock lock;
     if (mod == nullptr)
         return Fail(err == OPENMPT_ERROR_OUT_OF_MEMORY ? kMusicErrorMemory : kMusicErrorFormat), 0;

@@ -45,8 +45,13 @@ void MusicFree();
 // The error of the last failing call (kMusicOk after a success).
 int32_t MusicErrorCode();
 
-// Loads a module from a program-relative file through the resolver; 0 on failure.
-uint32_t MusicLoad(const std::string& file);
+// Loads a module from a program-relative file through the resolver; 0 on failure. The library plays what
+// a cut-off module holds without a word, so cutShort, when given, tells whether the file ends before the
+// sizes it states (checked for XM modules).
+uint32_t MusicLoad(const std::string& file, bool* cutShort = nullptr);
+// Whether an XM module's patterns, instruments or sample data run past the end of its bytes; false for
+// other formats.
+bool ModuleCutShort(const uint8_t* bytes, size_t size);
 // Restarts the module at position; with reset the speed, tempo and global volume are the module's
 // initial ones at the target (a fresh playback state seeks there).
 bool MusicPlay(uint32_t handle, uint32_t position, bool loop, bool reset);

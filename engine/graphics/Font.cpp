@@ -104,7 +104,7 @@ bool Font::LoadBinaryDescription(const uint8_t* data, size_t size, const char* f
     FontDescription description;
     if (!description.ParseBinary(data, size))
     {
-        gDebugLog.Log("Font %s: %s", mName.c_str(), description.mError.c_str());
+        gDebugLog.Log("Font description %s\\font.description: %s", mName.c_str(), description.mError.c_str());
         Clear();
         return false;
     }
@@ -135,7 +135,8 @@ bool Font::BuildBinary(const FontDescription& description, std::vector<Image*> s
                      r.mY + r.mHeight + 1.0f <= static_cast<float>(sheet->mHeight);
         if (!inside)
         {
-            gDebugLog.Log("Font %s: glyph %d lies outside sheet %d", mName.c_str(), r.mCharacter, r.mSheet);
+            gDebugLog.Log("Font description %s\\font.description: glyph %d lies outside sheet %d",
+                          mName.c_str(), r.mCharacter, r.mSheet);
             Clear();
             return false;
         }
@@ -179,15 +180,19 @@ bool Font::LoadDescriptionText(const char* name)
     mLoaded = false;
     mName = name != nullptr ? name : "";
     IOBuffer buffer;
-    if (!buffer.LoadFile(FormatString("%s.txt", mName.c_str()).c_str()))
+    const String file = FormatString("%s.txt", mName.c_str());
+    if (!buffer.LoadFile(file.c_str()))
         return true;
     FontDescription description;
     if (!description.ParseText(buffer))
     {
-        gDebugLog.Log("Font %s: %s", mName.c_str(), description.mError.c_str());
+        gDebugLog.Log("Font description %s: %s", file.c_str(), description.mError.c_str());
         Clear();
         return false;
     }
+    // Text that holds none of the statements of a description (garbage, or another kind of file).
+    if (description.mChars.empty() && description.mCharWidths.empty() && description.mSheetNames.empty())
+        gDebugLog.Log("Font description %s defines no glyphs", file.c_str());
     std::string folder = FolderOf(mName.c_str());
     Image sheet;
     for (const String& sheetName : description.mSheetNames)

@@ -149,6 +149,8 @@ public:
     void ShowQueuedScorePops();
     void CheckGroupTrophies(int cells);
     void PlayPopShriek();
+    // Whether some group holds a cell of require (grid index bits; all 36 for any group at all).
+    bool AnyGroup(uint64_t require) const;
     // The flood fill from a cell holding a piece, fat parts removed; empty for an empty cell.
     void FloodFill(int x, int y, std::vector<Point>& group) const;
 

@@ -70,6 +70,10 @@ bool Board::SearchMove(bool hint, Line* result)
     bool found = false;
     std::vector<Point> group;
     uint64_t mask = 0;
+    // Without a group at the start, a group after a step holds a moved cell: the pieces that never move
+    // would have made it at the start already. So the cheaper test of the moved cells says the same.
+    constexpr uint64_t kAll = (uint64_t{1} << kCells) - 1;
+    const bool standing = !hint && AnyGroup(kAll);
     for (const SearchLine& line : lines)
     {
         std::copy(std::begin(copy), std::end(copy), mGrid);
@@ -113,7 +117,9 @@ bool Board::SearchMove(bool hint, Line* result)
             // Six steps bring the line back where it was: a group there was standing already.
             if (crosses || (hint && step == kSize - 1))
                 continue;
-            found = hint ? FindGroupWith(mask, &group) : FindMatches(nullptr, true);
+            found = AnyGroup(standing ? kAll : mask);
+            if (found && hint)
+                FindGroupWith(mask, &group);
         }
         if (found)
             break;

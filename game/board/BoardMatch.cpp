@@ -16,6 +16,7 @@
 #include "game/board/Mopplet.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace
@@ -96,10 +97,49 @@ void Board::FloodGroup(int x, int y, std::vector<Point>& group, uint64_t& visite
         group.push_back(CellPoint(cells[i]));
 }
 
+bool Board::AnyGroup(uint64_t require) const
+{
+    // One bit a cell (grid index), a mask a colour: a component grows by the four shifts until it stops.
+    constexpr uint64_t kRow0 = 0x041041041ull; // y = 0 of every column
+    constexpr uint64_t kRow5 = kRow0 << 5;
+    uint64_t colours[9] = {};
+    uint64_t parts = 0;
+    for (int i = 0; i < kCells; ++i)
+    {
+        const Mopplet* p = mGrid[i];
+        if (p == nullptr || p->mColor < 0 || p->mColor > 8)
+            continue;
+        colours[p->mColor] |= uint64_t{1} << i;
+        if (p->mFatPart)
+            parts |= uint64_t{1} << i;
+    }
+    for (uint64_t mask : colours)
+    {
+        uint64_t left = mask & require & ~parts;
+        while (left != 0)
+        {
+            uint64_t group = left & (~left + 1);
+            for (uint64_t grown = 0; grown != group;)
+            {
+                grown = group;
+                group |=
+                    ((group & ~kRow5) << 1) | ((group & ~kRow0) >> 1) | (group << kSize) | (group >> kSize);
+                group &= mask;
+            }
+            const uint64_t cells = group & ~parts;
+            if (std::popcount(cells) >= 3 && (cells & require) != 0)
+                return true;
+            left &= ~group;
+        }
+    }
+    return false;
+}
+
 bool Board::FindMatches(std::vector<Point>* out, bool stopAtFirst)
 {
-    if (out != nullptr)
-        out->clear();
+    if (out == nullptr)
+        return AnyGroup((uint64_t{1} << kCells) - 1);
+    out->clear();
     bool found = false;
     uint64_t visited = 0;
     int cells[kCells];

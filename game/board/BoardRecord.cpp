@@ -11,6 +11,9 @@
 namespace
 {
 
+constexpr int kHeaderBytes = 83;
+constexpr int kCellBytes = 42;
+
 struct PieceRecord
 {
     bool present = false;
@@ -124,8 +127,11 @@ const char* Check(const BoardRecord& r)
 
 } // namespace
 
-void Board::Save(IOBuffer& buffer)
+void Board::Save(IOBuffer& target)
 {
+    // The buffer grows to the exact size of every value put: the record is made in one block first.
+    IOBuffer buffer;
+    buffer.Reserve(kHeaderBytes + kCells * kCellBytes + 1 + Scrambler::kRecordSize);
     buffer.PutBool(mFatAllowed);
     buffer.PutFloat(mDoorGap);
     buffer.PutBool(mDoorsClosing);
@@ -168,6 +174,7 @@ void Board::Save(IOBuffer& buffer)
     buffer.PutBool(mScrambler != nullptr);
     if (mScrambler != nullptr)
         mScrambler->Save(buffer);
+    target.PutBytes(buffer.mData, buffer.mPosition);
 }
 
 bool Board::Load(IOBuffer& buffer)

@@ -4,6 +4,7 @@
 #include "platform/Music.h"
 #include "tests/audio/AudioFixture.h"
 #include "tests/audio/TestModule.h"
+#include "tests/images/LogText.h"
 
 #include <gtest/gtest.h>
 
@@ -73,14 +74,17 @@ TEST_F(Jukebox, SongsTakeTheBaseInForceWhereTheyStand)
 
 TEST_F(Jukebox, MissingSongFileShowsTheBoxAndKeepsTheSongs)
 {
-    for (const char* body : {"<SONG><NAME>A</NAME><HEX>1</HEX></SONG>", ""})
+    for (const char* body : {"<SONG><NAME>A</NAME><HEX>1</HEX></SONG>", "", "\x7f\x01<<garbage>>\xff</"})
     {
         plat::MessageBoxRecorder boxes;
         WriteJukebox(body);
+        const size_t mark = LogText().size();
         Music m;
         m.LoadJukebox("music\\jukebox");
+        EXPECT_NE(LogSince(mark).find("Jukebox music\\jukebox.xml names no song file"), std::string::npos)
+            << body;
         EXPECT_EQ(m.mHandle, 0u);
-        EXPECT_EQ(m.mSongs.mCount, body[0] != 0 ? 1 : 0);
+        EXPECT_EQ(m.mSongs.mCount, body[0] == '<' ? 1 : 0);
         ASSERT_EQ(boxes.Records().size(), 1u);
         EXPECT_EQ(boxes.Records()[0].text, "Song file missing or corrupt from jukebox: music\\jukebox");
         EXPECT_EQ(boxes.Records()[0].caption, "Jukebox Load Error");
@@ -94,14 +98,51 @@ TEST_F(Jukebox, MissingSongFileShowsTheBoxAndKeepsTheSongs)
 TEST_F(Jukebox, FailedModuleLoadIsOnlyLogged)
 {
     WriteJukebox("<SONGFILE>music\\gone.mod</SONGFILE>");
+    size_t mark = LogText().size();
     Music m;
     m.LoadJukebox("music\\jukebox");
     EXPECT_EQ(m.mHandle, 0u);
     EXPECT_EQ(gAudio.mMusicList.mCount, 0);
     EXPECT_TRUE(mBoxes.Records().empty());
+    EXPECT_NE(
+        LogSince(mark).find("Music Initialization Error: The file could not be opened. (music\\gone.mod)"),
+        std::string::npos);
+    // A damaged module names its file the same way.
+    std::vector<uint8_t> damaged = audio_test::MakeModule(3);
+    damaged.resize(200);
+    WriteFile("music\\damaged.mod", damaged);
+    mark = LogText().size();
+    Music d;
+    EXPECT_FALSE(d.Load("music\\damaged.mod"));
+    EXPECT_NE(
+        LogSince(mark).find("Music Initialization Error: The file's format is not recognised/supported. "
+                            "(music\\damaged.mod)"),
+        std::string::npos);
     m.Play("anything", true);
     m.Pause(true);
     m.Update();
+}
+
+// The library plays a cut-off module without a word; the player's log names the file.
+TEST_F(Jukebox, ACutOffModuleLoadsAndIsLoggedByName)
+{
+    const std::vector<uint8_t> whole = audio_test::MakeXmModule();
+    EXPECT_FALSE(plat::ModuleCutShort(whole.data(), whole.size()));
+    const std::vector<uint8_t> mod = audio_test::MakeModule(3);
+    EXPECT_FALSE(plat::ModuleCutShort(mod.data(), mod.size())) << "only XM modules are looked into";
+    for (size_t cut : {whole.size() - 1, whole.size() - 64, size_t{400}, size_t{100}})
+        EXPECT_TRUE(plat::ModuleCutShort(whole.data(), cut)) << cut;
+
+    WriteFile("music\\whole.xm", whole);
+    WriteFile("music\\cut.xm", std::vector<uint8_t>(whole.begin(), whole.end() - 20));
+    const size_t mark = LogText().size();
+    Music good;
+    EXPECT_TRUE(good.Load("music\\whole.xm"));
+    Music cut;
+    EXPECT_TRUE(cut.Load("music\\cut.xm"));
+    const std::string log = LogSince(mark);
+    EXPECT_EQ(log.find("whole.xm"), std::string::npos);
+    EXPECT_NE(log.find("Music file music\\cut.xm is cut off or damaged"), std::string::npos);
 }
 
 TEST_F(Jukebox, SecondSongFileReplacesTheFirstModule)

@@ -4,6 +4,7 @@
 #include "platform/Files.h"
 #include "platform/Music.h"
 #include "tests/audio/AudioFixture.h"
+#include "tests/images/LogText.h"
 
 #include <gtest/gtest.h>
 
@@ -125,15 +126,19 @@ TEST_F(SoundTest, CorruptWavShowsItsMessage)
     for (const Case& c : cases)
     {
         plat::MessageBoxRecorder boxes;
-        WriteFile("bad.wav", c.file);
+        WriteFile("Sounds\\Bad.wav", c.file);
+        const size_t mark = LogText().size();
         Sound s;
-        s.LoadWav("bad.wav", 2);
+        s.LoadWav("Sounds\\Bad.wav", 2);
         EXPECT_EQ(s.mChannels.mCount, 0) << c.message;
         std::vector<plat::BoxRecord> r = boxes.Records();
         ASSERT_EQ(r.size(), 1u) << c.message;
-        EXPECT_EQ(r[0].text, c.message);
+        // The box and the log both say which file it is.
+        const std::string named = std::string(c.message) + ": Sounds\\Bad.wav";
+        EXPECT_EQ(r[0].text, named);
         EXPECT_EQ(r[0].caption, "HEY");
         EXPECT_EQ(r[0].buttons, plat::BoxButtons::Ok);
+        EXPECT_NE(LogSince(mark).find(named + "\r\n"), std::string::npos) << c.message;
         s.Play();
     }
 }
@@ -194,7 +199,7 @@ TEST_F(SoundTest, OggFixturesDecode)
     }
 }
 
-TEST_F(SoundTest, CorruptOggLeavesTheSoundEmptySilently)
+TEST_F(SoundTest, CorruptOggLeavesTheSoundEmptyAndLogsTheFile)
 {
     CopyFixture("mono22k.ogg", "good.ogg");
     std::vector<uint8_t> good;
@@ -212,15 +217,49 @@ TEST_F(SoundTest, CorruptOggLeavesTheSoundEmptySilently)
     for (size_t i = 0; i < bad.size(); ++i)
     {
         WriteFile("bad.ogg", bad[i]);
+        const size_t mark = LogText().size();
         Sound s;
         s.LoadOgg("bad.ogg", 0);
         EXPECT_EQ(s.mChannels.mCount, 0) << i;
+        EXPECT_NE(LogSince(mark).find("Ogg sound bad.ogg "), std::string::npos) << i;
     }
-    // Cut short in its audio pages, a stream still loads what it holds.
+    // Cut short, a stream is not taken for whole: the log names the file whether or not what is left loads.
+    for (size_t cutAt : {good.size() * 2 / 3, good.size() - 1})
+    {
+        WriteFile("cut.ogg", std::vector<uint8_t>(good.begin(), good.begin() + static_cast<long>(cutAt)));
+        const size_t mark = LogText().size();
+        Sound cut;
+        cut.LoadOgg("cut.ogg", 0);
+        const std::string log = LogSince(mark);
+        EXPECT_NE(log.find("Ogg sound cut.ogg "), std::string::npos) << cutAt;
+        EXPECT_NE(log.find("cut off or damaged"), std::string::npos) << cutAt;
+    }
+    // Cut in its audio pages, a longer stream decodes up to its last whole page without any error of the
+    // decoder's: it plays, the log says it is cut off, and the cache does not keep it.
+    CopyFixture("long22k.ogg", "long.ogg");
+    std::vector<uint8_t> longer;
+    ASSERT_TRUE(plat::ReadWholeFile("long.ogg", longer));
+    // Half-way into its last page.
+    const std::string text(longer.begin(), longer.end());
+    const size_t lastPage = text.rfind("OggS");
+    ASSERT_GT(lastPage, 0u);
     WriteFile("cut.ogg",
-              std::vector<uint8_t>(good.begin(), good.begin() + static_cast<long>(good.size() * 2 / 3)));
-    Sound cut;
-    cut.LoadOgg("cut.ogg", 0);
+              std::vector<uint8_t>(longer.begin(),
+                                   longer.begin() + static_cast<long>((lastPage + longer.size()) / 2)));
+    {
+        const size_t mark = LogText().size();
+        Sound cut;
+        cut.LoadOgg("cut.ogg", 0);
+        EXPECT_EQ(cut.mChannels.mCount, 1);
+        EXPECT_NE(LogSince(mark).find("Ogg sound cut.ogg is cut off or damaged"), std::string::npos);
+        EXPECT_FALSE(plat::Exists("cached\\cut.cached"));
+    }
+    // The whole file says nothing.
+    const size_t mark = LogText().size();
+    Sound whole;
+    whole.LoadOgg("good.ogg", 0);
+    EXPECT_EQ(whole.mChannels.mCount, 1);
+    EXPECT_EQ(LogSince(mark).find("Ogg sound"), std::string::npos);
     EXPECT_TRUE(mBoxes.Records().empty());
 }
 

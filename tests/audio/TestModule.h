@@ -62,6 +62,67 @@ inline std::vector<uint8_t> MakeModule(int orders, bool speedOnFirst = false)
     return m;
 }
 
+// A small XM module: one pattern of one row on two channels, one instrument with one sample of 64 bytes.
+inline std::vector<uint8_t> MakeXmModule()
+{
+    std::vector<uint8_t> m;
+    auto text = [&m](const std::string& t, size_t width)
+    {
+        for (size_t i = 0; i < width; ++i)
+            m.push_back(static_cast<uint8_t>(i < t.size() ? t[i] : 0));
+    };
+    auto u16 = [&m](uint32_t v)
+    {
+        m.push_back(static_cast<uint8_t>(v));
+        m.push_back(static_cast<uint8_t>(v >> 8));
+    };
+    auto u32 = [&u16](uint32_t v)
+    {
+        u16(v & 0xFFFF);
+        u16(v >> 16);
+    };
+    text("Extended Module: ", 17);
+    text("test", 20);
+    m.push_back(0x1A);
+    text("tests", 20);
+    u16(0x0104);
+    u32(276); // header size, counted from here
+    u16(1);   // song length
+    u16(0);   // restart
+    u16(2);   // channels
+    u16(1);   // patterns
+    u16(1);   // instruments
+    u16(1);   // linear frequencies
+    u16(6);   // tempo
+    u16(125); // bpm
+    text("", 256);
+    u32(9); // pattern header
+    m.push_back(0);
+    u16(1); // rows
+    u16(4); // packed bytes
+    m.insert(m.end(), {0x83, 49, 1, 0x80});
+    const size_t instrument = m.size();
+    u32(263);
+    text("tone", 22);
+    m.push_back(0);
+    u16(1);  // samples
+    u32(40); // sample header size
+    m.resize(instrument + 263, 0);
+    u32(64); // sample length
+    u32(0);
+    u32(0);
+    m.push_back(64); // volume
+    m.push_back(0);
+    m.push_back(0); // 8-bit, no loop
+    m.push_back(128);
+    m.push_back(0);
+    m.push_back(0);
+    text("tone", 22);
+    for (int i = 0; i < 64; ++i)
+        m.push_back(static_cast<uint8_t>(i < 32 ? 40 : (i == 32 ? 0xB0 : 0)));
+    return m;
+}
+
 // Sign changes of the left channel: twice the pitch times the length, roughly.
 inline int CountCrossings(const std::vector<int16_t>& stereo)
 {

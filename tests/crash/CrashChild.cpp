@@ -68,7 +68,10 @@ int main(int argc, char** argv)
 {
     App::SetProcessArguments(argc, argv);
     if (*Env("MOPPLET_CRASH_FOLDER"))
+    {
         plat::SetProgramFolder(Env("MOPPLET_CRASH_FOLDER"));
+        plat::SetDataFolder(plat::ProgramFolder());
+    }
     if (*Env("MOPPLET_CRASH_PORT"))
         plat::SetWebPortForTests(static_cast<uint16_t>(atoi(Env("MOPPLET_CRASH_PORT"))));
     CrashReporter::SetLoopHookForTests(DriveReportWindow);

@@ -1,6 +1,9 @@
 #include "engine/Registry.h"
 #include "engine/DebugLog.h"
+#include "engine/HighScoreTable.h"
 #include "engine/IOBuffer.h"
+#include "engine/ProfileManager.h"
+#include "platform/Files.h"
 
 #include "support/TempFolder.h"
 
@@ -12,6 +15,8 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using testing_support::TempFolder;
 
@@ -297,6 +302,116 @@ TEST(RegistryTest, DroppedLinesAndFailedWritesAreLogged)
     EXPECT_FALSE(registry.Close());
     EXPECT_NE(LogText().find("Settings file junk.cfg could not be written"), std::string::npos);
     EXPECT_TRUE(folder.Has("junk.cfg/inner"));
+}
+
+size_t Count(const std::string& text, const std::string& part)
+{
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++n;
+    return n;
+}
+
+unsigned Mode(const std::string& path)
+{
+    struct stat st
+    {
+    };
+    return stat(path.c_str(), &st) == 0 ? st.st_mode & 0777 : 0;
+}
+
+// Settings, profiles and scores that cannot be read are not replaced by what little was read: the files
+// stay byte for byte, with their mode, for the whole run, and the log says so once per file.
+TEST(RegistryTest, UnreadableFilesAreKeptForTheRun)
+{
+    TempFolder folder;
+    const std::string config = "Profiles=Ann,Bob\r\nCurrentProfile=Bob\r\nAudio::MusicVolume=0.5\r\n";
+    const std::string scores = "NAME0=Ann\r\nSCORE0=9000\r\n";
+    folder.WriteText(kReal, config);
+    folder.WriteText("Profiles/HSMoppletPuzzle.cfg", scores);
+    ASSERT_EQ(chmod(folder.Real(kReal).c_str(), 0640), 0);
+    plat::SetReadErrorForTests(kFile, EIO);
+    plat::SetReadErrorForTests("Profiles\\HSMoppletPuzzle.cfg", EIO);
+
+    {
+        ProfileManager profiles;
+        profiles.Load(kFile);
+        EXPECT_EQ(profiles.GetCount(), 0);
+        profiles.Add("Cleo");
+        EXPECT_FALSE(profiles.Save());
+        profiles.Close();
+
+        Registry settings;
+        EXPECT_FALSE(settings.Load("profiles\\config.cfg"));
+        settings.SetFloat("Audio::MusicVolume", 1.0f);
+        EXPECT_FALSE(settings.Save());
+
+        HighScoreTable table;
+        table.SetSize(2);
+        table.SetEntry(0, "Default", 10);
+        table.Load("Profiles\\HSMoppletPuzzle.cfg");
+        table.Insert("Cleo", 20);
+        EXPECT_FALSE(table.Save());
+    }
+    // Readable again later in the run: still not written, as what was read before may be stale.
+    plat::SetReadErrorForTests(kFile, 0);
+    plat::SetReadErrorForTests("Profiles\\HSMoppletPuzzle.cfg", 0);
+    {
+        Registry settings;
+        EXPECT_TRUE(settings.Load(kFile));
+        settings.SetInt("App::Later", 1);
+    }
+    EXPECT_EQ(folder.ReadText(kReal), config);
+    EXPECT_EQ(folder.ReadText("Profiles/HSMoppletPuzzle.cfg"), scores);
+    EXPECT_EQ(Mode(folder.Real(kReal)), 0640u);
+    const std::string log = LogText();
+    EXPECT_EQ(
+        Count(log,
+              "Settings file Profiles\\CONFIG.CFG could not be read; it is kept as it is and not written "
+              "in this run"),
+        1u);
+    EXPECT_EQ(Count(log, "Settings file Profiles\\HSMoppletPuzzle.cfg could not be read"), 1u);
+    EXPECT_EQ(Count(log, "could not be written"), 0u);
+
+    // Something that is not a file in its place is kept the same way.
+    std::filesystem::create_directories(folder.Real("cached/cacheinfo.cfg/inner"));
+    {
+        Registry info;
+        EXPECT_FALSE(info.Load("cached\\cacheinfo.cfg"));
+        info.SetString("Version", "1");
+    }
+    EXPECT_TRUE(folder.Has("cached/cacheinfo.cfg/inner"));
+    EXPECT_NE(LogText().find("Settings file cached\\cacheinfo.cfg could not be read"), std::string::npos);
+    EXPECT_EQ(Count(LogText(), "could not be written"), 0u);
+
+    // Without the privilege that reads anything, permission bits keep a file from being read as well.
+    if (geteuid() != 0)
+    {
+        folder.WriteText("Profiles/Bob/INFO.CFG", "Trophies=3\r\n");
+        ASSERT_EQ(chmod(folder.Real("Profiles/Bob/INFO.CFG").c_str(), 0), 0);
+        {
+            Registry info;
+            info.Load("Profiles\\Bob\\INFO.CFG");
+            info.SetInt("Trophies", 0);
+        }
+        ASSERT_EQ(chmod(folder.Real("Profiles/Bob/INFO.CFG").c_str(), 0600), 0);
+        EXPECT_EQ(folder.ReadText("Profiles/Bob/INFO.CFG"), "Trophies=3\r\n");
+    }
+}
+
+TEST(RegistryTest, AbsentAndEmptyFilesStartFresh)
+{
+    TempFolder folder;
+    folder.WriteText("Profiles/empty.cfg", "");
+    for (const char* name : {"Profiles\\empty.cfg", "Profiles\\absent.cfg"})
+    {
+        Registry registry;
+        EXPECT_FALSE(registry.Load(name));
+        registry.SetInt("Fresh", 1);
+        EXPECT_TRUE(registry.Save()) << name;
+    }
+    EXPECT_EQ(folder.ReadText("Profiles/empty.cfg"), "Fresh=1\r\n");
+    EXPECT_EQ(folder.ReadText("Profiles/absent.cfg"), "Fresh=1\r\n");
 }
 
 } // namespace

@@ -172,7 +172,7 @@ TEST_F(FontLoad, DamagedBinaryDescriptionsAreRefused)
             EXPECT_FALSE(font.GetGlyph(static_cast<uint8_t>(ch)).mPresent);
         EXPECT_EQ(font.mSpaceWidth, 0.0f);
         EXPECT_EQ(font.GetSheet(0), nullptr);
-        EXPECT_NE(LogSince(mark).find("Font Fonts\\bin: "), std::string::npos);
+        EXPECT_NE(LogSince(mark).find("Font description Fonts\\bin\\font.description: "), std::string::npos);
     }
 }
 
@@ -203,13 +203,15 @@ TEST_F(FontLoad, DamagedTextDescriptionsAreRefused)
         Font font;
         EXPECT_FALSE(font.Load(kText, false));
         EXPECT_FALSE(font.GetGlyph('a').mPresent);
-        EXPECT_NE(LogSince(mark).find("Font Fonts\\txt: "), std::string::npos);
+        EXPECT_NE(LogSince(mark).find("Font description Fonts\\txt.txt: "), std::string::npos);
     }
-    // Text without statements is a font without glyphs, not an error.
+    // Text without statements is a font without glyphs, not an error, but the log names the file.
     WriteText(std::string("\x01\xff garbage \"unclosed", 19));
+    size_t mark = LogText().size();
     Font font;
     EXPECT_TRUE(font.Load(kText, false));
     EXPECT_FALSE(font.GetGlyph('a').mPresent);
+    EXPECT_NE(LogSince(mark).find("Font description Fonts\\txt.txt defines no glyphs"), std::string::npos);
 }
 
 // Both forms measure alike: they share their advances.

@@ -1,4 +1,5 @@
-// Bytes as a jukebox file read into a player, whose songs are then asked for by name and faded.
+// Bytes as a jukebox file read into a player, whose songs are then asked for by name and faded; the same
+// bytes also go through the check for a cut-off module.
 #include <cstddef>
 #include <cstdint>
 
@@ -17,6 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         plat::SetAudioBackend(plat::AudioBackend::Null);
         started = plat::MusicInit();
     }
+    (void)plat::ModuleCutShort(data, size);
     if (!plat::WriteWholeFile("fuzzbox.xml", data, size))
         return 0;
     Music music;

@@ -9,6 +9,8 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -285,6 +287,284 @@ TEST(PlatformProgramFolder, SetAndEnterTheExecutableFolder)
 
     ASSERT_TRUE(plat::SetProgramFolder(folder));
     EXPECT_EQ(fs::current_path().string(), folder);
+}
+
+// A second folder, for the program's files when the data folder is a test's own.
+class ExtraFolder
+{
+public:
+    ExtraFolder()
+    {
+        std::string pattern = (fs::temp_directory_path() / "mopplet-extra-XXXXXX").string();
+        EXPECT_NE(mkdtemp(pattern.data()), nullptr);
+        mPath = fs::canonical(pattern).string();
+    }
+    ~ExtraFolder() { fs::remove_all(mPath); }
+    const std::string& Path() const { return mPath; }
+
+private:
+    std::string mPath;
+};
+
+// Sets an environment variable for one scope; restores or removes it afterwards.
+class EnvGuard
+{
+public:
+    EnvGuard(const char* name, const char* value) : mName(name)
+    {
+        if (const char* old = getenv(name))
+            mOld = old, mHad = true;
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    }
+    ~EnvGuard()
+    {
+        if (mHad)
+            setenv(mName.c_str(), mOld.c_str(), 1);
+        else
+            unsetenv(mName.c_str());
+    }
+
+private:
+    std::string mName;
+    std::string mOld;
+    bool mHad = false;
+};
+
+TEST(PlatformDataFolder, TheFirstPartDecidesWhereANameLives)
+{
+    TempFolder program;
+    ExtraFolder data;
+    ASSERT_TRUE(plat::SetDataFolder(data.Path()));
+    const std::string programPath = fs::canonical(program.Path()).string();
+
+    struct Case
+    {
+        const char* name;
+        bool inData;
+    };
+    const Case cases[] = {
+        {"Profiles\\config.cfg", true},
+        {"PROFILES\\Bob\\INFO.CFG", true},
+        {"cached\\cacheinfo.cfg", true},
+        {"Cached\\Sounds\\x.cached", true},
+        {"HardwareTestResults\\Hardware.registry", true},
+        {"DEBUG.TXT", true},
+        {"debug.txt", true},
+        {"Textures\\border.png", false},
+        {"data\\gamedata.cfg", false},
+        {"properties\\x.xml", false},
+        {"ProfilesOld\\x", false},
+        {"config.cfg", false},
+    };
+    for (const Case& c : cases)
+    {
+        std::string real;
+        ASSERT_TRUE(plat::ResolvePath(c.name, real)) << c.name;
+        EXPECT_EQ(real.rfind((c.inData ? data.Path() : programPath) + "/", 0), 0u)
+            << c.name << " -> " << real;
+        EXPECT_EQ(plat::IsDataName(c.name), c.inData) << c.name;
+    }
+
+    ASSERT_TRUE(Write("Profiles\\Bob\\INFO.CFG", "t"));
+    ASSERT_TRUE(Write("DEBUG.TXT", "log"));
+    ASSERT_TRUE(Write("data\\gamedata.cfg", "d"));
+    EXPECT_EQ(Read("profiles\\bob\\info.cfg"), "t");
+    EXPECT_TRUE(fs::exists(data.Path() + "/Profiles/Bob/INFO.CFG"));
+    EXPECT_TRUE(fs::exists(data.Path() + "/DEBUG.TXT"));
+    EXPECT_TRUE(program.Has("data/gamedata.cfg"));
+    EXPECT_FALSE(program.Has("Profiles"));
+    EXPECT_FALSE(program.Has("DEBUG.TXT"));
+    EXPECT_TRUE(plat::DeleteTree("Profiles\\Bob"));
+    EXPECT_FALSE(fs::exists(data.Path() + "/Profiles/Bob"));
+
+    EXPECT_FALSE(plat::SetDataFolder("relative/folder"));
+    EXPECT_FALSE(plat::SetDataFolder(data.Path() + "/missing"));
+    EXPECT_EQ(plat::DataFolder(), data.Path());
+    ASSERT_TRUE(plat::SetDataFolder(""));
+    EXPECT_EQ(plat::DataFolder(), plat::ProgramFolder());
+}
+
+TEST(PlatformDataFolder, UnderXdgDataHomeElseTheHomeFolderMadeForTheOwnerOnly)
+{
+    TempFolder program;
+    ExtraFolder xdg;
+    ExtraFolder home;
+    {
+        EnvGuard x("XDG_DATA_HOME", (xdg.Path() + "/deeper/share").c_str());
+        EnvGuard h("HOME", home.Path().c_str());
+        ASSERT_TRUE(plat::EnterUserDataFolder("mopplet-prime"));
+        EXPECT_EQ(plat::DataFolder(), xdg.Path() + "/deeper/share/mopplet-prime");
+        struct stat st
+        {
+        };
+        ASSERT_EQ(stat(plat::DataFolder().c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0700u);
+        ASSERT_TRUE(plat::EnterUserDataFolder("mopplet-prime")); // already there
+    }
+    for (const char* xdgValue : {static_cast<const char*>(nullptr), "", "relative/share"})
+    {
+        EnvGuard x("XDG_DATA_HOME", xdgValue);
+        EnvGuard h("HOME", home.Path().c_str());
+        ASSERT_TRUE(plat::EnterUserDataFolder("mopplet-prime"));
+        EXPECT_EQ(plat::DataFolder(), home.Path() + "/.local/share/mopplet-prime");
+    }
+    {
+        EnvGuard x("XDG_DATA_HOME", nullptr);
+        EnvGuard h("HOME", nullptr);
+        EXPECT_FALSE(plat::EnterUserDataFolder("mopplet-prime"));
+        EnvGuard h2("HOME", "/proc/no-such-home");
+        EXPECT_FALSE(plat::EnterUserDataFolder("mopplet-prime"));
+        EXPECT_EQ(plat::DataFolder(), home.Path() + "/.local/share/mopplet-prime"); // as it was
+    }
+}
+
+TEST(PlatformFiles, ReadFailuresTellMissingFromUnreadable)
+{
+    TempFolder tmp;
+    tmp.WriteText("Profiles/config.cfg", "Profiles=Ann\r\n");
+    tmp.WriteText("Profiles/empty.cfg", "");
+    fs::create_directories(tmp.Real("Profiles/folder.cfg"));
+    ASSERT_EQ(mkfifo(tmp.Real("Profiles/pipe.cfg").c_str(), 0600), 0);
+    struct Case
+    {
+        const char* name;
+        bool read;
+        plat::ReadFailure failure;
+    };
+    const Case cases[] = {
+        {"Profiles\\config.cfg", true, plat::ReadFailure::None},
+        {"Profiles\\empty.cfg", true, plat::ReadFailure::None},
+        {"Profiles\\missing.cfg", false, plat::ReadFailure::Missing},
+        {"Nowhere\\missing.cfg", false, plat::ReadFailure::Missing},
+        {"Profiles\\folder.cfg", false, plat::ReadFailure::Unreadable},
+        {"Profiles\\pipe.cfg", false, plat::ReadFailure::Unreadable},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<uint8_t> bytes;
+        plat::ReadFailure failure = plat::ReadFailure::Unreadable;
+        EXPECT_EQ(plat::ReadWholeFile(c.name, bytes, &failure), c.read) << c.name;
+        EXPECT_EQ(failure, c.failure) << c.name;
+    }
+
+    plat::SetReadErrorForTests("PROFILES\\CONFIG.CFG", EIO);
+    std::vector<uint8_t> bytes;
+    plat::ReadFailure failure = plat::ReadFailure::None;
+    EXPECT_FALSE(plat::ReadWholeFile("profiles\\config.cfg", bytes, &failure));
+    EXPECT_EQ(failure, plat::ReadFailure::Unreadable);
+    EXPECT_TRUE(bytes.empty());
+    plat::SetReadErrorForTests("Profiles\\config.cfg", 0);
+    EXPECT_EQ(Read("Profiles\\config.cfg"), "Profiles=Ann\r\n");
+}
+
+TEST(PlatformFiles, ARewriteKeepsTheModeAndReplacesALinksTarget)
+{
+    TempFolder tmp;
+    OutsideFolder outside;
+    tmp.WriteText("Profiles/CONFIG.CFG", "old");
+    ASSERT_EQ(chmod(tmp.Real("Profiles/CONFIG.CFG").c_str(), 0640), 0);
+    ASSERT_TRUE(Write("profiles\\config.cfg", "new"));
+    struct stat st
+    {
+    };
+    ASSERT_EQ(stat(tmp.Real("Profiles/CONFIG.CFG").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    EXPECT_EQ(tmp.ReadText("Profiles/CONFIG.CFG"), "new");
+
+    // Settings kept elsewhere through links, one relative and chained, one absolute.
+    const fs::path target = outside.Path() / "inner" / "scores.cfg";
+    std::ofstream(target) << "old scores";
+    ASSERT_EQ(chmod(target.c_str(), 0604), 0);
+    fs::create_symlink(target, tmp.Real("Profiles/HSMoppletPuzzle.cfg"));
+    fs::create_symlink("HSMoppletPuzzle.cfg", tmp.Real("Profiles/chained.cfg"));
+    ASSERT_TRUE(Write("Profiles\\chained.cfg", "new scores"));
+    EXPECT_TRUE(fs::is_symlink(tmp.Real("Profiles/HSMoppletPuzzle.cfg")));
+    EXPECT_TRUE(fs::is_symlink(tmp.Real("Profiles/chained.cfg")));
+    EXPECT_EQ(Read("Profiles\\HSMoppletPuzzle.cfg"), "new scores");
+    ASSERT_EQ(stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0604u);
+    EXPECT_EQ(Names("Profiles"),
+              (std::vector<std::string>{"CONFIG.CFG", "HSMoppletPuzzle.cfg", "chained.cfg"}));
+    EXPECT_EQ(std::distance(fs::directory_iterator(target.parent_path()), fs::directory_iterator()), 2)
+        << "no temporary file left beside the target";
+
+    // A dangling link gets its target made; a loop or a link to a folder is refused, the link kept.
+    fs::create_symlink(outside.Path() / "made.cfg", tmp.Real("Profiles/dangling.cfg"));
+    ASSERT_TRUE(Write("Profiles\\dangling.cfg", "made"));
+    EXPECT_TRUE(fs::is_symlink(tmp.Real("Profiles/dangling.cfg")));
+    EXPECT_TRUE(fs::exists(outside.Path() / "made.cfg"));
+    fs::create_symlink("loop.cfg", tmp.Real("Profiles/loop.cfg"));
+    fs::create_directory_symlink(outside.Path() / "inner", tmp.Real("Profiles/folder.cfg"));
+    EXPECT_FALSE(Write("Profiles\\loop.cfg", "x"));
+    EXPECT_FALSE(Write("Profiles\\folder.cfg", "x"));
+    EXPECT_TRUE(fs::is_symlink(tmp.Real("Profiles/loop.cfg")));
+    EXPECT_TRUE(fs::is_symlink(tmp.Real("Profiles/folder.cfg")));
+    EXPECT_TRUE(outside.Intact());
+}
+
+// The id of a process that has ended.
+pid_t EndedProcess()
+{
+    const pid_t pid = fork();
+    if (pid == 0)
+        _exit(0);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return pid;
+}
+
+void Backdate(const std::string& path, int seconds)
+{
+    const auto when = fs::last_write_time(path) - std::chrono::seconds(seconds);
+    fs::last_write_time(path, when);
+}
+
+TEST(PlatformFiles, StaleTemporaryFilesAreRemovedThoseOfRunningWritersKept)
+{
+    TempFolder tmp;
+    const std::string ended = std::to_string(EndedProcess());
+    const std::string self = std::to_string(getpid());
+    // An older process that is still running: its files are its own unless older than it.
+    const pid_t parent = getppid();
+    const std::string running = std::to_string(parent);
+    const std::vector<std::string> stale = {
+        ".tmp-" + ended + "-0",
+        "Profiles/.tmp-" + ended + "-17",
+        "Profiles/Bob/.tmp-" + ended + "-3",
+        "cached/Sounds/Bonus/.tmp-" + ended + "-9",
+        "Profiles/.tmp-" + self + "-1", // this id's earlier owner, gone before this process began
+    };
+    const std::vector<std::string> kept = {
+        "Profiles/.tmp-" + self + "-2",
+        "Profiles/.tmp-" + running + "-4",
+        "Profiles/x.tmp-" + ended + "-1",
+        "Profiles/.tmp-" + ended + "-",
+        "Profiles/.tmp-" + ended + "-1a",
+        "Profiles/.tmp--1",
+        "Profiles/.tmp-0-1",
+        "Profiles/.tmp-99999999999-1",
+        "Profiles/CONFIG.CFG",
+    };
+    for (const std::string& name : stale)
+        tmp.WriteText(name, "partial");
+    for (const std::string& name : kept)
+        tmp.WriteText(name, "keep");
+    Backdate(tmp.Real("Profiles/.tmp-" + self + "-1"), 3600 * 24 * 400);
+    // Links and folders of that pattern are not what a write leaves.
+    fs::create_symlink(tmp.Real("Profiles/CONFIG.CFG"), tmp.Real("Profiles/.tmp-" + ended + "-5"));
+    fs::create_directories(tmp.Real("Profiles/.tmp-" + ended + "-6"));
+
+    EXPECT_EQ(plat::RemoveStaleTemporaryFiles(), static_cast<int>(stale.size()));
+    for (const std::string& name : stale)
+        EXPECT_FALSE(tmp.Has(name)) << name;
+    for (const std::string& name : kept)
+        EXPECT_TRUE(tmp.Has(name)) << name;
+    EXPECT_TRUE(fs::is_symlink(tmp.Real("Profiles/.tmp-" + ended + "-5")));
+    EXPECT_TRUE(fs::is_directory(tmp.Real("Profiles/.tmp-" + ended + "-6")));
+    EXPECT_EQ(plat::RemoveStaleTemporaryFiles(), 0);
 }
 
 } // namespace

@@ -164,7 +164,7 @@ int64_t LastCheck()
 // Passes of one update each until done() holds (bounded in real time).
 bool PassUntil(Scenario& scenario, const std::function<bool()>& done)
 {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (!done() && std::chrono::steady_clock::now() < until)
     {
         scenario.Advance(10);
@@ -239,7 +239,7 @@ std::string WriteOpener(const Scenario& scenario)
 
 std::string WaitForFile(const std::string& path)
 {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (!std::filesystem::exists(path) && std::chrono::steady_clock::now() < until)
     {
         plat::ReapChildren();

@@ -1,4 +1,5 @@
 #include "engine/App.h"
+#include "engine/DebugLog.h"
 #include "engine/Registry.h"
 #include "engine/graphics/Graphics.h"
 #include "game/GameApp.h"
@@ -11,6 +12,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using testing_support::Scenario;
 using testing_support::ScriptedApp;
@@ -179,6 +184,29 @@ TEST(AppTest, SecondStartNotifiesTheFirstAndEndsWithZero)
     EXPECT_TRUE(notified);
     EXPECT_FALSE(plat::IsMinimized(first->mWindow));
     EXPECT_EQ(first->mInputQueue.mCount, 0);
+}
+
+// What a save killed between writing its temporary file and renaming it leaves behind goes at the next
+// start; the files of a writer that still runs stay.
+TEST(AppTest, AStartRemovesTheTemporaryFilesOfWritesThatNeverEnded)
+{
+    Scenario scenario;
+    const pid_t child = fork();
+    if (child == 0)
+        _exit(0);
+    waitpid(child, nullptr, 0);
+    const std::string ended = std::to_string(child);
+    const std::string running = std::to_string(getppid());
+    scenario.Folder().WriteText("Profiles/.tmp-" + ended + "-12", "Profiles=Ann");
+    scenario.Folder().WriteText("Profiles/Ann/.tmp-" + ended + "-13", "partial");
+    scenario.Folder().WriteText("Profiles/.tmp-" + running + "-1", "in flight");
+    ASSERT_TRUE(scenario.Start(new ScriptedApp()));
+    EXPECT_FALSE(scenario.Folder().Has("Profiles/.tmp-" + ended + "-12"));
+    EXPECT_FALSE(scenario.Folder().Has("Profiles/Ann/.tmp-" + ended + "-13"));
+    EXPECT_TRUE(scenario.Folder().Has("Profiles/.tmp-" + running + "-1"));
+    std::ifstream log(gDebugLog.Path(), std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("Removed 2 temporary files left by unfinished writes"), std::string::npos);
 }
 
 TEST(GameAppTest, NamesItselfAndRunsTheLoaderToTheEnd)

@@ -18,13 +18,16 @@ TempFolder::TempFolder()
         throw std::runtime_error("mkdtemp failed");
     mPath = pattern;
     mPrevious = plat::ProgramFolder();
+    mPreviousData = plat::DataFolder();
     plat::SetProgramFolder(mPath);
+    plat::SetDataFolder(mPath);
 }
 
 TempFolder::~TempFolder()
 {
     if (!mPrevious.empty())
         plat::SetProgramFolder(mPrevious);
+    plat::SetDataFolder(mPreviousData);
     std::error_code ec;
     std::filesystem::remove_all(mPath, ec);
 }

@@ -1,4 +1,5 @@
-// A fresh program folder for one test: created empty, made the program folder, removed afterwards.
+// A fresh folder for one test: created empty, made both the program folder and the data folder (so what
+// ships and what is written lie side by side), removed afterwards.
 #pragma once
 
 #include <string>
@@ -24,6 +25,7 @@ public:
 private:
     std::string mPath;
     std::string mPrevious;
+    std::string mPreviousData;
 };
 
 } // namespace testing_support

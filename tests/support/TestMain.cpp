@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <unistd.h>
 
 // The sanitizers' settings travel with the binaries: ctest's discovered tests receive only the first entry
 // of an environment list. The leak checker's view of dynamic TLS is off: with this toolchain it can read a
@@ -23,6 +24,39 @@ extern "C" const char* __ubsan_default_options()
 extern "C" const char* __lsan_default_options()
 {
     return "suppressions=" MOPPLET_LSAN_SUPP ":print_suppressions=0";
+}
+
+namespace
+{
+// Constant-initialised: filled before any other initialisation runs.
+char gDataHome[4096];
+pid_t gDataHomeOwner = 0;
+
+// Last of all at exit, and only by the process that made it (not by forked children).
+void RemoveDataHome()
+{
+    if (getpid() != gDataHomeOwner)
+        return;
+    std::error_code ignored;
+    std::filesystem::remove_all(gDataHome, ignored);
+}
+} // namespace
+
+// Every test program keeps what the engine writes in a data home of its own, never in the user's: this runs
+// before the engine's own start-up makes its data folder there. Programs it starts inherit it.
+__attribute__((constructor(101))) static void UseATemporaryDataHome()
+{
+    const char* tmp = getenv("TMPDIR");
+    std::snprintf(gDataHome, sizeof gDataHome, "%s/mopplet-data-home-XXXXXX",
+                  tmp && tmp[0] == '/' ? tmp : "/tmp");
+    if (mkdtemp(gDataHome) == nullptr)
+    {
+        std::fprintf(stderr, "cannot make a temporary data home\n");
+        std::abort();
+    }
+    setenv("XDG_DATA_HOME", gDataHome, 1);
+    gDataHomeOwner = getpid();
+    std::atexit(RemoveDataHome);
 }
 
 int main(int argc, char** argv)
