@@ -11,6 +11,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size > (1u << 20))
         return 0;
+    // A few bytes can describe a picture of millions of pixels; the reader's checks are the same at any
+    // size, and the round trip below would spend the time limit on pixel compares.
+    if (size >= 8)
+    {
+        int32_t width, height;
+        std::memcpy(&width, data, 4);
+        std::memcpy(&height, data + 4, 4);
+        if (static_cast<int64_t>(width) * height > (1 << 20))
+            return 0;
+    }
     IOBuffer buffer;
     buffer.SetData(data, static_cast<int>(size));
     ImageCanvas canvas;

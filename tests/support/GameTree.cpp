@@ -106,7 +106,7 @@ GameApp* StartLoadedGame(Scenario& scenario, bool safeMode)
         // The main thread draws a loading frame every few passes; passing slowly leaves the processor to
         // the loader, which is what the wait is for.
         scenario.Advance(10);
-        std::this_thread::sleep_for(std::chrono::milliseconds(15));
+        std::this_thread::sleep_for(std::chrono::milliseconds(40));
     }
     return game;
 }
