@@ -2,15 +2,19 @@
 // a move, the worst update (a landing pass popping a group with a super blast, then a refill whose eleven
 // colour attempts all search in vain) and Save plus Load. The board stands on its host inside a bare game
 // object (no window, no device) in a folder of its own.
+#include "bench/BenchMedians.h"
+#include "bench/board/EffectsBench.h"
 #include "engine/App.h"
 #include "engine/IOBuffer.h"
 #include "engine/Random.h"
+#include "engine/graphics/Graphics.h"
 #include "game/GameApp.h"
 #include "game/GameInterface.h"
 #include "game/board/Board.h"
 #include "game/board/Mopplet.h"
 #include "platform/Files.h"
 #include "platform/System.h"
+#include "platform/Window.h"
 
 #include <benchmark/benchmark.h>
 
@@ -162,25 +166,79 @@ void SaveAndLoad(benchmark::State& state)
 
 } // namespace
 
+// Keeps the times of every run for the effects' table.
+class TableReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        mTimes.Take(runs);
+    }
+    bench::MedianTimes mTimes;
+};
+
+// The safe-mode display (640 x 480, 32-bit) on a window of SDL's offscreen video, and the game's own
+// pictures, fonts and strips loaded from the generated tree; false when there is no video.
+bool OpenSafeDisplay(plat::WindowHandle& window)
+{
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    if (!plat::InitVideo())
+        return false;
+    plat::WindowOptions options;
+    options.width = 800;
+    options.height = 600;
+    options.openGL = true;
+    window = plat::CreateTopLevelWindow(options, nullptr);
+    if (window == plat::WindowHandle::None)
+        return false;
+    gGraphics.Reset();
+    gGraphics.mWindow = window;
+    gGraphics.mFullscreen = false;
+    gGraphics.mDisplayFormatForced = true;
+    gGraphics.mForcedDisplayFormat = plat::PixelFormat::Xrgb8888;
+    gGraphics.mSafeMode = true;
+    gGraphics.mWidth = 640;
+    gGraphics.mHeight = 480;
+    gGraphics.CreateDisplay();
+    gGraphics.SetLogicalSize(800, 600);
+    return gGraphics.mSafeMode && plat::SetProgramFolder(MOPPLET_GAME_TREE);
+}
+
 int main(int argc, char** argv)
 {
     char pattern[] = "/tmp/mopplet-bench-board-XXXXXX";
     if (mkdtemp(pattern) == nullptr)
         return 1;
     plat::SetProgramFolder(pattern);
+    plat::SetDataFolder(pattern);
     plat::SetClock(&gClock);
+    benchmark::Initialize(&argc, argv);
     gGame = new GameApp();
     gGame->mRandomGlasses = false;
     gGame->mClassicMode = true;
-    benchmark::Initialize(&argc, argv);
+    // After the application object, which resets the graphics device.
+    plat::WindowHandle window = plat::WindowHandle::None;
+    const bool frames = OpenSafeDisplay(window);
+    if (frames)
+        gGame->LoadResources();
+    else
+        std::fprintf(stderr, "no safe-mode display: the frame and score-number benchmarks are skipped\n");
     benchmark::RegisterBenchmark("Board/PlainUpdateAtRest", PlainUpdate);
     benchmark::RegisterBenchmark("Board/MoveSearchWithoutAMove", MoveSearchWithoutAMove);
     benchmark::RegisterBenchmark("Board/WorstUpdate", WorstUpdate);
     benchmark::RegisterBenchmark("Board/ElevenSearchesInVain", ElevenSearchesInVain);
     benchmark::RegisterBenchmark("Board/SaveAndLoad", SaveAndLoad);
-    benchmark::RunSpecifiedBenchmarks();
+    effects_bench::Register(gGame, frames);
+    TableReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    effects_bench::PrintRatios(reporter.mTimes);
     benchmark::Shutdown();
     delete gGame;
+    gGraphics.Shutdown();
+    if (window != plat::WindowHandle::None)
+        plat::DestroyWindow(window);
+    plat::ShutdownVideo();
     std::filesystem::remove_all(pattern);
     return 0;
 }

@@ -53,8 +53,10 @@ Color Board::PieceColour(const Mopplet* piece) const
 
 void Board::AddEffect(Object* effect)
 {
+    // A new object cannot be in the list yet: appended without the manager's search for a second add,
+    // which would make a super piece's 500 effects cost a quadratic number of comparisons.
     if (mGameScreen != nullptr)
-        mGameScreen->mEffects.Add(effect);
+        mGameScreen->mEffects.mList.Add(effect);
     else
         delete effect;
 }
@@ -64,7 +66,7 @@ Animator_EscapingEye* Board::MakeEscapingEye(Point position, Mopplet* piece)
     if (mGameScreen == nullptr)
         return nullptr;
     auto* eye = new Animator_EscapingEye(mGameScreen, position, piece, 1);
-    mGameScreen->mEffects.Add(eye);
+    AddEffect(eye);
     // The match test may still make it a bonus eye.
     mGroupEyes.push_back(eye);
     return eye;

@@ -15,6 +15,8 @@
 namespace
 {
 
+// New effects are appended to the manager's list directly: none can be there already, and the search for
+// a second add would cost a quadratic number of comparisons over a burst of hundreds.
 ObjectManager* ScreenEffects(GameApp* app)
 {
     return app != nullptr && app->mGameScreen != nullptr ? &app->mGameScreen->mEffects : nullptr;
@@ -34,7 +36,7 @@ void Mopplet::MakeZPuff(float scale)
     auto* puff = new Animator_WobbleParticle(&mApp->mSleepyZ, Color(1.0f, 1.0f, 1.0f, 1.0f), scale, 0.005f,
                                              Point(x, y));
     puff->mVelocity = Point(0.0f, -0.2f);
-    effects->Add(puff);
+    effects->mList.Add(puff);
 }
 
 void Mopplet::MakeSneezeExplosion()
@@ -59,18 +61,18 @@ void Mopplet::MakeSneezeExplosion()
     {
         const float x = centre.x + static_cast<float>(gRandom.Get(50, true));
         const float y = centre.y + static_cast<float>(gRandom.Get(50, true));
-        effects->Add(new Animator_Fuzz(mApp, Point(x, y), tint));
+        effects->mList.Add(new Animator_Fuzz(mApp, Point(x, y), tint));
     }
     for (int a = 0; a < 360; a += 2)
     {
         const Point d(animator::SinDeg(static_cast<float>(a)), -animator::CosDeg(static_cast<float>(a)));
         const float x = centre.x + d.x * 75.0f + static_cast<float>(gRandom.Get(40, true));
         const float y = centre.y + d.y * 75.0f + static_cast<float>(gRandom.Get(40, true));
-        effects->Add(new Animator_Fuzz(mApp, Point(x, y), tint));
+        effects->mList.Add(new Animator_Fuzz(mApp, Point(x, y), tint));
     }
     auto* strip = new Animator_SpriteStrip(mApp, centre, &mApp->mMoppletSplode, 0.5f);
     strip->mTint = tint;
-    effects->Add(strip);
+    effects->mList.Add(strip);
 }
 
 void Mopplet::MakeReliefBurst()
@@ -93,12 +95,12 @@ void Mopplet::MakeReliefBurst()
     float a = static_cast<float>(gRandom.Get(360));
     for (int i = 0; i < 10; ++i)
     {
-        effects->Add(new Animator_StarSpeeder(mApp, centre, a));
+        effects->mList.Add(new Animator_StarSpeeder(mApp, centre, a));
         a += 45.0f + static_cast<float>(gRandom.Get(10, true));
     }
     auto* ring = new Animator_RainbowShockwave(mApp, centre);
     ring->mScale = 2.0f;
-    effects->Add(ring);
+    effects->mList.Add(ring);
     const Color tint = mBoard->PieceColour(this);
     // 200 puffs over one and two thirds turns.
     for (int angle = 0; angle <= 597; angle += 3)
@@ -107,6 +109,6 @@ void Mopplet::MakeReliefBurst()
                       -animator::CosDeg(static_cast<float>(angle)));
         const float x = centre.x + d.x * 160.0f + static_cast<float>(gRandom.Get(40, true));
         const float y = centre.y + d.y * 160.0f + static_cast<float>(gRandom.Get(40, true));
-        effects->Add(new Animator_Fuzz(mApp, Point(x, y), tint));
+        effects->mList.Add(new Animator_Fuzz(mApp, Point(x, y), tint));
     }
 }

@@ -128,8 +128,9 @@ protected:
     }
     void Clear()
     {
-        mHost->mEffects.DeleteAll();
+        mBoard->KillHint();
         mBoard->mGroupEyes.clear();
+        mHost->mEffects.DeleteAll();
     }
 };
 
