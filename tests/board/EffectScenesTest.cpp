@@ -366,6 +366,13 @@ TEST_P(EffectScenes, EffectsPlaySoundAndDrawOverTheLoadedGame)
     Updates(30);
     EXPECT_EQ(Count(1001), 5);
     Shot("score-numbers");
+
+    // The game ends with eyes still flying on its screen: the screen and its eyes go before the sounds
+    // and pictures they reach.
+    for (int i = 0; i < 4; ++i)
+        mHost->mEffects.Add(new Animator_EscapingEye(mHost, Point(300, 300), mBoard->PieceAt(i, 0), 1));
+    mHost = nullptr;
+    mBoard = nullptr;
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, EffectScenes, testing::Values(true, false),
