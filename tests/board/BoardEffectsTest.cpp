@@ -652,6 +652,35 @@ TEST_F(BoardEffects, EyesDeliverToTheBottleWhenDeleted)
     mHost->mEffects.DeleteAll();
 }
 
+// The last eye fills the bar from inside the manager's pass: the level completes, the hint marker the
+// board kept is killed, and the pass goes on over the objects around them.
+TEST_F(BoardEffects, AnEyeCompletingTheLevelInsideThePassLeavesTheEffectsWhole)
+{
+    Quiet();
+    mHost->mCapacity = 50.0f;
+    mHost->mFill = 49.0f;
+    mBoard->mStoredHint = Line(Point(0, 0), Point(80, 0));
+    auto* before = new Animator_Star(mGame, Point(100, 100));
+    mHost->mEffects.Add(before);
+    mBoard->ShowHintAgain();
+    Animator_Hint* hint = mBoard->mShownHint;
+    ASSERT_NE(hint, nullptr);
+    auto* eye = new Animator_EscapingEye(mHost, Point(300, 300), At(0, 0), 1);
+    eye->mT = static_cast<float>(eye->mPath.GetMaxT());
+    mHost->mEffects.Add(eye);
+    auto* after = new Animator_Star(mGame, Point(100, 100));
+    mHost->mEffects.Add(after);
+    mHost->mEffects.UpdateAll();
+    EXPECT_FALSE(mHost->mEffects.Holds(eye));
+    EXPECT_EQ(mBoard->mShownHint, nullptr) << "the level completed";
+    EXPECT_TRUE(hint->mKilled);
+    EXPECT_FLOAT_EQ(mHost->mFill, 49.0f) << "the bar never stays full";
+    EXPECT_FLOAT_EQ(before->mPhase, 5.0f);
+    EXPECT_FLOAT_EQ(after->mPhase, 5.0f) << "the pass went on after the delivery";
+    mHost->mEffects.UpdateAll();
+    EXPECT_FALSE(mHost->mEffects.Holds(hint));
+}
+
 TEST_F(BoardEffects, FreeEyesLeaveTheBottleAndTakeAMoveBack)
 {
     Quiet();
