@@ -9,7 +9,6 @@
 #include "engine/IOBuffer.h"
 #include "engine/Random.h"
 #include "engine/Registry.h"
-#include "engine/graphics/FontSprites.h"
 #include "engine/graphics/Graphics.h"
 #include "platform/Files.h"
 #include "platform/Instance.h"
@@ -103,8 +102,6 @@ App::~App()
     }
     mGadgets.Purge();
     gAudio.Shutdown();
-    // Glyph sprites go before the device they live on.
-    mFontSprites.reset();
     gGraphics.Shutdown();
     for (int i = 0; i < mInputQueue.mCount; ++i)
         delete mInputQueue.Get<plat::Message>(i);
@@ -156,8 +153,6 @@ void App::Init(InstanceHandle instance)
 
     if (!gGraphics.Init(mWindow))
         Shutdown();
-    mFontSprites = std::make_unique<FontSprites>();
-    mFontSprites->Install();
     gAudio.Init(mWindow);
 }
 

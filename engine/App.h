@@ -16,7 +16,6 @@
 #include <cstdint>
 #include <memory>
 
-class FontSprites;
 class Gadget;
 
 namespace plat
@@ -151,8 +150,6 @@ public:
     int32_t mInstanceStamp = 0;
     std::unique_ptr<plat::Instance> mMutex;
     uint32_t mNotifyMessage = 0;
-    // Puts every font's glyphs on screen once the graphics device exists.
-    std::unique_ptr<FontSprites> mFontSprites;
     // A rate the loader thread asked for, applied by the main thread at its next pass; 0 when none.
     std::atomic<int32_t> mRequestedRate{0};
 

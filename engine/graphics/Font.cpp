@@ -5,16 +5,26 @@
 #include "engine/Math.h"
 #include "engine/Matrix.h"
 #include "engine/graphics/FontDescription.h"
+#include "engine/graphics/Graphics.h"
 #include "engine/graphics/Image.h"
 #include "engine/graphics/ImageCanvas.h"
+#include "engine/graphics/Sprite.h"
+#include "engine/graphics/Texture.h"
+#include "engine/graphics/TextureSplatter.h"
 
 #include <algorithm>
+#include <cmath>
+#include <mutex>
 #include <string>
 
 namespace
 {
 
 FontGlyphDrawer* sGlyphDrawer = nullptr;
+
+// The loader thread and the main thread both load fonts. Forcing atlas use and making the font atlas
+// ready happen together, so that one font's end of forcing never falls between another's two steps.
+std::mutex gForceLock;
 
 // A sheet drawn white on black, or with an alpha channel, becomes a white mask.
 void Whiten(Image& image)
@@ -51,17 +61,20 @@ Font::~Font()
 
 void Font::Clear()
 {
-    if (FontGlyphDrawer* drawer = GetGlyphDrawer())
-        drawer->Forget(*this);
     // Saved states point at the pictures about to go.
     for (int i = 0; i < mStateStack.mCount; ++i)
         delete mStateStack.Get<SavedState>(i);
     mStateStack.Clear();
     for (FontGlyph& g : mGlyphs)
     {
+        delete g.mSprite;
         delete g.mImage;
         g = FontGlyph();
     }
+    // After the sprites that share them.
+    for (int i = 0; i < mLayerTextures.mCount; ++i)
+        delete mLayerTextures.Get<Texture>(i);
+    mLayerTextures.Clear();
     for (int i = 0; i < mLayerImages.mCount; ++i)
         delete mLayerImages.Get<Image>(i);
     mLayerImages.Clear();
@@ -141,6 +154,7 @@ bool Font::BuildBinary(const FontDescription& description, std::vector<Image*> s
             return false;
         }
     }
+    MakeLayerTextures();
     for (const FontGlyphRecord& r : description.mRecords)
     {
         mLineHeight = std::max(mLineHeight, r.mHeight);
@@ -167,6 +181,33 @@ void Font::DefineGlyph(uint8_t character, int sheet, float x, float y, float w, 
     g.mOffsetY = offsetY;
     g.mCell = Rect(x, y, w + 1.0f, h + 1.0f);
     g.mSheet = sheet;
+    if (Texture* texture = mLayerTextures.Get<Texture>(sheet))
+        g.mSprite = new Sprite(texture, g.mCell);
+    else if (const Image* picture = GetSheet(sheet))
+        g.mSprite = new Sprite(*picture, g.mCell);
+}
+
+void Font::MakeLayerTextures()
+{
+    for (int i = 0; i < mLayerImages.mCount; ++i)
+    {
+        const Image* sheet = GetSheet(i);
+        Texture* texture = nullptr;
+        // Safe mode shrinks every glyph from its own cell instead, so that its ink keeps its place at the
+        // pen: a region of one shrunk sheet starts anywhere within a texel of its glyph, and the letters
+        // of a word drift apart. A sheet that went into an atlas page has lost its own size, which the
+        // glyph regions are given in; its glyphs are cut from their cells too.
+        if (sheet != nullptr && !gGraphics.mSafeMode)
+        {
+            texture = new Texture(*sheet);
+            if (texture->mInAtlas)
+            {
+                delete texture;
+                texture = nullptr;
+            }
+        }
+        mLayerTextures.Add(texture);
+    }
 }
 
 const Image* Font::GetSheet(int index) const
@@ -205,6 +246,19 @@ bool Font::LoadDescriptionText(const char* name)
 
 bool Font::BuildText(const FontDescription& description, const Image& sheet)
 {
+    TextureSplatter* const remembered = Graphics::ThreadSplatter();
+    {
+        std::lock_guard<std::mutex> forcing(gForceLock);
+        gGraphics.PushForceSplatter(true);
+        // This thread's atlas only: the other thread's pictures keep going where they went.
+        if (gGraphics.CurrentSplatter() == nullptr)
+        {
+            if (!gFontSplatter.IsValid())
+                gFontSplatter.Reset(256, 256);
+            if (gGraphics.mUseSplatter && gFontSplatter.IsValid())
+                Graphics::SetThreadSplatter(&gFontSplatter);
+        }
+    }
     Clear();
     float fallbackSpace = 0.0f;
     for (const FontDescription::CharWidth& cw : description.mCharWidths)
@@ -258,6 +312,18 @@ bool Font::BuildText(const FontDescription& description, const Image& sheet)
         [this](uint8_t a, uint8_t b)
         { return mGlyphs[a].mCell.w * mGlyphs[a].mCell.h > mGlyphs[b].mCell.w * mGlyphs[b].mCell.h; });
     mPlacementOrder = std::move(placement);
+    // The sprite is the ink without the extra column and row the trim kept.
+    for (uint8_t c : mPlacementOrder)
+    {
+        FontGlyph& g = mGlyphs[c];
+        g.mSprite = new Sprite(*g.mImage, Rect(0.0f, 0.0f, static_cast<float>(g.mImage->mWidth - 1),
+                                               static_cast<float>(g.mImage->mHeight - 1)));
+    }
+    {
+        std::lock_guard<std::mutex> forcing(gForceLock);
+        gGraphics.PushForceSplatter(false);
+    }
+    Graphics::SetThreadSplatter(remembered);
     if (mSpaceWidth == 0.0f)
         mSpaceWidth = fallbackSpace;
     return true;
@@ -288,6 +354,8 @@ void Font::Draw(const String& text, float x, float y) const
         }
         if (sGlyphDrawer != nullptr)
             sGlyphDrawer->DrawGlyph(*this, c, px + g.mOffsetX, py + g.mOffsetY);
+        else if (g.mSprite != nullptr)
+            g.mSprite->Draw(px + g.mOffsetX, py + g.mOffsetY);
         px += g.mAdvance;
     }
 }
@@ -333,6 +401,8 @@ void Font::DrawTransformed(const String& text, const Matrix& matrix) const
                         0.0f);
         if (sGlyphDrawer != nullptr)
             sGlyphDrawer->DrawGlyphTransformed(*this, c, glyph);
+        else if (g.mSprite != nullptr)
+            g.mSprite->DrawTransformed(glyph);
         px += g.mAdvance;
     }
 }
@@ -524,15 +594,17 @@ void Font::AdjustSpacing(float dx, float dy)
 
 void Font::Scale(float factor)
 {
+    // Rounded to whole pixels: a half pixel kept on every advance would open every word up.
+    auto scaled = [factor](float v) { return std::floor(factor * v + 0.5f); };
     for (FontGlyph& g : mGlyphs)
         if (g.mPresent)
         {
-            g.mOffsetX = factor * g.mOffsetX + 0.5f;
-            g.mOffsetY = factor * g.mOffsetY + 0.5f;
-            g.mAdvance = factor * g.mAdvance + 0.5f;
+            g.mOffsetX = scaled(g.mOffsetX);
+            g.mOffsetY = scaled(g.mOffsetY);
+            g.mAdvance = scaled(g.mAdvance);
         }
-    mLineHeight = factor * mLineHeight + 0.5f;
-    mSpaceWidth = factor * mSpaceWidth + 0.5f;
+    mLineHeight = scaled(mLineHeight);
+    mSpaceWidth = scaled(mSpaceWidth);
 }
 
 void Font::PushState()

@@ -3,9 +3,9 @@
 // It measures text, wraps it to a width, draws it plain, centred, right-aligned or transformed, and saves
 // and restores its metrics around temporary changes (scaling, spacing).
 //
-// On-screen drawing goes through a FontGlyphDrawer: the font lays out the pen positions and hands each
-// glyph to the installed drawer, which puts the glyph's picture (its cell of a sheet, or its own image in
-// the text form) on screen. Without a drawer the layout runs and nothing is drawn.
+// Every glyph's sprite is made at load: in the binary form over its sheet's texture, in the text form
+// from the trimmed ink, packed largest first into the shared font atlas (or the atlas current then).
+// Safe mode shrinks each binary-form glyph from its own cell.
 #pragma once
 
 #include "engine/List.h"
@@ -20,6 +20,7 @@
 class FontDescription;
 class Image;
 class Matrix;
+class Sprite;
 
 struct FontGlyph
 {
@@ -27,6 +28,8 @@ struct FontGlyph
     float mAdvance = 0.0f;
     float mOffsetX = 0.0f;
     float mOffsetY = 0.0f;
+    // The glyph's picture on the device; owned by the font.
+    Sprite* mSprite = nullptr;
     // The trimmed ink, text form only; owned by the font.
     Image* mImage = nullptr;
     // Where the glyph came from in its sheet; in the binary form also the picture's region there.
@@ -37,6 +40,7 @@ struct FontGlyph
 
 class Font;
 
+// Sees the glyphs in place of their sprites while installed (tests follow the pen with it).
 class FontGlyphDrawer
 {
 public:
@@ -45,8 +49,6 @@ public:
     virtual void DrawGlyph(const Font& font, uint8_t character, float x, float y) = 0;
     // The glyph's picture centred on the matrix's origin.
     virtual void DrawGlyphTransformed(const Font& font, uint8_t character, const Matrix& matrix) = 0;
-    // The font's pictures are about to go (cleared, reloaded or deleted): drop what was made of them.
-    virtual void Forget(const Font& font) { (void)font; }
 };
 
 class Font
@@ -67,7 +69,8 @@ public:
     // The binary form over sheets already in memory (owned by the font afterwards); the check of every
     // glyph against its sheet's size happens here.
     bool BuildBinary(const FontDescription& description, std::vector<Image*> sheets);
-    // The text form cutting its glyphs from the sheet.
+    // The text form cutting its glyphs from the sheet; their sprites go into the font atlas unless this
+    // thread has an atlas current. Fonts loading on two threads at once take turns here.
     bool BuildText(const FontDescription& description, const Image& sheet);
 
     void Draw(const String& text, float x, float y) const;
@@ -90,12 +93,12 @@ public:
     String WrapText(const String& text, float width) const;
 
     void AdjustSpacing(float dx, float dy);
-    // Metrics only: the pictures keep their size.
+    // Metrics only, each rounded to a whole pixel: the pictures keep their size.
     void Scale(float factor);
     void PushState();
     void PopState();
 
-    // The drawer every font's on-screen drawing goes through (null: none).
+    // The drawer that sees every font's glyphs instead of their sprites (null: the sprites draw).
     static void SetGlyphDrawer(FontGlyphDrawer* drawer);
     static FontGlyphDrawer* GetGlyphDrawer();
 
@@ -111,7 +114,10 @@ public:
 
     // Top of stack at index 0.
     List mStateStack;
-    // The glyph sheets of the binary form, whitened unless colours were kept.
+    // One per sheet of the binary form, shared by its glyph sprites; null for an empty sheet, and where
+    // the glyphs are cut from their own cells (safe mode, or a sheet that went into an atlas).
+    List mLayerTextures;
+    // The glyph sheets of the binary form, unscaled, whitened unless colours were kept.
     List mLayerImages;
     float mSpaceWidth = 0.0f;
     float mLineHeight = 0.0f;
@@ -125,5 +131,6 @@ public:
 private:
     void DefineGlyph(uint8_t character, int sheet, float x, float y, float w, float h, float advance,
                      float offsetX, float offsetY);
+    void MakeLayerTextures();
     void Clear();
 };

@@ -21,6 +21,7 @@
 #include "platform/Display.h"
 #include "platform/Messages.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -170,9 +171,11 @@ public:
     plat::Surface* AddToSplatter(int w, int h, Rect* rect, plat::SurfaceDesc* desc);
     void PushForceSplatter(bool force);
     // The atlas new pictures of this thread go into: the thread's own when one is set, else the current
-    // one. Glyph sprites made while the loader thread fills the game's atlas must not swap the shared one.
+    // one. A font loading on one thread puts its glyphs into the font atlas without sending the other
+    // thread's pictures there.
     TextureSplatter* CurrentSplatter() const;
     static void SetThreadSplatter(TextureSplatter* atlas);
+    static TextureSplatter* ThreadSplatter();
 
     // ---- The program-drawn cursor: image 0 arrow, 1 wait, 2 hand, 3 I-beam, 4 drag.
     void SetCursor(int index);
@@ -278,7 +281,8 @@ public:
     int32_t mCaptionHeight = 0;
     List mDisplayModes;
     TextureSplatter* mTextureSplatter = nullptr;
-    bool mUseSplatter = false;
+    // Font loading on the loader thread forces it on while the main thread reads it.
+    std::atomic<bool> mUseSplatter{false};
     bool mSavedUseSplatter = false;
     int32_t mForceSplatterDepth = 0;
     plat::Surface* mCurrentTexture = nullptr;

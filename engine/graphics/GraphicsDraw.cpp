@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 #include <vector>
 
 namespace
@@ -683,6 +684,8 @@ void Graphics::SetTextureSplatter(TextureSplatter* atlas)
 namespace
 {
 thread_local TextureSplatter* tThreadSplatter = nullptr;
+// Fonts force atlas use from the loader thread and the main thread.
+std::mutex gForceSplatterLock;
 } // namespace
 
 TextureSplatter* Graphics::CurrentSplatter() const
@@ -695,6 +698,11 @@ void Graphics::SetThreadSplatter(TextureSplatter* atlas)
     tThreadSplatter = atlas;
 }
 
+TextureSplatter* Graphics::ThreadSplatter()
+{
+    return tThreadSplatter;
+}
+
 plat::Surface* Graphics::AddToSplatter(int w, int h, Rect* rect, plat::SurfaceDesc* desc)
 {
     TextureSplatter* atlas = CurrentSplatter();
@@ -705,6 +713,7 @@ plat::Surface* Graphics::AddToSplatter(int w, int h, Rect* rect, plat::SurfaceDe
 
 void Graphics::PushForceSplatter(bool force)
 {
+    std::lock_guard<std::mutex> hold(gForceSplatterLock);
     if (force)
     {
         if (mForceSplatterDepth == 0)

@@ -8,6 +8,7 @@
 #include "engine/graphics/TextureMosaic.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace
@@ -464,8 +465,9 @@ void Sprite::DrawTransformed(const Matrix& matrix)
                                       Trunc(matrix.m[3][1] - static_cast<float>(mHeight / 2)));
         return;
     }
-    const bool point = !gGraphics.NeedsTransform(&matrix) &&
-                       (mTiles.mCount > 0 || (mTexture != nullptr && !mTexture->mInAtlas));
+    // At 1:1 also for atlas sprites: the 3D device centres pixels half a pixel off the texels of
+    // odd-sized quads, and filtering would blur them (glyphs in the font atlas most of all).
+    const bool point = !gGraphics.NeedsTransform(&matrix) && (mTiles.mCount > 0 || mTexture != nullptr);
     if (point)
     {
         gGraphics.PushFiltering();
@@ -520,9 +522,8 @@ bool OneToOne(int32_t p0, int32_t p1, int32_t t0, int32_t t1, int first, int cou
 bool Sprite::SpanPlacement(int& x, int& y) const
 {
     const SoftwareDevice& device = gGraphics.mSoftwareDevice;
-    if (!device.mPlainScale || mTexture == nullptr || mTiles.mCount > 0 || !mTexture->mHasAlpha ||
-        mFaintTexels || device.mTexture == nullptr || device.mTexture->mSurface != mTexture->mSurface ||
-        device.mSurface == nullptr)
+    if (!device.mPlainScale || mTexture == nullptr || mTiles.mCount > 0 || device.mTexture == nullptr ||
+        device.mTexture->mSurface != mTexture->mSurface || device.mSurface == nullptr)
         return false;
     const plat::SurfaceDesc& d = device.mTexture->mDesc;
     if (d.bitCount != 32 || d.width <= 0 || d.height <= 0)
@@ -558,6 +559,38 @@ bool Sprite::SpanPlacement(int& x, int& y) const
     const float x1 = mapX(b);
     const float y0 = mapY(a);
     const float y1 = mapY(b);
+    const float tw = static_cast<float>(d.width);
+    const float th = static_cast<float>(d.height);
+    const int left = Trunc(mUV.x * tw);
+    const int right = Trunc(mUV.w * tw);
+    const int top = Trunc(mUV.y * th);
+    const int bottom = Trunc(mUV.h * th);
+
+    // Drawn at a logical size other than the one its picture was shrunk for (text laid out straight in
+    // display pixels), the triangles would stretch or squeeze the texels: the rows show them unscaled,
+    // clipped pixel by pixel. The quad's size here is taken before its corners are rounded away from the
+    // display's centre.
+    const float quadW = std::fabs(t.m[0][0]) * static_cast<float>(mWidth) * static_cast<float>(hw);
+    const float quadH = std::fabs(t.m[1][1]) * static_cast<float>(mHeight) * static_cast<float>(hh);
+    if (std::fabs(quadW - static_cast<float>(right - left)) >= 1.0f ||
+        std::fabs(quadH - static_cast<float>(bottom - top)) >= 1.0f)
+    {
+        // The top-left corner the sprite was placed at (its translation less its whole half size), in
+        // display pixels: the quads' half-pixel corners and their rounding away from the display's
+        // centre would move odd-sized pictures on one side of the display by a pixel.
+        const TexVertex corner{-static_cast<float>(mWidth / 2), -static_cast<float>(mHeight / 2), 0.0f, 0.0f,
+                               0.0f};
+        const float cornerX =
+            (t.m[0][0] * corner.x + t.m[1][0] * corner.y + t.m[3][0]) * static_cast<float>(hw);
+        const float cornerY =
+            (t.m[0][1] * corner.x + t.m[1][1] * corner.y + t.m[3][1]) * static_cast<float>(-hh);
+        x = static_cast<int>(std::floor(cornerX + static_cast<float>(hw) + 0.5f));
+        y = static_cast<int>(std::floor(cornerY + static_cast<float>(hh) + 0.5f));
+        return true;
+    }
+
+    if (!mTexture->mHasAlpha || mFaintTexels)
+        return false;
     // Clipped quads take interpolated texture coordinates at the bounds: those stay with the triangles.
     float cx = 0.0f;
     float cy = 0.0f;
@@ -576,12 +609,6 @@ bool Sprite::SpanPlacement(int& x, int& y) const
     if (!(x0 >= std::max(cx * gGraphics.ScaleX(), 0.0f) && x1 <= maxX &&
           y0 >= std::max(cy * gGraphics.ScaleY(), 0.0f) && y1 <= maxY))
         return false;
-    const float tw = static_cast<float>(d.width);
-    const float th = static_cast<float>(d.height);
-    const int left = Trunc(mUV.x * tw);
-    const int right = Trunc(mUV.w * tw);
-    const int top = Trunc(mUV.y * th);
-    const int bottom = Trunc(mUV.h * th);
     return OneToOne(Trunc(x0 * 65536.0f), Trunc(x1 * 65536.0f), Trunc(a.u * tw * 65536.0f),
                     Trunc(b.u * tw * 65536.0f), left, right - left, x) &&
            OneToOne(Trunc(y0 * 65536.0f), Trunc(y1 * 65536.0f), Trunc(a.v * th * 65536.0f),

@@ -69,8 +69,9 @@ public:
     // Safe mode: copies the opaque runs unscaled with the top-left texel at display pixel (x, y), clipped
     // like the triangles; the material must be bound.
     void DrawSpans(int x, int y);
-    // Where DrawSpans puts the triangles' own pixels and texels for the bound transform, when it provably
-    // can: one texel per pixel on both axes, nothing clipped, the same blending.
+    // Where DrawSpans goes for the bound transform at plain scale: where it provably puts the triangles'
+    // own pixels and texels (one texel per pixel on both axes, nothing clipped, the same blending), and
+    // where the triangles would rescale the picture by a texel or more, which the rows never do.
     bool SpanPlacement(int& x, int& y) const;
     void Draw(float x, float y);
     void DrawCentered(float x, float y);

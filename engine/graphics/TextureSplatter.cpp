@@ -22,6 +22,7 @@ TextureSplatter::~TextureSplatter()
 
 void TextureSplatter::Reset(int width, int height)
 {
+    std::lock_guard<std::recursive_mutex> hold(mLock);
     ReleaseMe();
     Register();
     mInstanceStamp = gApp != nullptr ? gApp->mInstanceStamp : 0;
@@ -36,15 +37,23 @@ void TextureSplatter::Reset(int width, int height)
 
 void TextureSplatter::SetPageSize(int pageIndex, int width, int height)
 {
+    std::lock_guard<std::recursive_mutex> hold(mLock);
     mSizeOverrides.Add(new SizeOverride{pageIndex, width, height});
 }
 
 bool TextureSplatter::IsValid() const
 {
+    std::lock_guard<std::recursive_mutex> hold(mLock);
     return mValid && (gApp == nullptr || gApp->mInstanceStamp == mInstanceStamp);
 }
 
 bool TextureSplatter::AddPage()
+{
+    std::lock_guard<std::recursive_mutex> hold(mLock);
+    return AddPageLocked();
+}
+
+bool TextureSplatter::AddPageLocked()
 {
     if (!IsValid())
         return false;
@@ -72,13 +81,16 @@ bool TextureSplatter::AddPage()
 
 plat::Surface* TextureSplatter::Insert(int w, int h, Rect* rect, plat::SurfaceDesc* desc)
 {
+    std::lock_guard<std::recursive_mutex> hold(mLock);
     if (!IsValid() || w < 0 || h < 0)
         return nullptr;
     const Rect r(0.0f, 0.0f, static_cast<float>(w) + 1.0f, static_cast<float>(h) + 1.0f);
-    // One new page at most: an image that does not fit an empty page never will.
-    for (int attempt = 0; attempt < 2; ++attempt)
+    // A new page whose size override is too small for the image still joins the atlas (later images fill
+    // it); the pages after the overrides have the normal size again, which takes the image.
+    int first = 0;
+    while (true)
     {
-        for (int i = 0; i < mPages.mCount; ++i)
+        for (int i = first; i < mPages.mCount; ++i)
         {
             SplatterPage* page = mPages.Get<SplatterPage>(i);
             if (!InsertRect(page->mRoot, r))
@@ -96,13 +108,14 @@ plat::Surface* TextureSplatter::Insert(int w, int h, Rect* rect, plat::SurfaceDe
                 *desc = page->mDesc;
             return page->mSurface;
         }
-        if (attempt == 1 || !AddPage())
+        // Larger than a normal page: no page will ever take it, and the texture makes its own surface.
+        if (r.w > mPageWidth || r.h > mPageHeight)
             return nullptr;
-        const SplatterPage* fresh = mPages.Get<SplatterPage>(mPages.mCount - 1);
-        if (r.w > fresh->mRoot->mRect.w || r.h > fresh->mRoot->mRect.h)
+        // The old pages had no room: only the new one needs trying.
+        first = mPages.mCount;
+        if (!AddPageLocked())
             return nullptr;
     }
-    return nullptr;
 }
 
 bool TextureSplatter::InsertRect(PackNode* node, const Rect& r)
@@ -141,6 +154,7 @@ void TextureSplatter::FreeTree(PackNode* node, bool freeNode)
 
 void TextureSplatter::ReleaseMe()
 {
+    std::lock_guard<std::recursive_mutex> hold(mLock);
     for (int i = 0; i < mPages.mCount; ++i)
     {
         SplatterPage* page = mPages.Get<SplatterPage>(i);

@@ -87,11 +87,8 @@ protected:
         mBoard = nullptr;
     }
 
-    void Pass(int n = 1)
-    {
-        for (int i = 0; i < n; ++i)
-            mScenario.Advance(10);
-    }
+    // n updates, then one frame (the loop runs every update due before it draws).
+    void Pass(int n = 1) { mScenario.Advance(static_cast<uint32_t>(10 * n)); }
     void Shot(const char* name)
     {
         Pass();
@@ -220,8 +217,8 @@ TEST_P(BoardScenario, TheBoardPlaysAndDraws)
     Pass(24);
     EXPECT_FALSE(mBoard->mFalling.empty());
     Shot("falling");
-    for (int i = 0; i < 300 && mBoard->BusyCount() != 0; ++i)
-        Pass();
+    for (int i = 0; i < 30 && mBoard->BusyCount() != 0; ++i)
+        Pass(10);
     EXPECT_EQ(mBoard->BusyCount(), 0);
     EXPECT_FALSE(mBoard->HasEmptyCell());
 
@@ -230,8 +227,8 @@ TEST_P(BoardScenario, TheBoardPlaysAndDraws)
     Pass(40);
     ASSERT_NE(mBoard->mScrambler, nullptr);
     Shot("scramble");
-    for (int i = 0; i < 400 && mBoard->mScrambler != nullptr; ++i)
-        Pass();
+    for (int i = 0; i < 40 && mBoard->mScrambler != nullptr; ++i)
+        Pass(10);
     EXPECT_EQ(mBoard->mScrambler, nullptr);
     EXPECT_FALSE(mBoard->FindMatches(nullptr, true));
 }

@@ -1,6 +1,6 @@
 // Bitmap fonts in both forms: loading, the first definition winning, sheet whitening and glyph trimming,
-// measuring, wrapping, spacing and saved states, the pen positions handed to the glyph drawer, and
-// damaged descriptions refused with a log line.
+// measuring, wrapping, spacing and saved states, the pen positions each glyph is drawn at, and damaged
+// descriptions refused with a log line.
 #include "engine/graphics/Font.h"
 #include "engine/Matrix.h"
 #include "engine/graphics/Image.h"
@@ -286,21 +286,27 @@ TEST_P(FontMeasure, Wrapping)
 TEST_P(FontMeasure, SpacingScaleAndSavedStates)
 {
     const float lh = mFont.mLineHeight;
+    const Point a = mFont.GetGlyphOffset('a');
     const Point b = mFont.GetGlyphOffset('b');
+    auto rounded = [](float v) { return std::floor(0.8f * v + 0.5f); };
     mFont.PushState();
-    mFont.Scale(2.0f);
-    EXPECT_EQ(mFont.GetGlyphAdvance('a'), 8.5f);
-    EXPECT_EQ(mFont.mSpaceWidth, 4.5f);
-    EXPECT_EQ(mFont.mLineHeight, 2 * lh + 0.5f);
-    EXPECT_EQ(mFont.GetGlyphOffset('b').y, 2 * b.y + 0.5f);
+    // Every metric to the nearest whole pixel, negative offsets too: 4 x 0.8 is 3, 2 x 0.8 is 2.
+    mFont.Scale(0.8f);
+    EXPECT_EQ(mFont.GetGlyphAdvance('a'), 3.0f);
+    EXPECT_EQ(mFont.GetGlyphAdvance('-'), 2.0f);
+    EXPECT_EQ(mFont.mSpaceWidth, 2.0f);
+    EXPECT_EQ(mFont.mLineHeight, rounded(lh));
+    EXPECT_EQ(mFont.GetGlyphOffset('a').x, rounded(a.x));
+    EXPECT_EQ(mFont.GetGlyphOffset('b').y, rounded(b.y));
     EXPECT_EQ(mFont.GetGlyphAdvance('z'), 0.0f);
+    EXPECT_EQ(mFont.GetTextWidth("aa a"), 11);
     mFont.PushState();
     mFont.AdjustSpacing(-1.0f, 3.0f);
-    EXPECT_EQ(mFont.GetGlyphAdvance('a'), 7.5f);
-    EXPECT_EQ(mFont.mSpaceWidth, 3.5f);
-    EXPECT_EQ(mFont.mLineHeight, 2 * lh + 3.5f);
+    EXPECT_EQ(mFont.GetGlyphAdvance('a'), 2.0f);
+    EXPECT_EQ(mFont.mSpaceWidth, 1.0f);
+    EXPECT_EQ(mFont.mLineHeight, rounded(lh) + 3.0f);
     mFont.PopState();
-    EXPECT_EQ(mFont.GetGlyphAdvance('a'), 8.5f);
+    EXPECT_EQ(mFont.GetGlyphAdvance('a'), 3.0f);
     mFont.PopState();
     EXPECT_EQ(mFont.GetGlyphAdvance('a'), 4.0f);
     EXPECT_EQ(mFont.GetGlyphAdvance('b'), 5.0f);

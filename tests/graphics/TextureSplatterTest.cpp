@@ -51,9 +51,30 @@ TEST_F(TextureSplatterTest, PacksWithAOneTexelGapAndOpensPagesOnDemand)
     EXPECT_NE(next, page);
     EXPECT_EQ(full.mPages.mCount, 2);
 
-    // An image that can never fit adds one page at most and gets nothing.
+    // An image that can never fit adds no page and gets nothing.
     EXPECT_EQ(full.Insert(256, 10, nullptr, nullptr), nullptr);
-    EXPECT_EQ(full.mPages.mCount, 3);
+    EXPECT_EQ(full.mPages.mCount, 2);
+}
+
+TEST_F(TextureSplatterTest, APageTooSmallForAnImageGoesOnToANormalPage)
+{
+    TextureSplatter atlas;
+    atlas.Reset(256, 256);
+    atlas.SetPageSize(1, 64, 64);
+    atlas.SetPageSize(2, 32, 32);
+    ASSERT_NE(atlas.Insert(200, 200, nullptr, nullptr), nullptr);
+    // Neither page 0's rest nor the small pages 1 and 2 take 100 x 100: page 3 has the normal size.
+    Rect r;
+    plat::Surface* surface = atlas.Insert(100, 100, &r, nullptr);
+    ASSERT_EQ(atlas.mPages.mCount, 4);
+    const SplatterPage* page = atlas.mPages.Get<SplatterPage>(3);
+    EXPECT_EQ(page->mDesc.width, 256);
+    EXPECT_EQ(surface, page->mSurface);
+    EXPECT_EQ(r, Rect(0.0f, 0.0f, 100.0f / 256.0f, 100.0f / 256.0f));
+    // The earlier pages still take what fits them, before any new page is made.
+    EXPECT_EQ(atlas.Insert(30, 30, nullptr, nullptr), atlas.mPages.Get<SplatterPage>(0)->mSurface);
+    EXPECT_EQ(atlas.Insert(60, 60, nullptr, nullptr), atlas.mPages.Get<SplatterPage>(1)->mSurface);
+    EXPECT_EQ(atlas.mPages.mCount, 4);
 }
 
 TEST_F(TextureSplatterTest, SizeOverridesNameThePageTheyApplyTo)

@@ -379,6 +379,10 @@ TEST_F(CreditsScreenTest, HardwareModeCountsWholeUnitsAndDoneEndsTheRun)
     UpdateTimes(shipped, 1200);
     DrawOnce(shipped);
     CheckShippedLayout(shipped, 1.0f);
+    // The name block inside the window, as in the safe-mode picture (which scrolls in display pixels).
+    UpdateTimes(shipped, 1600);
+    DrawOnce(shipped);
+    ASSERT_TRUE(Scenario::Screenshot(gShotFolder + "/CreditsScreen_3D.png"));
 
     // Keys do nothing; a click on Done ends the run with 1 at once, and the screen is killed.
     const float sx = static_cast<float>(gGraphics.mWidth) / 800.0f;

@@ -529,6 +529,18 @@ TEST_F(MessageDialogsHardwareTest, VeilPanelAndButtonsAreDrawn)
     ShotWithCursor(gShotFolder + "/MessageDialogs_ReallyQuit_3D_cursor.png", 250, 250);
     question->Kill();
     UpdatesUntilGone(question);
+
+    // Body text written with the dialog font.
+    auto* text = new YesNoDialog(mGame, true);
+    text->mPicture = &mGame->mAreYouSure;
+    text->SetText("Do you really want to delete this profile? Its trophies and saved games go with it.");
+    mGame->mGadgets.Add(text);
+    for (int i = 0; i < 20; ++i)
+        mScenario.Advance(10);
+    EXPECT_NE(PixelAtLogical(290, 248), PixelAtLogical(180, 300));
+    ASSERT_TRUE(Scenario::Screenshot(gShotFolder + "/MessageDialogs_YesNo_3D.png"));
+    text->Kill();
+    UpdatesUntilGone(text);
 }
 
 TEST(DialogButtonFrames, PressedShowsOnlyUnderTheMouseUnlessPressWins)

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -243,6 +244,89 @@ TEST_P(SpanPath, AtlasSpritesMatchToo)
     a.Free();
     b.Free();
     atlas.ReleaseMe();
+}
+
+TEST_P(SpanPath, PicturesDrawnInDisplayPixelsKeepTheirShrunkSize)
+{
+    // Shrunk to 8 x 8 texels for the 800 x 600 space, then drawn with the logical size at the display's
+    // own: the triangles would stretch it back to 10 x 10 pixels. The rows show the 8 x 8 texels from the
+    // corner it was placed at, on either side of the display's middle, odd sizes too, and clipped.
+    struct Case
+    {
+        int size;
+        int texels;
+        float x, y;
+    };
+    const Case cases[] = {
+        {10, 8, 100.0f, 100.0f}, {10, 8, 400.0f, 300.0f}, {13, 10, 200.0f, 150.0f}, {13, 10, 500.0f, 380.0f}};
+    const std::vector<uint32_t> background = Frame([] {});
+    const int w = gGraphics.mWidth;
+    for (const Case& c : cases)
+    {
+        Sprite s;
+        Image solid;
+        solid.Create(c.size, c.size);
+        for (int y = 0; y < c.size; ++y)
+            for (int x = 0; x < c.size; ++x)
+                *solid.GetPixelPtr(x, y) = 0xFFFFFFFFu;
+        s.SetImage(solid);
+        ASSERT_EQ(s.mWidth, c.size);
+        const std::vector<uint32_t> drawn = Frame(
+            [&]
+            {
+                gGraphics.SetLogicalSize(gGraphics.mWidth, gGraphics.mHeight);
+                gGraphics.Leave2D();
+                s.Draw(c.x, c.y);
+                gGraphics.SetLogicalSize(800, 600);
+                gGraphics.Leave2D();
+            });
+        int left = w;
+        int right = -1;
+        int top = gGraphics.mHeight;
+        int bottom = -1;
+        for (int y = 0; y < gGraphics.mHeight; ++y)
+            for (int x = 0; x < w; ++x)
+                if (drawn[static_cast<size_t>(y * w + x)] != background[static_cast<size_t>(y * w + x)])
+                {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+        EXPECT_EQ(left, static_cast<int>(c.x)) << c.size << " at " << c.x;
+        EXPECT_EQ(top, static_cast<int>(c.y)) << c.size << " at " << c.x;
+        EXPECT_EQ(right - left + 1, c.texels) << c.size << " at " << c.x;
+        EXPECT_EQ(bottom - top + 1, c.texels) << c.size << " at " << c.x;
+    }
+
+    // The clip rectangle, in display pixels here, cuts the rows.
+    Sprite s;
+    Image solid;
+    solid.Create(20, 20);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 20; ++x)
+            *solid.GetPixelPtr(x, y) = 0xFFFFFFFFu;
+    s.SetImage(solid);
+    const std::vector<uint32_t> clipped = Frame(
+        [&]
+        {
+            gGraphics.SetLogicalSize(gGraphics.mWidth, gGraphics.mHeight);
+            gGraphics.Leave2D();
+            gGraphics.PushClipRect();
+            gGraphics.SetClipRect(105.0f, 105.0f, 6.0f, 50.0f);
+            s.Draw(100.0f, 100.0f);
+            gGraphics.PopClipRect();
+            gGraphics.SetLogicalSize(800, 600);
+            gGraphics.Leave2D();
+        });
+    for (int y = 95; y < 125; ++y)
+        for (int x = 95; x < 125; ++x)
+        {
+            const bool inside = x >= 105 && x < 111 && y >= 105 && y < 116;
+            EXPECT_EQ(clipped[static_cast<size_t>(y * w + x)] != background[static_cast<size_t>(y * w + x)],
+                      inside)
+                << x << ", " << y;
+        }
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, SpanPath,

@@ -1,7 +1,7 @@
 // Sprites drawn in safe mode in each display format: plain, centred, scaled, rotated, coloured and
 // clipped, strip frames and glyphs, against golden pixels; the atlas with the safe-mode prescale.
 // Screenshots are written as PNG next to the test binary.
-#include "engine/graphics/FontSprites.h"
+#include "engine/graphics/Font.h"
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/Image.h"
 #include "engine/graphics/Sprite.h"
@@ -15,6 +15,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
+#include <thread>
+#include <vector>
 
 using sprites_test::Solid;
 using sprites_test::SpriteScene;
@@ -189,43 +192,136 @@ TEST_P(SafeModeOne, AtlasPacksPrescaledPictures)
     atlas.ReleaseMe();
 }
 
-TEST_P(SafeModeOne, FontDrawsItsGlyphsOnScreen)
+// The fixture's tiny font in both forms, written into the scenario's program folder.
+void WriteFonts(const Scenario& scenario)
 {
-    std::filesystem::create_directories(mScenario.Folder().Real("Fonts/bin"));
-    pictures::WriteFile(mScenario.Folder().Real("Fonts/bin/data0.png"), fonts_test::SheetPng());
-    pictures::WriteFile(mScenario.Folder().Real("Fonts/bin/font.description"),
+    std::filesystem::create_directories(scenario.Folder().Real("Fonts/bin"));
+    pictures::WriteFile(scenario.Folder().Real("Fonts/bin/data0.png"), fonts_test::SheetPng());
+    pictures::WriteFile(scenario.Folder().Real("Fonts/bin/font.description"),
                         fonts_test::Description(1, fonts_test::GoodRecords()));
-    Font font;
-    ASSERT_TRUE(font.Load("Fonts\\bin", false));
-    FontSprites drawer;
-    drawer.Install();
-    gFontSplatter.Reset(256, 256);
+    pictures::WriteFile(scenario.Folder().Real("Fonts/txt_sheet.png"), fonts_test::SheetPng());
+    scenario.Folder().WriteText("Fonts/txt.txt", fonts_test::GoodText());
+}
+
+// The atlas page a sprite's texture lies on, or -1.
+int FontAtlasPage(const Sprite* s)
+{
+    if (s == nullptr || s->mTexture == nullptr || !s->mTexture->mInAtlas)
+        return -1;
+    for (int i = 0; i < gFontSplatter.mPages.mCount; ++i)
+        if (gFontSplatter.mPages.Get<SplatterPage>(i)->mSurface == s->mTexture->mSurface)
+            return i;
+    return -1;
+}
+
+TEST_P(SafeModeOne, FontsDrawTheirGlyphsMadeAtLoad)
+{
+    WriteFonts(mScenario);
+    Font binary;
+    ASSERT_TRUE(binary.Load("Fonts\\bin", false));
+    Font text;
+    ASSERT_TRUE(text.Load("Fonts\\txt", false));
+
+    // Safe mode shrinks each binary-form glyph from its own 3 x 5 cell. The text form's glyphs lie in the
+    // font atlas, the largest cell first, each without the column and row its trim kept: 'a' is 5 x 7
+    // trimmed.
+    const Sprite* cellA = binary.GetGlyph('a').mSprite;
+    ASSERT_NE(cellA, nullptr);
+    EXPECT_FALSE(cellA->mSharedTexture);
+    EXPECT_EQ(cellA->mWidth, 3);
+    EXPECT_EQ(cellA->mHeight, 5);
+    const Sprite* a = text.GetGlyph('a').mSprite;
+    ASSERT_NE(a, nullptr);
+    ASSERT_TRUE(a->IsReady());
+    EXPECT_EQ(FontAtlasPage(a), 0);
+    EXPECT_EQ(a->mUV.x, 0.0f);
+    EXPECT_EQ(a->mUV.y, 0.0f);
+    EXPECT_EQ(a->mWidth, 4);
+    EXPECT_EQ(a->mHeight, 6);
+    EXPECT_EQ(FontAtlasPage(text.GetGlyph('-').mSprite), 0);
+    const Rect& bar = text.GetGlyph('-').mSprite->mUV;
+    EXPECT_GT(bar.x + bar.y, 0.0f);
+
     Frame(
         [&]
         {
-            font.Draw("aaa", 100, 100);
+            binary.Draw("aaa", 100, 100);
             gGraphics.SetColor(0.0f, 1.0f, 0.0f, 1.0f);
-            font.Draw("a-a", 100, 200);
+            binary.Draw("a-a", 100, 200);
+            gGraphics.ResetColor();
+            text.Draw("aaa", 100, 300);
         });
-    Font::SetGlyphDrawer(nullptr);
     EXPECT_TRUE(Scenario::Screenshot(gShotFolder + "/font.png"));
     const uint32_t background = gGraphics.PixelAt(5, 5);
-    // Glyph 'a' is a 3 x 5 block: logical (100..103, 100..105), physical about (80..82, 80..84).
-    EXPECT_NE(gGraphics.PixelAt(81, 82), background);
+    // Glyph 'a' is a 3 x 5 block: logical (100..103, 100..105), physical about (80..82, 80..84); in the
+    // text form one row higher up (its offset less the border row it lost), on the same columns.
+    for (int y : {82, 162, 241})
+    {
+        EXPECT_EQ(gGraphics.PixelAt(78, y), background) << y;
+        EXPECT_NE(gGraphics.PixelAt(81, y), background) << y;
+    }
     EXPECT_EQ(gGraphics.PixelAt(81, 95), background);
-    EXPECT_NE(gGraphics.PixelAt(81, 162), background);
+    EXPECT_EQ(gGraphics.PixelAt(81, 236), background);
     if (GetParam() == plat::PixelFormat::Xrgb8888)
     {
         // The safe-mode resampler may round full channels down by a step.
         EXPECT_GE(gGraphics.PixelAt(81, 82) & 0xFCFCFCu, 0xFCFCFCu);
         EXPECT_EQ(gGraphics.PixelAt(81, 162) & 0xFCFCFCu, 0x00FC00u);
+        EXPECT_GE(gGraphics.PixelAt(81, 241) & 0xFCFCFCu, 0xFCFCFCu);
     }
-    // A font that reloads lets its old pictures go, and their glyph sprites with them.
-    drawer.Install();
-    EXPECT_GT(drawer.SpriteCount(), 0u);
-    ASSERT_TRUE(font.Load("Fonts\\bin", false));
-    EXPECT_EQ(drawer.SpriteCount(), 0u);
-    drawer.Clear();
+}
+
+TEST_P(SafeModeOne, GlyphsFromTwoThreadsAtOnceShareTheFontAtlas)
+{
+    WriteFonts(mScenario);
+    // The loader thread and the main thread both load fonts; each keeps what it made.
+    constexpr int kRounds = 12;
+    std::vector<std::unique_ptr<Font>> fonts[2];
+    auto load = [&](int side)
+    {
+        for (int i = 0; i < kRounds; ++i)
+        {
+            fonts[side].push_back(std::make_unique<Font>());
+            fonts[side].back()->Load("Fonts\\txt", false);
+            // A picture of the thread's own between the fonts keeps out of the font atlas.
+            Sprite own;
+            own.SetImage(Solid(6, 6, 0xFFFFFFFFu));
+            EXPECT_EQ(FontAtlasPage(&own), -1);
+        }
+    };
+    std::thread other(load, 1);
+    load(0);
+    other.join();
+
+    struct Placed
+    {
+        int page;
+        Rect uv;
+    };
+    std::vector<Placed> placed;
+    for (const auto& side : fonts)
+        for (const auto& font : side)
+            for (uint8_t c : {'a', 'b', '-', ' '})
+            {
+                const Sprite* s = font->GetGlyph(c).mSprite;
+                ASSERT_NE(s, nullptr);
+                const int page = FontAtlasPage(s);
+                ASSERT_GE(page, 0) << c;
+                placed.push_back({page, s->mUV});
+            }
+    ASSERT_EQ(placed.size(), 2u * kRounds * 4u);
+    // No two glyphs share a texel.
+    for (size_t i = 0; i < placed.size(); ++i)
+        for (size_t j = i + 1; j < placed.size(); ++j)
+        {
+            const Rect& p = placed[i].uv;
+            const Rect& q = placed[j].uv;
+            const bool apart =
+                placed[i].page != placed[j].page || p.w <= q.x || q.w <= p.x || p.h <= q.y || q.h <= p.y;
+            EXPECT_TRUE(apart) << i << " and " << j;
+        }
+    EXPECT_EQ(gGraphics.mForceSplatterDepth, 0);
+    EXPECT_EQ(Graphics::ThreadSplatter(), nullptr);
 }
 
 TEST_P(SafeModeOne, SpansListTheOpaqueRunsOfEachRow)

@@ -5,7 +5,6 @@
 #include "engine/EditBox.h"
 #include "engine/Hyperlink.h"
 #include "engine/Slider.h"
-#include "engine/graphics/FontSprites.h"
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/SpriteStrip.h"
 #include "fonts/FontFixture.h"
@@ -199,8 +198,6 @@ TEST_F(WidgetScene, TestDialogShowsEveryState)
                         fonts_test::Description(1, fonts_test::GoodRecords()));
     Font font;
     ASSERT_TRUE(font.Load("Fonts\\bin", false));
-    FontSprites drawer;
-    drawer.Install();
 
     App& app = mScenario.Get();
     Dialog dialog;
@@ -275,8 +272,6 @@ TEST_F(WidgetScene, TestDialogShowsEveryState)
     EXPECT_TRUE(Near(PixelAtLogical(boxes[0].mRect.x + caretX, 270), 0xFFFFFFu));
 
     app.mKeyboardFocus = nullptr;
-    Font::SetGlyphDrawer(nullptr);
-    drawer.Clear();
     for (auto& l : links)
         dialog.RemoveChild(&l);
     for (auto& b : boxes)
