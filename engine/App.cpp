@@ -15,14 +15,17 @@
 #include "platform/System.h"
 
 #include <string>
+#include <strings.h>
+#include <vector>
 
 App* gApp = nullptr;
 
 namespace
 {
 
-// The arguments after the program's own path, lower-cased and joined by spaces.
-std::string gProcessArguments;
+// The arguments after the program's own path, lower-cased: one by one, and joined by spaces.
+std::vector<std::string> gArguments;
+std::string gCommandLine;
 
 constexpr const char* kCacheInfo = "cached\\cacheinfo.cfg";
 constexpr const char* kConfigFile = "Profiles\\CONFIG.CFG";
@@ -42,20 +45,35 @@ bool EqualNoCase(const String& a, const String& b)
 
 void App::SetProcessArguments(int argc, const char* const* argv)
 {
-    gProcessArguments.clear();
+    gArguments.clear();
+    gCommandLine.clear();
     for (int i = 1; i < argc; ++i)
     {
         if (argv[i] == nullptr)
             continue;
-        if (!gProcessArguments.empty())
-            gProcessArguments += ' ';
-        gProcessArguments += argv[i];
+        std::string argument = argv[i];
+        for (char& c : argument)
+        {
+            if (c >= 'A' && c <= 'Z')
+                c = static_cast<char>(c - 'A' + 'a');
+        }
+        if (!gCommandLine.empty())
+            gCommandLine += ' ';
+        gCommandLine += argument;
+        gArguments.push_back(std::move(argument));
     }
-    for (char& c : gProcessArguments)
+}
+
+bool App::HasSwitch(const char* name)
+{
+    if (name == nullptr)
+        return false;
+    for (const std::string& argument : gArguments)
     {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
+        if (strcasecmp(argument.c_str(), name) == 0)
+            return true;
     }
+    return false;
 }
 
 App::App()
@@ -123,8 +141,8 @@ App::~App()
 void App::Init(InstanceHandle instance)
 {
     mInstance = instance;
-    mCommandLine = gProcessArguments.c_str();
-    if (mCommandLine.Contains("-crash"))
+    mCommandLine = gCommandLine.c_str();
+    if (HasSwitch("-crash"))
         gCrashReporter.HandleCrashSwitch();
 
     CreateCursors();
@@ -138,11 +156,12 @@ void App::Init(InstanceHandle instance)
     auto instanceLock = std::make_unique<plat::Instance>(mutexName.c_str(), notifyName.c_str());
     if (instanceLock->Acquire() == plat::Instance::Result::AlreadyRunning)
     {
+        // The running game's log stays as it is: this process never opens it.
         instanceLock->Notify();
-        gDebugLog.Log("%s is already running; brought the running instance to the front", mName.c_str());
         plat::ExitProcess(0);
     }
     mMutex = std::move(instanceLock);
+    gDebugLog.Open();
     // Writes cut short by a kill leave their temporary files behind; those of other running instances stay.
     if (const int stale = plat::RemoveStaleTemporaryFiles(); stale > 0)
         gDebugLog.Log("Removed %d temporary files left by unfinished writes", stale);

@@ -13,6 +13,7 @@
 #include "platform/Window.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 
@@ -98,6 +99,8 @@ public:
 
     // The process arguments after the program's own path; main passes them before building the App.
     static void SetProcessArguments(int argc, const char* const* argv);
+    // A switch ("-crash", "-hwtest") is a whole argument, compared without regard to case.
+    static bool HasSwitch(const char* name);
 
     // Fields, in declaration order.
     std::atomic<bool> mLoading{false};
@@ -159,6 +162,10 @@ private:
     plat::Thread mLoaderThread;
     void ApplyRequestedRate();
     void DrawFrame(bool presentInsideLock);
+    // Ends the process when the loader has not returned within a bound after the quit was first seen.
+    void BoundQuitWhileLoading();
+    bool mQuitWhileLoadingSeen = false;
+    std::chrono::steady_clock::time_point mQuitWhileLoadingSince;
 };
 
 extern App* gApp;

@@ -5,7 +5,9 @@
 #include "engine/DebugLog.h"
 #include "engine/graphics/Graphics.h"
 #include "platform/System.h"
+#include "platform/Thread.h"
 
+#include <chrono>
 #include <climits>
 
 namespace
@@ -16,6 +18,8 @@ bool gLoadingToggle = false;
 
 constexpr int kLoadingRate = 33;
 constexpr uint32_t kIdleSleepMs = 25;
+// A quit during loading ends the process within a second even when a loading step runs long.
+constexpr std::chrono::milliseconds kLoaderQuitBound{750};
 
 } // namespace
 
@@ -77,6 +81,7 @@ void App::RunFrame()
     if (mQuit || (!mActive && mSuspendWhenInactive))
     {
         plat::Sleep(kIdleSleepMs);
+        BoundQuitWhileLoading();
         return;
     }
 
@@ -108,8 +113,9 @@ void App::RunFrame()
                 drew = false;
         }
     }
-    else if (!(gGraphics.mSafeMode && mLoaded))
+    else
     {
+        // Safe mode sleeps too: passes back to back would only poll for messages at a core's full load.
         const uint32_t now = plat::TicksSince(mTimerStart, plat::GetTickCount());
         int64_t sleep = kIdleSleepMs;
         if (rate > 0)
@@ -123,6 +129,26 @@ void App::RunFrame()
 
     if (!mQuit && drew && (mActive || (!gGraphics.mFullscreen && !gGraphics.mDisplayLost)))
         DrawFrame(false);
+}
+
+void App::BoundQuitWhileLoading()
+{
+    if (!mQuit || !mLoading)
+        return;
+    // Real time, not the frame clock: this bounds a wait on another thread.
+    const auto now = std::chrono::steady_clock::now();
+    if (!mQuitWhileLoadingSeen)
+    {
+        mQuitWhileLoadingSeen = true;
+        mQuitWhileLoadingSince = now;
+        return;
+    }
+    if (now - mQuitWhileLoadingSince < kLoaderQuitBound)
+        return;
+    // Nothing of a game is open while loading, so ending without the loader loses nothing.
+    gDebugLog.Log("Loading did not stop within %d ms of the quit; the program ends now",
+                  static_cast<int>(kLoaderQuitBound.count()));
+    plat::ExitProcess(0);
 }
 
 void App::DrawFrame(bool presentInsideLock)

@@ -388,6 +388,8 @@ bool CrashReporter::ApplySafeModeFallback(const CrashAppInfo& info)
 void CrashReporter::RunReportProcess(const std::string& recordPath)
 {
     plat::ClearSignalMask();
+    // The report goes on the session that faulted: its log is kept, not emptied.
+    gDebugLog.Open(DebugLog::Session::Continued);
     plat::FaultRecord record;
     CrashAppInfo info;
     if (!plat::ReadFaultRecord(recordPath, record) || !ParseAppInfo(record.data, info))
@@ -499,6 +501,10 @@ int32_t CrashReporter::WindowProc(const plat::Message& message)
     case plat::WM_CLOSE:
         mCloseRequested = true;
         return plat::DefaultWindowProc(message);
+    case plat::WM_ENDSESSION:
+        // SIGTERM ends the report as it ends the game.
+        mCloseRequested = true;
+        return 0;
     case plat::WM_LBUTTONDOWN:
     case plat::WM_LBUTTONDBLCLK:
         if (mView)

@@ -12,28 +12,53 @@ const char kLogName[] = "DEBUG.TXT";
 
 DebugLog::DebugLog()
 {
-    // A name the resolver refuses would leave the log without a file: lines are then lost silently.
-    if (plat::ResolvePath(kLogName, mPath))
-    {
-        // "e" keeps the descriptor from leaking into programs we start.
-        if (std::FILE* f = std::fopen(mPath.c_str(), "wbe"))
-            std::fclose(f);
-    }
     mEnabled = true;
     Log("*** BEGIN QUILLFERN SESSION ***");
-}
-
-void DebugLog::MoveTo(const std::string& realPath)
-{
-    std::lock_guard<std::mutex> lock(mLock);
-    mPath = realPath;
-    if (std::FILE* f = std::fopen(mPath.c_str(), "wbe"))
-        std::fclose(f);
 }
 
 DebugLog::~DebugLog()
 {
     Log("*** END QUILLFERN SESSION ***");
+}
+
+void DebugLog::Open(Session session)
+{
+    std::lock_guard<std::mutex> lock(mLock);
+    if (mOpen)
+        return;
+    // A name the resolver refuses leaves the log without a file: lines are then lost silently.
+    std::string path;
+    if (!plat::ResolvePath(kLogName, path))
+        path.clear();
+    StartFile(path, session == Session::New);
+}
+
+void DebugLog::MoveTo(const std::string& realPath)
+{
+    std::lock_guard<std::mutex> lock(mLock);
+    StartFile(realPath, true);
+}
+
+void DebugLog::StartFile(const std::string& realPath, bool empty)
+{
+    mPath = realPath;
+    mOpen = true;
+    // "e" keeps the descriptor from leaking into programs we start.
+    if (empty && !mPath.empty())
+    {
+        if (std::FILE* f = std::fopen(mPath.c_str(), "wbe"))
+            std::fclose(f);
+    }
+    if (!mHeld.empty() && !mPath.empty())
+    {
+        if (std::FILE* f = std::fopen(mPath.c_str(), "abe"))
+        {
+            std::fwrite(mHeld.data(), 1, mHeld.size(), f);
+            std::fclose(f);
+        }
+    }
+    mHeld.clear();
+    mHeld.shrink_to_fit();
 }
 
 void DebugLog::Log(const char* format, ...)
@@ -49,6 +74,15 @@ void DebugLog::Log(const char* format, ...)
         return;
     size_t length = static_cast<size_t>(n) < sizeof line ? static_cast<size_t>(n) : sizeof line - 1;
     std::lock_guard<std::mutex> hold(mLock);
+    if (!mOpen)
+    {
+        if (mHeld.size() + length + 2 <= kHeldLimit)
+        {
+            mHeld.append(line, length);
+            mHeld.append("\r\n");
+        }
+        return;
+    }
     WriteLine(line, length);
 }
 
@@ -57,7 +91,7 @@ void DebugLog::LogFromFault(const char* text)
     if (!mEnabled || text == nullptr)
         return;
     std::unique_lock<std::mutex> hold(mLock, std::try_to_lock);
-    if (!hold.owns_lock())
+    if (!hold.owns_lock() || !mOpen)
         return;
     size_t length = std::strlen(text);
     if (length > kLineBuffer - 1)

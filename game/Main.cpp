@@ -1,11 +1,11 @@
 // Process entry: one application object after another, for as long as the last one asked for a restart.
 #include "engine/CrashReporter.h"
-#include "engine/DebugLog.h"
 #include "game/GameApp.h"
 #include "platform/Fault.h"
-#include "platform/MessageBox.h"
+#include "platform/Thread.h"
 #include "platform/Window.h"
 
+#include <cstdio>
 #include <string>
 
 int main(int argc, char** argv)
@@ -13,12 +13,10 @@ int main(int argc, char** argv)
     App::SetProcessArguments(argc, argv);
     if (!plat::InitVideo())
     {
-        // Without a display the box text goes to standard error; the run then only ends its loading.
-        gDebugLog.Log("Video could not start: %s", plat::VideoError().c_str());
-        plat::ShowMessageBox(plat::WindowHandle::None,
-                             "The display could not be opened (" + plat::VideoError() +
-                                 ").  The program cannot continue.",
-                             "Mopplet Prime", plat::BoxButtons::Ok, plat::BoxIcon::Error);
+        // Nothing can be shown, not even a box: one line says why, and the process ends before it has
+        // written anything.
+        std::fprintf(stderr, "cannot open a window: %s\n", plat::VideoError().c_str());
+        plat::ExitProcess(1);
     }
     // A process restarted after a fault only shows the report: no application object, no instance check.
     std::string record;

@@ -20,6 +20,13 @@ Device3DRecorder::Device3DRecorder(int32_t width, int32_t height)
     mFacts.maxTextureAspect = 4096;
 }
 
+void Device3DRecorder::SetMaxTextureSize(int32_t size)
+{
+    mFacts.maxTextureWidth = size;
+    mFacts.maxTextureHeight = size;
+    mFacts.maxTextureAspect = static_cast<uint32_t>(std::max(size, 0));
+}
+
 void Device3DRecorder::ClearRecord()
 {
     mDraws.clear();

@@ -39,6 +39,8 @@ public:
     void ClearRecord();
     // Makes the next Recover fail (a device that cannot be re-made).
     void FailRecover(bool fail) { mFailRecover = fail; }
+    // The largest texture width and height (and aspect) the device reports.
+    void SetMaxTextureSize(int32_t size);
 
 protected:
     void Submit(const ResolvedState& state, uint32_t type, uint32_t fvf, const void* vertices,

@@ -635,6 +635,13 @@ Surface* MakeSurface(int32_t width, int32_t height, PixelFormat format, uint32_t
     return CreateSurface(want, format, &s) == DD_OK ? s : nullptr;
 }
 
+} // namespace
+
+// In DisplayConnection.cpp, apart from the X headers' names.
+void CoverDisplayWithoutWindowManager(SDL_Window* window);
+
+namespace
+{
 // Puts the SDL window into the mode: a real mode change when SDL gives one, else a desktop-sized window
 // that the picture is scaled into.
 void ApplyWindowMode(SDL_Window* sdl, const DisplayOptions& o)
@@ -654,12 +661,24 @@ void ApplyWindowMode(SDL_Window* sdl, const DisplayOptions& o)
         SDL_SetWindowDisplayMode(sdl, &got);
         if (SDL_SetWindowFullscreen(sdl, SDL_WINDOW_FULLSCREEN) == 0)
         {
+            CoverDisplayWithoutWindowManager(sdl);
             return;
         }
     }
     SDL_SetWindowFullscreen(sdl, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    CoverDisplayWithoutWindowManager(sdl);
 }
 } // namespace
+
+namespace
+{
+std::atomic<int32_t> gInjectedOpenFailure{DD_OK};
+} // namespace
+
+void InjectOpenFailure(int32_t code)
+{
+    gInjectedOpenFailure = code;
+}
 
 Display::Display() = default;
 
@@ -695,6 +714,10 @@ int32_t Display::Open(WindowHandle window, const DisplayOptions& options)
 {
     ReleaseAll();
     mDeviceError.clear();
+    if (const int32_t failure = gInjectedOpenFailure.load(); failure != DD_OK)
+    {
+        return failure;
+    }
     if (options.width <= 0 || options.height <= 0 || options.width > 16384 || options.height > 16384)
     {
         return DDERR_INVALIDPARAMS;
@@ -715,7 +738,10 @@ int32_t Display::Open(WindowHandle window, const DisplayOptions& options)
     {
         if (options.recorder)
         {
-            mDevice = std::make_unique<Device3DRecorder>(options.width, options.height);
+            auto recorder = std::make_unique<Device3DRecorder>(options.width, options.height);
+            if (options.recorderMaxTextureSize >= 0)
+                recorder->SetMaxTextureSize(options.recorderMaxTextureSize);
+            mDevice = std::move(recorder);
         }
         else
         {

@@ -204,9 +204,15 @@ struct DisplayOptions
     bool hardware = true;
     // The software display's format; the 16-bit ones are emulated. A hardware display is Xrgb8888.
     PixelFormat format = PixelFormat::Xrgb8888;
-    // Tests: the recording device in place of OpenGL (no GPU needed).
+    // Tests: the recording device in place of OpenGL (no GPU needed), reporting that largest texture
+    // (negative: its own).
     bool recorder = false;
+    int32_t recorderMaxTextureSize = -1;
 };
+
+// Test seam: every Display::Open fails with that code (DD_OK: none fails), as a display the system cannot
+// make would.
+void InjectOpenFailure(int32_t code);
 
 // The display on the top-level window: the window's mode, the primary and render surfaces and, in
 // hardware mode, the 3D device drawing into a persistent target that Present shows. Main thread only.

@@ -1,8 +1,16 @@
+// What the layer asks of the X server itself, apart from the X headers' names.
+//
 // The X server going away: Xlib's default answer is exit(), which would run the static destructors while
 // the loader and cursor threads still use them. The process ends at once instead.
+//
+// Full screen without a window manager: SDL asks the manager to make the window full screen and takes the
+// display's size as the window's; with no manager the window keeps its own size and shows a corner of the
+// picture. The window is then placed over the display by hand.
 #include "platform/Thread.h"
 
 #include <SDL2/SDL.h>
+#include <SDL2/SDL_syswm.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
 #include <cstdio>
@@ -20,6 +28,57 @@ int OnConnectionLost(::Display*)
     ExitProcess(1);
 }
 
+bool gXFailed = false;
+
+int NoteXError(::Display*, XErrorEvent*)
+{
+    gXFailed = true;
+    return 0;
+}
+
+// The window a _NET_SUPPORTING_WM_CHECK property names; false when there is none (or on an X error).
+bool CheckWindowOf(::Display* display, ::Window of, Atom check, ::Window& out)
+{
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    const int status =
+        XGetWindowProperty(display, of, check, 0, 1, False, XA_WINDOW, &type, &format, &count, &after, &data);
+    const bool found =
+        status == Success && type == XA_WINDOW && format == 32 && count == 1 && data != nullptr;
+    if (found)
+    {
+        // Format 32 comes back as an array of long.
+        long value = 0;
+        std::memcpy(&value, data, sizeof value);
+        out = static_cast<::Window>(value);
+    }
+    if (data != nullptr)
+        XFree(data);
+    return found;
+}
+
+// An EWMH window manager marks the root with its check window, which names itself; a manager that has
+// ended leaves the root's mark behind, so the check window is asked too.
+bool HasWindowManager(::Display* display, ::Window root)
+{
+    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+    if (check == None)
+        return false;
+    XSync(display, False);
+    gXFailed = false;
+    auto* previous = XSetErrorHandler(&NoteXError);
+    ::Window manager = 0;
+    ::Window self = 0;
+    const bool alive = CheckWindowOf(display, root, check, manager) &&
+                       CheckWindowOf(display, manager, check, self) && self == manager;
+    XSync(display, False);
+    XSetErrorHandler(previous);
+    return alive && !gXFailed;
+}
+
 } // namespace
 
 void WatchDisplayConnection()
@@ -27,6 +86,35 @@ void WatchDisplayConnection()
     const char* driver = SDL_GetCurrentVideoDriver();
     if (driver != nullptr && std::strcmp(driver, "x11") == 0)
         XSetIOErrorHandler(&OnConnectionLost);
+}
+
+void CoverDisplayWithoutWindowManager(SDL_Window* window)
+{
+    if (window == nullptr || (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) == 0)
+        return;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11)
+        return;
+    ::Display* display = info.info.x11.display;
+    const ::Window xwindow = info.info.x11.window;
+    if (display == nullptr || xwindow == 0)
+        return;
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(display, xwindow, &attributes) == 0 ||
+        HasWindowManager(display, attributes.root))
+        return;
+    SDL_Rect bounds;
+    const int index = SDL_GetWindowDisplayIndex(window);
+    if (index < 0 || SDL_GetDisplayBounds(index, &bounds) != 0 || bounds.w <= 0 || bounds.h <= 0)
+        return;
+    if (attributes.x == bounds.x && attributes.y == bounds.y && attributes.width == bounds.w &&
+        attributes.height == bounds.h)
+        return;
+    XMoveResizeWindow(display, xwindow, bounds.x, bounds.y, static_cast<unsigned>(bounds.w),
+                      static_cast<unsigned>(bounds.h));
+    XRaiseWindow(display, xwindow);
+    XFlush(display);
 }
 
 } // namespace plat

@@ -13,6 +13,7 @@
 #include <SDL2/SDL.h>
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -327,12 +328,10 @@ void GlDevice3D::ReadFacts()
     }
     mFacts.freeVideoMemory = ChooseFreeVideoMemory(nvidia, ati, mesa);
 
+    // Reported as the driver gives it: the engine does not draw with a device of tiny textures.
     GLint maxSize = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
-    if (maxSize <= 0)
-    {
-        maxSize = 256;
-    }
+    maxSize = std::max(maxSize, 0);
     mFacts.minTextureWidth = 1;
     mFacts.minTextureHeight = 1;
     mFacts.maxTextureWidth = maxSize;

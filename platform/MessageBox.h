@@ -1,7 +1,10 @@
 // Message boxes and the beep.
 //
 // A box asked for on another thread is shown by the main thread's pump (PeekMessage) while the asker
-// waits for the answer. The seam replaces SDL's box: it records what was asked and gives the answer set.
+// waits for the answer. The box is SDL's, shown by a process of its own (this executable started again),
+// which ends when this one does, however it ends; it has no owner window. While it is up, SIGTERM still
+// ends the session: the box goes and the session's end is queued for the pump. The seam replaces the box:
+// it records what was asked and gives the answer set.
 #pragma once
 
 #include "platform/Messages.h"
@@ -36,7 +39,8 @@ enum class BoxAnswer : int32_t
 };
 
 // Shows a box and waits for the answer. Text and caption are cp1252. A box that cannot be shown (no
-// display) answers Failed; its text goes to standard error so it is not lost.
+// display) answers Failed; its text goes to standard error so it is not lost. A box taken down by the
+// session's end answers Failed too.
 BoxAnswer ShowMessageBox(WindowHandle parent, const std::string& text, const std::string& caption,
                          BoxButtons buttons, BoxIcon icon = BoxIcon::None);
 // Shows the boxes other threads are waiting for (main thread; the pump calls it).

@@ -4,6 +4,7 @@
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_syswm.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -111,7 +112,133 @@ bool ConvertImage(XImage& image, int32_t width, int32_t height, std::vector<uint
     return true;
 }
 
+// A connection of our own to another server, closed with the object.
+class Connection
+{
+public:
+    explicit Connection(const std::string& name) : mDisplay(XOpenDisplay(name.c_str())) {}
+    ~Connection()
+    {
+        if (mDisplay != nullptr)
+            XCloseDisplay(mDisplay);
+    }
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+    Display* Get() const { return mDisplay; }
+
+private:
+    Display* mDisplay;
+};
+
+std::string TitleOf(Display* display, ::Window window)
+{
+    const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+    const Atom netName = XInternAtom(display, "_NET_WM_NAME", False);
+    for (const auto& [property, type] :
+         {std::pair{netName, utf8}, std::pair{Atom{XA_WM_NAME}, Atom{XA_STRING}}})
+    {
+        Atom got = None;
+        int format = 0;
+        unsigned long count = 0;
+        unsigned long after = 0;
+        unsigned char* data = nullptr;
+        const int status = XGetWindowProperty(display, window, property, 0, 1024, False, type, &got, &format,
+                                              &count, &after, &data);
+        std::string title;
+        if (status == Success && data != nullptr && format == 8)
+            title.assign(reinterpret_cast<const char*>(data), count);
+        if (data != nullptr)
+            XFree(data);
+        if (!title.empty())
+            return title;
+    }
+    return std::string();
+}
+
 } // namespace
+
+std::vector<ShownWindow> ListShownWindows(const std::string& name)
+{
+    std::vector<ShownWindow> out;
+    Connection connection(name);
+    Display* display = connection.Get();
+    if (display == nullptr)
+        return out;
+    // Windows may go while they are read; their errors are noted, not fatal.
+    ErrorTrap trap(display);
+    ::Window root = 0;
+    ::Window parent = 0;
+    ::Window* children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) == 0)
+        return out;
+    for (unsigned int i = 0; i < count; ++i)
+    {
+        XWindowAttributes attributes;
+        if (XGetWindowAttributes(display, children[i], &attributes) == 0)
+            continue;
+        ShownWindow window;
+        window.id = children[i];
+        window.title = TitleOf(display, children[i]);
+        window.x = attributes.x;
+        window.y = attributes.y;
+        window.width = attributes.width;
+        window.height = attributes.height;
+        window.viewable = attributes.map_state == IsViewable;
+        out.push_back(std::move(window));
+    }
+    if (children != nullptr)
+        XFree(children);
+    return out;
+}
+
+bool AskShownWindowToClose(const std::string& name, uint64_t id)
+{
+    Connection connection(name);
+    Display* display = connection.Get();
+    if (display == nullptr)
+        return false;
+    ErrorTrap trap(display);
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = static_cast<::Window>(id);
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, static_cast<::Window>(id), False, NoEventMask, &event);
+    return !trap.Failed();
+}
+
+bool CaptureScreenPixels(const std::string& name, std::vector<uint32_t>& out, int32_t& width, int32_t& height)
+{
+    Connection connection(name);
+    Display* display = connection.Get();
+    if (display == nullptr)
+        return false;
+    ErrorTrap trap(display);
+    const ::Window root = DefaultRootWindow(display);
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(display, root, &attributes) == 0 || trap.Failed())
+        return false;
+    XImage* image = XGetImage(display, root, 0, 0, static_cast<unsigned>(attributes.width),
+                              static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+    if (image == nullptr || trap.Failed())
+    {
+        if (image != nullptr)
+            XDestroyImage(image);
+        return false;
+    }
+    std::vector<uint32_t> pixels;
+    const bool converted = ConvertImage(*image, attributes.width, attributes.height, pixels);
+    XDestroyImage(image);
+    if (!converted)
+        return false;
+    out = std::move(pixels);
+    width = attributes.width;
+    height = attributes.height;
+    return true;
+}
 
 bool CaptureWindowPixels(WindowHandle window, std::vector<uint32_t>& out, int32_t& width, int32_t& height)
 {

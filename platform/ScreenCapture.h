@@ -1,9 +1,11 @@
-// Reading back what the X server shows of a window, to check presented frames against the real screen.
+// Reading back what the X server shows of a window, to check presented frames against the real screen,
+// and what other programs show on a server, for tests that watch a started program from outside.
 #pragma once
 
 #include "platform/Messages.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace plat
@@ -13,5 +15,26 @@ namespace plat
 // video driver other than x11, for a window that is not mapped and fully on its screen, or when the
 // server refuses the read; out, width and height are then left alone.
 bool CaptureWindowPixels(WindowHandle window, std::vector<uint32_t>& out, int32_t& width, int32_t& height);
+
+// A window that is a direct child of the root of an X server's first screen (with no window manager,
+// every program's top-level window is).
+struct ShownWindow
+{
+    uint64_t id = 0;
+    std::string title; // UTF-8, "" when it has none
+    int32_t x = 0;
+    int32_t y = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+    bool viewable = false;
+};
+// The top-level windows of the server named by display (":N"), bottom first; empty when it cannot be
+// reached.
+std::vector<ShownWindow> ListShownWindows(const std::string& display);
+// Sends the window what its close box would (WM_DELETE_WINDOW). False when the server or window is gone.
+bool AskShownWindowToClose(const std::string& display, uint64_t id);
+// The whole first screen as 32-bit XRGB rows, top row first.
+bool CaptureScreenPixels(const std::string& display, std::vector<uint32_t>& out, int32_t& width,
+                         int32_t& height);
 
 } // namespace plat

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <map>
@@ -364,10 +365,58 @@ MonoCursorImage ImageFromRows(const char* const* rows, int count, int top, int l
     return image;
 }
 
+// SDL's drivers that show nothing; without a display SDL would fall back on them and run unseen.
+bool IsInvisibleDriver(const char* name)
+{
+    return strcasecmp(name, "offscreen") == 0 || strcasecmp(name, "dummy") == 0 ||
+           strcasecmp(name, "evdev") == 0;
+}
+
+// The driver SDL_VIDEODRIVER names, or else the first real one that opens. False with SDL's reasons.
+bool StartVideoDriver(std::string& error)
+{
+    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    if (asked != nullptr && asked[0] != '\0')
+    {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0)
+            return true;
+        error = SDL_GetError();
+        return false;
+    }
+    std::vector<std::string> drivers;
+    for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i)
+        if (const char* name = SDL_GetVideoDriver(i); name != nullptr && !IsInvisibleDriver(name))
+            drivers.push_back(name);
+    std::string reasons;
+    bool started = false;
+    for (const std::string& name : drivers)
+    {
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, name.c_str());
+        started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+        if (started)
+            break;
+        reasons += (reasons.empty() ? "" : "; ") + std::string(SDL_GetError());
+    }
+    // The choice is made again at the next start of the video.
+    SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+    if (started)
+        return true;
+    const char* x11 = getenv("DISPLAY");
+    const char* wayland = getenv("WAYLAND_DISPLAY");
+    if ((x11 == nullptr || x11[0] == '\0') && (wayland == nullptr || wayland[0] == '\0'))
+        error = "neither DISPLAY nor WAYLAND_DISPLAY is set";
+    else
+        error = std::string("no display could be opened (DISPLAY=") + (x11 ? x11 : "") +
+                ", WAYLAND_DISPLAY=" + (wayland ? wayland : "") + ")";
+    error += " [SDL: " + (reasons.empty() ? std::string("no video driver") : reasons) + "]";
+    return false;
+}
+
 } // namespace
 
 // In DisplayConnection.cpp, apart from the X headers' names.
 void WatchDisplayConnection();
+void CoverDisplayWithoutWindowManager(SDL_Window* window);
 
 bool InitVideo()
 {
@@ -375,11 +424,8 @@ bool InitVideo()
         return true;
     // Closing the window is our WM_CLOSE; only a signal should mean the session ends.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
-    {
-        gVideoError = SDL_GetError();
+    if (!StartVideoDriver(gVideoError))
         return false;
-    }
     gVideoUp = true;
     gVideoError.clear();
     WatchDisplayConnection();
@@ -535,6 +581,8 @@ void ShowWindow(WindowHandle window, ShowCommand command)
         break;
     case ShowCommand::Show:
         SDL_ShowWindow(sdl);
+        // A hidden window becomes full screen as it is shown.
+        CoverDisplayWithoutWindowManager(sdl);
         break;
     case ShowCommand::Minimize:
         SDL_MinimizeWindow(sdl);
@@ -592,7 +640,10 @@ void SetWindowBordered(WindowHandle window, bool bordered)
 bool SetWindowFullscreen(WindowHandle window, bool fullscreen)
 {
     SDL_Window* sdl = SdlOf(window);
-    return sdl && SDL_SetWindowFullscreen(sdl, fullscreen ? SDL_WINDOW_FULLSCREEN : 0) == 0;
+    if (!sdl || SDL_SetWindowFullscreen(sdl, fullscreen ? SDL_WINDOW_FULLSCREEN : 0) != 0)
+        return false;
+    CoverDisplayWithoutWindowManager(sdl);
+    return true;
 }
 
 bool GetClientRectOnScreen(WindowHandle window, ScreenRect& rect)

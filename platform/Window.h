@@ -17,7 +17,9 @@
 namespace plat
 {
 
-// Starts SDL's video and events (idempotent). False when SDL cannot start; the reason is in VideoError.
+// Starts SDL's video and events (idempotent): the driver SDL_VIDEODRIVER names, or else the first of SDL's
+// drivers that shows a real window (never offscreen or dummy unless asked for). False when none starts;
+// the reason is in VideoError.
 bool InitVideo();
 // Destroys every window and SDL cursor, answers waiting message boxes as failed and stops SDL's video.
 void ShutdownVideo();

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <string>
 
 namespace
 {
@@ -166,7 +167,7 @@ bool Graphics::Init(plat::WindowHandle window)
 {
     mWindow = window;
     mShutDown = false;
-    if (plat::NativeWindow(window) == nullptr)
+    if (plat::NativeWindow(window) == nullptr && !mUseRecorder)
         return false;
     plat::ScreenRect rect;
     if (plat::GetClientRectOnScreen(window, rect))
@@ -179,8 +180,8 @@ bool Graphics::Init(plat::WindowHandle window)
     if (mHardwareTest)
         mHardwareTest(mSafeModeRecommended, mSafeModeRequired);
     else
-        HardwareTester::RunAtStart(*this, gApp != nullptr && gApp->mCommandLine.Contains("-hwtest"),
-                                   mSafeModeRecommended, mSafeModeRequired);
+        HardwareTester::RunAtStart(*this, gApp != nullptr && App::HasSwitch("-hwtest"), mSafeModeRecommended,
+                                   mSafeModeRequired);
     LoadConfig();
     if (mSafeModeRequired)
         mSafeMode = true;
@@ -254,11 +255,14 @@ void Graphics::CreateDisplay()
     options.fullscreen = mFullscreen;
     options.hardware = !mSafeMode;
     options.format = DisplayFormat();
+    options.recorder = mUseRecorder;
+    options.recorderMaxTextureSize = mRecorderMaxTextureSize;
     int32_t hr = OpenDisplay(options);
-    if (hr == plat::DD_OK && !mSafeMode && mDisplay.Device() == nullptr)
+    const std::string unusable = hr == plat::DD_OK && !mSafeMode ? UnusableDeviceReason() : std::string();
+    if (!unusable.empty())
     {
-        // No 3D device: this display is made in safe mode instead, so the screen never stays blank.
-        gDebugLog.Log("Could not create the 3D device: %s", mDisplay.DeviceError().c_str());
+        // No usable 3D device: this display is made in safe mode instead, so the screen never stays blank.
+        gDebugLog.Log("Could not create the 3D device: %s", unusable.c_str());
         mSafeMode = true;
         mForceRecreate = false;
         mWidth = 640;
@@ -317,8 +321,9 @@ void Graphics::CreateDisplay()
         mCardName = facts.description.c_str();
         mMinTextureSize =
             Point(static_cast<float>(facts.minTextureWidth), static_cast<float>(facts.minTextureHeight));
-        mMaxTextureSize = Point(static_cast<float>(std::max(256, facts.maxTextureWidth)),
-                                static_cast<float>(std::max(256, facts.maxTextureHeight)));
+        // At least kMinDeviceTextureSize: a smaller device is not used (UnusableDeviceReason).
+        mMaxTextureSize =
+            Point(static_cast<float>(facts.maxTextureWidth), static_cast<float>(facts.maxTextureHeight));
         mMaxTextureAspect = facts.maxTextureAspect == 0 ? 1.0f : static_cast<float>(facts.maxTextureAspect);
         mDevice->EvictManagedTextures();
     }
@@ -329,6 +334,20 @@ void Graphics::CreateDisplay()
         mQuadBuffer->Create(25, false);
     }
     mInitialised = true;
+}
+
+std::string Graphics::UnusableDeviceReason() const
+{
+    const plat::Device3D* device = mDisplay.Device();
+    if (device == nullptr)
+        return mDisplay.DeviceError().empty() ? std::string("none was made") : mDisplay.DeviceError();
+    // Sprites would be cut into tiles of a few pixels: hundreds of thousands for one picture.
+    const plat::DeviceFacts& facts = device->Facts();
+    if (facts.maxTextureWidth < kMinDeviceTextureSize || facts.maxTextureHeight < kMinDeviceTextureSize)
+        return "its largest texture, " + std::to_string(facts.maxTextureWidth) + "x" +
+               std::to_string(facts.maxTextureHeight) + ", is below " +
+               std::to_string(kMinDeviceTextureSize) + "x" + std::to_string(kMinDeviceTextureSize);
+    return std::string();
 }
 
 int32_t Graphics::OpenDisplay(const plat::DisplayOptions& options)
@@ -425,26 +444,33 @@ bool Graphics::CheckDesktop()
     return false;
 }
 
+bool Graphics::DisplayCanShow()
+{
+    // Full screen shows a mode the display offers, or a smaller picture scaled to the desktop.
+    if (mFullscreen)
+        return (mWidth <= mDesktopWidth && mHeight <= mDesktopHeight) || HasDisplayMode(mWidth, mHeight);
+    return mWidth <= mDesktopWidth - 50 && mHeight <= mDesktopHeight - 50;
+}
+
 void Graphics::FitWindowSize()
 {
     CheckDesktop();
-    if (mFullscreen)
-        return;
-    // Every step makes the width smaller, so this ends at 640 x 480 at the latest.
-    while (!(mWidth <= mDesktopWidth - 50 && mHeight <= mDesktopHeight - 50) && mWidth > 640)
+    // Every step makes the size smaller, so this ends at 640 x 480 at the latest; a size no display can
+    // show steps down in full screen too.
+    while (!DisplayCanShow() && !(mWidth <= 640 && mHeight <= 480))
     {
         if (mWidth > 1024)
         {
             mWidth = 1024;
             mHeight = 768;
-            if (HasDisplayMode(1024, 768))
+            if (mFullscreen || HasDisplayMode(1024, 768))
                 continue;
         }
         if (mWidth > 800)
         {
             mWidth = 800;
             mHeight = 600;
-            if (HasDisplayMode(800, 600))
+            if (mFullscreen || HasDisplayMode(800, 600))
                 continue;
         }
         mWidth = 640;

@@ -25,6 +25,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <string>
 #include <vector>
 
 namespace plat
@@ -69,6 +70,9 @@ public:
     void SetFullscreen(bool fullscreen);
     bool CheckDesktop();
     void FitWindowSize();
+    // The size and mode can be shown: a window fits the desktop, a full-screen size is a display mode or
+    // no larger than the desktop.
+    bool DisplayCanShow();
     bool HasDisplayMode(int width, int height);
     void SetLogicalSize(int width, int height);
     void SetWindowStyle();
@@ -311,11 +315,19 @@ public:
     // The display in both modes, and its 3D device (null in safe mode).
     plat::Display mDisplay;
     plat::Device3D* mDevice = nullptr;
+    // Tests: the recording 3D device in place of OpenGL, needing no window, reporting that largest texture
+    // (negative: its own).
+    bool mUseRecorder = false;
+    int32_t mRecorderMaxTextureSize = -1;
+    // A 3D device whose largest texture is smaller than this is not used: the display is made in safe mode.
+    static constexpr int32_t kMinDeviceTextureSize = 256;
 
 private:
     void ClearStacks();
     void ClearDisplayModes();
     plat::PixelFormat DisplayFormat() const;
+    // Why the display's 3D device cannot be drawn with ("" when it can).
+    std::string UnusableDeviceReason() const;
     // The display for the options, three attempts half a second apart; the last result.
     int32_t OpenDisplay(const plat::DisplayOptions& options);
     // A display that cannot be made: the box, then the process ends.

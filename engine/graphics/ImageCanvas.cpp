@@ -182,12 +182,12 @@ void ImageCanvas::CopyRect(const Image& source, int x, int y, const Rect& rect)
     endColumn = std::min<int64_t>(endColumn, firstColumn + (mWidth - destinationLeft));
     if (endColumn <= firstColumn)
         return;
-    for (int64_t i = 0; i < rows; ++i)
+    const int64_t firstRow = std::max({int64_t{0}, -static_cast<int64_t>(y), -sourceTop});
+    const int64_t endRow = std::min({rows, mHeight - static_cast<int64_t>(y), source.mHeight - sourceTop});
+    for (int64_t i = firstRow; i < endRow; ++i)
     {
         int64_t dy = static_cast<int64_t>(y) + i;
         int64_t sy = sourceTop + i;
-        if (dy < 0 || dy >= mHeight || sy < 0 || sy >= source.mHeight)
-            continue;
         std::memcpy(mPixels + dy * mWidth + destinationLeft,
                     source.mPixels + sy * source.mWidth + firstColumn,
                     static_cast<size_t>(endColumn - firstColumn) * 4);
@@ -247,18 +247,19 @@ void ImageCanvas::DrawImageRect(const Image& source, int x, int y, const Rect& r
     bool modulated = !(color == Color(1, 1, 1, 1));
     int64_t left = Trunc(rect.x);
     int64_t top = Trunc(rect.y);
-    for (int64_t j = 0; j < rows; ++j)
+    // Only the rows and columns inside both pictures are walked: a huge rectangle is not a long loop.
+    const int64_t firstRow = std::max({int64_t{0}, -static_cast<int64_t>(y), -top});
+    const int64_t endRow = std::min({rows, mHeight - static_cast<int64_t>(y), source.mHeight - top});
+    const int64_t firstColumn = std::max({int64_t{0}, -static_cast<int64_t>(x), -left});
+    const int64_t endColumn = std::min({columns, mWidth - static_cast<int64_t>(x), source.mWidth - left});
+    for (int64_t j = firstRow; j < endRow; ++j)
     {
         int64_t dy = y + j;
         int64_t sy = top + j;
-        if (dy < 0 || dy >= mHeight || sy < 0 || sy >= source.mHeight)
-            continue;
-        for (int64_t i = 0; i < columns; ++i)
+        for (int64_t i = firstColumn; i < endColumn; ++i)
         {
             int64_t dx = x + i;
             int64_t sx = left + i;
-            if (dx < 0 || dx >= mWidth || sx < 0 || sx >= source.mWidth)
-                continue;
             uint32_t s = source.mPixels[sy * source.mWidth + sx];
             if ((s >> 24) <= 2)
                 continue;

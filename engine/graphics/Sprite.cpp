@@ -1,6 +1,7 @@
 #include "engine/graphics/Sprite.h"
 
 #include "engine/App.h"
+#include "engine/DebugLog.h"
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/Image.h"
 #include "engine/graphics/ImageCache.h"
@@ -263,6 +264,12 @@ void Sprite::Upload()
         division.mMaxWidth = std::max(static_cast<int>(gGraphics.mMaxTextureSize.x), 1);
         division.mMaxAspect = gGraphics.mMaxTextureAspect;
         division.Build(picture->mWidth, picture->mHeight);
+        if (division.mTiles.mCount == 0)
+        {
+            gDebugLog.Log("A %dx%d picture cannot be divided into textures of at most %d texels",
+                          picture->mWidth, picture->mHeight, division.mMaxWidth);
+            return;
+        }
         for (int i = 0; i < division.mTiles.mCount; ++i)
         {
             const Rect* r = division.mTiles.Get<Rect>(i);

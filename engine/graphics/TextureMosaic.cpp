@@ -2,6 +2,10 @@
 
 #include "engine/Rect.h"
 
+#include <algorithm>
+#include <map>
+#include <vector>
+
 namespace
 {
 
@@ -63,17 +67,20 @@ int TextureMosaic::TileLength(int n)
 
 void TextureMosaic::FitTileSize(int& width, int& height, bool roundUp, bool apply) const
 {
+    // A limit below one texel would divide by zero.
+    const int maxWidth = std::max(mMaxWidth, 1);
+    const int minWidth = std::max(mMinWidth, 1);
     if (apply)
     {
         auto fit = [&](int v)
-        { return v >= mMaxWidth ? mMaxWidth : (roundUp ? NextPowerOfTwo(v) : TileLength(v)); };
+        { return v >= maxWidth ? maxWidth : (roundUp ? NextPowerOfTwo(v) : TileLength(v)); };
         width = fit(width);
         height = fit(height);
     }
-    if (width < mMinWidth)
-        width = mMinWidth;
-    if (height < mMinWidth)
-        height = mMinWidth;
+    if (width < minWidth)
+        width = minWidth;
+    if (height < minWidth)
+        height = minWidth;
     const float aspect = mMaxAspect > 0.0f ? mMaxAspect : 1.0f;
     while (height < width && static_cast<float>(height) * aspect < static_cast<float>(width))
         height *= 2;
@@ -105,12 +112,16 @@ void TextureMosaic::Build(int width, int height)
     int ch = rh;
     FitTileSize(cw, ch, true, true);
 
-    const int columns = (width + tw - 1) / tw;
-    const int rows = (height + th - 1) / th;
+    const int64_t columns = (static_cast<int64_t>(width) + tw - 1) / tw;
+    const int64_t rows = (static_cast<int64_t>(height) + th - 1) / th;
+    if (columns * rows > kMaxTiles)
+        return;
+    std::vector<Rect> tiles;
+    tiles.reserve(static_cast<size_t>(columns * rows));
     int x = 0;
     int y = 0;
-    for (int r = 0; r < rows; ++r)
-        for (int c = 0; c < columns; ++c)
+    for (int64_t r = 0; r < rows; ++r)
+        for (int64_t c = 0; c < columns; ++c)
         {
             int w = tw;
             int h = th;
@@ -131,8 +142,8 @@ void TextureMosaic::Build(int width, int height)
                 w = rw;
                 h = rh1;
             }
-            mTiles.Add(new Rect(static_cast<float>(x), static_cast<float>(y), static_cast<float>(w),
-                                static_cast<float>(h)));
+            tiles.emplace_back(static_cast<float>(x), static_cast<float>(y), static_cast<float>(w),
+                               static_cast<float>(h));
             x += w;
             if (x >= width)
             {
@@ -140,44 +151,69 @@ void TextureMosaic::Build(int width, int height)
                 x = 0;
             }
         }
+    MergeRows(tiles);
+    MergeColumns(tiles);
+    for (const Rect& tile : tiles)
+        mTiles.Add(new Rect(tile));
+}
 
+bool TextureMosaic::CanJoin(int sum, float across) const
+{
     const float aspect = mMaxAspect > 0.0f ? mMaxAspect : 1.0f;
-    for (int i = 0; i + 1 < mTiles.mCount;)
+    return IsPowerOfTwo(sum) && sum <= std::max(mMaxWidth, 1) && static_cast<float>(sum) <= aspect * across;
+}
+
+void TextureMosaic::MergeRows(std::vector<Rect>& tiles) const
+{
+    // Each tile takes in its right neighbours while the joined width stays a texture size.
+    std::vector<Rect> merged;
+    merged.reserve(tiles.size());
+    for (const Rect& tile : tiles)
     {
-        Rect* a = mTiles.Get<Rect>(i);
-        Rect* b = mTiles.Get<Rect>(i + 1);
-        const int sum = static_cast<int>(a->w + b->w);
-        if (a->y == b->y && IsPowerOfTwo(sum) && sum <= mMaxWidth && static_cast<float>(sum) <= aspect * a->h)
+        if (!merged.empty())
         {
-            a->w = static_cast<float>(sum);
-            mTiles.RemoveAt(i + 1);
-            delete b;
-            continue;
-        }
-        ++i;
-    }
-    for (bool merged = true; merged;)
-    {
-        merged = false;
-        for (int e = 0; e < mTiles.mCount && !merged; ++e)
-        {
-            Rect* a = mTiles.Get<Rect>(e);
-            for (int j = e + 1; j < mTiles.mCount; ++j)
+            Rect& last = merged.back();
+            const int sum = static_cast<int>(last.w + tile.w);
+            if (last.y == tile.y && CanJoin(sum, last.h))
             {
-                Rect* b = mTiles.Get<Rect>(j);
-                // Only the tile right below: a later one would overlap whatever lies between.
-                if (b->x != a->x || b->y != a->y + a->h)
-                    continue;
-                const int sum = static_cast<int>(a->h + b->h);
-                if (IsPowerOfTwo(sum) && sum <= mMaxWidth && static_cast<float>(sum) <= aspect * a->w)
-                {
-                    a->h = static_cast<float>(sum);
-                    mTiles.RemoveAt(j);
-                    delete b;
-                    merged = true;
-                    break;
-                }
+                last.w = static_cast<float>(sum);
+                continue;
             }
         }
+        merged.push_back(tile);
     }
+    tiles.swap(merged);
+}
+
+void TextureMosaic::MergeColumns(std::vector<Rect>& tiles) const
+{
+    // The topmost pair that can join always joins first, as a pass restarted after every join would have
+    // it; a join changes only its own column, and there only the pair above it, so one walk down each
+    // column with a stack does the same work in linear time.
+    std::vector<bool> removed(tiles.size(), false);
+    std::map<float, std::vector<size_t>> stacks;
+    for (size_t i = 0; i < tiles.size(); ++i)
+    {
+        std::vector<size_t>& stack = stacks[tiles[i].x];
+        // Only the tile right below joins: a later one would overlap whatever lies between.
+        if (!stack.empty() && tiles[stack.back()].y + tiles[stack.back()].h != tiles[i].y)
+            stack.clear();
+        stack.push_back(i);
+        while (stack.size() >= 2)
+        {
+            Rect& upper = tiles[stack[stack.size() - 2]];
+            const size_t lower = stack.back();
+            const int sum = static_cast<int>(upper.h + tiles[lower].h);
+            if (!CanJoin(sum, upper.w))
+                break;
+            upper.h = static_cast<float>(sum);
+            removed[lower] = true;
+            stack.pop_back();
+        }
+    }
+    size_t kept = 0;
+    for (size_t i = 0; i < tiles.size(); ++i)
+        if (!removed[i])
+            tiles[kept++] = tiles[i];
+    tiles.resize(kept);
 }

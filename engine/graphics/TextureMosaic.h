@@ -3,6 +3,10 @@
 #pragma once
 
 #include "engine/List.h"
+#include "engine/Rect.h"
+
+#include <cstdint>
+#include <vector>
 
 class TextureMosaic
 {
@@ -12,7 +16,8 @@ public:
     TextureMosaic(const TextureMosaic&) = delete;
     TextureMosaic& operator=(const TextureMosaic&) = delete;
 
-    // Tiles (owned Rects: x, y, width, height in picture pixels) in row-major order.
+    // Tiles (owned Rects: x, y, width, height in picture pixels) in row-major order. A division into more
+    // than kMaxTiles tiles (limits far below any usable device's) leaves the mosaic empty.
     void Build(int width, int height);
     void FitTileSize(int& width, int& height, bool roundUp, bool apply) const;
     // The tile length used for a picture length: a power of two, or a smaller one whose whole tiles
@@ -26,6 +31,13 @@ public:
     int mMaxWidth = 1024;
     float mMaxAspect = 8.0f;
 
+    // Enough for the largest picture a decoder makes on any device whose textures reach 64 texels.
+    static constexpr int64_t kMaxTiles = 32768;
+
 private:
     void Clear();
+    // The joined length is a texture size next to the other side's length.
+    bool CanJoin(int sum, float across) const;
+    void MergeRows(std::vector<Rect>& tiles) const;
+    void MergeColumns(std::vector<Rect>& tiles) const;
 };

@@ -98,8 +98,8 @@ int main(int argc, char** argv)
     }
     else if (mode == "abort")
         abort();
-    else if (mode == "-crash")
-        app->Init(nullptr);
+    else if (!mode.empty() && mode[0] == '-')
+        app->Init(nullptr); // the mode is the command line: "-crash" reports, anything else starts
     delete app;
     return 0;
 }

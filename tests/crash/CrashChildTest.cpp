@@ -28,8 +28,10 @@ ChildResult RunChild(const testing_support::TempFolder& folder, const std::strin
 {
     const std::string outPath = folder.Real("child.out");
     // Sanitizer builds arm the fault capture only when asked to.
+    // The instance lock and the user's files stay in the test's folder too.
     std::vector<std::string> env = {"MOPPLET_CRASH_FOLDER=" + folder.Path(), "MOPPLET_CRASH_OUT=" + outPath,
-                                    "MOPPLET_FAULT_REPORTS=1"};
+                                    "MOPPLET_FAULT_REPORTS=1", "XDG_RUNTIME_DIR=" + folder.Path(),
+                                    "XDG_DATA_HOME=" + folder.Path()};
     if (port != 0)
     {
         env.push_back("MOPPLET_CRASH_PORT=" + std::to_string(port));
@@ -162,6 +164,25 @@ TEST(CrashChild, FaultsAreReportedWithTheirFields)
             EXPECT_NE(frames[1], "0000:00000000");
         }
     }
+}
+
+TEST(CrashChild, OnlyTheWholeSwitchStartsTheTestCrash)
+{
+    // An option that merely contains "-crash" starts the program as usual.
+    for (const char* mode : {"--no-crash-reports", "-crashes"})
+    {
+        SCOPED_TRACE(mode);
+        testing_support::TempFolder folder;
+        const ChildResult result = RunChild(folder, mode);
+        ASSERT_TRUE(result.exited) << "code " << result.code;
+        EXPECT_EQ(result.code, 0);
+        EXPECT_EQ(result.out, "");
+    }
+    testing_support::TempFolder folder;
+    const ChildResult result = RunChild(folder, "-CRASH");
+    ASSERT_TRUE(result.exited) << "code " << result.code;
+    EXPECT_EQ(result.code, 1);
+    EXPECT_NE(result.out.find("<PRODUCT>Mopplet Prime</PRODUCT>"), std::string::npos) << result.out;
 }
 
 TEST(CrashChild, ReportOnlyModeSendsTheReport)

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <functional>
 #include <png.h>
 #include <string>
@@ -275,6 +276,27 @@ TEST_F(CrashWindowTest, WithoutAnAddressOrAllowance)
             });
         EXPECT_TRUE(reporter.mCloseRequested);
     }
+}
+
+TEST_F(CrashWindowTest, TerminationSignalClosesTheWindow)
+{
+    CrashReporter reporter;
+    Prepare(reporter);
+    constexpr int kPatience = 100;
+    int passesAfterSignal = -1;
+    Run(reporter,
+        [&](CrashReporter&)
+        {
+            if (passesAfterSignal < 0)
+            {
+                std::raise(SIGTERM);
+                passesAfterSignal = 0;
+                return false;
+            }
+            return ++passesAfterSignal > kPatience;
+        });
+    EXPECT_TRUE(reporter.mCloseRequested);
+    EXPECT_LE(passesAfterSignal, kPatience) << "the window stayed up after SIGTERM";
 }
 
 TEST_F(CrashWindowTest, ClicksAndTyping)

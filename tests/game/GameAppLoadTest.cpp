@@ -231,6 +231,37 @@ TEST_F(GameAppLoadTest, AMissingPictureIsReportedAndLoadingGoesOn)
     EXPECT_TRUE(mGame->mReleaseRainbow.IsReady());
 }
 
+// Settings no display can give, in hardware mode: the display falls back to a size the desktop shows, the
+// device's textures are of a usable size, so the border picture is a few textures and loading ends. The
+// fitted size is what the next start reads.
+TEST_F(GameAppLoadTest, ImpossibleDisplaySettingsFallBackAndLoad)
+{
+    testing_support::CopyGeneratedTree(mScenario);
+    mScenario.Folder().WriteText("Profiles/CONFIG.CFG",
+                                 "DX::ScreenWidth=100000\r\nDX::ScreenHeight=100000\r\n"
+                                 "DX::Fullscreen=true\r\nDX::SafeMode=false\r\n");
+    mGame = new GameApp();
+    ASSERT_TRUE(mScenario.Start(mGame));
+    ASSERT_FALSE(gGraphics.mSafeMode);
+    ASSERT_NE(gGraphics.mDevice, nullptr);
+    EXPECT_TRUE(gGraphics.mFullscreen);
+    const int width = gGraphics.mWidth;
+    const int height = gGraphics.mHeight;
+    EXPECT_TRUE(width <= gGraphics.mDesktopWidth || gGraphics.HasDisplayMode(width, height)) << width;
+    EXPECT_TRUE(height <= gGraphics.mDesktopHeight || gGraphics.HasDisplayMode(width, height)) << height;
+    EXPECT_GE(gGraphics.mMaxTextureSize.x, 256.0f);
+    ASSERT_TRUE(RunUntilLoaded());
+    EXPECT_TRUE(mGame->mBorder.IsReady());
+    EXPECT_LE(mGame->mBorder.mTiles.mCount, 4);
+
+    mScenario.Finish();
+    mGame = nullptr;
+    const std::string config = mScenario.Folder().ReadText("Profiles/CONFIG.CFG");
+    EXPECT_NE(config.find("DX::ScreenWidth=" + std::to_string(width) + "\r\n"), std::string::npos) << config;
+    EXPECT_NE(config.find("DX::ScreenHeight=" + std::to_string(height) + "\r\n"), std::string::npos)
+        << config;
+}
+
 // The loader sits in step 19 (its picture is missing, and the box waits for the main thread's pump) when
 // the application quits: that step ends, is counted, and nothing after it is loaded.
 TEST_F(GameAppLoadTest, QuittingStopsAtTheNextStepBoundary)

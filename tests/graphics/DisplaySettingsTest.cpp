@@ -201,15 +201,25 @@ TEST_F(DisplaySettingsTest, WindowFitsTheDesktopInModeSteps)
     struct Case
     {
         const char* name;
+        bool fullscreen;
         int width, height;
         bool has1024, has800;
         int wantW, wantH;
     };
     const Case cases[] = {
-        {"1280 on 1280 x 1024 steps to 1024", 1280, 1024, true, true, 1024, 768},
-        {"without 1024 x 768 it goes on to 800", 1280, 1024, false, true, 800, 600},
-        {"without either it ends at 640", 1280, 1024, false, false, 640, 480},
-        {"an odd width still ends", 1100, 1000, false, false, 640, 480},
+        {"1280 on 1280 x 1024 steps to 1024", false, 1280, 1024, true, true, 1024, 768},
+        {"without 1024 x 768 it goes on to 800", false, 1280, 1024, false, true, 800, 600},
+        {"without either it ends at 640", false, 1280, 1024, false, false, 640, 480},
+        {"an odd width still ends", false, 1100, 1000, false, false, 640, 480},
+        {"a narrow window taller than the desktop ends at 640 x 480", false, 640, 100000, true, true, 640,
+         480},
+        {"full screen keeps a mode above the desktop that the display offers", true, 1600, 1200, false, false,
+         1600, 1200},
+        {"full screen keeps a size within the desktop (shown scaled)", true, 900, 700, false, false, 900,
+         700},
+        {"full screen beyond every mode and the desktop steps down", true, 100000, 100000, false, true, 1024,
+         768},
+        {"full screen of a width within the desktop but too tall", true, 800, 100000, false, false, 640, 480},
     };
     for (const Case& c : cases)
     {
@@ -218,11 +228,12 @@ TEST_F(DisplaySettingsTest, WindowFitsTheDesktopInModeSteps)
         g->mDesktopWidth = 1280;
         g->mDesktopHeight = 1024;
         g->mDisplayModes.Add(new Point(640, 480));
+        g->mDisplayModes.Add(new Point(1600, 1200));
         if (c.has1024)
             g->mDisplayModes.Add(new Point(1024, 768));
         if (c.has800)
             g->mDisplayModes.Add(new Point(800, 600));
-        g->mFullscreen = false;
+        g->mFullscreen = c.fullscreen;
         g->mWidth = c.width;
         g->mHeight = c.height;
         g->FitWindowSize();
@@ -245,6 +256,39 @@ TEST_F(DisplaySettingsTest, WindowFitsTheDesktopInModeSteps)
     g->mDesktopDepth = 16;
     EXPECT_TRUE(g->CheckDesktop());
     EXPECT_FALSE(g->mWindowedImpossible);
+}
+
+// The display set-up on the recording device: a device whose largest texture is below 256 is not drawn
+// with, exactly like a device that cannot be made.
+TEST_F(DisplaySettingsTest, ADeviceWithTinyTexturesMeansSafeMode)
+{
+    struct Case
+    {
+        int maxTexture;
+        bool safe;
+    };
+    const Case cases[] = {{0, true}, {1, true}, {255, true}, {256, false}, {4096, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.maxTexture);
+        mFolder.WriteText("Profiles/CONFIG.CFG", "DX::SafeMode=0\r\nDX::Fullscreen=0\r\n");
+        auto g = MakeDevice();
+        g->mHardwareTest = [](bool& recommended, bool& required) { recommended = required = false; };
+        g->mUseRecorder = true;
+        g->mRecorderMaxTextureSize = c.maxTexture;
+        ASSERT_TRUE(g->Init(plat::WindowHandle::None));
+        EXPECT_EQ(g->mSafeMode, c.safe);
+        EXPECT_EQ(g->mDevice == nullptr, c.safe);
+        EXPECT_NE(g->mRenderSurface, nullptr);
+        if (c.safe)
+        {
+            EXPECT_EQ(g->mWidth, 640);
+            EXPECT_EQ(g->mHeight, 480);
+        }
+        EXPECT_GE(g->mMaxTextureSize.x, 256.0f);
+        EXPECT_GE(g->mMaxTextureSize.y, 256.0f);
+        g->Shutdown();
+    }
 }
 
 TEST_F(DisplaySettingsTest, TextureSizesArePowersOfTwoWithinTheAspect)

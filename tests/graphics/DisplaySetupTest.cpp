@@ -48,29 +48,31 @@ TEST(DisplaySetupTest, DisplayThatCannotBeMadeShowsTheBoxAndEndsTheProgram)
         ASSERT_TRUE(scenario.Start(new ScriptedApp()));
         ASSERT_FALSE(gGraphics.mSafeMode);
         int code = -1;
+        // A size no display can show falls back instead, so the system refuses the display here.
+        plat::InjectOpenFailure(plat::DDERR_OUTOFMEMORY);
         try
         {
-            // No surface can be that large.
-            gGraphics.SetDisplayMode(20000, 20000, 32, true);
+            gGraphics.SetDisplayMode(640, 480, 32, true);
         }
         catch (const testing_support::ExitCalled& exit)
         {
             code = exit.code;
         }
+        plat::InjectOpenFailure(plat::DD_OK);
         EXPECT_EQ(code, 0);
         expectOneBox(scenario);
         scenario.Finish();
     }
     Scenario scenario;
-    scenario.Folder().WriteText("Profiles/CONFIG.CFG",
-                                "DX::SafeMode=0\r\nDX::Fullscreen=1\r\nDX::ScreenWidth="
-                                "20000\r\nDX::ScreenHeight=20000\r\n");
+    scenario.Folder().WriteText("Profiles/CONFIG.CFG", "DX::SafeMode=0\r\nDX::Fullscreen=1\r\n");
     gGraphics.mHardwareTest = [](bool& recommended, bool& required)
     {
         recommended = false;
         required = false;
     };
+    plat::InjectOpenFailure(plat::DDERR_OUTOFMEMORY);
     const bool started = scenario.Start(new ScriptedApp());
+    plat::InjectOpenFailure(plat::DD_OK);
     gGraphics.mHardwareTest = nullptr;
     EXPECT_FALSE(started);
     EXPECT_EQ(scenario.ExitCode(), 0);

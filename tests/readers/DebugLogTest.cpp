@@ -30,10 +30,12 @@ TEST(DebugLog, SecondSessionReplacesTheFirst)
     testing_support::TempFolder folder;
     {
         DebugLog log;
+        log.Open();
         log.Log("first %d", 1);
     }
     {
         DebugLog log;
+        log.Open();
         log.Log("second %s %d", "run", 2);
     }
     EXPECT_EQ(folder.ReadText("DEBUG.TXT"), kBegin + "second run 2\r\n" + kEnd);
@@ -46,6 +48,7 @@ TEST(DebugLog, LongLinesAreCutTo2047Characters)
     const std::string longer(5000, 'y');
     {
         DebugLog log;
+        log.Open();
         log.Log("%s", exact.c_str());
         log.Log("%s", longer.c_str());
         log.LogFromFault(longer.c_str());
@@ -62,6 +65,7 @@ TEST(DebugLog, DisabledLogWritesNothing)
     testing_support::TempFolder folder;
     {
         DebugLog log;
+        log.Open();
         log.mEnabled = false;
         log.Log("lost");
     }
@@ -75,6 +79,7 @@ TEST(DebugLog, LinesOfTwoThreadsNeverInterleave)
     const std::string a(1500, 'a'), b(1500, 'b');
     {
         DebugLog log;
+        log.Open();
         auto writer = [&log](const std::string& text)
         {
             for (int i = 0; i < kLines; ++i)
@@ -102,6 +107,7 @@ TEST(DebugLog, FaultPathSkipsTheLineWhileTheLockIsBusy)
     testing_support::TempFolder folder;
     {
         DebugLog log;
+        log.Open();
         {
             std::lock_guard<std::mutex> busy(log.mLock);
             // Another thread stands for the faulting one; it must return at once, not wait.
@@ -111,6 +117,50 @@ TEST(DebugLog, FaultPathSkipsTheLineWhileTheLockIsBusy)
         log.LogFromFault("written 100%");
     }
     EXPECT_EQ(folder.ReadText("DEBUG.TXT"), kBegin + "written 100%\r\n" + kEnd);
+}
+
+TEST(DebugLog, TheFileIsTouchedOnlyOnceTheLogIsOpened)
+{
+    testing_support::TempFolder folder;
+    DebugLog running;
+    running.Log("before the open");
+    EXPECT_FALSE(folder.Has("DEBUG.TXT"));
+    running.Open();
+    running.Log("running");
+    const std::string first = kBegin + "before the open\r\nrunning\r\n";
+    EXPECT_EQ(folder.ReadText("DEBUG.TXT"), first);
+    {
+        // A second start that only hands over to the running one never opens its log.
+        DebugLog second;
+        second.Log("already running");
+    }
+    EXPECT_EQ(folder.ReadText("DEBUG.TXT"), first);
+    running.Log("still running");
+    running.Open(); // a second open changes nothing
+    EXPECT_EQ(folder.ReadText("DEBUG.TXT"), first + "still running\r\n");
+}
+
+TEST(DebugLog, AContinuedSessionAppendsAndTheHeldLinesAreBounded)
+{
+    testing_support::TempFolder folder;
+    folder.WriteText("DEBUG.TXT", "the session that faulted\r\n");
+    const std::string line(1000, 'h');
+    {
+        DebugLog report;
+        for (size_t i = 0; i < 2 * DebugLog::kHeldLimit / line.size(); ++i)
+            report.Log("%s", line.c_str());
+        report.Open(DebugLog::Session::Continued);
+        report.Log("report");
+    }
+    const std::vector<std::string> lines = Lines(folder.ReadText("DEBUG.TXT"));
+    ASSERT_GE(lines.size(), 4u);
+    EXPECT_EQ(lines[0], "the session that faulted");
+    EXPECT_EQ(lines[1] + "\r\n", kBegin);
+    EXPECT_EQ(lines[lines.size() - 2], "report");
+    EXPECT_EQ(lines.back() + "\r\n", kEnd);
+    // Only what fits the bound was held: the rest of the early lines is gone.
+    EXPECT_LT(lines.size(), 2 * DebugLog::kHeldLimit / line.size());
+    EXPECT_GT(lines.size(), DebugLog::kHeldLimit / line.size() - 2);
 }
 
 } // namespace

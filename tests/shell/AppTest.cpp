@@ -16,6 +16,7 @@
 #include <iterator>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 using testing_support::Scenario;
 using testing_support::ScriptedApp;
@@ -146,14 +147,36 @@ TEST(AppTest, UpdateCheckFallsDueThirtyDaysAfterTheLast)
     EXPECT_FALSE(scenario.Folder().Has("Profiles/CONFIG.CFG"));
 }
 
-TEST(AppTest, SwitchesAreLookedForAfterTheProgramPathOnly)
+TEST(AppTest, SwitchesAreWholeArgumentsInAnyCaseAfterTheProgramPath)
 {
-    const char* args[] = {"/games/-crash/mopplet", "-HWTEST"};
-    App::SetProcessArguments(2, args);
+    struct Case
+    {
+        std::vector<const char*> args;
+        bool crash;
+        bool hwtest;
+    };
+    const Case cases[] = {
+        {{"/games/-crash/mopplet", "-HWTEST"}, false, true},
+        {{"mopplet", "-Crash"}, true, false},
+        {{"mopplet", "--no-crash-reports"}, false, false},
+        {{"mopplet", "-crashed", "x-hwtest", "-hwtest2"}, false, false},
+        {{"mopplet", "-hwtest -crash"}, false, false},
+        {{"mopplet", "-hwtest", "-CRASH"}, true, true},
+        {{"mopplet"}, false, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.args.back());
+        App::SetProcessArguments(static_cast<int>(c.args.size()), c.args.data());
+        EXPECT_EQ(App::HasSwitch("-crash"), c.crash);
+        EXPECT_EQ(App::HasSwitch("-hwtest"), c.hwtest);
+    }
+    const char* args[] = {"/games/-crash/mopplet", "-HWTEST", "Two Words"};
+    App::SetProcessArguments(3, args);
     Scenario scenario;
     auto* app = new ScriptedApp();
     ASSERT_TRUE(scenario.Start(app));
-    EXPECT_STREQ(app->mCommandLine.c_str(), "-hwtest");
+    EXPECT_STREQ(app->mCommandLine.c_str(), "-hwtest two words");
     App::SetProcessArguments(0, nullptr);
 }
 

@@ -1,4 +1,5 @@
 #include "engine/graphics/Graphics.h"
+#include "platform/Display.h"
 #include "support/Scenario.h"
 
 #include <gtest/gtest.h>
@@ -50,7 +51,8 @@ struct TimingCase
     std::vector<Step> steps;
 };
 
-TEST_F(LoopTest, PassesRunTheUpdatesDueAndSleepOtherwise)
+// Each case from a loaded application with its clock just reset, at 100 updates a second.
+void RunTimingCases(Scenario& scenario, ScriptedApp& app)
 {
     const TimingCase cases[] = {
         {"two due after 25 ms, then 7 ms of sleep at 27 ms", {{25, 2, 1, 0}, {2, 0, 0, 7}}},
@@ -61,18 +63,51 @@ TEST_F(LoopTest, PassesRunTheUpdatesDueAndSleepOtherwise)
     for (const TimingCase& c : cases)
     {
         SCOPED_TRACE(c.name);
-        Loaded();
+        app.ResetTimer();
+        app.mUpdates = 0;
+        app.mDraws = 0;
         for (const Step& step : c.steps)
         {
-            const int updates = mApp->mUpdates;
-            const int draws = mApp->mDraws;
-            const uint32_t slept = mScenario.Clock().SleptTotal();
-            mScenario.Advance(step.advanceMs);
-            EXPECT_EQ(mApp->mUpdates - updates, step.updates);
-            EXPECT_EQ(mApp->mDraws - draws, step.draws);
-            EXPECT_EQ(mScenario.Clock().SleptTotal() - slept, step.sleptMs);
+            const int updates = app.mUpdates;
+            const int draws = app.mDraws;
+            const uint32_t slept = scenario.Clock().SleptTotal();
+            scenario.Advance(step.advanceMs);
+            EXPECT_EQ(app.mUpdates - updates, step.updates);
+            EXPECT_EQ(app.mDraws - draws, step.draws);
+            EXPECT_EQ(scenario.Clock().SleptTotal() - slept, step.sleptMs);
         }
     }
+}
+
+TEST_F(LoopTest, PassesRunTheUpdatesDueAndSleepOtherwise)
+{
+    ASSERT_TRUE(mScenario.WaitLoaded());
+    RunTimingCases(mScenario, *mApp);
+}
+
+// Safe mode once loaded sleeps exactly as hardware mode does, rather than running passes back to back.
+TEST(SafeModeLoopTest, PassesSleepAsInHardwareMode)
+{
+    Scenario scenario;
+    ASSERT_TRUE(scenario.StartSafeMode(plat::PixelFormat::Xrgb8888));
+    ASSERT_TRUE(scenario.WaitLoaded());
+    auto& app = static_cast<ScriptedApp&>(scenario.Get());
+    RunTimingCases(scenario, app);
+
+    // Standing still, each pass taking a millisecond: every pass without an update to run sleeps.
+    app.ResetTimer();
+    int sleepingPasses = 0;
+    int spinningPasses = 0;
+    for (int pass = 0; pass < 100; ++pass)
+    {
+        const int updates = app.mUpdates;
+        const uint32_t slept = scenario.Clock().SleptTotal();
+        scenario.Advance(1);
+        if (app.mUpdates == updates)
+            ++(scenario.Clock().SleptTotal() > slept ? sleepingPasses : spinningPasses);
+    }
+    EXPECT_GT(sleepingPasses, 0);
+    EXPECT_EQ(spinningPasses, 0);
 }
 
 TEST_F(LoopTest, ResetInsideAnUpdateEndsTheCatchUp)
@@ -152,6 +187,40 @@ TEST(LoadingLoopTest, QuitKeepsPumpingUntilTheLoaderReturns)
     for (int i = 0; i < 100000 && app->mLoading; ++i)
         scenario.Pass();
     EXPECT_FALSE(app->mLoading);
+}
+
+// A loader stuck in a long step does not keep a quitting program alive: the process ends (with 0, as a
+// normal quit does) instead of waiting for it.
+TEST(LoadingLoopTest, AQuitEndsTheProcessWhenTheLoaderDoesNotReturn)
+{
+    Scenario scenario;
+    auto* app = new ScriptedApp();
+    app->mHoldLoading = true;
+    app->mStopOnQuit = false;
+    ASSERT_TRUE(scenario.Start(app));
+    for (int i = 0; i < 5000 && !app->mLoaderRunning; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(app->mLoaderRunning);
+    app->Shutdown();
+    int exitCode = -1;
+    const auto start = std::chrono::steady_clock::now();
+    try
+    {
+        while (std::chrono::steady_clock::now() - start < std::chrono::seconds(10))
+        {
+            scenario.Pass();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    catch (const testing_support::ExitCalled& exit)
+    {
+        exitCode = exit.code;
+    }
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_TRUE(app->mLoaderRunning);
+    app->ReleaseLoading();
+    for (int i = 0; i < 5000 && app->mLoading; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 TEST_F(LoopTest, SuspendedWhileInactiveAndNoBurstAfterwards)

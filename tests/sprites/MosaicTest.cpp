@@ -29,6 +29,38 @@ TEST(MosaicTest, LargePictureSplitsIntoTextureSizedRows)
     EXPECT_EQ(*m.mTiles.Get<Rect>(1), Rect(0, 512, 1024, 256));
 }
 
+// Limits far below any usable device would cut a picture into a tile per texel: the mosaic stays empty.
+// A large picture of many small tiles is divided and merged in time linear in its tiles.
+TEST(MosaicTest, TheWorkIsBounded)
+{
+    const int limits[][2] = {{1, 1}, {0, 0}, {-5, 1}};
+    for (const auto& limit : limits)
+    {
+        TextureMosaic m;
+        m.mMaxWidth = limit[0];
+        m.mMinWidth = limit[1];
+        m.Build(532, 536);
+        EXPECT_EQ(m.mTiles.mCount, 0) << limit[0];
+    }
+
+    // 6000 = 93 x 64 + 48: 94 x 94 tiles of 64 (the last ones padded), joined in pairs along the rows, then
+    // down each column while the height stays within the aspect of 8: 6016 = 5 x 1024 + 512 + 256 + 128.
+    TextureMosaic m;
+    m.mMaxWidth = 8192;
+    m.mMaxAspect = 8.0f;
+    m.Build(6000, 6000);
+    ASSERT_EQ(m.mTiles.mCount, 47 * 8);
+    std::vector<float> column;
+    for (int i = 0; i < m.mTiles.mCount; ++i)
+    {
+        const Rect& t = *m.mTiles.Get<Rect>(i);
+        EXPECT_EQ(t.w, 128.0f);
+        if (t.x == 0.0f)
+            column.push_back(t.h);
+    }
+    EXPECT_EQ(column, (std::vector<float>{1024, 1024, 1024, 1024, 1024, 512, 256, 128}));
+}
+
 bool PowerOfTwo(int v)
 {
     return v > 0 && (v & (v - 1)) == 0;

@@ -208,7 +208,15 @@ bool Scenario::Finish()
     const auto start = std::chrono::steady_clock::now();
     while (mApp->mLoading && std::chrono::steady_clock::now() - start < kRealTimeBound)
     {
-        mApp->RunFrame();
+        try
+        {
+            mApp->RunFrame();
+        }
+        catch (const ExitCalled& exit)
+        {
+            // The engine gave up waiting for a slow loader; the object can only go once it has returned.
+            mExitCode = exit.code;
+        }
         std::this_thread::yield();
     }
     mApp->Shutdown();

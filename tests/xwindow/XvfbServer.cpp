@@ -69,7 +69,7 @@ XvfbServer::~XvfbServer()
     Stop();
 }
 
-bool XvfbServer::Start(const std::string& screen)
+bool XvfbServer::Start(const std::string& screen, const std::vector<std::string>& extra)
 {
     int fds[2];
     if (pipe(fds) != 0)
@@ -83,7 +83,11 @@ bool XvfbServer::Start(const std::string& screen)
                 ("mopplet-xvfb-" + std::to_string(getpid()) + "-" + std::to_string(fds[0]) + ".log"))
                    .string();
     const std::string fd = std::to_string(fds[1]);
-    std::vector<std::string> args = {"Xvfb", "-displayfd", fd, "-screen", "0", screen, "-nolisten", "tcp"};
+    // No reset when the last client goes: a client connecting during a reset is refused, and tests watch
+    // the server with short connections of their own.
+    std::vector<std::string> args = {"Xvfb", "-displayfd", fd,    "-screen", "0",
+                                     screen, "-nolisten",  "tcp", "-noreset"};
+    args.insert(args.end(), extra.begin(), extra.end());
     std::vector<char*> argv;
     for (std::string& a : args)
         argv.push_back(a.data());

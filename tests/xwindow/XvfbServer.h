@@ -4,6 +4,7 @@
 
 #include <string>
 #include <sys/types.h>
+#include <vector>
 
 namespace testing_support
 {
@@ -16,8 +17,9 @@ public:
     XvfbServer(const XvfbServer&) = delete;
     XvfbServer& operator=(const XvfbServer&) = delete;
 
-    // Starts the server and waits (bounded) until it accepts clients. False with the reason in Error.
-    bool Start(const std::string& screen = "1024x768x24");
+    // Starts the server and waits (bounded) until it accepts clients. False with the reason in Error. The
+    // extra arguments go to Xvfb as they are ("-auth", file).
+    bool Start(const std::string& screen = "1024x768x24", const std::vector<std::string>& extra = {});
     // A window manager (openbox) on the running server, until the server stops; waits (bounded) until it
     // has started. False with the reason in Error.
     bool StartWindowManager();

@@ -1,0 +1,500 @@
+// The real program started from outside, as a player starts it: without a display, a second time while it
+// runs, and under a private X server without an audio device or with a saved full-screen setting. What it
+// shows is read back from the server; the program runs from a copy of the generated tree, with the user's
+// folders pointed into the test's own.
+#include "platform/Files.h"
+#include "platform/Instance.h"
+#include "platform/ScreenCapture.h"
+#include "support/Scenario.h"
+#include "support/TempFolder.h"
+#include "xwindow/XvfbServer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <optional>
+#include <spawn.h>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace
+{
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+using testing_support::TempFolder;
+using testing_support::XvfbServer;
+
+// Bounds of real time; generous, since the sanitizer build starts slowly on a busy machine.
+constexpr auto kStartBound = std::chrono::seconds(60);
+constexpr auto kEndBound = std::chrono::seconds(20);
+constexpr const char* kBoxCaption = "Music Interface Error";
+constexpr const char* kGameTitle = "Mopplet Prime";
+
+const std::string kProgram = MOPPLET_EXE;
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Waits (bounded) until test() holds; true when it did.
+bool WaitFor(const std::function<bool()>& test, Clock::duration bound)
+{
+    const auto deadline = Clock::now() + bound;
+    for (;;)
+    {
+        if (test())
+            return true;
+        if (Clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+}
+
+// Variables set (or, without a value, removed) for a started program and, while the object lives, for
+// this process too, so the layer's own resolvers here see the folders the program sees.
+using Environment = std::map<std::string, std::optional<std::string>>;
+
+class ScopedEnvironment
+{
+public:
+    explicit ScopedEnvironment(const Environment& env)
+    {
+        for (const auto& [name, value] : env)
+        {
+            const char* old = getenv(name.c_str());
+            mOld[name] = old ? std::optional<std::string>(old) : std::nullopt;
+            if (value)
+                setenv(name.c_str(), value->c_str(), 1);
+            else
+                unsetenv(name.c_str());
+        }
+    }
+    ~ScopedEnvironment()
+    {
+        for (const auto& [name, value] : mOld)
+        {
+            if (value)
+                setenv(name.c_str(), value->c_str(), 1);
+            else
+                unsetenv(name.c_str());
+        }
+    }
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+private:
+    Environment mOld;
+};
+
+// One start of the program; a program still running when the object goes is killed.
+class Program
+{
+public:
+    Program(const std::string& path, const Environment& env, const std::string& errorPath)
+    {
+        // Leaks of the libraries under the game (D-Bus) are not what these tests look at.
+        Environment all = env;
+        all["ASAN_OPTIONS"] = "detect_leaks=0";
+        std::vector<std::string> entries;
+        for (char** e = environ; *e; ++e)
+        {
+            const std::string entry = *e;
+            if (all.count(entry.substr(0, entry.find('='))) == 0)
+                entries.push_back(entry);
+        }
+        for (const auto& [name, value] : all)
+            if (value)
+                entries.push_back(name + "=" + *value);
+        std::vector<char*> envp;
+        for (std::string& e : entries)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+        std::string program = path;
+        char* argv[] = {program.data(), nullptr};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (posix_spawn(&mPid, program.c_str(), &actions, nullptr, argv, envp.data()) != 0)
+            mPid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    ~Program()
+    {
+        if (Running())
+        {
+            kill(mPid, SIGKILL);
+            waitpid(mPid, nullptr, 0);
+        }
+    }
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
+    pid_t Pid() const { return mPid; }
+    bool Running()
+    {
+        if (mPid <= 0 || mEnded)
+            return false;
+        int status = 0;
+        if (waitpid(mPid, &status, WNOHANG) == mPid)
+        {
+            mEnded = true;
+            mStatus = status;
+        }
+        return !mEnded;
+    }
+    // The exit code once it ended by itself within the bound; -1 while it runs on, -2 for a signal.
+    int Wait(Clock::duration bound)
+    {
+        if (!WaitFor([this] { return !Running(); }, bound))
+            return -1;
+        return WIFEXITED(mStatus) ? WEXITSTATUS(mStatus) : -2;
+    }
+    void Signal(int sig)
+    {
+        if (Running())
+            kill(mPid, sig);
+    }
+
+private:
+    pid_t mPid = -1;
+    bool mEnded = false;
+    int mStatus = 0;
+};
+
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::stringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+// A copy of the generated tree to start the program from, with the user's folders inside the test's.
+class GameCopy
+{
+public:
+    GameCopy()
+    {
+        // What ships with the game: the run folder may also hold what a run there wrote.
+        const fs::path from = fs::path(kProgram).parent_path();
+        for (const char* folder : {"Textures", "Sounds", "Fonts", "music", "data", "properties"})
+            if (fs::exists(from / folder))
+                fs::copy(from / folder, fs::path(mFolder.Path()) / folder, fs::copy_options::recursive);
+        fs::copy(kProgram, Program());
+        mEnv["XDG_RUNTIME_DIR"] = mFolder.Path();
+        mEnv["XDG_DATA_HOME"] = mFolder.Real("data");
+    }
+    std::string Program() const { return mFolder.Real(fs::path(kProgram).filename().string()); }
+    Environment& Env() { return mEnv; }
+    const TempFolder& Folder() const { return mFolder; }
+    // Where the program keeps a file of the given engine name, as the layer's resolver puts it.
+    std::string Resolve(const std::string& name)
+    {
+        ScopedEnvironment here(mEnv);
+        // The folder the program makes at its start; the test's own folder serves again when it ends.
+        EXPECT_TRUE(plat::EnterUserDataFolder("mopplet-prime"));
+        std::string path;
+        EXPECT_TRUE(plat::ResolvePath(name, path)) << name;
+        return path;
+    }
+    std::string InstanceFolder()
+    {
+        ScopedEnvironment here(mEnv);
+        return plat::Instance::Folder();
+    }
+
+private:
+    TempFolder mFolder;
+    Environment mEnv;
+};
+
+// Without any display, the program says so in one line and ends with 1; offscreen is not a display.
+bool KmsCouldOpen()
+{
+    for (int i = 0; i < 8; ++i)
+    {
+        const std::string card = "/dev/dri/card" + std::to_string(i);
+        const int fd = open(card.c_str(), O_RDWR | O_CLOEXEC);
+        if (fd >= 0)
+        {
+            close(fd);
+            return true;
+        }
+    }
+    return false;
+}
+
+TEST(Startup, WithoutADisplayOneLineSaysWhyAndTheStatusIsOne)
+{
+    if (KmsCouldOpen())
+        GTEST_SKIP() << "a DRM device is open to this user: SDL could show the game on it";
+    TempFolder folder;
+    const Environment common = {{"SDL_VIDEODRIVER", std::nullopt},
+                                {"WAYLAND_DISPLAY", std::nullopt},
+                                {"XDG_RUNTIME_DIR", folder.Path()},
+                                {"XDG_DATA_HOME", folder.Real("data")}};
+    {
+        SCOPED_TRACE("no DISPLAY");
+        Environment env = common;
+        env["DISPLAY"] = std::nullopt;
+        Program program(kProgram, env, folder.Real("none.err"));
+        EXPECT_EQ(program.Wait(kEndBound), 1) << "it ran on without a window";
+        const std::vector<std::string> lines = Lines(ReadFile(folder.Real("none.err")));
+        ASSERT_EQ(lines.size(), 1u) << ReadFile(folder.Real("none.err"));
+        EXPECT_EQ(lines[0].rfind("cannot open a window: ", 0), 0u) << lines[0];
+        EXPECT_NE(lines[0].find("DISPLAY"), std::string::npos) << lines[0];
+    }
+    {
+        // A server that refuses us: it wants a cookie we do not have. Xlib says so in a line of its own.
+        SCOPED_TRACE("refused");
+        const std::string cookies = folder.Real("cookies");
+        {
+            std::ofstream create(cookies);
+        }
+        const std::string add = "xauth -q -f '" + cookies + "' add :0 . 0123456789abcdef0123456789abcdef";
+        ASSERT_EQ(std::system(add.c_str()), 0) << "xauth (the xauth package) is needed";
+        XvfbServer server;
+        ASSERT_TRUE(server.Start("640x480x24", {"-auth", cookies})) << server.Error();
+        Environment env = common;
+        env["DISPLAY"] = server.DisplayName();
+        env["XAUTHORITY"] = folder.Real("no-cookies");
+        Program program(kProgram, env, folder.Real("refused.err"));
+        EXPECT_EQ(program.Wait(kEndBound), 1) << "it ran on without a window";
+        const std::vector<std::string> lines = Lines(ReadFile(folder.Real("refused.err")));
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.back().rfind("cannot open a window: ", 0), 0u) << lines.back();
+        EXPECT_NE(lines.back().find(server.DisplayName()), std::string::npos) << lines.back();
+        int ours = 0;
+        for (const std::string& line : lines)
+            ours += line.rfind("cannot open a window", 0) == 0;
+        EXPECT_EQ(ours, 1);
+    }
+}
+
+// A second start hands over to the running game and leaves its log as it is.
+TEST(Startup, ASecondStartKeepsTheRunningGamesLog)
+{
+    GameCopy game;
+    game.Env()["SDL_VIDEODRIVER"] = "offscreen";
+    game.Env()["SDL_AUDIODRIVER"] = "dummy";
+    const std::string log = game.Resolve("DEBUG.TXT");
+    const std::string socket = game.InstanceFolder() + "/Mopplet_PrimeNotify.sock";
+    Program first(game.Program(), game.Env(), game.Folder().Real("first.err"));
+    // Listening for a second start is the last thing the start does before its window is up.
+    ASSERT_TRUE(WaitFor([&] { return fs::exists(socket) || !first.Running(); }, kStartBound));
+    ASSERT_TRUE(first.Running()) << ReadFile(game.Folder().Real("first.err"));
+    ASSERT_EQ(ReadFile(log).rfind("*** BEGIN QUILLFERN SESSION ***\r\n", 0), 0u) << ReadFile(log);
+    // A line of the running session (the game writes every line at the file's end, so it stays there).
+    {
+        std::ofstream append(log, std::ios::binary | std::ios::app);
+        append << "a line of the running session\r\n";
+    }
+    const std::string before = ReadFile(log);
+
+    Program second(game.Program(), game.Env(), game.Folder().Real("second.err"));
+    EXPECT_EQ(second.Wait(kEndBound), 0);
+    const std::string after = ReadFile(log);
+    EXPECT_EQ(after.substr(0, before.size()), before) << "the running game's log was emptied:\n" << after;
+
+    first.Signal(SIGTERM);
+    EXPECT_EQ(first.Wait(kEndBound), 0);
+    const std::string last = ReadFile(log);
+    EXPECT_EQ(last.rfind(before, 0), 0u) << last;
+    EXPECT_EQ(last.find("*** BEGIN"), last.rfind("*** BEGIN")) << "two sessions in one log:\n" << last;
+    EXPECT_NE(last.find("*** END QUILLFERN SESSION ***\r\n"), std::string::npos) << last;
+}
+
+// Under a private X server without a window manager, as a player without a sound device would start it.
+class ShownStart : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(mServer.Start()) << mServer.Error();
+        mGame.Env()["DISPLAY"] = mServer.DisplayName();
+        mGame.Env()["SDL_VIDEODRIVER"] = std::nullopt;
+        mGame.Env()["WAYLAND_DISPLAY"] = std::nullopt;
+        // No such driver: SDL's audio cannot open, as on a machine without a device.
+        mGame.Env()["SDL_AUDIODRIVER"] = "no-such-audio-device";
+    }
+
+    std::optional<plat::ShownWindow> Find(const std::string& titlePrefix)
+    {
+        for (const plat::ShownWindow& w : plat::ListShownWindows(mServer.DisplayName()))
+            if (w.viewable && w.title.rfind(titlePrefix, 0) == 0)
+                return w;
+        return std::nullopt;
+    }
+    bool WaitForBox(Program& game)
+    {
+        return WaitFor([&] { return Find(kBoxCaption).has_value() || !game.Running(); }, kStartBound) &&
+               Find(kBoxCaption).has_value();
+    }
+    // The game's window shows a picture that is not all black (it drew after its start).
+    bool Drawn(plat::ShownWindow* shown = nullptr)
+    {
+        std::optional<plat::ShownWindow> window = Find(kGameTitle);
+        if (!window || !plat::CaptureScreenPixels(mServer.DisplayName(), mScreen, mWidth, mHeight))
+            return false;
+        if (shown)
+            *shown = *window;
+        for (int32_t y = std::max(0, window->y); y < std::min(mHeight, window->y + window->height); y += 4)
+            for (int32_t x = std::max(0, window->x); x < std::min(mWidth, window->x + window->width); x += 4)
+                if ((mScreen[static_cast<size_t>(y) * static_cast<size_t>(mWidth) + static_cast<size_t>(x)] &
+                     0xFFFFFFu) != 0)
+                    return true;
+        return false;
+    }
+    // Processes started to show a box for the given game.
+    static std::vector<pid_t> BoxProcessesOf(pid_t game)
+    {
+        std::vector<pid_t> out;
+        for (const fs::directory_entry& entry : fs::directory_iterator("/proc"))
+        {
+            const std::string name = entry.path().filename().string();
+            if (name.find_first_not_of("0123456789") != std::string::npos)
+                continue;
+            std::vector<std::string> args;
+            std::stringstream in(ReadFile(entry.path().string() + "/cmdline"));
+            for (std::string arg; std::getline(in, arg, '\0');)
+                args.push_back(arg);
+            if (args.size() > 2 && args[1] == "--message-box" && args[2] == std::to_string(game))
+                out.push_back(static_cast<pid_t>(std::stol(name)));
+        }
+        return out;
+    }
+
+    XvfbServer mServer;
+    GameCopy mGame;
+    std::vector<uint32_t> mScreen;
+    int32_t mWidth = 0;
+    int32_t mHeight = 0;
+};
+
+TEST_F(ShownStart, TheMusicBoxShowsOnEveryStartWithoutAnAudioDeviceThenTheGameGoesOn)
+{
+    for (int start = 1; start <= 3; ++start)
+    {
+        SCOPED_TRACE("start " + std::to_string(start));
+        Program game(mGame.Program(), mGame.Env(), mGame.Folder().Real("game.err"));
+        ASSERT_TRUE(WaitForBox(game)) << "no box; stderr: " << ReadFile(mGame.Folder().Real("game.err"));
+        ASSERT_TRUE(Find(kGameTitle).has_value());
+        if (start == 1)
+        {
+            // Killed while its box is up, as a crash would end it: the next start is a start all the same.
+            game.Signal(SIGKILL);
+            EXPECT_EQ(game.Wait(kEndBound), -2);
+            EXPECT_TRUE(WaitFor([&] { return !Find(kBoxCaption).has_value(); }, kEndBound));
+            continue;
+        }
+        ASSERT_TRUE(plat::AskShownWindowToClose(mServer.DisplayName(), Find(kBoxCaption)->id));
+        EXPECT_TRUE(WaitFor([&] { return Drawn(); }, kStartBound)) << "the start waits on a black window";
+        EXPECT_FALSE(Find(kBoxCaption).has_value());
+        game.Signal(SIGTERM);
+        EXPECT_EQ(game.Wait(kEndBound), 0);
+    }
+    // With an audio device (SDL's dummy one) there is no box.
+    mGame.Env()["SDL_AUDIODRIVER"] = "dummy";
+    Program game(mGame.Program(), mGame.Env(), mGame.Folder().Real("game.err"));
+    bool boxed = false;
+    EXPECT_TRUE(WaitFor(
+        [&]
+        {
+            boxed = boxed || Find(kBoxCaption).has_value();
+            return Drawn() || !game.Running();
+        },
+        kStartBound));
+    EXPECT_FALSE(boxed);
+    game.Signal(SIGTERM);
+    EXPECT_EQ(game.Wait(kEndBound), 0);
+}
+
+TEST_F(ShownStart, TerminationDuringTheBoxEndsTheGameAndTheBox)
+{
+    Program game(mGame.Program(), mGame.Env(), mGame.Folder().Real("game.err"));
+    ASSERT_TRUE(WaitForBox(game)) << ReadFile(mGame.Folder().Real("game.err"));
+    const pid_t id = game.Pid();
+    const std::vector<pid_t> boxes = BoxProcessesOf(id);
+    game.Signal(SIGTERM);
+    EXPECT_EQ(game.Wait(kEndBound), 0) << "the game did not end on SIGTERM";
+    EXPECT_TRUE(WaitFor([&] { return !Find(kBoxCaption).has_value(); }, kEndBound)) << "the box stayed up";
+    EXPECT_TRUE(WaitFor([&] { return BoxProcessesOf(id).empty(); }, kEndBound));
+    EXPECT_FALSE(boxes.empty()) << "the box was not shown by a process of its own";
+}
+
+TEST_F(ShownStart, TheBoxEndsWithAKilledGame)
+{
+    Program game(mGame.Program(), mGame.Env(), mGame.Folder().Real("game.err"));
+    ASSERT_TRUE(WaitForBox(game)) << ReadFile(mGame.Folder().Real("game.err"));
+    const pid_t id = game.Pid();
+    game.Signal(SIGKILL);
+    EXPECT_EQ(game.Wait(kEndBound), -2);
+    EXPECT_TRUE(WaitFor([&] { return !Find(kBoxCaption).has_value(); }, kEndBound))
+        << "the box outlived the game";
+    EXPECT_TRUE(WaitFor([&] { return BoxProcessesOf(id).empty(); }, kEndBound));
+}
+
+// A saved full-screen setting fills the screen even with no window manager to do it.
+TEST_F(ShownStart, ASavedFullScreenSettingFillsTheScreen)
+{
+    mGame.Env()["SDL_AUDIODRIVER"] = "dummy";
+    const std::string config = mGame.Resolve("Profiles\\config.cfg");
+    fs::create_directories(fs::path(config).parent_path());
+    {
+        std::ofstream out(config, std::ios::binary);
+        out << "DX::Fullscreen=true\r\n";
+    }
+    Program game(mGame.Program(), mGame.Env(), mGame.Folder().Real("game.err"));
+    plat::ShownWindow shown;
+    ASSERT_TRUE(WaitFor([&] { return Drawn(&shown) || !game.Running(); }, kStartBound));
+    ASSERT_TRUE(game.Running()) << ReadFile(mGame.Folder().Real("game.err"));
+    // Its picture may still be on its way into the bigger window: wait for the corners to be drawn.
+    auto cornersDrawn = [&]
+    {
+        if (!Drawn(&shown))
+            return false;
+        for (const auto& [x, y] : {std::pair{4, 4}, std::pair{mWidth - 5, 4}, std::pair{4, mHeight - 5},
+                                   std::pair{mWidth - 5, mHeight - 5}})
+            if ((mScreen[static_cast<size_t>(y) * static_cast<size_t>(mWidth) + static_cast<size_t>(x)] &
+                 0xFFFFFFu) == 0)
+                return false;
+        return true;
+    };
+    const bool filled = WaitFor(cornersDrawn, std::chrono::seconds(10));
+    const std::string shot =
+        fs::path(plat::ExecutablePath()).parent_path().string() + "/fullscreen_start.png";
+    EXPECT_TRUE(testing_support::Scenario::WritePng(shot, mScreen.data(), mWidth, mHeight)) << shot;
+    EXPECT_EQ(shown.x, 0);
+    EXPECT_EQ(shown.y, 0);
+    EXPECT_EQ(shown.width, mWidth);
+    EXPECT_EQ(shown.height, mHeight);
+    EXPECT_TRUE(filled) << "the picture does not reach the screen's corners; see " << shot;
+    game.Signal(SIGTERM);
+    EXPECT_EQ(game.Wait(kEndBound), 0);
+}
+
+} // namespace
