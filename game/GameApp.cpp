@@ -2,6 +2,7 @@
 
 #include "engine/PartnerProperties.h"
 #include "engine/graphics/Graphics.h"
+#include "game/GameInterface.h"
 
 namespace
 {
@@ -32,6 +33,14 @@ GameApp::GameApp()
 
 GameApp::~GameApp()
 {
+    // The game screen's effects reach this object's sounds and pictures as they are deleted (a flying eye
+    // stops the chirp loop and plays the bottle sound): the screen goes while those still exist, not with
+    // the engine's gadgets after them.
+    if (mGameScreen != nullptr && mGadgets.mList.Find(mGameScreen) >= 0)
+    {
+        mGameScreen->Kill();
+        mGadgets.Purge();
+    }
     SwitchAtlasOff();
 }
 

@@ -1,18 +1,21 @@
 // The board in the optimised build: a plain update of a resting board, the move search on a board without
 // a move, the worst update (a landing pass popping a group with a super blast, then a refill whose eleven
 // colour attempts all search in vain) and Save plus Load. The board stands on its host inside a bare game
-// object (no window, no device) in a folder of its own. The frames and the update with every mood running
-// are MoodBench.cpp.
+// object (no window, no device) in a folder of its own, where the game's pictures are loaded for the effects'
+// frame. The frames and the update with every mood running are MoodBench.cpp.
+#include "bench/board/EffectsBench.h"
 #include "bench/board/MoodBench.h"
 #include "engine/App.h"
 #include "engine/IOBuffer.h"
 #include "engine/Random.h"
+#include "engine/graphics/Graphics.h"
 #include "game/GameApp.h"
 #include "game/GameInterface.h"
 #include "game/board/Board.h"
 #include "game/board/Mopplet.h"
 #include "platform/Files.h"
 #include "platform/System.h"
+#include "platform/Window.h"
 
 #include <benchmark/benchmark.h>
 
@@ -164,30 +167,71 @@ void SaveAndLoad(benchmark::State& state)
 
 } // namespace
 
+// The safe-mode display (640 x 480, 32-bit) on a window of SDL's offscreen video, and the game's own
+// pictures, fonts and strips loaded from the generated tree; false when there is no video.
+bool OpenSafeDisplay(plat::WindowHandle& window)
+{
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    if (!plat::InitVideo())
+        return false;
+    plat::WindowOptions options;
+    options.width = 800;
+    options.height = 600;
+    options.openGL = true;
+    window = plat::CreateTopLevelWindow(options, nullptr);
+    if (window == plat::WindowHandle::None)
+        return false;
+    gGraphics.Reset();
+    gGraphics.mWindow = window;
+    gGraphics.mFullscreen = false;
+    gGraphics.mDisplayFormatForced = true;
+    gGraphics.mForcedDisplayFormat = plat::PixelFormat::Xrgb8888;
+    gGraphics.mSafeMode = true;
+    gGraphics.mWidth = 640;
+    gGraphics.mHeight = 480;
+    gGraphics.CreateDisplay();
+    gGraphics.SetLogicalSize(800, 600);
+    return gGraphics.mSafeMode && plat::SetProgramFolder(MOPPLET_GAME_TREE);
+}
+
 int main(int argc, char** argv)
 {
     char pattern[] = "/tmp/mopplet-bench-board-XXXXXX";
     if (mkdtemp(pattern) == nullptr)
         return 1;
     plat::SetProgramFolder(pattern);
+    plat::SetDataFolder(pattern);
     benchmark::Initialize(&argc, argv);
     board_bench::RatioReporter reporter;
-    // The frames run first, over the loaded game, which is gone again before the bare one below is made.
+    // The mood frames run first, over the loaded game, which is gone again before the bare one below is made.
     board_bench::RunFrameBenchmarks(reporter);
     plat::SetClock(&gClock);
     gGame = new GameApp();
     gGame->mRandomGlasses = false;
     gGame->mClassicMode = true;
+    // After the application object, which resets the graphics device.
+    plat::WindowHandle window = plat::WindowHandle::None;
+    const bool frames = OpenSafeDisplay(window);
+    if (frames)
+        gGame->LoadResources();
+    else
+        std::fprintf(stderr, "no safe-mode display: the frame and score-number benchmarks are skipped\n");
     benchmark::RegisterBenchmark("Board/PlainUpdateAtRest", PlainUpdate);
     benchmark::RegisterBenchmark("Board/MoveSearchWithoutAMove", MoveSearchWithoutAMove);
     benchmark::RegisterBenchmark("Board/WorstUpdate", WorstUpdate);
     benchmark::RegisterBenchmark("Board/ElevenSearchesInVain", ElevenSearchesInVain);
     benchmark::RegisterBenchmark("Board/SaveAndLoad", SaveAndLoad);
     board_bench::RegisterMoodUpdate(gGame);
+    effects_bench::Register(gGame, frames);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatios();
+    effects_bench::PrintRatios(reporter.Times());
     benchmark::Shutdown();
     delete gGame;
+    gGraphics.Shutdown();
+    if (window != plat::WindowHandle::None)
+        plat::DestroyWindow(window);
+    plat::ShutdownVideo();
     std::filesystem::remove_all(pattern);
     return 0;
 }

@@ -20,6 +20,7 @@ class RatioReporter : public benchmark::ConsoleReporter
 public:
     void ReportRuns(const std::vector<Run>& runs) override;
     void PrintRatios() const;
+    const bench::MedianTimes& Times() const { return mTimes; }
 
 private:
     bench::MedianTimes mTimes;

@@ -21,6 +21,8 @@
 #include <cstdint>
 #include <vector>
 
+class Animator_EscapingEye;
+class Animator_Hint;
 class GameApp;
 class GameInterface;
 class IOBuffer;
@@ -199,6 +201,26 @@ public:
     void PreviewSparkle();
     void KillPreviewSparkles();
 
+    // ---- Making effects (BoardEffects.cpp)
+    // The screen centre of a cell (column and row truncated).
+    Point CellCentre(Point cell) const;
+    // The board's colour for the piece (bank 0); white for none.
+    Color PieceColour(const Mopplet* piece) const;
+    // Into the game screen's effects; without a game screen the effect is dropped.
+    void AddEffect(Object* effect);
+    // An escaping eye worth 1, also kept in mGroupEyes; null without a game screen.
+    Animator_EscapingEye* MakeEscapingEye(Point position, Mopplet* piece);
+    // Puffs at centre + (sin a, -cos a) x radius + (Get(+-spread), Get(+-spread)) for a = 0, step, ... < end.
+    void MakeFuzzRing(Point centre, float radius, int spread, float step, float end, const Color& tint);
+    void MakeFuzzCloud(Point centre, int count, int spread, const Color& tint);
+    // The popping strip ("Textures\Mopplet-Splode", frame step 0.5).
+    void MakeSplode(Point centre, const Color& tint, float scale);
+    void MakeStars(Point centre, int count);
+    // The cascade's burst and speeding stars from chain 3 on.
+    void MakeCascadeEffects(Point centre);
+    // The ring of twelve stars round the board as the "Go" sign shows.
+    void MakeIntroRing();
+
     // ---- Members, in declaration order.
     std::vector<Point> mPendingSupers;
     std::vector<Point> mNewSupers;
@@ -230,7 +252,7 @@ public:
     int32_t mLockFlashKind = 0;
     bool mNeedRefill = true;
     // The hint marker on screen (an effect of the game screen), or null.
-    Object* mShownHint = nullptr;
+    Animator_Hint* mShownHint = nullptr;
     bool mHintIsFat = false;
     Line mStoredHint;
     Scrambler* mScrambler = nullptr;

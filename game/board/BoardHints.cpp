@@ -4,6 +4,7 @@
 #include "engine/Random.h"
 #include "game/GameApp.h"
 #include "game/GameInterface.h"
+#include "game/board/Animator_Hint.h"
 #include "game/board/Board.h"
 #include "game/board/BoardUtil.h"
 #include "game/board/Mopplet.h"
@@ -241,10 +242,16 @@ void Board::KillHint()
 void Board::ShowStoredHint()
 {
     const bool wraps = HintWraps(mStoredHint.first, mStoredHint.second);
-    (void)wraps;
     OnHintShown(Point(mStoredHint.first.x + 40.0f, mStoredHint.first.y + 40.0f),
                 Point(mStoredHint.second.x + 40.0f, mStoredHint.second.y + 40.0f), mHintIsFat);
-    // The marker itself is an effect of the game screen; it is made here once the effects exist.
+    if (mGameScreen == nullptr)
+        return;
+    auto* marker = new Animator_Hint(
+        mApp, Point(mStoredHint.first.x + 40.0f + mRect.x, mStoredHint.first.y + 40.0f + mRect.y),
+        Point(mStoredHint.second.x + 40.0f + mRect.x, mStoredHint.second.y + 40.0f + mRect.y), wraps);
+    marker->mBig = mHintIsFat;
+    mGameScreen->mEffects.Add(marker);
+    mShownHint = marker;
 }
 
 void Board::ShowHint()
@@ -340,6 +347,12 @@ void Board::PlantFirstHint()
             mStoredHint.second = Point(static_cast<float>(t * kCell), static_cast<float>(d * kCell));
             mHintIsFat = false;
             ShowHintAgain();
+            // The planted move shows its labels at once.
+            if (mShownHint != nullptr)
+            {
+                mShownHint->mDragFromAlpha = 1.0f;
+                mShownHint->mDragToAlpha = 1.0f;
+            }
             return;
         }
     }

@@ -1,10 +1,16 @@
 // Match finding, popping and scoring: the flood fill shared by every search, the test of one cell that
 // pops and scores its group, the super explosions, the combination bonus and the queued score numbers.
 #include "engine/App.h"
+#include "engine/Math.h"
 #include "engine/Random.h"
 #include "engine/Sound.h"
 #include "game/GameApp.h"
 #include "game/GameInterface.h"
+#include "game/board/Animator_Burst.h"
+#include "game/board/Animator_EscapingEye.h"
+#include "game/board/Animator_ScorePop.h"
+#include "game/board/Animator_ScoreUp.h"
+#include "game/board/Animator_StarSpeeder.h"
 #include "game/board/Board.h"
 #include "game/board/BoardUtil.h"
 #include "game/board/Mopplet.h"
@@ -319,7 +325,9 @@ bool Board::TestCellMatch(int x, int y)
         if (group.size() >= 6)
         {
             AddLockGrace(1);
-            // The eyes of mGroupEyes become bonus eyes once the eye effects exist.
+            for (Object* effect : mGroupEyes)
+                if (auto* eye = dynamic_cast<Animator_EscapingEye*>(effect))
+                    eye->mBonus = true;
             mHugeGroup = true;
         }
         if (mChain >= 1)
@@ -327,8 +335,8 @@ bool Board::TestCellMatch(int x, int y)
             ShowScoreUp(centre.x, centre.y, std::min(mChain, 10));
             if (gRandom.Get(100) < mChainGraceChance)
                 AddLockGrace(1);
-            if (mChain >= 3 && !bonusMode && mApp != nullptr)
-                PlaySound(mApp->mSoundFlash);
+            if (!bonusMode)
+                MakeCascadeEffects(centre);
         }
         AwardPoints(base * (mChain + 1), centre.x, centre.y);
         result = true;
@@ -571,8 +579,53 @@ void Board::QueueScorePop(int points, float x, float y)
 
 void Board::ShowQueuedScorePops()
 {
-    // The score numbers are effects of the game screen; without them the queue only empties.
+    if (mGameScreen != nullptr)
+        for (const QueuedScorePop& queued : mScorePops)
+        {
+            auto* pop = new Animator_ScorePop(mApp, queued.points, Point(queued.x, queued.y));
+            mGameScreen->mEffects.Add(pop);
+            // Moved one pixel further out at a random angle until it overlaps no other score effect.
+            float d = 50.0f;
+            while (Animator_ScoreUp::OverlapsScoreEffect(
+                mGameScreen->mEffects.mList, pop, Animator_ScoreUp::SpriteRect(pop->mSprite, pop->mPosition)))
+            {
+                const Point v = gMath.AngleToVector(static_cast<float>(gRandom.Get(360)));
+                pop->mPosition = Point(queued.x + v.x * d, queued.y + v.y * d);
+                d += 1.0f;
+            }
+        }
     mScorePops.clear();
+}
+
+void Board::MakeCascadeEffects(Point centre)
+{
+    if (mChain < 3)
+        return;
+    auto* burst = new Animator_Burst(mApp, centre);
+    burst->mScale = mChain >= 5 ? 2.0f : (mChain >= 4 ? 1.5f : 1.0f);
+    AddEffect(burst);
+    if (mApp != nullptr)
+        PlaySound(mApp->mSoundFlash);
+    // Rings of stars flying outwards at half their own speed: 12 from 25 px out, from chain 5 also 18
+    // from 150 px out.
+    const auto ring = [this, centre](int step, float start)
+    {
+        for (int a = 0; a < 360; a += step)
+        {
+            auto* star = new Animator_StarSpeeder(mApp, centre, static_cast<float>(a));
+            const Point d = gMath.AngleToVector(static_cast<float>(a));
+            star->mPosition = Point(centre.x + d.x * start, centre.y + d.y * start);
+            star->mVelocity = Point(star->mVelocity.x * 0.5f, star->mVelocity.y * 0.5f);
+            star->mSize = 1.0f;
+            star->mAlpha = 1.0f;
+            star->mFade = 0.025f;
+            AddEffect(star);
+        }
+    };
+    if (mChain >= 4)
+        ring(30, 25.0f);
+    if (mChain >= 5)
+        ring(20, 150.0f);
 }
 
 void Board::CheckGroupTrophies(int cells)

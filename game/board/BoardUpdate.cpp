@@ -2,9 +2,12 @@
 // the pop sound, the cursor push and the idle mouse, timers, idle prompts, the move check, the level-start
 // ring, the match preview, falling and landing with the cascade tests that follow, the glide-back of
 // released lines, the pieces' own updates, the refill and the doors.
+#include "engine/Math.h"
 #include "engine/Sound.h"
 #include "game/GameApp.h"
 #include "game/GameInterface.h"
+#include "game/board/Animator.h"
+#include "game/board/Animator_StarSpeeder.h"
 #include "game/board/Board.h"
 #include "game/board/Mopplet.h"
 
@@ -82,7 +85,7 @@ void Board::UpdateIntro()
             mIntroAlpha = 1.0f;
             mIntroState = 1;
             mIntroTimer = 100;
-            // The ring of twelve stars round the board is an effect of the game screen.
+            MakeIntroRing();
             if (mApp != nullptr)
                 mApp->mSoundGo.Play(1.0f);
         }
@@ -168,5 +171,22 @@ void Board::LandingPass()
         }
         if (!mSettling)
             return;
+    }
+}
+
+void Board::MakeIntroRing()
+{
+    const Point centre(mRect.x + mRect.w / 2.0f, mRect.y + mRect.h / 2.0f);
+    for (int a = 0; a < 360; a += 30)
+    {
+        const Point d(animator::SinDeg(static_cast<float>(a)), -animator::CosDeg(static_cast<float>(a)));
+        auto* star = new Animator_StarSpeeder(mApp, centre, static_cast<float>(a));
+        star->mPosition = Point(centre.x + d.x * 150.0f, centre.y + d.y * 150.0f);
+        // Outwards one pixel an update, small and large by turns.
+        star->mVelocity = d;
+        star->mAlpha = 1.0f;
+        star->mFade = 0.025f;
+        star->mSize = (a / 30) % 2 == 0 ? 0.5f : 1.0f;
+        AddEffect(star);
     }
 }

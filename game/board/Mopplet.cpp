@@ -10,6 +10,8 @@
 #include "engine/graphics/Graphics.h"
 #include "game/GameApp.h"
 #include "game/GameInterface.h"
+#include "game/board/Animator_BoomHalo.h"
+#include "game/board/Animator_Light.h"
 #include "game/board/Board.h"
 
 #include <algorithm>
@@ -197,7 +199,11 @@ void Mopplet::Update()
     {
         mHaloTicks -= 1;
         if (mHaloTicks <= 0)
+        {
+            if (mBoard != nullptr)
+                mBoard->mUnderEffects.Add(new Animator_BoomHalo(mApp, this));
             mHaloTicks = kHaloTicks;
+        }
     }
 
     const float zoom = mLockZoom;
@@ -236,7 +242,25 @@ void Mopplet::UpdateLockGlint()
     const int y = gRandom.Get(lock.mHeight);
     if (lock.GetAlphaAt(static_cast<float>(x), static_cast<float>(y)) <= 0.5f)
         return;
-    // The glint light joins the game screen's effects here.
+    if (mBoard == nullptr || mApp->mGameScreen == nullptr)
+        return;
+    const Point origin = mBoard->GetScreenPosition();
+    const Rect& board = mBoard->mRect;
+    LIST_LOOP(Point, p, mDrawPositions, kSite, 2)
+    {
+        const float cx = p->x + 40.0f + origin.x;
+        const float cy = p->y + 40.0f + origin.y;
+        if (!board.Contains(cx, cy))
+            continue;
+        // The glint lands on the lock picture drawn at the first position on the board.
+        const int gx = x + WholeNumber(p->x) + WholeNumber(origin.x) - lock.mWidth / 2 + 40;
+        const int gy = y + WholeNumber(p->y) + WholeNumber(origin.y) - lock.mHeight / 2 + 40;
+        auto* light = new Animator_Light(mApp);
+        light->mPosition = Point(static_cast<float>(gx), static_cast<float>(gy));
+        light->mBrightness /= 3.0f;
+        mApp->mGameScreen->mEffects.Add(light);
+        return;
+    }
 }
 
 void Mopplet::UpdateBody()

@@ -87,6 +87,12 @@ public:
     // The middle of a fat piece's 2 x 2 cells on screen, from its first draw position, or from its
     // anchor's cell before it was ever drawn.
     Point ReliefCentre() const;
+    // The effects of the moods, made into the game screen's effects (MoppletEffects.cpp). A Z puff of the
+    // sleeping piece rises from its eyes; the huge sneeze blows fur off round its cell; the sweet relief
+    // bursts out of a fat piece's middle.
+    void MakeZPuff(float scale);
+    void MakeSneezeExplosion();
+    void MakeReliefBurst();
 
     // The strip frame of the body for the current breathing and stretches (60-frame strips; the fat
     // strips have 30).
@@ -156,7 +162,6 @@ private:
     // The grid cell holding this piece, or (-1, -1).
     Point GridCell() const;
     void ExplodeFur();
-    void ReliefBurst();
     void UpdateDizzy();
     void UpdateLockGlint();
     void UpdateBody();

@@ -49,11 +49,8 @@ void Mopplet::UpdateIdle()
     if (mIdleTicks != 0)
         return;
     mSnoreTicks += 1;
-    if (ZPuffScale() > 0.0f)
-    {
-        // The Z puff rises from the face point of the last drowsy draw here, joining the game screen's
-        // effects.
-    }
+    if (const float scale = ZPuffScale(); scale > 0.0f)
+        MakeZPuff(scale);
     if (mSnoreTicks > kSnoreCycle)
         mSnoreTicks = 0;
 }
@@ -214,7 +211,7 @@ bool Mopplet::StartSweetRelief()
         return false;
     mJiggle = 2.5f;
     mRelief = true;
-    ReliefBurst();
+    MakeReliefBurst();
     if (mApp != nullptr)
         mApp->mSoundSweetRelief.Play(1.0f);
     BeginBehaviour(kSweetRelief);
@@ -364,9 +361,7 @@ Point Mopplet::ExplosionCentre() const
 
 Color Mopplet::ExplosionColour() const
 {
-    if (mBoard == nullptr)
-        return Color(1.0f, 1.0f, 1.0f, 1.0f);
-    return mBoard->mColors[0][std::clamp(mColor, 0, 8)];
+    return mBoard != nullptr ? mBoard->PieceColour(this) : Color(1.0f, 1.0f, 1.0f, 1.0f);
 }
 
 Point Mopplet::ReliefCentre() const
@@ -388,12 +383,5 @@ void Mopplet::ExplodeFur()
 {
     mNaked = true;
     mNakedTime = kNakedStart;
-    // The fuzz blown off (25 puffs about the centre, 180 round it) and the splode strip join the game
-    // screen's effects here, at ExplosionCentre in ExplosionColour.
-}
-
-void Mopplet::ReliefBurst()
-{
-    // Ten stars, the rainbow shockwave and 200 fuzz puffs round ReliefCentre join the game screen's effects
-    // here.
+    MakeSneezeExplosion();
 }

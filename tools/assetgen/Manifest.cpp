@@ -114,7 +114,7 @@ std::vector<Asset> Build()
     v.push_back(S("Textures\\LevelupBonus", 300, 60, Art::Title, "Level Bonus!", kGold));
     v.push_back(S("Textures\\Rainbow", 256, 128, Art::Rainbow));
     v.push_back(With(S("Textures\\MessageDot", 16, 16, Art::Dot, "", kGold), Format::Gif));
-    v.push_back(S("Textures\\RetroCircle", 128, 128, Art::Ring, "retro"));
+    v.push_back(S("Textures\\RetroCircle", 320, 320, Art::Ring, "retro"));
     v.push_back(Od("Textures\\nakedmopplet", 72, 72, Art::Naked));
     v.push_back(S("Textures\\Go", 200, 100, Art::Title, "Go!", kGreen));
     v.push_back(S("Textures\\zaruzadadozedot", 8, 8, Art::Dot, "", kTeal));
@@ -204,10 +204,10 @@ std::vector<Asset> Build()
     v.push_back(St("Textures\\ExpertButton", 3, 108, 108, Art::Button, "Expert", kRed));
     v.push_back(St("Textures\\zaruzadadoze_font", 5, 32, 40, Art::ScoreUp, "zaru"));
     v.push_back(S("textures\\wonderglare", 128, 128, Art::Glow, "", 0xFFF4C0));
-    v.push_back(S("textures\\dragfrom", 80, 80, Art::Ring, "from"));
-    v.push_back(S("textures\\dragto", 80, 80, Art::Ring, "to"));
+    v.push_back(S("textures\\dragfrom", 150, 48, Art::Title, "Drag me!", kOrange));
+    v.push_back(S("textures\\dragto", 150, 48, Art::Title, "To here!", kGreen));
     v.push_back(S("textures\\wince", 56, 32, Art::Wince));
-    v.push_back(S("Textures\\rainbowchaser", 64, 64, Art::Sparkle, "rainbow"));
+    v.push_back(S("Textures\\rainbowchaser", 64, 64, Art::Rainbow, "chaser"));
     v.push_back(S("Textures\\rainbowbonus", 320, 60, Art::Title, "Rainbow Bonus!", kPink));
     v.push_back(S("Textures\\Difficulty", 300, 56, Art::Title, "Difficulty", kBlue));
     v.push_back(St("Textures\\matchthis", 5, 64, 64, Art::Glow, "pulse", kTeal));

@@ -573,15 +573,6 @@ void DrawRing(cairo_t* cr, const Asset& a, double w, double h)
     cairo_set_source(cr, g);
     cairo_paint(cr);
     cairo_pattern_destroy(g);
-    if (a.mLabel == "from" || a.mLabel == "to")
-    {
-        cairo_set_line_width(cr, 3);
-        cairo_set_source_rgba(cr, 1, 1, 1, 0.9);
-        cairo_arc(cr, w / 2, h / 2, R * 0.6, 0, 2 * kPi);
-        if (a.mLabel == "to")
-            cairo_set_dash(cr, (const double[]){6, 5}, 2, 0);
-        cairo_stroke(cr);
-    }
 }
 
 void DrawRainbowArc(cairo_t* cr, const Asset& a, double w, double h)
@@ -601,6 +592,28 @@ void DrawRainbowArc(cairo_t* cr, const Asset& a, double w, double h)
         cairo_pattern_add_color_stop_rgba(fade, 0.2, 0, 0, 0, 1);
         cairo_pattern_add_color_stop_rgba(fade, 0.8, 0, 0, 0, 1);
         cairo_pattern_add_color_stop_rgba(fade, 1, 0, 0, 0, 0);
+        cairo_set_operator(cr, CAIRO_OPERATOR_DEST_IN);
+        cairo_set_source(cr, fade);
+        cairo_paint(cr);
+        cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+        cairo_pattern_destroy(fade);
+        return;
+    }
+    if (a.mLabel == "chaser")
+    {
+        // A band laid along a curve: the colours run across it (top to bottom), soft at both edges, and
+        // stay the same along it, so that one segment joins the next without a seam.
+        for (int i = 0; i < 6; ++i)
+        {
+            cairo_rectangle(cr, 0, h * (0.1 + 0.8 * i / 6.0), w, h * 0.8 / 6.0 + 0.5);
+            Src(cr, bands[i], 0.9);
+            cairo_fill(cr);
+        }
+        cairo_pattern_t* fade = cairo_pattern_create_linear(0, 0, 0, h);
+        cairo_pattern_add_color_stop_rgba(fade, 0.05, 0, 0, 0, 0);
+        cairo_pattern_add_color_stop_rgba(fade, 0.25, 0, 0, 0, 1);
+        cairo_pattern_add_color_stop_rgba(fade, 0.75, 0, 0, 0, 1);
+        cairo_pattern_add_color_stop_rgba(fade, 0.95, 0, 0, 0, 0);
         cairo_set_operator(cr, CAIRO_OPERATOR_DEST_IN);
         cairo_set_source(cr, fade);
         cairo_paint(cr);
@@ -1749,11 +1762,18 @@ void DrawFrame(cairo_t* cr, const Asset& a, int frame, double w, double h)
     }
     case Art::Arrow:
     {
-        const double t = a.mFrames > 1 ? frame / double(a.mFrames) : 0;
+        // The hint's four frames are its directions (up, right, down, left); other strips glow in turn.
+        const bool hint = a.mLabel == "hint";
+        const double t = a.mFrames > 1 && !hint ? frame / double(a.mFrames) : 0;
         cairo_save(cr);
-        cairo_translate(cr, w / 2, h / 2 + (a.mLabel == "hint" ? std::sin(t * 2 * kPi) * h * 0.08 : 0));
+        cairo_translate(cr, w / 2, h / 2);
         if (a.mLabel == "update")
             cairo_rotate(cr, kPi);
+        if (hint)
+        {
+            static const double kTurns[4] = {kPi, -kPi / 2, 0, kPi / 2};
+            cairo_rotate(cr, kTurns[frame % 4]);
+        }
         cairo_move_to(cr, 0, h * 0.4);
         cairo_line_to(cr, w * 0.36, 0);
         cairo_line_to(cr, w * 0.14, 0);
@@ -1762,7 +1782,7 @@ void DrawFrame(cairo_t* cr, const Asset& a, int frame, double w, double h)
         cairo_line_to(cr, -w * 0.14, 0);
         cairo_line_to(cr, -w * 0.36, 0);
         cairo_close_path(cr);
-        const double glow = a.mFrames > 1 ? 0.6 + 0.4 * std::sin(t * 2 * kPi) : 1;
+        const double glow = a.mFrames > 1 && !hint ? 0.6 + 0.4 * std::sin(t * 2 * kPi) : 1;
         cairo_set_source_rgba(cr, 1, 0.85 * glow + 0.15, 0.25, 1);
         cairo_fill_preserve(cr);
         cairo_set_line_width(cr, 2);
