@@ -21,13 +21,14 @@
 #include "platform/System.h"
 #include "platform/Window.h"
 
+#include <regex.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <regex>
 #include <string>
 #include <thread>
 
@@ -109,7 +110,13 @@ bool Selected(const char* name)
         negative = true;
         filter.erase(0, 1);
     }
-    return std::regex_search(name, std::regex(filter)) != negative;
+    // POSIX extended expressions, as the benchmark library matches its filter.
+    regex_t re;
+    if (regcomp(&re, filter.c_str(), REG_EXTENDED | REG_NOSUB) != 0)
+        return false;
+    const bool match = regexec(&re, name, 0, nullptr, 0) == 0;
+    regfree(&re);
+    return match != negative;
 }
 
 // The loaded game in safe mode, headless, in a folder of its own.
