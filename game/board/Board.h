@@ -103,6 +103,9 @@ public:
     // i modulo 6 into 0..5, negatives included.
     static int Wrap(int i);
     static int Index(int x, int y) { return x * kSize + y; }
+    // Whole cells of one released drag offset: the nearest, a half cell rounding away from 0; no offset
+    // keeps the previous count.
+    static int ReleaseSteps(float offset, int previous);
     Mopplet* PieceAt(int x, int y) const { return mGrid[Index(x, y)]; }
     void AddDrawPosition(int x, int y);
     void BuildColorTable();

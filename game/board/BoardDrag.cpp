@@ -21,18 +21,17 @@ int LineAt(int coordinate)
     return std::clamp(coordinate / Board::kCell, 0, Board::kSize - 1);
 }
 
-// Steps of one release: the nearest whole cell, a half cell rounding away from 0.
-int ReleaseSteps(float offset, int previous)
+} // namespace
+
+int Board::ReleaseSteps(float offset, int previous)
 {
     const int d = static_cast<int>(std::trunc(offset));
     if (offset > 0.0f)
-        return (d + 40) / Board::kCell;
+        return (d + 40) / kCell;
     if (offset < 0.0f)
-        return (d - 40) / Board::kCell;
+        return (d - 40) / kCell;
     return previous;
 }
-
-} // namespace
 
 void Board::CancelPreview()
 {

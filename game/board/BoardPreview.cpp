@@ -16,21 +16,6 @@
 
 static const char kSite[] = "BoardPreview";
 
-namespace
-{
-
-int ReleaseSteps(float offset, int previous)
-{
-    const int d = static_cast<int>(std::trunc(offset));
-    if (offset > 0.0f)
-        return (d + 40) / Board::kCell;
-    if (offset < 0.0f)
-        return (d - 40) / Board::kCell;
-    return previous;
-}
-
-} // namespace
-
 void Board::PreviewRows(bool sparkle)
 {
     if (mDraggingRows)

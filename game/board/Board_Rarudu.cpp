@@ -40,16 +40,6 @@ bool DecodeCell(char c, int& colour, bool& fat)
     return true;
 }
 
-int ReleaseSteps(float offset, int previous)
-{
-    const int d = static_cast<int>(std::trunc(offset));
-    if (offset > 0.0f)
-        return (d + 40) / Board::kCell;
-    if (offset < 0.0f)
-        return (d - 40) / Board::kCell;
-    return previous;
-}
-
 } // namespace
 
 Board_Rarudu::Board_Rarudu(GameInterface* gameScreen) : Board(gameScreen) {}

@@ -159,6 +159,7 @@ private:
     // The common first steps of every reaction; false when it is refused.
     bool BeginReaction();
     void BeginBehaviour(int kind);
+    bool StartHurkAs(Behaviour hurk);
     // The grid cell holding this piece, or (-1, -1).
     Point GridCell() const;
     void ExplodeFur();

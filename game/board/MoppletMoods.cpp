@@ -177,7 +177,8 @@ bool Mopplet::StartFatFlinch()
     return true;
 }
 
-bool Mopplet::StartHurk()
+// The two hurks start alike; only how far the cheeks puff differs.
+bool Mopplet::StartHurkAs(Behaviour hurk)
 {
     if (!BeginReaction())
         return false;
@@ -187,22 +188,18 @@ bool Mopplet::StartHurk()
     mCheeks = true;
     if (mApp != nullptr)
         mApp->mSoundHurk.Play(1.0f);
-    BeginBehaviour(kHurk);
+    BeginBehaviour(hurk);
     return true;
+}
+
+bool Mopplet::StartHurk()
+{
+    return StartHurkAs(kHurk);
 }
 
 bool Mopplet::StartBigHurk()
 {
-    if (!BeginReaction())
-        return false;
-    mJiggle = 1.0f;
-    ShutEyes(80);
-    mCheekScale = 0.0f;
-    mCheeks = true;
-    if (mApp != nullptr)
-        mApp->mSoundHurk.Play(1.0f);
-    BeginBehaviour(kBigHurk);
-    return true;
+    return StartHurkAs(kBigHurk);
 }
 
 bool Mopplet::StartSweetRelief()
