@@ -2,7 +2,7 @@
 
 #include "engine/PartnerProperties.h"
 #include "engine/graphics/Graphics.h"
-#include "game/GameInterface.h"
+#include "game/screens/GameInterface.h"
 
 namespace
 {

@@ -3,7 +3,7 @@
 #include "engine/Random.h"
 #include "engine/graphics/Graphics.h"
 #include "game/GameApp.h"
-#include "game/GameInterface.h"
+#include "game/screens/GameInterface.h"
 #include "game/board/Animator.h"
 #include "game/board/Animator_Particle.h"
 #include "game/board/Animator_Star.h"

@@ -4,7 +4,7 @@
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/Sprite.h"
 #include "game/GameApp.h"
-#include "game/GameInterface.h"
+#include "game/screens/GameInterface.h"
 #include "game/board/Animator.h"
 #include "game/board/Board.h"
 

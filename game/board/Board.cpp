@@ -5,7 +5,7 @@
 
 #include "engine/Sound.h"
 #include "game/GameApp.h"
-#include "game/GameInterface.h"
+#include "game/screens/GameInterface.h"
 #include "game/board/Mopplet.h"
 #include "game/board/Scrambler.h"
 #include "platform/System.h"

@@ -4,7 +4,7 @@
 #include "engine/App.h"
 #include "engine/Sound.h"
 #include "game/GameApp.h"
-#include "game/GameInterface.h"
+#include "game/screens/GameInterface.h"
 #include "game/board/Board.h"
 #include "game/board/Mopplet.h"
 #include "platform/Window.h"

@@ -4,7 +4,7 @@
 #include "engine/Matrix.h"
 #include "engine/graphics/Graphics.h"
 #include "game/GameApp.h"
-#include "game/GameInterface.h"
+#include "game/screens/GameInterface.h"
 #include "game/board/Board.h"
 #include "game/board/Mopplet.h"
 

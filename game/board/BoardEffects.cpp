@@ -5,7 +5,7 @@
 #include "engine/Random.h"
 #include "engine/Sound.h"
 #include "game/GameApp.h"
-#include "game/GameInterface.h"
+#include "game/screens/GameInterface.h"
 #include "game/board/Animator.h"
 #include "game/board/Animator_EscapingEye.h"
 #include "game/board/Animator_Fuzz.h"

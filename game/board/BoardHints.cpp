@@ -3,7 +3,7 @@
 // the idle prompts.
 #include "engine/Random.h"
 #include "game/GameApp.h"
-#include "game/GameInterface.h"
+#include "game/screens/GameInterface.h"
 #include "game/board/Animator_Hint.h"
 #include "game/board/Board.h"
 #include "game/board/BoardUtil.h"

@@ -5,7 +5,7 @@
 #include "engine/Math.h"
 #include "engine/Sound.h"
 #include "game/GameApp.h"
-#include "game/GameInterface.h"
+#include "game/screens/GameInterface.h"
 #include "game/board/Animator.h"
 #include "game/board/Animator_StarSpeeder.h"
 #include "game/board/Board.h"

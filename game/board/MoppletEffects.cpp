@@ -2,7 +2,7 @@
 // sweet relief's burst. The moods decide when; these make what shows, into the game screen's effects.
 #include "engine/Random.h"
 #include "game/GameApp.h"
-#include "game/GameInterface.h"
+#include "game/screens/GameInterface.h"
 #include "game/board/Animator.h"
 #include "game/board/Animator_Fuzz.h"
 #include "game/board/Animator_Particle.h"

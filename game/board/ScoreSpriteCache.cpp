@@ -5,7 +5,7 @@
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/ImageCanvas.h"
 #include "game/GameApp.h"
-#include "game/GameInterface.h"
+#include "game/screens/GameInterface.h"
 
 #include <algorithm>
 

@@ -7,7 +7,7 @@
 #include "engine/Sound.h"
 #include "engine/graphics/Graphics.h"
 #include "game/GameApp.h"
-#include "game/GameInterface.h"
+#include "game/screens/GameInterface.h"
 #include "game/board/Board_Rarudu.h"
 #include "game/board/Mopplet.h"
 #include "platform/Messages.h"

@@ -5,7 +5,7 @@
 // after a pop, the scramble mid-spin and the bonus game's tokens.
 #include "engine/graphics/Graphics.h"
 #include "game/GameApp.h"
-#include "game/GameInterface.h"
+#include "game/screens/GameInterface.h"
 #include "game/board/Board.h"
 #include "game/board/Mopplet.h"
 #include "game/board/Scrambler.h"

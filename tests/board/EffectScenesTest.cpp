@@ -9,7 +9,7 @@
 #include "engine/Sound.h"
 #include "engine/graphics/Graphics.h"
 #include "game/GameApp.h"
-#include "game/GameInterface.h"
+#include "game/screens/GameInterface.h"
 #include "game/board/Animator_EscapingEye.h"
 #include "game/board/Animator_Hint.h"
 #include "game/board/Animator_PathStar.h"

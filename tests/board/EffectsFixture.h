@@ -10,7 +10,7 @@
 #include "engine/graphics/Sprite.h"
 #include "engine/graphics/SpriteStrip.h"
 #include "game/GameApp.h"
-#include "game/GameInterface.h"
+#include "game/screens/GameInterface.h"
 #include "platform/Device3DRecorder.h"
 #include "platform/System.h"
 #include "support/TempFolder.h"

@@ -5,7 +5,7 @@
 #include "engine/App.h"
 #include "engine/Random.h"
 #include "game/GameApp.h"
-#include "game/GameInterface.h"
+#include "game/screens/GameInterface.h"
 #include "game/board/Board_Rarudu.h"
 #include "game/board/Mopplet.h"
 #include "platform/System.h"

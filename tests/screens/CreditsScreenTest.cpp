@@ -1,6 +1,6 @@
 // The credits screen over the real game: the height of a pass in both modes, the markers and the name
 // block, the endless scroll across its wrap, the shipped tables on screen, and Done ending the modal run.
-#include "game/CreditsScreen.h"
+#include "game/dialogs/CreditsScreen.h"
 
 #include "engine/GadgetManager.h"
 #include "engine/graphics/Font.h"

@@ -1,6 +1,6 @@
 // The update-check dialog over the loaded game, its request answered by a small HTTP server on loopback:
 // the running check, each kind of answer, the buttons, the link and the record of the check's time.
-#include "game/UpdateCheckDialog.h"
+#include "game/dialogs/UpdateCheckDialog.h"
 
 #include "engine/Registry.h"
 #include "engine/graphics/Graphics.h"

@@ -1,4 +1,4 @@
-#include "game/UpdateCheckDialog.h"
+#include "game/dialogs/UpdateCheckDialog.h"
 
 #include "engine/Color.h"
 #include "engine/Point.h"

@@ -1,7 +1,7 @@
 // The game screen as the board's host: construction with the board as child, the effects updated and
 // drawn, scoring with its states and bonus scrambles, the level bar, trophies and pop totals, and the
 // destructor's order. Where a popup (level-up, no moves, trophy award) would open, nothing opens yet.
-#include "game/GameInterface.h"
+#include "game/screens/GameInterface.h"
 
 #include "engine/App.h"
 #include "engine/GadgetManager.h"

@@ -1,8 +1,8 @@
-#include "game/OKDialog.h"
+#include "game/dialogs/OKDialog.h"
 
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/Sprite.h"
-#include "game/DialogLook.h"
+#include "game/dialogs/DialogLook.h"
 #include "game/GameApp.h"
 
 OKDialog::OKDialog(GameApp* app, bool dimBackground) : mApp(app), mDimBackground(dimBackground), mText("")

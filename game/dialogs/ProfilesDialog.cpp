@@ -1,13 +1,13 @@
-#include "game/ProfilesDialog.h"
+#include "game/dialogs/ProfilesDialog.h"
 
 #include "engine/ProfileManager.h"
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/Sprite.h"
-#include "game/DialogLook.h"
+#include "game/dialogs/DialogLook.h"
 #include "game/GameApp.h"
-#include "game/NewProfileDialog.h"
-#include "game/OKDialog.h"
-#include "game/YesNoDialog.h"
+#include "game/dialogs/NewProfileDialog.h"
+#include "game/dialogs/OKDialog.h"
+#include "game/dialogs/YesNoDialog.h"
 #include "platform/Messages.h"
 
 #include <algorithm>

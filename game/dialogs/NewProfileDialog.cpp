@@ -1,12 +1,12 @@
-#include "game/NewProfileDialog.h"
+#include "game/dialogs/NewProfileDialog.h"
 
 #include "engine/ProfileManager.h"
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/Sprite.h"
-#include "game/DialogLook.h"
+#include "game/dialogs/DialogLook.h"
 #include "game/GameApp.h"
-#include "game/OKDialog.h"
-#include "game/ProfilesDialog.h"
+#include "game/dialogs/OKDialog.h"
+#include "game/dialogs/ProfilesDialog.h"
 #include "platform/MessageBox.h"
 
 const char NewProfileDialog::kRefusedChars[] = "~/\\:*?\"<>|.";

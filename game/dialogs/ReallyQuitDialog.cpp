@@ -1,9 +1,9 @@
-#include "game/ReallyQuitDialog.h"
+#include "game/dialogs/ReallyQuitDialog.h"
 
 #include "engine/Math.h"
 #include "engine/Random.h"
 #include "engine/graphics/Graphics.h"
-#include "game/DialogLook.h"
+#include "game/dialogs/DialogLook.h"
 #include "game/GameApp.h"
 
 ReallyQuitDialog::ReallyQuitDialog(GameApp* app, bool dimBackground) : YesNoDialog(app, dimBackground)

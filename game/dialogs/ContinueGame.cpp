@@ -1,8 +1,8 @@
-#include "game/ContinueGame.h"
+#include "game/dialogs/ContinueGame.h"
 
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/Sprite.h"
-#include "game/DialogLook.h"
+#include "game/dialogs/DialogLook.h"
 #include "game/GameApp.h"
 
 ContinueGame::ContinueGame(GameApp* app) : mApp(app)

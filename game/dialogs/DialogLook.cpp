@@ -1,4 +1,4 @@
-#include "game/DialogLook.h"
+#include "game/dialogs/DialogLook.h"
 
 #include "engine/Button.h"
 #include "engine/graphics/Graphics.h"

@@ -4,7 +4,7 @@
 
 #include "engine/ToggleTimer.h"
 #include "engine/graphics/Sprite.h"
-#include "game/YesNoDialog.h"
+#include "game/dialogs/YesNoDialog.h"
 
 class ReallyQuitDialog : public YesNoDialog
 {

@@ -1,8 +1,8 @@
-#include "game/DifficultyDialog.h"
+#include "game/dialogs/DifficultyDialog.h"
 
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/Sprite.h"
-#include "game/DialogLook.h"
+#include "game/dialogs/DialogLook.h"
 #include "game/GameApp.h"
 
 DifficultyDialog::DifficultyDialog(GameApp* app, bool slideIn)

@@ -1,8 +1,8 @@
-#include "game/YesNoDialog.h"
+#include "game/dialogs/YesNoDialog.h"
 
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/Sprite.h"
-#include "game/DialogLook.h"
+#include "game/dialogs/DialogLook.h"
 #include "game/GameApp.h"
 
 YesNoDialog::YesNoDialog(GameApp* app, bool dimBackground)

@@ -1,4 +1,4 @@
-#include "game/CreditsScreen.h"
+#include "game/dialogs/CreditsScreen.h"
 
 #include "engine/App.h"
 #include "engine/GadgetManager.h"
