@@ -567,7 +567,7 @@ void SoftwareDevice::DrawTriangleClamped(int mode, const TriangleVertex* records
     {
         return;
     }
-    ClampedTriangleConverterFor(family, mode)(records, pixels, pitch, sampler, color, clamp);
+    ClampedTriangleConverterFor(family, mode)(records, pixels, pitch, sampler, color, clamp, &ActiveRows());
 }
 
 // ---- Clipping -------------------------------------------------------------------------------------------

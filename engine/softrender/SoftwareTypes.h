@@ -38,6 +38,14 @@ struct TextureSampler
     int32_t vMask = 0;
 };
 
+// The three surface layouts the renderer draws, in table order.
+enum class PixelFamilyId
+{
+    Family32,
+    Family565,
+    Family555,
+};
+
 // The draw colour as bytes.
 struct DrawColor
 {

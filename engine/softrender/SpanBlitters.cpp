@@ -2,6 +2,7 @@
 
 #include "engine/softrender/PixelFamily.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace
@@ -88,28 +89,63 @@ template <class F> void AlphaModulate(void* dst, const uint32_t* src, int count,
         d[i] = w >= 240 ? F::Pack(m) : F::Blend(d[i], m, w);
     }
 }
+
+template <class F> void Fill(void* dst, int count, uint32_t pixel)
+{
+    using Pixel = typename F::Pixel;
+    if (count > 0)
+    {
+        std::fill_n(static_cast<Pixel*>(dst), count, static_cast<Pixel>(pixel));
+    }
+}
+
+template <class F> void BlendConstant(void* dst, int count, uint32_t rgb, uint32_t weight)
+{
+    using Pixel = typename F::Pixel;
+    Pixel* d = static_cast<Pixel*>(dst);
+    for (int i = 0; i < count; ++i)
+    {
+        d[i] = F::Blend(d[i], rgb, weight);
+    }
+}
+
+template <class F> void CopyRow(void* dst, const uint32_t* src, int count, DrawColor)
+{
+    Copy<F>(dst, src, count);
+}
+template <class F> void AlphaRow(void* dst, const uint32_t* src, int count, DrawColor)
+{
+    Alpha<F>(dst, src, count);
+}
 } // namespace
 
-#define MOPPLET_DEFINE_SPANS(prefix, family)                                                                 \
-    void Span##prefix##Copy(void* dst, const uint32_t* src, int count, DrawColor)                            \
+const RowKernels& ScalarRows()
+{
+    static const RowKernels kRows = {
+        "scalar",
+        {{CopyRow<Family32>, Modulate<Family32>, AlphaRow<Family32>, AlphaModulate<Family32>},
+         {CopyRow<Family565>, Modulate<Family565>, AlphaRow<Family565>, AlphaModulate<Family565>},
+         {CopyRow<Family555>, Modulate<Family555>, AlphaRow<Family555>, AlphaModulate<Family555>}},
+        {Fill<Family32>, Fill<Family565>, Fill<Family555>},
+        {BlendConstant<Family32>, BlendConstant<Family565>, BlendConstant<Family555>},
+    };
+    return kRows;
+}
+
+#define MOPPLET_DEFINE_SPAN(name, family, kind)                                                              \
+    void name(void* dst, const uint32_t* src, int count, DrawColor color)                                    \
     {                                                                                                        \
-        Copy<family>(dst, src, count);                                                                       \
-    }                                                                                                        \
-    void Span##prefix##Modulate(void* dst, const uint32_t* src, int count, DrawColor color)                  \
-    {                                                                                                        \
-        Modulate<family>(dst, src, count, color);                                                            \
-    }                                                                                                        \
-    void Span##prefix##Alpha(void* dst, const uint32_t* src, int count, DrawColor)                           \
-    {                                                                                                        \
-        Alpha<family>(dst, src, count);                                                                      \
-    }                                                                                                        \
-    void Span##prefix##AlphaModulate(void* dst, const uint32_t* src, int count, DrawColor color)             \
-    {                                                                                                        \
-        AlphaModulate<family>(dst, src, count, color);                                                       \
+        ActiveRows().Span(PixelFamilyId::family, SpanKind::kind)(dst, src, count, color);                    \
     }
+#define MOPPLET_DEFINE_SPANS(prefix, family)                                                                 \
+    MOPPLET_DEFINE_SPAN(Span##prefix##Copy, family, Copy)                                                    \
+    MOPPLET_DEFINE_SPAN(Span##prefix##Modulate, family, Modulate)                                            \
+    MOPPLET_DEFINE_SPAN(Span##prefix##Alpha, family, Alpha)                                                  \
+    MOPPLET_DEFINE_SPAN(Span##prefix##AlphaModulate, family, AlphaModulate)
 
 MOPPLET_DEFINE_SPANS(32, Family32)
 MOPPLET_DEFINE_SPANS(565, Family565)
 MOPPLET_DEFINE_SPANS(555, Family555)
 
 #undef MOPPLET_DEFINE_SPANS
+#undef MOPPLET_DEFINE_SPAN

@@ -1,11 +1,9 @@
 // The row routines that copy one run of 32-bit ARGB source pixels into a surface row: copy, modulate,
 // alpha and alpha with modulation, for each of the three layouts. Per pixel they do what the scan
-// converters' modes 8, 9, 12 and 13 do.
+// converters' modes 8, 9, 12 and 13 do. Each runs the fastest row table of the processor.
 #pragma once
 
-#include "engine/softrender/SoftwareTypes.h"
-
-using SpanRoutine = void (*)(void* dst, const uint32_t* src, int count, DrawColor color);
+#include "engine/softrender/RowKernels.h"
 
 #define MOPPLET_DECLARE_SPAN(name) void name(void* dst, const uint32_t* src, int count, DrawColor color)
 

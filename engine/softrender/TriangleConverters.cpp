@@ -64,6 +64,19 @@ constexpr bool IsColored(Kind k)
     return k == Kind::Colored || k == Kind::ColoredModulated;
 }
 
+// The span routine that does per pixel what a texture mode does.
+constexpr SpanKind SpanKindOf(Kind k)
+{
+    return k == Kind::Textured            ? SpanKind::Copy
+           : k == Kind::TexturedModulated ? SpanKind::Modulate
+           : k == Kind::TexturedAlpha     ? SpanKind::Alpha
+                                          : SpanKind::AlphaModulate;
+}
+
+template <class F> constexpr PixelFamilyId kFamilyId = PixelFamilyId::Family32;
+template <> constexpr PixelFamilyId kFamilyId<Family565> = PixelFamilyId::Family565;
+template <> constexpr PixelFamilyId kFamilyId<Family555> = PixelFamilyId::Family555;
+
 // What one pixel does, with the per-triangle constants.
 template <class F, Kind K> struct PixelOp
 {
@@ -154,7 +167,7 @@ template <Kind K> int32_t Value(const TriangleVertex& t, int k)
 
 template <class F, Kind K>
 void Scan(const TriangleVertex* records, void* pixels, int pitch, const TextureSampler& sampler,
-          DrawColor color, const SpanClamp& clamp)
+          DrawColor color, const SpanClamp& clamp, const RowKernels* rows)
 {
     constexpr int kValues = IsColored(K) ? 4 : 2;
     using Pixel = typename F::Pixel;
@@ -238,6 +251,41 @@ void Scan(const TriangleVertex* records, void* pixels, int pitch, const TextureS
         return;
     }
 
+    // Equal vertex colours leave every interpolant constant (all its steps are 0), so the rows are a fill
+    // or one blend against a constant colour, decided once.
+    FillRoutine fill = nullptr;
+    BlendRoutine blend = nullptr;
+    uint32_t flatRgb = 0;
+    uint32_t flatWeight = 0;
+    if constexpr (IsColored(K))
+    {
+        const bool flat = rows != nullptr && vtx[0].a == vtx[1].a && vtx[1].a == vtx[2].a &&
+                          vtx[0].r == vtx[1].r && vtx[1].r == vtx[2].r && vtx[0].g == vtx[1].g &&
+                          vtx[1].g == vtx[2].g && vtx[0].b == vtx[1].b && vtx[1].b == vtx[2].b;
+        if (flat)
+        {
+            const int32_t a = vtx[0].a;
+            flatRgb = ((U(vtx[0].r >> 16) & 0xFF) << 16) | ((U(vtx[0].g >> 16) & 0xFF) << 8) |
+                      (U(vtx[0].b >> 16) & 0xFF);
+            if (a > 240 * 65536)
+            {
+                fill = rows->fill[static_cast<int>(kFamilyId<F>)];
+                flatRgb = F::Pack(flatRgb);
+            }
+            else if ((a >> 16) > 8)
+            {
+                blend = rows->blend[static_cast<int>(kFamilyId<F>)];
+                flatWeight = U(a >> 16);
+            }
+            else
+            {
+                return;
+            }
+        }
+    }
+    [[maybe_unused]] const SpanRoutine span =
+        IsColored(K) || rows == nullptr ? nullptr : rows->Span(kFamilyId<F>, SpanKindOf(K));
+
     const PixelOp<F, K> op(sampler, color);
     Pixel* const base = static_cast<Pixel*>(pixels);
 
@@ -262,6 +310,17 @@ void Scan(const TriangleVertex* records, void* pixels, int pitch, const TextureS
         {
             return;
         }
+        Pixel* p = base + static_cast<ptrdiff_t>(y) * pitch + c0;
+        if (fill != nullptr)
+        {
+            fill(p, static_cast<int>(c1 - c0), flatRgb);
+            return;
+        }
+        if (blend != nullptr)
+        {
+            blend(p, static_cast<int>(c1 - c0), flatRgb, flatWeight);
+            return;
+        }
         const int32_t firstX = S(U(static_cast<int32_t>(c0)) << 16);
         uint32_t vals[kValues];
         uint32_t steps[kValues];
@@ -270,7 +329,29 @@ void Scan(const TriangleVertex* records, void* pixels, int pitch, const TextureS
             vals[k] = U(Add32(Low32(Mul16(dAdx[k], Sub32(firstX, xl))), al[k]));
             steps[k] = U(dAdx[k]);
         }
-        Pixel* p = base + static_cast<ptrdiff_t>(y) * pitch + c0;
+        if constexpr (!IsColored(K))
+        {
+            if (span != nullptr)
+            {
+                // Texels are fetched a chunk at a time and drawn by the span routine of the mode.
+                constexpr int kChunk = 128;
+                uint32_t texels[kChunk];
+                for (int64_t left = c1 - c0; left > 0;)
+                {
+                    const int n = left < kChunk ? static_cast<int>(left) : kChunk;
+                    for (int i = 0; i < n; ++i)
+                    {
+                        texels[i] = op.Fetch(vals[0], vals[1]);
+                        vals[0] += steps[0];
+                        vals[1] += steps[1];
+                    }
+                    span(p, texels, n, color);
+                    p += n;
+                    left -= n;
+                }
+                return;
+            }
+        }
         for (int64_t n = c1 - c0; n > 0; --n, ++p)
         {
             op(*p, vals);
@@ -310,7 +391,10 @@ void Scan(const TriangleVertex* records, void* pixels, int pitch, const TextureS
     }
 }
 
-void ScanNone(const TriangleVertex*, void*, int, const TextureSampler&, DrawColor, const SpanClamp&) {}
+void ScanNone(const TriangleVertex*, void*, int, const TextureSampler&, DrawColor, const SpanClamp&,
+              const RowKernels*)
+{
+}
 
 // Converters of one family by mode.
 template <class F>
@@ -337,7 +421,7 @@ template <class F, Kind K>
 void Plain(const TriangleVertex* records, void* pixels, int pitch, const TextureSampler& sampler,
            DrawColor color)
 {
-    Scan<F, K>(records, pixels, pitch, sampler, color, SpanClamp{});
+    Scan<F, K>(records, pixels, pitch, sampler, color, SpanClamp{}, &ActiveRows());
 }
 } // namespace
 

@@ -4,21 +4,17 @@
 // Modes 10, 11, 14 and 15 are never requested; their converters draw as 8, 9, 12 and 13.
 #pragma once
 
+#include "engine/softrender/RowKernels.h"
 #include "engine/softrender/SoftwareTypes.h"
 
 using TriangleConverter = void (*)(const TriangleVertex* records, void* pixels, int pitch,
                                    const TextureSampler& sampler, DrawColor color);
-// The same with an explicit clamp box (the plain converters clamp to the triangle's own box only).
+// The same with an explicit clamp box (the plain converters clamp to the triangle's own box only) and
+// the row table that draws the rows; null rows draw pixel by pixel, the reference every table matches.
+// The plain converters draw with ActiveRows.
 using ClampedTriangleConverter = void (*)(const TriangleVertex* records, void* pixels, int pitch,
                                           const TextureSampler& sampler, DrawColor color,
-                                          const SpanClamp& clamp);
-
-enum class PixelFamilyId
-{
-    Family32,
-    Family565,
-    Family555,
-};
+                                          const SpanClamp& clamp, const RowKernels* rows);
 
 // mode 0..15 as the device composes it; TriangleNone where a mode draws nothing.
 TriangleConverter TriangleConverterFor(PixelFamilyId family, int mode);

@@ -1,0 +1,39 @@
+// The row loops every drawing path ends in, as one table per instruction set: the span routines by layout
+// and kind, and the constant rows of flat triangles. Every table gives the scalar table's pixels; the
+// fastest one the processor runs is chosen once, in ActiveRows.
+#pragma once
+
+#include "engine/softrender/SoftwareTypes.h"
+
+using SpanRoutine = void (*)(void* dst, const uint32_t* src, int count, DrawColor color);
+// Stores one packed pixel of the layout count times.
+using FillRoutine = void (*)(void* dst, int count, uint32_t pixel);
+// Blends the 0x00RRGGBB colour with weight 0..255 into count pixels.
+using BlendRoutine = void (*)(void* dst, int count, uint32_t rgb, uint32_t weight);
+
+enum class SpanKind
+{
+    Copy,
+    Modulate,
+    Alpha,
+    AlphaModulate,
+};
+
+struct RowKernels
+{
+    const char* name;
+    SpanRoutine span[3][4]; // by PixelFamilyId, then SpanKind
+    FillRoutine fill[3];
+    BlendRoutine blend[3];
+
+    SpanRoutine Span(PixelFamilyId family, SpanKind kind) const
+    {
+        return span[static_cast<int>(family)][static_cast<int>(kind)];
+    }
+};
+
+const RowKernels& ScalarRows();
+// Null where the build or the processor lacks the instruction set.
+const RowKernels* Sse2Rows();
+const RowKernels* Avx2Rows();
+const RowKernels& ActiveRows();

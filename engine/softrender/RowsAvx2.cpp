@@ -1,0 +1,60 @@
+// The row table for AVX2, built with AVX2 enabled for this file alone; it runs only where the processor
+// has it (see ActiveRows).
+#include "engine/softrender/RowKernels.h"
+
+#if defined(__AVX2__)
+#include "engine/softrender/SimdRows.h"
+
+#include <immintrin.h>
+
+namespace
+{
+struct Avx2
+{
+    using R = __m256i;
+    static constexpr int kPixels = 8;
+
+    static R Load(const void* p) { return _mm256_loadu_si256(static_cast<const __m256i*>(p)); }
+    static void Store(void* p, R v) { _mm256_storeu_si256(static_cast<__m256i*>(p), v); }
+    static R Zero() { return _mm256_setzero_si256(); }
+    static R Set16(uint16_t v) { return _mm256_set1_epi16(static_cast<short>(v)); }
+    static R Set32(uint32_t v) { return _mm256_set1_epi32(static_cast<int>(v)); }
+    static R Set4x16(uint16_t a, uint16_t b, uint16_t c, uint16_t d)
+    {
+        const auto s = [](uint16_t v) { return static_cast<short>(v); };
+        return _mm256_set_epi16(s(d), s(c), s(b), s(a), s(d), s(c), s(b), s(a), s(d), s(c), s(b), s(a), s(d),
+                                s(c), s(b), s(a));
+    }
+    static R And(R a, R b) { return _mm256_and_si256(a, b); }
+    static R Or(R a, R b) { return _mm256_or_si256(a, b); }
+    static R AndNot(R mask, R b) { return _mm256_andnot_si256(mask, b); }
+    static R Add16(R a, R b) { return _mm256_add_epi16(a, b); }
+    static R Sub16(R a, R b) { return _mm256_sub_epi16(a, b); }
+    static R Mul16(R a, R b) { return _mm256_mullo_epi16(a, b); }
+    static R Srl16(R a, int n) { return _mm256_srli_epi16(a, n); }
+    static R Sll16(R a, int n) { return _mm256_slli_epi16(a, n); }
+    static R Srl32(R a, int n) { return _mm256_srli_epi32(a, n); }
+    static R CmpGt16(R a, R b) { return _mm256_cmpgt_epi16(a, b); }
+    static R CmpGt32(R a, R b) { return _mm256_cmpgt_epi32(a, b); }
+    // Unpacking and packing work within each 128-bit half; a pack of an unpacked pair restores it.
+    static R UnpackLo8(R a, R b) { return _mm256_unpacklo_epi8(a, b); }
+    static R UnpackHi8(R a, R b) { return _mm256_unpackhi_epi8(a, b); }
+    static R PackUs16(R lo, R hi) { return _mm256_packus_epi16(lo, hi); }
+    // The halves' pack interleaves the inputs' quarters; the permute puts them back in pixel order.
+    static R PackDwords(R lo, R hi) { return _mm256_permute4x64_epi64(_mm256_packs_epi32(lo, hi), 0xD8); }
+    static R SpreadLane0(R a) { return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(a, 0), 0); }
+    static bool All(R mask) { return _mm256_movemask_epi8(mask) == -1; }
+};
+} // namespace
+
+const RowKernels* BuiltAvx2Rows()
+{
+    static const RowKernels kRows = simd_rows::Rows<Avx2>::Table("AVX2");
+    return &kRows;
+}
+#else
+const RowKernels* BuiltAvx2Rows()
+{
+    return nullptr;
+}
+#endif

@@ -1,0 +1,380 @@
+// The row routines written once over a register type V and built once per instruction set. Channels
+// are worked in 16-bit lanes, where every 8-bit product and shift of the scalar routines is exact, so
+// the pixels are the scalar ones; the alpha thresholds become lane masks, and a group whose texels are
+// all opaque or all skipped is stored or passed whole.
+//
+// Include this only inside one source file per instruction set, with V a type local to that file: the
+// templates then stay local too and no code built for a wider instruction set leaks into shared symbols.
+//
+// V provides the register type R, kPixels (32-bit pixels a register holds) and the operations below;
+// UnpackLo8/UnpackHi8/PackUs16 pair the same pixels however the instruction set orders its halves, and
+// PackDwords keeps the order of its two inputs' lanes.
+#pragma once
+
+#include "engine/softrender/RowKernels.h"
+
+#include <cstdint>
+#include <cstring>
+
+namespace simd_rows
+{
+
+template <class V> struct Rows
+{
+    using R = typename V::R;
+    static constexpr int kPixels = V::kPixels;
+
+    // ---- 32-bit layout: channels interleaved, two pixels' four channels a 128-bit half ----
+
+    // Each pixel's low byte spread to its four 16-bit lanes, for the unpacked lower and upper halves.
+    static R WeightLo(R w32) { return V::SpreadLane0(V::UnpackLo8(w32, V::Zero())); }
+    static R WeightHi(R w32) { return V::SpreadLane0(V::UnpackHi8(w32, V::Zero())); }
+
+    // (d × (255 − w)) >> 8 + (m × w) >> 8 per channel; alpha byte 0.
+    static R Blend32(R d, R m, R wl, R wh)
+    {
+        const R z = V::Zero();
+        const R k255 = V::Set16(255);
+        const R lo = V::Add16(V::Srl16(V::Mul16(V::UnpackLo8(d, z), V::Sub16(k255, wl)), 8),
+                              V::Srl16(V::Mul16(V::UnpackLo8(m, z), wl), 8));
+        const R hi = V::Add16(V::Srl16(V::Mul16(V::UnpackHi8(d, z), V::Sub16(k255, wh)), 8),
+                              V::Srl16(V::Mul16(V::UnpackHi8(m, z), wh), 8));
+        return V::And(V::PackUs16(lo, hi), V::Set32(0xFFFFFFu));
+    }
+
+    // (channel × colour channel) >> 8 with cl the colour as 16-bit lanes b, g, r, 0; alpha byte 0.
+    static R Modulate32(R s, R cl)
+    {
+        const R z = V::Zero();
+        return V::PackUs16(V::Srl16(V::Mul16(V::UnpackLo8(s, z), cl), 8),
+                           V::Srl16(V::Mul16(V::UnpackHi8(s, z), cl), 8));
+    }
+
+    static R ColourLanes(DrawColor c)
+    {
+        return V::Set4x16(static_cast<uint16_t>(c.b & 0xFF), static_cast<uint16_t>(c.g & 0xFF),
+                          static_cast<uint16_t>(c.r & 0xFF), 0);
+    }
+
+    static R Select(R mask, R a, R b) { return V::Or(V::And(mask, a), V::AndNot(mask, b)); }
+
+    // ---- 16-bit layouts: channels planar, one pixel a 16-bit lane ----
+
+    template <bool k565> static R Pack16(R r, R g, R b)
+    {
+        const R red = V::Sll16(V::Srl16(r, 3), k565 ? 11 : 10);
+        const R green = k565 ? V::Sll16(V::Srl16(g, 2), 5) : V::Sll16(V::Srl16(g, 3), 5);
+        return V::Or(V::Or(red, green), V::Srl16(b, 3));
+    }
+
+    // The destination's fields each times v (0..31), shifted down by 5.
+    template <bool k565> static R Kept16(R d, R v)
+    {
+        const R low5 = V::Set16(31);
+        const R dr = k565 ? V::Srl16(d, 11) : V::And(V::Srl16(d, 10), low5);
+        const R dg = V::And(V::Srl16(d, 5), V::Set16(k565 ? 63 : 31));
+        const R db = V::And(d, low5);
+        return V::Or(V::Or(V::Sll16(V::Srl16(V::Mul16(dr, v), 5), k565 ? 11 : 10),
+                           V::Sll16(V::Srl16(V::Mul16(dg, v), 5), 5)),
+                     V::Srl16(V::Mul16(db, v), 5));
+    }
+
+    // The destination weighed with (255 − w) >> 3 over 32 plus the source weighed with w, added as
+    // 16-bit numbers.
+    template <bool k565> static R Blend16(R d, R r, R g, R b, R w)
+    {
+        const R v = V::Srl16(V::Sub16(V::Set16(255), w), 3);
+        const R src = Pack16<k565>(V::Srl16(V::Mul16(r, w), 8), V::Srl16(V::Mul16(g, w), 8),
+                                   V::Srl16(V::Mul16(b, w), 8));
+        return V::Add16(Kept16<k565>(d, v), src);
+    }
+
+    // One channel of two registers of ARGB words as 16-bit lanes, in pixel order.
+    static R Channel(R s0, R s1, int shift)
+    {
+        const R ff = V::Set32(0xFFu);
+        return V::PackDwords(V::And(V::Srl32(s0, shift), ff), V::And(V::Srl32(s1, shift), ff));
+    }
+
+    // ---- Group loops ----
+
+    // Runs op over whole groups, then once over a copy of the tail so that no pixel beyond count is
+    // read or written. group is the pixels one op call covers; Pixel the destination's word.
+    template <class Pixel, int kGroup, class Op>
+    static void Run(void* dst, const uint32_t* src, int count, Op op)
+    {
+        Pixel* d = static_cast<Pixel*>(dst);
+        int i = 0;
+        for (; i + kGroup <= count; i += kGroup)
+        {
+            op(d + i, src + i);
+        }
+        const int rest = count - i;
+        if (rest > 0)
+        {
+            Pixel dt[kGroup] = {};
+            uint32_t st[kGroup] = {};
+            std::memcpy(dt, d + i, sizeof(Pixel) * static_cast<size_t>(rest));
+            std::memcpy(st, src + i, sizeof(uint32_t) * static_cast<size_t>(rest));
+            op(dt, st);
+            std::memcpy(d + i, dt, sizeof(Pixel) * static_cast<size_t>(rest));
+        }
+    }
+
+    template <class Pixel, int kGroup, class Op> static void RunDst(void* dst, int count, Op op)
+    {
+        Pixel* d = static_cast<Pixel*>(dst);
+        int i = 0;
+        for (; i + kGroup <= count; i += kGroup)
+        {
+            op(d + i);
+        }
+        const int rest = count - i;
+        if (rest > 0)
+        {
+            Pixel dt[kGroup] = {};
+            std::memcpy(dt, d + i, sizeof(Pixel) * static_cast<size_t>(rest));
+            op(dt);
+            std::memcpy(d + i, dt, sizeof(Pixel) * static_cast<size_t>(rest));
+        }
+    }
+
+    // ---- 32-bit routines ----
+
+    static void Copy32(void* dst, const uint32_t* src, int count, DrawColor)
+    {
+        if (count > 0)
+        {
+            std::memcpy(dst, src, static_cast<size_t>(count) * 4);
+        }
+    }
+
+    static void Modulate32Row(void* dst, const uint32_t* src, int count, DrawColor c)
+    {
+        const uint32_t alpha = ((static_cast<uint32_t>(c.a) & 0xFF) * 255) >> 8;
+        const R cl = ColourLanes(c);
+        if (alpha >= 240)
+        {
+            Run<uint32_t, kPixels>(dst, src, count,
+                                   [&](uint32_t* d, const uint32_t* s)
+                                   { V::Store(d, Modulate32(V::Load(s), cl)); });
+            return;
+        }
+        const R w = V::Set16(static_cast<uint16_t>(alpha));
+        Run<uint32_t, kPixels>(dst, src, count,
+                               [&](uint32_t* d, const uint32_t* s)
+                               { V::Store(d, Blend32(V::Load(d), Modulate32(V::Load(s), cl), w, w)); });
+    }
+
+    static void Alpha32(void* dst, const uint32_t* src, int count, DrawColor)
+    {
+        Run<uint32_t, kPixels>(dst, src, count,
+                               [](uint32_t* d, const uint32_t* sp)
+                               {
+                                   const R s = V::Load(sp);
+                                   const R sa = V::Srl32(s, 24);
+                                   const R opaque = V::CmpGt32(sa, V::Set32(239));
+                                   if (V::All(opaque))
+                                   {
+                                       V::Store(d, s);
+                                       return;
+                                   }
+                                   const R skip = V::CmpGt32(V::Set32(9), sa);
+                                   if (V::All(skip))
+                                   {
+                                       return;
+                                   }
+                                   const R old = V::Load(d);
+                                   const R mixed = Blend32(old, s, WeightLo(sa), WeightHi(sa));
+                                   V::Store(d, Select(opaque, s, Select(skip, old, mixed)));
+                               });
+    }
+
+    static void AlphaModulate32(void* dst, const uint32_t* src, int count, DrawColor c)
+    {
+        const R cl = ColourLanes(c);
+        const R ca = V::Set32(static_cast<uint32_t>(c.a) & 0xFF);
+        Run<uint32_t, kPixels>(dst, src, count,
+                               [&](uint32_t* d, const uint32_t* sp)
+                               {
+                                   const R s = V::Load(sp);
+                                   const R sa = V::Srl32(s, 24);
+                                   const R skip = V::CmpGt32(V::Set32(9), sa);
+                                   if (V::All(skip))
+                                   {
+                                       return;
+                                   }
+                                   // sa × ca fits the low 16-bit lane of each word.
+                                   const R w = V::Srl32(V::Mul16(sa, ca), 8);
+                                   const R opaque = V::CmpGt32(w, V::Set32(239));
+                                   const R m = Modulate32(s, cl);
+                                   if (V::All(opaque))
+                                   {
+                                       V::Store(d, m);
+                                       return;
+                                   }
+                                   const R old = V::Load(d);
+                                   const R mixed = Blend32(old, m, WeightLo(w), WeightHi(w));
+                                   V::Store(d, Select(opaque, m, Select(skip, old, mixed)));
+                               });
+    }
+
+    static void Fill32(void* dst, int count, uint32_t pixel)
+    {
+        const R p = V::Set32(pixel);
+        RunDst<uint32_t, kPixels>(dst, count, [&](uint32_t* d) { V::Store(d, p); });
+    }
+
+    static void BlendConstant32(void* dst, int count, uint32_t rgb, uint32_t weight)
+    {
+        const uint16_t keep = static_cast<uint16_t>(255 - weight);
+        const R inv = V::Set4x16(keep, keep, keep, 0);
+        const R add = V::Set4x16(static_cast<uint16_t>(((rgb & 0xFF) * weight) >> 8),
+                                 static_cast<uint16_t>((((rgb >> 8) & 0xFF) * weight) >> 8),
+                                 static_cast<uint16_t>((((rgb >> 16) & 0xFF) * weight) >> 8), 0);
+        RunDst<uint32_t, kPixels>(dst, count,
+                                  [&](uint32_t* d)
+                                  {
+                                      const R z = V::Zero();
+                                      const R old = V::Load(d);
+                                      const R lo =
+                                          V::Add16(V::Srl16(V::Mul16(V::UnpackLo8(old, z), inv), 8), add);
+                                      const R hi =
+                                          V::Add16(V::Srl16(V::Mul16(V::UnpackHi8(old, z), inv), 8), add);
+                                      V::Store(d, V::PackUs16(lo, hi));
+                                  });
+    }
+
+    // ---- 16-bit routines: a group is one register of destination pixels, two of source words ----
+
+    static constexpr int kGroup16 = 2 * kPixels;
+
+    template <bool k565> static void Copy16(void* dst, const uint32_t* src, int count, DrawColor)
+    {
+        Run<uint16_t, kGroup16>(
+            dst, src, count,
+            [](uint16_t* d, const uint32_t* sp)
+            {
+                const R s0 = V::Load(sp);
+                const R s1 = V::Load(sp + kPixels);
+                V::Store(d, Pack16<k565>(Channel(s0, s1, 16), Channel(s0, s1, 8), Channel(s0, s1, 0)));
+            });
+    }
+
+    template <bool k565> static void Modulate16(void* dst, const uint32_t* src, int count, DrawColor c)
+    {
+        const uint32_t alpha = ((static_cast<uint32_t>(c.a) & 0xFF) * 255) >> 8;
+        const R cr = V::Set16(static_cast<uint16_t>(c.r & 0xFF));
+        const R cg = V::Set16(static_cast<uint16_t>(c.g & 0xFF));
+        const R cb = V::Set16(static_cast<uint16_t>(c.b & 0xFF));
+        const R w = V::Set16(static_cast<uint16_t>(alpha));
+        const bool opaque = alpha >= 240;
+        Run<uint16_t, kGroup16>(dst, src, count,
+                                [&](uint16_t* d, const uint32_t* sp)
+                                {
+                                    const R s0 = V::Load(sp);
+                                    const R s1 = V::Load(sp + kPixels);
+                                    const R r = V::Srl16(V::Mul16(Channel(s0, s1, 16), cr), 8);
+                                    const R g = V::Srl16(V::Mul16(Channel(s0, s1, 8), cg), 8);
+                                    const R b = V::Srl16(V::Mul16(Channel(s0, s1, 0), cb), 8);
+                                    V::Store(d, opaque ? Pack16<k565>(r, g, b)
+                                                       : Blend16<k565>(V::Load(d), r, g, b, w));
+                                });
+    }
+
+    template <bool k565> static void Alpha16(void* dst, const uint32_t* src, int count, DrawColor)
+    {
+        Run<uint16_t, kGroup16>(dst, src, count,
+                                [](uint16_t* d, const uint32_t* sp)
+                                {
+                                    const R s0 = V::Load(sp);
+                                    const R s1 = V::Load(sp + kPixels);
+                                    const R a = V::PackDwords(V::Srl32(s0, 24), V::Srl32(s1, 24));
+                                    const R skip = V::CmpGt16(V::Set16(9), a);
+                                    if (V::All(skip))
+                                    {
+                                        return;
+                                    }
+                                    const R r = Channel(s0, s1, 16);
+                                    const R g = Channel(s0, s1, 8);
+                                    const R b = Channel(s0, s1, 0);
+                                    const R texel = Pack16<k565>(r, g, b);
+                                    const R opaque = V::CmpGt16(a, V::Set16(239));
+                                    if (V::All(opaque))
+                                    {
+                                        V::Store(d, texel);
+                                        return;
+                                    }
+                                    const R old = V::Load(d);
+                                    const R mixed = Blend16<k565>(old, r, g, b, a);
+                                    V::Store(d, Select(opaque, texel, Select(skip, old, mixed)));
+                                });
+    }
+
+    template <bool k565> static void AlphaModulate16(void* dst, const uint32_t* src, int count, DrawColor c)
+    {
+        const R ca = V::Set16(static_cast<uint16_t>(c.a & 0xFF));
+        const R cr = V::Set16(static_cast<uint16_t>(c.r & 0xFF));
+        const R cg = V::Set16(static_cast<uint16_t>(c.g & 0xFF));
+        const R cb = V::Set16(static_cast<uint16_t>(c.b & 0xFF));
+        Run<uint16_t, kGroup16>(dst, src, count,
+                                [&](uint16_t* d, const uint32_t* sp)
+                                {
+                                    const R s0 = V::Load(sp);
+                                    const R s1 = V::Load(sp + kPixels);
+                                    const R a = V::PackDwords(V::Srl32(s0, 24), V::Srl32(s1, 24));
+                                    const R skip = V::CmpGt16(V::Set16(9), a);
+                                    if (V::All(skip))
+                                    {
+                                        return;
+                                    }
+                                    const R w = V::Srl16(V::Mul16(a, ca), 8);
+                                    const R r = V::Srl16(V::Mul16(Channel(s0, s1, 16), cr), 8);
+                                    const R g = V::Srl16(V::Mul16(Channel(s0, s1, 8), cg), 8);
+                                    const R b = V::Srl16(V::Mul16(Channel(s0, s1, 0), cb), 8);
+                                    const R stored = Pack16<k565>(r, g, b);
+                                    const R opaque = V::CmpGt16(w, V::Set16(239));
+                                    if (V::All(opaque))
+                                    {
+                                        V::Store(d, stored);
+                                        return;
+                                    }
+                                    const R old = V::Load(d);
+                                    const R mixed = Blend16<k565>(old, r, g, b, w);
+                                    V::Store(d, Select(opaque, stored, Select(skip, old, mixed)));
+                                });
+    }
+
+    static void Fill16(void* dst, int count, uint32_t pixel)
+    {
+        const R p = V::Set16(static_cast<uint16_t>(pixel));
+        RunDst<uint16_t, kGroup16>(dst, count, [&](uint16_t* d) { V::Store(d, p); });
+    }
+
+    template <bool k565> static void BlendConstant16(void* dst, int count, uint32_t rgb, uint32_t weight)
+    {
+        const uint32_t r = (((rgb >> 16) & 0xFF) * weight) >> 8;
+        const uint32_t g = (((rgb >> 8) & 0xFF) * weight) >> 8;
+        const uint32_t b = ((rgb & 0xFF) * weight) >> 8;
+        const uint32_t packed = k565 ? ((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3)
+                                     : ((r >> 3) << 10) | ((g >> 3) << 5) | (b >> 3);
+        const R add = V::Set16(static_cast<uint16_t>(packed));
+        const R v = V::Set16(static_cast<uint16_t>((255 - weight) >> 3));
+        RunDst<uint16_t, kGroup16>(
+            dst, count, [&](uint16_t* d) { V::Store(d, V::Add16(Kept16<k565>(V::Load(d), v), add)); });
+    }
+
+    static RowKernels Table(const char* name)
+    {
+        return RowKernels{
+            name,
+            {{Copy32, Modulate32Row, Alpha32, AlphaModulate32},
+             {Copy16<true>, Modulate16<true>, Alpha16<true>, AlphaModulate16<true>},
+             {Copy16<false>, Modulate16<false>, Alpha16<false>, AlphaModulate16<false>}},
+            {Fill32, Fill16, Fill16},
+            {BlendConstant32, BlendConstant16<true>, BlendConstant16<false>},
+        };
+    }
+};
+
+} // namespace simd_rows
