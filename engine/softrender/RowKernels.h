@@ -10,6 +10,10 @@ using SpanRoutine = void (*)(void* dst, const uint32_t* src, int count, DrawColo
 using FillRoutine = void (*)(void* dst, int count, uint32_t pixel);
 // Blends the 0x00RRGGBB colour with weight 0..255 into count pixels.
 using BlendRoutine = void (*)(void* dst, int count, uint32_t rgb, uint32_t weight);
+// Fetches count texels along a row, texel i at (u + i × du, v + i × dv) in 16.16, wrapped and addressed
+// by the sampler as the scan converters address it.
+using FetchRoutine = void (*)(uint32_t* out, int count, const TextureSampler& sampler, uint32_t u, uint32_t v,
+                              uint32_t du, uint32_t dv);
 
 enum class SpanKind
 {
@@ -25,6 +29,7 @@ struct RowKernels
     SpanRoutine span[3][4]; // by PixelFamilyId, then SpanKind
     FillRoutine fill[3];
     BlendRoutine blend[3];
+    FetchRoutine fetch;
 
     SpanRoutine Span(PixelFamilyId family, SpanKind kind) const
     {

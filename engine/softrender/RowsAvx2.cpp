@@ -45,11 +45,43 @@ struct Avx2
     static R SpreadLane0(R a) { return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(a, 0), 0); }
     static bool All(R mask) { return _mm256_movemask_epi8(mask) == -1; }
 };
+
+// Eight texel addresses a step, fetched with one gather; the coordinates wrap modulo 2^32 as the scalar
+// steps do.
+void Fetch(uint32_t* out, int count, const TextureSampler& sampler, uint32_t u, uint32_t v, uint32_t du,
+           uint32_t dv)
+{
+    const int* texels = reinterpret_cast<const int*>(sampler.texels);
+    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    __m256i uu = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(u)),
+                                  _mm256_mullo_epi32(lane, _mm256_set1_epi32(static_cast<int>(du))));
+    __m256i vv = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(v)),
+                                  _mm256_mullo_epi32(lane, _mm256_set1_epi32(static_cast<int>(dv))));
+    const __m256i du8 = _mm256_set1_epi32(static_cast<int>(du * 8));
+    const __m256i dv8 = _mm256_set1_epi32(static_cast<int>(dv * 8));
+    const __m256i uMask = _mm256_set1_epi32(static_cast<int>(static_cast<uint32_t>(sampler.uMask) >> 16));
+    const __m256i vMask = _mm256_set1_epi32(sampler.vMask);
+    const __m128i shift = _mm_cvtsi32_si128(sampler.shift);
+    int i = 0;
+    for (; i + 8 <= count; i += 8)
+    {
+        const __m256i index = _mm256_add_epi32(_mm256_srl_epi32(_mm256_and_si256(vv, vMask), shift),
+                                               _mm256_and_si256(_mm256_srli_epi32(uu, 16), uMask));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_i32gather_epi32(texels, index, 4));
+        uu = _mm256_add_epi32(uu, du8);
+        vv = _mm256_add_epi32(vv, dv8);
+    }
+    if (i < count)
+    {
+        ScalarRows().fetch(out + i, count - i, sampler, u + static_cast<uint32_t>(i) * du,
+                           v + static_cast<uint32_t>(i) * dv, du, dv);
+    }
+}
 } // namespace
 
 const RowKernels* BuiltAvx2Rows()
 {
-    static const RowKernels kRows = simd_rows::Rows<Avx2>::Table("AVX2");
+    static const RowKernels kRows = simd_rows::Rows<Avx2>::Table("AVX2", Fetch);
     return &kRows;
 }
 #else

@@ -46,7 +46,8 @@ struct Sse2
 
 const RowKernels* BuiltSse2Rows()
 {
-    static const RowKernels kRows = simd_rows::Rows<Sse2>::Table("SSE2");
+    // Without a gather instruction the scalar fetch is as fast as any.
+    static const RowKernels kRows = simd_rows::Rows<Sse2>::Table("SSE2", ScalarRows().fetch);
     return &kRows;
 }
 #else

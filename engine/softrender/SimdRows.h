@@ -98,44 +98,40 @@ template <class V> struct Rows
 
     // ---- Group loops ----
 
-    // Runs op over whole groups, then once over a copy of the tail so that no pixel beyond count is
-    // read or written. group is the pixels one op call covers; Pixel the destination's word.
-    template <class Pixel, int kGroup, class Op>
+    // Runs op (the old destination register and the group's source words to the new register) over a
+    // row; without kSource there are no source words and op gets null. The last group overlaps the one
+    // before it but starts from the destination as it was, so the pixels both cover get the same values
+    // twice; a row shorter than a group runs in a copy.
+    template <class Pixel, int kGroup, bool kSource = true, class Op>
     static void Run(void* dst, const uint32_t* src, int count, Op op)
     {
         Pixel* d = static_cast<Pixel*>(dst);
-        int i = 0;
-        for (; i + kGroup <= count; i += kGroup)
+        const auto at = [src](int i) { return kSource ? src + i : nullptr; };
+        if (count >= kGroup)
         {
-            op(d + i, src + i);
+            const int last = count - kGroup;
+            const R lastOld = V::Load(d + last);
+            int i = 0;
+            for (; i + kGroup <= count; i += kGroup)
+            {
+                V::Store(d + i, op(V::Load(d + i), at(i)));
+            }
+            if (i < count)
+            {
+                V::Store(d + last, op(lastOld, at(last)));
+            }
         }
-        const int rest = count - i;
-        if (rest > 0)
+        else if (count > 0)
         {
             Pixel dt[kGroup] = {};
             uint32_t st[kGroup] = {};
-            std::memcpy(dt, d + i, sizeof(Pixel) * static_cast<size_t>(rest));
-            std::memcpy(st, src + i, sizeof(uint32_t) * static_cast<size_t>(rest));
-            op(dt, st);
-            std::memcpy(d + i, dt, sizeof(Pixel) * static_cast<size_t>(rest));
-        }
-    }
-
-    template <class Pixel, int kGroup, class Op> static void RunDst(void* dst, int count, Op op)
-    {
-        Pixel* d = static_cast<Pixel*>(dst);
-        int i = 0;
-        for (; i + kGroup <= count; i += kGroup)
-        {
-            op(d + i);
-        }
-        const int rest = count - i;
-        if (rest > 0)
-        {
-            Pixel dt[kGroup] = {};
-            std::memcpy(dt, d + i, sizeof(Pixel) * static_cast<size_t>(rest));
-            op(dt);
-            std::memcpy(d + i, dt, sizeof(Pixel) * static_cast<size_t>(rest));
+            std::memcpy(dt, d, sizeof(Pixel) * static_cast<size_t>(count));
+            if (kSource)
+            {
+                std::memcpy(st, src, sizeof(uint32_t) * static_cast<size_t>(count));
+            }
+            V::Store(dt, op(V::Load(dt), st));
+            std::memcpy(d, dt, sizeof(Pixel) * static_cast<size_t>(count));
         }
     }
 
@@ -156,37 +152,34 @@ template <class V> struct Rows
         if (alpha >= 240)
         {
             Run<uint32_t, kPixels>(dst, src, count,
-                                   [&](uint32_t* d, const uint32_t* s)
-                                   { V::Store(d, Modulate32(V::Load(s), cl)); });
+                                   [&](R, const uint32_t* s) { return Modulate32(V::Load(s), cl); });
             return;
         }
         const R w = V::Set16(static_cast<uint16_t>(alpha));
         Run<uint32_t, kPixels>(dst, src, count,
-                               [&](uint32_t* d, const uint32_t* s)
-                               { V::Store(d, Blend32(V::Load(d), Modulate32(V::Load(s), cl), w, w)); });
+                               [&](R old, const uint32_t* s)
+                               { return Blend32(old, Modulate32(V::Load(s), cl), w, w); });
     }
 
     static void Alpha32(void* dst, const uint32_t* src, int count, DrawColor)
     {
         Run<uint32_t, kPixels>(dst, src, count,
-                               [](uint32_t* d, const uint32_t* sp)
+                               [](R old, const uint32_t* sp)
                                {
                                    const R s = V::Load(sp);
                                    const R sa = V::Srl32(s, 24);
                                    const R opaque = V::CmpGt32(sa, V::Set32(239));
                                    if (V::All(opaque))
                                    {
-                                       V::Store(d, s);
-                                       return;
+                                       return s;
                                    }
                                    const R skip = V::CmpGt32(V::Set32(9), sa);
                                    if (V::All(skip))
                                    {
-                                       return;
+                                       return old;
                                    }
-                                   const R old = V::Load(d);
                                    const R mixed = Blend32(old, s, WeightLo(sa), WeightHi(sa));
-                                   V::Store(d, Select(opaque, s, Select(skip, old, mixed)));
+                                   return Select(opaque, s, Select(skip, old, mixed));
                                });
     }
 
@@ -195,14 +188,14 @@ template <class V> struct Rows
         const R cl = ColourLanes(c);
         const R ca = V::Set32(static_cast<uint32_t>(c.a) & 0xFF);
         Run<uint32_t, kPixels>(dst, src, count,
-                               [&](uint32_t* d, const uint32_t* sp)
+                               [&](R old, const uint32_t* sp)
                                {
                                    const R s = V::Load(sp);
                                    const R sa = V::Srl32(s, 24);
                                    const R skip = V::CmpGt32(V::Set32(9), sa);
                                    if (V::All(skip))
                                    {
-                                       return;
+                                       return old;
                                    }
                                    // sa × ca fits the low 16-bit lane of each word.
                                    const R w = V::Srl32(V::Mul16(sa, ca), 8);
@@ -210,19 +203,17 @@ template <class V> struct Rows
                                    const R m = Modulate32(s, cl);
                                    if (V::All(opaque))
                                    {
-                                       V::Store(d, m);
-                                       return;
+                                       return m;
                                    }
-                                   const R old = V::Load(d);
                                    const R mixed = Blend32(old, m, WeightLo(w), WeightHi(w));
-                                   V::Store(d, Select(opaque, m, Select(skip, old, mixed)));
+                                   return Select(opaque, m, Select(skip, old, mixed));
                                });
     }
 
     static void Fill32(void* dst, int count, uint32_t pixel)
     {
         const R p = V::Set32(pixel);
-        RunDst<uint32_t, kPixels>(dst, count, [&](uint32_t* d) { V::Store(d, p); });
+        Run<uint32_t, kPixels, false>(dst, nullptr, count, [&](R, const uint32_t*) { return p; });
     }
 
     static void BlendConstant32(void* dst, int count, uint32_t rgb, uint32_t weight)
@@ -232,17 +223,16 @@ template <class V> struct Rows
         const R add = V::Set4x16(static_cast<uint16_t>(((rgb & 0xFF) * weight) >> 8),
                                  static_cast<uint16_t>((((rgb >> 8) & 0xFF) * weight) >> 8),
                                  static_cast<uint16_t>((((rgb >> 16) & 0xFF) * weight) >> 8), 0);
-        RunDst<uint32_t, kPixels>(dst, count,
-                                  [&](uint32_t* d)
-                                  {
-                                      const R z = V::Zero();
-                                      const R old = V::Load(d);
-                                      const R lo =
-                                          V::Add16(V::Srl16(V::Mul16(V::UnpackLo8(old, z), inv), 8), add);
-                                      const R hi =
-                                          V::Add16(V::Srl16(V::Mul16(V::UnpackHi8(old, z), inv), 8), add);
-                                      V::Store(d, V::PackUs16(lo, hi));
-                                  });
+        Run<uint32_t, kPixels, false>(dst, nullptr, count,
+                                      [&](R old, const uint32_t*)
+                                      {
+                                          const R z = V::Zero();
+                                          const R lo =
+                                              V::Add16(V::Srl16(V::Mul16(V::UnpackLo8(old, z), inv), 8), add);
+                                          const R hi =
+                                              V::Add16(V::Srl16(V::Mul16(V::UnpackHi8(old, z), inv), 8), add);
+                                          return V::PackUs16(lo, hi);
+                                      });
     }
 
     // ---- 16-bit routines: a group is one register of destination pixels, two of source words ----
@@ -251,14 +241,14 @@ template <class V> struct Rows
 
     template <bool k565> static void Copy16(void* dst, const uint32_t* src, int count, DrawColor)
     {
-        Run<uint16_t, kGroup16>(
-            dst, src, count,
-            [](uint16_t* d, const uint32_t* sp)
-            {
-                const R s0 = V::Load(sp);
-                const R s1 = V::Load(sp + kPixels);
-                V::Store(d, Pack16<k565>(Channel(s0, s1, 16), Channel(s0, s1, 8), Channel(s0, s1, 0)));
-            });
+        Run<uint16_t, kGroup16>(dst, src, count,
+                                [](R, const uint32_t* sp)
+                                {
+                                    const R s0 = V::Load(sp);
+                                    const R s1 = V::Load(sp + kPixels);
+                                    return Pack16<k565>(Channel(s0, s1, 16), Channel(s0, s1, 8),
+                                                        Channel(s0, s1, 0));
+                                });
     }
 
     template <bool k565> static void Modulate16(void* dst, const uint32_t* src, int count, DrawColor c)
@@ -270,22 +260,21 @@ template <class V> struct Rows
         const R w = V::Set16(static_cast<uint16_t>(alpha));
         const bool opaque = alpha >= 240;
         Run<uint16_t, kGroup16>(dst, src, count,
-                                [&](uint16_t* d, const uint32_t* sp)
+                                [&](R old, const uint32_t* sp)
                                 {
                                     const R s0 = V::Load(sp);
                                     const R s1 = V::Load(sp + kPixels);
                                     const R r = V::Srl16(V::Mul16(Channel(s0, s1, 16), cr), 8);
                                     const R g = V::Srl16(V::Mul16(Channel(s0, s1, 8), cg), 8);
                                     const R b = V::Srl16(V::Mul16(Channel(s0, s1, 0), cb), 8);
-                                    V::Store(d, opaque ? Pack16<k565>(r, g, b)
-                                                       : Blend16<k565>(V::Load(d), r, g, b, w));
+                                    return opaque ? Pack16<k565>(r, g, b) : Blend16<k565>(old, r, g, b, w);
                                 });
     }
 
     template <bool k565> static void Alpha16(void* dst, const uint32_t* src, int count, DrawColor)
     {
         Run<uint16_t, kGroup16>(dst, src, count,
-                                [](uint16_t* d, const uint32_t* sp)
+                                [](R old, const uint32_t* sp)
                                 {
                                     const R s0 = V::Load(sp);
                                     const R s1 = V::Load(sp + kPixels);
@@ -293,7 +282,7 @@ template <class V> struct Rows
                                     const R skip = V::CmpGt16(V::Set16(9), a);
                                     if (V::All(skip))
                                     {
-                                        return;
+                                        return old;
                                     }
                                     const R r = Channel(s0, s1, 16);
                                     const R g = Channel(s0, s1, 8);
@@ -302,12 +291,10 @@ template <class V> struct Rows
                                     const R opaque = V::CmpGt16(a, V::Set16(239));
                                     if (V::All(opaque))
                                     {
-                                        V::Store(d, texel);
-                                        return;
+                                        return texel;
                                     }
-                                    const R old = V::Load(d);
                                     const R mixed = Blend16<k565>(old, r, g, b, a);
-                                    V::Store(d, Select(opaque, texel, Select(skip, old, mixed)));
+                                    return Select(opaque, texel, Select(skip, old, mixed));
                                 });
     }
 
@@ -318,7 +305,7 @@ template <class V> struct Rows
         const R cg = V::Set16(static_cast<uint16_t>(c.g & 0xFF));
         const R cb = V::Set16(static_cast<uint16_t>(c.b & 0xFF));
         Run<uint16_t, kGroup16>(dst, src, count,
-                                [&](uint16_t* d, const uint32_t* sp)
+                                [&](R old, const uint32_t* sp)
                                 {
                                     const R s0 = V::Load(sp);
                                     const R s1 = V::Load(sp + kPixels);
@@ -326,7 +313,7 @@ template <class V> struct Rows
                                     const R skip = V::CmpGt16(V::Set16(9), a);
                                     if (V::All(skip))
                                     {
-                                        return;
+                                        return old;
                                     }
                                     const R w = V::Srl16(V::Mul16(a, ca), 8);
                                     const R r = V::Srl16(V::Mul16(Channel(s0, s1, 16), cr), 8);
@@ -336,19 +323,17 @@ template <class V> struct Rows
                                     const R opaque = V::CmpGt16(w, V::Set16(239));
                                     if (V::All(opaque))
                                     {
-                                        V::Store(d, stored);
-                                        return;
+                                        return stored;
                                     }
-                                    const R old = V::Load(d);
                                     const R mixed = Blend16<k565>(old, r, g, b, w);
-                                    V::Store(d, Select(opaque, stored, Select(skip, old, mixed)));
+                                    return Select(opaque, stored, Select(skip, old, mixed));
                                 });
     }
 
     static void Fill16(void* dst, int count, uint32_t pixel)
     {
         const R p = V::Set16(static_cast<uint16_t>(pixel));
-        RunDst<uint16_t, kGroup16>(dst, count, [&](uint16_t* d) { V::Store(d, p); });
+        Run<uint16_t, kGroup16, false>(dst, nullptr, count, [&](R, const uint32_t*) { return p; });
     }
 
     template <bool k565> static void BlendConstant16(void* dst, int count, uint32_t rgb, uint32_t weight)
@@ -360,11 +345,11 @@ template <class V> struct Rows
                                      : ((r >> 3) << 10) | ((g >> 3) << 5) | (b >> 3);
         const R add = V::Set16(static_cast<uint16_t>(packed));
         const R v = V::Set16(static_cast<uint16_t>((255 - weight) >> 3));
-        RunDst<uint16_t, kGroup16>(
-            dst, count, [&](uint16_t* d) { V::Store(d, V::Add16(Kept16<k565>(V::Load(d), v), add)); });
+        Run<uint16_t, kGroup16, false>(
+            dst, nullptr, count, [&](R old, const uint32_t*) { return V::Add16(Kept16<k565>(old, v), add); });
     }
 
-    static RowKernels Table(const char* name)
+    static RowKernels Table(const char* name, FetchRoutine fetch)
     {
         return RowKernels{
             name,
@@ -373,6 +358,7 @@ template <class V> struct Rows
              {Copy16<false>, Modulate16<false>, Alpha16<false>, AlphaModulate16<false>}},
             {Fill32, Fill16, Fill16},
             {BlendConstant32, BlendConstant16<true>, BlendConstant16<false>},
+            fetch,
         };
     }
 };

@@ -109,6 +109,18 @@ template <class F> void BlendConstant(void* dst, int count, uint32_t rgb, uint32
     }
 }
 
+void FetchRow(uint32_t* out, int count, const TextureSampler& sampler, uint32_t u, uint32_t v, uint32_t du,
+              uint32_t dv)
+{
+    const uint32_t shift = static_cast<uint32_t>(sampler.shift);
+    const uint32_t uMask = static_cast<uint32_t>(sampler.uMask) >> 16;
+    const uint32_t vMask = static_cast<uint32_t>(sampler.vMask);
+    for (int i = 0; i < count; ++i, u += du, v += dv)
+    {
+        out[i] = sampler.texels[((v & vMask) >> shift) + ((u >> 16) & uMask)];
+    }
+}
+
 template <class F> void CopyRow(void* dst, const uint32_t* src, int count, DrawColor)
 {
     Copy<F>(dst, src, count);
@@ -128,6 +140,7 @@ const RowKernels& ScalarRows()
          {CopyRow<Family555>, Modulate<Family555>, AlphaRow<Family555>, AlphaModulate<Family555>}},
         {Fill<Family32>, Fill<Family565>, Fill<Family555>},
         {BlendConstant<Family32>, BlendConstant<Family565>, BlendConstant<Family555>},
+        FetchRow,
     };
     return kRows;
 }

@@ -339,12 +339,9 @@ void Scan(const TriangleVertex* records, void* pixels, int pitch, const TextureS
                 for (int64_t left = c1 - c0; left > 0;)
                 {
                     const int n = left < kChunk ? static_cast<int>(left) : kChunk;
-                    for (int i = 0; i < n; ++i)
-                    {
-                        texels[i] = op.Fetch(vals[0], vals[1]);
-                        vals[0] += steps[0];
-                        vals[1] += steps[1];
-                    }
+                    rows->fetch(texels, n, sampler, vals[0], vals[1], steps[0], steps[1]);
+                    vals[0] += static_cast<uint32_t>(n) * steps[0];
+                    vals[1] += static_cast<uint32_t>(n) * steps[1];
                     span(p, texels, n, color);
                     p += n;
                     left -= n;
