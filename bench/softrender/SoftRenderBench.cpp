@@ -4,7 +4,7 @@
 // each quad with both triangle orders: the rectangle order, which lets it copy and fill the upright quads
 // (its best path, the one to compare against), and strip order, which sends every quad through its
 // triangle path. After the run the times per frame (medians when repeated) and the ratios are printed for
-// each pixel format.
+// each pixel format, with the translucent fills alone and the frame against a copy of as many bytes.
 #include "bench/BenchMedians.h"
 #include "bench/BenchPictures.h"
 #include "bench/BenchSdl.h"
@@ -126,10 +126,98 @@ void BM_SdlSoftwareRenderer(benchmark::State& state)
     state.SetLabel(std::string(f.name) + " " + bench::QuadIndicesName(order));
 }
 
+// The frame's translucent fills alone.
+std::vector<Quad> FillsOf(const std::vector<Quad>& quads)
+{
+    std::vector<Quad> fills;
+    for (const Quad& q : quads)
+    {
+        if (q.path == Path::Fill)
+        {
+            fills.push_back(q);
+        }
+    }
+    return fills;
+}
+
+void BM_SoftwareDeviceFills(benchmark::State& state)
+{
+    const FormatChoice& f = kFormats[state.range(0)];
+    SoftScene scene(f.format);
+    const std::vector<Quad> quads = FillsOf(MakeFrame(false));
+    for (auto _ : state)
+    {
+        scene.Draw(quads);
+        benchmark::ClobberMemory();
+    }
+    state.SetLabel(f.name);
+}
+
+void BM_SdlSoftwareRendererFills(benchmark::State& state)
+{
+    const FormatChoice& f = kFormats[state.range(0)];
+    SdlScene scene(f.sdlFormat);
+    if (scene.renderer == nullptr)
+    {
+        state.SkipWithError(SDL_GetError());
+        return;
+    }
+    const std::vector<Quad> quads = FillsOf(MakeFrame(false));
+    for (auto _ : state)
+    {
+        scene.Draw(quads, QuadIndices::Rectangle);
+        benchmark::ClobberMemory();
+    }
+    state.SetLabel(f.name);
+}
+
+// The bytes the game-path frame must read and write at the least: the backdrop copied, each sprite and
+// sparkle texel read with its destination pixel read and written, each fill pixel read and written.
+double FrameBytes(int bytesPerPixel)
+{
+    double bytes = 0;
+    for (const Quad& q : MakeFrame(false))
+    {
+        // Corners top-left, top-right, bottom-left, bottom-right: the outline runs 0, 1, 3, 2.
+        const int outline[4] = {0, 1, 3, 2};
+        double area = 0;
+        for (int k = 0; k < 4; ++k)
+        {
+            const int a = outline[k];
+            const int b = outline[(k + 1) % 4];
+            area += q.x[a] * q.y[b] - q.x[b] * q.y[a];
+        }
+        area = std::fabs(area) / 2;
+        const double perPixel = q.path == Path::Blit   ? 2.0 * bytesPerPixel
+                                : q.path == Path::Fill ? 2.0 * bytesPerPixel
+                                                       : 4.0 + 2.0 * bytesPerPixel;
+        bytes += area * perPixel;
+    }
+    return bytes;
+}
+
+// The memory bound: a copy that reads and writes as many bytes as the frame, between two buffers.
+void BM_FrameSizedCopy(benchmark::State& state)
+{
+    const FormatChoice& f = kFormats[state.range(0)];
+    const size_t half = static_cast<size_t>(FrameBytes(f.format == plat::PixelFormat::Xrgb8888 ? 4 : 2) / 2);
+    std::vector<uint8_t> from(half, 1);
+    std::vector<uint8_t> to(half);
+    for (auto _ : state)
+    {
+        std::memcpy(to.data(), from.data(), half);
+        benchmark::ClobberMemory();
+    }
+    state.SetLabel(f.name);
+}
+
 // Arguments: pixel format (0 32-bit, 1 RGB565, 2 RGB555); ours: 1 to draw everything as triangles; SDL's:
 // 0 for the rectangle order, 1 for strip order.
 BENCHMARK(BM_SoftwareDevice)->ArgsProduct({{0, 1, 2}, {0, 1}})->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SdlSoftwareRenderer)->ArgsProduct({{0, 1, 2}, {0, 1}})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SoftwareDeviceFills)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SdlSoftwareRendererFills)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameSizedCopy)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 
 // Keeps the time per frame of every run so the ratios can be printed at the end.
 class RatioReporter : public benchmark::ConsoleReporter
@@ -167,6 +255,33 @@ public:
         }
         std::printf("  best vs best: our game paths against SDL's rectangle order (copies and fills where it "
                     "can);\n  triangles vs triangles: every quad as triangles on both sides.\n");
+
+        std::printf("\nAgainst SDL on its best path (rectangle order) and against the memory bound (a copy "
+                    "reading and\nwriting as many bytes as the game-path frame):\n");
+        std::printf("  %-7s %-11s %-11s %-7s %-12s %-7s %-11s %-11s %-7s %-8s %-11s %s\n", "format", "ours",
+                    "SDL best", "ratio", "ours all tri", "ratio", "fills ours", "fills SDL", "ratio", "MB",
+                    "bound", "ours / bound");
+        for (int i = 0; i < 3; ++i)
+        {
+            const auto time = [&](const std::string& name)
+            {
+                const bench::RunTimes* t = mTimes.Find(name);
+                return t != nullptr ? t->real : 0.0;
+            };
+            const std::string n = std::to_string(i);
+            const double ours = time("BM_SoftwareDevice/" + n + "/0");
+            const double oursTriangles = time("BM_SoftwareDevice/" + n + "/1");
+            const double sdl = time("BM_SdlSoftwareRenderer/" + n + "/0");
+            const double fills = time("BM_SoftwareDeviceFills/" + n);
+            const double sdlFills = time("BM_SdlSoftwareRendererFills/" + n);
+            const double bound = time("BM_FrameSizedCopy/" + n);
+            if (ours == 0 || oursTriangles == 0 || sdl == 0 || fills == 0 || sdlFills == 0 || bound == 0)
+                continue;
+            std::printf("  %-7s %7.1f us  %7.1f us  %5.2fx  %8.1f us  %5.2fx  %7.1f us  %7.1f us  %5.2fx  %6.2f  "
+                        "%7.1f us  %5.2fx\n",
+                        kFormats[i].name, ours, sdl, sdl / ours, oursTriangles, sdl / oursTriangles, fills,
+                        sdlFills, sdlFills / fills, FrameBytes(i == 0 ? 4 : 2) / 1e6, bound, ours / bound);
+        }
     }
 
 private:

@@ -62,19 +62,24 @@ void Fetch(uint32_t* out, int count, const TextureSampler& sampler, uint32_t u, 
     const __m256i uMask = _mm256_set1_epi32(static_cast<int>(static_cast<uint32_t>(sampler.uMask) >> 16));
     const __m256i vMask = _mm256_set1_epi32(sampler.vMask);
     const __m128i shift = _mm_cvtsi32_si128(sampler.shift);
-    int i = 0;
-    for (; i + 8 <= count; i += 8)
+    for (int i = 0; i < count; i += 8)
     {
         const __m256i index = _mm256_add_epi32(_mm256_srl_epi32(_mm256_and_si256(vv, vMask), shift),
                                                _mm256_and_si256(_mm256_srli_epi32(uu, 16), uMask));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_i32gather_epi32(texels, index, 4));
+        if (i + 8 <= count)
+        {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i),
+                                _mm256_i32gather_epi32(texels, index, 4));
+        }
+        else
+        {
+            // The lanes past the row's end neither fetch nor store.
+            const __m256i live = _mm256_cmpgt_epi32(_mm256_set1_epi32(count - i), lane);
+            const __m256i got = _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), texels, index, live, 4);
+            _mm256_maskstore_epi32(reinterpret_cast<int*>(out + i), live, got);
+        }
         uu = _mm256_add_epi32(uu, du8);
         vv = _mm256_add_epi32(vv, dv8);
-    }
-    if (i < count)
-    {
-        ScalarRows().fetch(out + i, count - i, sampler, u + static_cast<uint32_t>(i) * du,
-                           v + static_cast<uint32_t>(i) * dv, du, dv);
     }
 }
 } // namespace

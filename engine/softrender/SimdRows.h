@@ -16,6 +16,9 @@
 #include <cstdint>
 #include <cstring>
 
+// Each group's operation is folded into its row loop whatever the optimisation level.
+#define MOPPLET_GROUP_OP __attribute__((always_inline))
+
 namespace simd_rows
 {
 
@@ -152,19 +155,20 @@ template <class V> struct Rows
         if (alpha >= 240)
         {
             Run<uint32_t, kPixels>(dst, src, count,
-                                   [&](R, const uint32_t* s) { return Modulate32(V::Load(s), cl); });
+                                   [&](R, const uint32_t* s) MOPPLET_GROUP_OP
+                                   { return Modulate32(V::Load(s), cl); });
             return;
         }
         const R w = V::Set16(static_cast<uint16_t>(alpha));
         Run<uint32_t, kPixels>(dst, src, count,
-                               [&](R old, const uint32_t* s)
+                               [&](R old, const uint32_t* s) MOPPLET_GROUP_OP
                                { return Blend32(old, Modulate32(V::Load(s), cl), w, w); });
     }
 
     static void Alpha32(void* dst, const uint32_t* src, int count, DrawColor)
     {
         Run<uint32_t, kPixels>(dst, src, count,
-                               [](R old, const uint32_t* sp)
+                               [](R old, const uint32_t* sp) MOPPLET_GROUP_OP
                                {
                                    const R s = V::Load(sp);
                                    const R sa = V::Srl32(s, 24);
@@ -188,7 +192,7 @@ template <class V> struct Rows
         const R cl = ColourLanes(c);
         const R ca = V::Set32(static_cast<uint32_t>(c.a) & 0xFF);
         Run<uint32_t, kPixels>(dst, src, count,
-                               [&](R old, const uint32_t* sp)
+                               [&](R old, const uint32_t* sp) MOPPLET_GROUP_OP
                                {
                                    const R s = V::Load(sp);
                                    const R sa = V::Srl32(s, 24);
@@ -213,7 +217,8 @@ template <class V> struct Rows
     static void Fill32(void* dst, int count, uint32_t pixel)
     {
         const R p = V::Set32(pixel);
-        Run<uint32_t, kPixels, false>(dst, nullptr, count, [&](R, const uint32_t*) { return p; });
+        Run<uint32_t, kPixels, false>(dst, nullptr, count,
+                                      [&](R, const uint32_t*) MOPPLET_GROUP_OP { return p; });
     }
 
     static void BlendConstant32(void* dst, int count, uint32_t rgb, uint32_t weight)
@@ -224,7 +229,7 @@ template <class V> struct Rows
                                  static_cast<uint16_t>((((rgb >> 8) & 0xFF) * weight) >> 8),
                                  static_cast<uint16_t>((((rgb >> 16) & 0xFF) * weight) >> 8), 0);
         Run<uint32_t, kPixels, false>(dst, nullptr, count,
-                                      [&](R old, const uint32_t*)
+                                      [&](R old, const uint32_t*) MOPPLET_GROUP_OP
                                       {
                                           const R z = V::Zero();
                                           const R lo =
@@ -242,7 +247,7 @@ template <class V> struct Rows
     template <bool k565> static void Copy16(void* dst, const uint32_t* src, int count, DrawColor)
     {
         Run<uint16_t, kGroup16>(dst, src, count,
-                                [](R, const uint32_t* sp)
+                                [](R, const uint32_t* sp) MOPPLET_GROUP_OP
                                 {
                                     const R s0 = V::Load(sp);
                                     const R s1 = V::Load(sp + kPixels);
@@ -260,7 +265,7 @@ template <class V> struct Rows
         const R w = V::Set16(static_cast<uint16_t>(alpha));
         const bool opaque = alpha >= 240;
         Run<uint16_t, kGroup16>(dst, src, count,
-                                [&](R old, const uint32_t* sp)
+                                [&](R old, const uint32_t* sp) MOPPLET_GROUP_OP
                                 {
                                     const R s0 = V::Load(sp);
                                     const R s1 = V::Load(sp + kPixels);
@@ -274,7 +279,7 @@ template <class V> struct Rows
     template <bool k565> static void Alpha16(void* dst, const uint32_t* src, int count, DrawColor)
     {
         Run<uint16_t, kGroup16>(dst, src, count,
-                                [](R old, const uint32_t* sp)
+                                [](R old, const uint32_t* sp) MOPPLET_GROUP_OP
                                 {
                                     const R s0 = V::Load(sp);
                                     const R s1 = V::Load(sp + kPixels);
@@ -305,7 +310,7 @@ template <class V> struct Rows
         const R cg = V::Set16(static_cast<uint16_t>(c.g & 0xFF));
         const R cb = V::Set16(static_cast<uint16_t>(c.b & 0xFF));
         Run<uint16_t, kGroup16>(dst, src, count,
-                                [&](R old, const uint32_t* sp)
+                                [&](R old, const uint32_t* sp) MOPPLET_GROUP_OP
                                 {
                                     const R s0 = V::Load(sp);
                                     const R s1 = V::Load(sp + kPixels);
@@ -333,7 +338,8 @@ template <class V> struct Rows
     static void Fill16(void* dst, int count, uint32_t pixel)
     {
         const R p = V::Set16(static_cast<uint16_t>(pixel));
-        Run<uint16_t, kGroup16, false>(dst, nullptr, count, [&](R, const uint32_t*) { return p; });
+        Run<uint16_t, kGroup16, false>(dst, nullptr, count,
+                                       [&](R, const uint32_t*) MOPPLET_GROUP_OP { return p; });
     }
 
     template <bool k565> static void BlendConstant16(void* dst, int count, uint32_t rgb, uint32_t weight)
@@ -345,8 +351,9 @@ template <class V> struct Rows
                                      : ((r >> 3) << 10) | ((g >> 3) << 5) | (b >> 3);
         const R add = V::Set16(static_cast<uint16_t>(packed));
         const R v = V::Set16(static_cast<uint16_t>((255 - weight) >> 3));
-        Run<uint16_t, kGroup16, false>(
-            dst, nullptr, count, [&](R old, const uint32_t*) { return V::Add16(Kept16<k565>(old, v), add); });
+        Run<uint16_t, kGroup16, false>(dst, nullptr, count,
+                                       [&](R old, const uint32_t*) MOPPLET_GROUP_OP
+                                       { return V::Add16(Kept16<k565>(old, v), add); });
     }
 
     static RowKernels Table(const char* name, FetchRoutine fetch)
@@ -364,3 +371,5 @@ template <class V> struct Rows
 };
 
 } // namespace simd_rows
+
+#undef MOPPLET_GROUP_OP
