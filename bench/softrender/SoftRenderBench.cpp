@@ -93,11 +93,10 @@ struct SdlScene
     std::vector<SDL_Texture*> textures;
 };
 
-void BM_SoftwareDevice(benchmark::State& state)
+void TimeOurs(benchmark::State& state, const std::vector<Quad>& quads)
 {
     const FormatChoice& f = kFormats[state.range(0)];
     SoftScene scene(f.format);
-    const std::vector<Quad> quads = MakeFrame(state.range(1) != 0);
     for (auto _ : state)
     {
         scene.Draw(quads);
@@ -106,7 +105,7 @@ void BM_SoftwareDevice(benchmark::State& state)
     state.SetLabel(f.name);
 }
 
-void BM_SdlSoftwareRenderer(benchmark::State& state)
+void TimeSdl(benchmark::State& state, const std::vector<Quad>& quads, QuadIndices order)
 {
     const FormatChoice& f = kFormats[state.range(0)];
     SdlScene scene(f.sdlFormat);
@@ -115,9 +114,6 @@ void BM_SdlSoftwareRenderer(benchmark::State& state)
         state.SkipWithError(SDL_GetError());
         return;
     }
-    // SDL sees only the corners; which path it takes follows from the triangle order alone.
-    const std::vector<Quad> quads = MakeFrame(false);
-    const QuadIndices order = state.range(1) != 0 ? QuadIndices::Strip : QuadIndices::Rectangle;
     for (auto _ : state)
     {
         scene.Draw(quads, order);
@@ -140,35 +136,25 @@ std::vector<Quad> FillsOf(const std::vector<Quad>& quads)
     return fills;
 }
 
+void BM_SoftwareDevice(benchmark::State& state)
+{
+    TimeOurs(state, MakeFrame(state.range(1) != 0));
+}
+
+// SDL sees only the corners; which path it takes follows from the triangle order alone.
+void BM_SdlSoftwareRenderer(benchmark::State& state)
+{
+    TimeSdl(state, MakeFrame(false), state.range(1) != 0 ? QuadIndices::Strip : QuadIndices::Rectangle);
+}
+
 void BM_SoftwareDeviceFills(benchmark::State& state)
 {
-    const FormatChoice& f = kFormats[state.range(0)];
-    SoftScene scene(f.format);
-    const std::vector<Quad> quads = FillsOf(MakeFrame(false));
-    for (auto _ : state)
-    {
-        scene.Draw(quads);
-        benchmark::ClobberMemory();
-    }
-    state.SetLabel(f.name);
+    TimeOurs(state, FillsOf(MakeFrame(false)));
 }
 
 void BM_SdlSoftwareRendererFills(benchmark::State& state)
 {
-    const FormatChoice& f = kFormats[state.range(0)];
-    SdlScene scene(f.sdlFormat);
-    if (scene.renderer == nullptr)
-    {
-        state.SkipWithError(SDL_GetError());
-        return;
-    }
-    const std::vector<Quad> quads = FillsOf(MakeFrame(false));
-    for (auto _ : state)
-    {
-        scene.Draw(quads, QuadIndices::Rectangle);
-        benchmark::ClobberMemory();
-    }
-    state.SetLabel(f.name);
+    TimeSdl(state, FillsOf(MakeFrame(false)), QuadIndices::Rectangle);
 }
 
 // The bytes the game-path frame must read and write at the least: the backdrop copied, each sprite and
@@ -257,7 +243,9 @@ public:
                     "can);\n  triangles vs triangles: every quad as triangles on both sides.\n");
 
         std::printf("\nAgainst SDL on its best path (rectangle order) and against the memory bound (a copy "
-                    "reading and\nwriting as many bytes as the game-path frame):\n");
+                    "reading and\nwriting as many bytes as the game-path frame), in CPU time, which a busy "
+                    "machine's waits do "
+                    "not stretch:\n");
         std::printf("  %-7s %-11s %-11s %-7s %-12s %-7s %-11s %-11s %-7s %-8s %-11s %s\n", "format", "ours",
                     "SDL best", "ratio", "ours all tri", "ratio", "fills ours", "fills SDL", "ratio", "MB",
                     "bound", "ours / bound");
@@ -266,7 +254,7 @@ public:
             const auto time = [&](const std::string& name)
             {
                 const bench::RunTimes* t = mTimes.Find(name);
-                return t != nullptr ? t->real : 0.0;
+                return t != nullptr ? t->cpu : 0.0;
             };
             const std::string n = std::to_string(i);
             const double ours = time("BM_SoftwareDevice/" + n + "/0");
@@ -277,10 +265,11 @@ public:
             const double bound = time("BM_FrameSizedCopy/" + n);
             if (ours == 0 || oursTriangles == 0 || sdl == 0 || fills == 0 || sdlFills == 0 || bound == 0)
                 continue;
-            std::printf("  %-7s %7.1f us  %7.1f us  %5.2fx  %8.1f us  %5.2fx  %7.1f us  %7.1f us  %5.2fx  %6.2f  "
-                        "%7.1f us  %5.2fx\n",
-                        kFormats[i].name, ours, sdl, sdl / ours, oursTriangles, sdl / oursTriangles, fills,
-                        sdlFills, sdlFills / fills, FrameBytes(i == 0 ? 4 : 2) / 1e6, bound, ours / bound);
+            std::printf(
+                "  %-7s %7.1f us  %7.1f us  %5.2fx  %8.1f us  %5.2fx  %7.1f us  %7.1f us  %5.2fx  %6.2f  "
+                "%7.1f us  %5.2fx\n",
+                kFormats[i].name, ours, sdl, sdl / ours, oursTriangles, sdl / oursTriangles, fills, sdlFills,
+                sdlFills / fills, FrameBytes(i == 0 ? 4 : 2) / 1e6, bound, ours / bound);
         }
     }
 

@@ -165,29 +165,9 @@ template <class V> struct Rows
                                { return Blend32(old, Modulate32(V::Load(s), cl), w, w); });
     }
 
-    static void Alpha32(void* dst, const uint32_t* src, int count, DrawColor)
-    {
-        Run<uint32_t, kPixels>(dst, src, count,
-                               [](R old, const uint32_t* sp) MOPPLET_GROUP_OP
-                               {
-                                   const R s = V::Load(sp);
-                                   const R sa = V::Srl32(s, 24);
-                                   const R opaque = V::CmpGt32(sa, V::Set32(239));
-                                   if (V::All(opaque))
-                                   {
-                                       return s;
-                                   }
-                                   const R skip = V::CmpGt32(V::Set32(9), sa);
-                                   if (V::All(skip))
-                                   {
-                                       return old;
-                                   }
-                                   const R mixed = Blend32(old, s, WeightLo(sa), WeightHi(sa));
-                                   return Select(opaque, s, Select(skip, old, mixed));
-                               });
-    }
-
-    static void AlphaModulate32(void* dst, const uint32_t* src, int count, DrawColor c)
+    // Texel alpha 8 or less: nothing; otherwise the weight is the alpha (times the draw alpha when
+    // modulating, which also weighs the colour); 240 or more stores.
+    template <bool kModulate> static void Alpha32(void* dst, const uint32_t* src, int count, DrawColor c)
     {
         const R cl = ColourLanes(c);
         const R ca = V::Set32(static_cast<uint32_t>(c.a) & 0xFF);
@@ -202,9 +182,10 @@ template <class V> struct Rows
                                        return old;
                                    }
                                    // sa × ca fits the low 16-bit lane of each word.
-                                   const R w = V::Srl32(V::Mul16(sa, ca), 8);
+                                   const R w = kModulate ? V::Srl32(V::Mul16(sa, ca), 8) : sa;
                                    const R opaque = V::CmpGt32(w, V::Set32(239));
-                                   const R m = Modulate32(s, cl);
+                                   // The texel itself is stored whole, alpha byte included.
+                                   const R m = kModulate ? Modulate32(s, cl) : s;
                                    if (V::All(opaque))
                                    {
                                        return m;
@@ -276,34 +257,8 @@ template <class V> struct Rows
                                 });
     }
 
-    template <bool k565> static void Alpha16(void* dst, const uint32_t* src, int count, DrawColor)
-    {
-        Run<uint16_t, kGroup16>(dst, src, count,
-                                [](R old, const uint32_t* sp) MOPPLET_GROUP_OP
-                                {
-                                    const R s0 = V::Load(sp);
-                                    const R s1 = V::Load(sp + kPixels);
-                                    const R a = V::PackDwords(V::Srl32(s0, 24), V::Srl32(s1, 24));
-                                    const R skip = V::CmpGt16(V::Set16(9), a);
-                                    if (V::All(skip))
-                                    {
-                                        return old;
-                                    }
-                                    const R r = Channel(s0, s1, 16);
-                                    const R g = Channel(s0, s1, 8);
-                                    const R b = Channel(s0, s1, 0);
-                                    const R texel = Pack16<k565>(r, g, b);
-                                    const R opaque = V::CmpGt16(a, V::Set16(239));
-                                    if (V::All(opaque))
-                                    {
-                                        return texel;
-                                    }
-                                    const R mixed = Blend16<k565>(old, r, g, b, a);
-                                    return Select(opaque, texel, Select(skip, old, mixed));
-                                });
-    }
-
-    template <bool k565> static void AlphaModulate16(void* dst, const uint32_t* src, int count, DrawColor c)
+    template <bool k565, bool kModulate>
+    static void Alpha16(void* dst, const uint32_t* src, int count, DrawColor c)
     {
         const R ca = V::Set16(static_cast<uint16_t>(c.a & 0xFF));
         const R cr = V::Set16(static_cast<uint16_t>(c.r & 0xFF));
@@ -320,10 +275,12 @@ template <class V> struct Rows
                                     {
                                         return old;
                                     }
-                                    const R w = V::Srl16(V::Mul16(a, ca), 8);
-                                    const R r = V::Srl16(V::Mul16(Channel(s0, s1, 16), cr), 8);
-                                    const R g = V::Srl16(V::Mul16(Channel(s0, s1, 8), cg), 8);
-                                    const R b = V::Srl16(V::Mul16(Channel(s0, s1, 0), cb), 8);
+                                    const auto weigh = [](R channel, R by)
+                                    { return kModulate ? V::Srl16(V::Mul16(channel, by), 8) : channel; };
+                                    const R w = weigh(a, ca);
+                                    const R r = weigh(Channel(s0, s1, 16), cr);
+                                    const R g = weigh(Channel(s0, s1, 8), cg);
+                                    const R b = weigh(Channel(s0, s1, 0), cb);
                                     const R stored = Pack16<k565>(r, g, b);
                                     const R opaque = V::CmpGt16(w, V::Set16(239));
                                     if (V::All(opaque))
@@ -360,9 +317,9 @@ template <class V> struct Rows
     {
         return RowKernels{
             name,
-            {{Copy32, Modulate32Row, Alpha32, AlphaModulate32},
-             {Copy16<true>, Modulate16<true>, Alpha16<true>, AlphaModulate16<true>},
-             {Copy16<false>, Modulate16<false>, Alpha16<false>, AlphaModulate16<false>}},
+            {{Copy32, Modulate32Row, Alpha32<false>, Alpha32<true>},
+             {Copy16<true>, Modulate16<true>, Alpha16<true, false>, Alpha16<true, true>},
+             {Copy16<false>, Modulate16<false>, Alpha16<false, false>, Alpha16<false, true>}},
             {Fill32, Fill16, Fill16},
             {BlendConstant32, BlendConstant16<true>, BlendConstant16<false>},
             fetch,
