@@ -331,6 +331,15 @@ void Scan(const TriangleVertex* records, void* pixels, int pitch, const TextureS
         }
         if constexpr (!IsColored(K))
         {
+            if constexpr (K == Kind::Textured && sizeof(Pixel) == 4)
+            {
+                // A 32-bit surface takes the texels as they are: they are fetched straight into the row.
+                if (span != nullptr)
+                {
+                    rows->fetch(p, static_cast<int>(c1 - c0), sampler, vals[0], vals[1], steps[0], steps[1]);
+                    return;
+                }
+            }
             if (span != nullptr)
             {
                 // Texels are fetched a chunk at a time and drawn by the span routine of the mode.
