@@ -13,6 +13,7 @@ const RowKernels* Avx2Rows()
 {
 #if defined(__x86_64__) || defined(__i386__)
     // Asked before any code of that table runs: it may use AVX2 anywhere.
+    __builtin_cpu_init();
     return __builtin_cpu_supports("avx2") ? BuiltAvx2Rows() : nullptr;
 #else
     return nullptr;

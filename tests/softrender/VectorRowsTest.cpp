@@ -204,8 +204,10 @@ TEST(VectorRows, TrianglesGiveTheReferencePixels)
                 sampler.uMask = ((1 << uBits) - 1) << 16;
                 sampler.vMask = ((1 << vBits) - 1) << 16;
 
-                // Corners over and beyond the surface at any 16.16 position; half the triangles flat.
+                // Corners over and beyond the surface at any 16.16 position; half the triangles flat, a
+                // quarter on one texture row.
                 const bool flat = rand.Below(2) == 0;
+                const bool oneTextureRow = rand.Below(4) == 0;
                 TriangleVertex records[3];
                 const auto channel = [&]
                 { return (rand.Byte() << 16) + (rand.Below(4) == 0 ? 0 : rand.Below(65536)); };
@@ -224,6 +226,10 @@ TEST(VectorRows, TrianglesGiveTheReferencePixels)
                     t.b = flat ? flatChannels[3] : channel();
                     t.u = static_cast<int32_t>(rand.Word() % (5u << (uBits + 16))) - (2 << (uBits + 16));
                     t.v = static_cast<int32_t>(rand.Word() % (5u << (vBits + 16))) - (2 << (vBits + 16));
+                }
+                if (oneTextureRow)
+                {
+                    records[1].v = records[2].v = records[0].v;
                 }
                 const SpanClamp clamp{rand.Below(20), kWidth - rand.Below(20), rand.Below(16),
                                       kHeight - rand.Below(16)};
