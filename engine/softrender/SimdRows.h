@@ -237,14 +237,12 @@ template <class V> struct Rows
                                 });
     }
 
-    template <bool k565> static void Modulate16(void* dst, const uint32_t* src, int count, DrawColor c)
+    template <bool k565, bool kOpaque>
+    static void Modulate16Rows(void* dst, const uint32_t* src, int count, DrawColor c, R w)
     {
-        const uint32_t alpha = ((static_cast<uint32_t>(c.a) & 0xFF) * 255) >> 8;
         const R cr = V::Set16(static_cast<uint16_t>(c.r & 0xFF));
         const R cg = V::Set16(static_cast<uint16_t>(c.g & 0xFF));
         const R cb = V::Set16(static_cast<uint16_t>(c.b & 0xFF));
-        const R w = V::Set16(static_cast<uint16_t>(alpha));
-        const bool opaque = alpha >= 240;
         Run<uint16_t, kGroup16>(dst, src, count,
                                 [&](R old, const uint32_t* sp) MOPPLET_GROUP_OP
                                 {
@@ -253,8 +251,23 @@ template <class V> struct Rows
                                     const R r = V::Srl16(V::Mul16(Channel(s0, s1, 16), cr), 8);
                                     const R g = V::Srl16(V::Mul16(Channel(s0, s1, 8), cg), 8);
                                     const R b = V::Srl16(V::Mul16(Channel(s0, s1, 0), cb), 8);
-                                    return opaque ? Pack16<k565>(r, g, b) : Blend16<k565>(old, r, g, b, w);
+                                    return kOpaque ? Pack16<k565>(r, g, b) : Blend16<k565>(old, r, g, b, w);
                                 });
+    }
+
+    // The draw alpha decides once whether the row stores or blends.
+    template <bool k565> static void Modulate16(void* dst, const uint32_t* src, int count, DrawColor c)
+    {
+        const uint32_t alpha = ((static_cast<uint32_t>(c.a) & 0xFF) * 255) >> 8;
+        const R w = V::Set16(static_cast<uint16_t>(alpha));
+        if (alpha >= 240)
+        {
+            Modulate16Rows<k565, true>(dst, src, count, c, w);
+        }
+        else
+        {
+            Modulate16Rows<k565, false>(dst, src, count, c, w);
+        }
     }
 
     template <bool k565, bool kModulate>
