@@ -31,6 +31,7 @@ struct Avx2
     static R Add16(R a, R b) { return _mm256_add_epi16(a, b); }
     static R Sub16(R a, R b) { return _mm256_sub_epi16(a, b); }
     static R Mul16(R a, R b) { return _mm256_mullo_epi16(a, b); }
+    static R MulHi16(R a, R b) { return _mm256_mulhi_epu16(a, b); }
     static R Srl16(R a, int n) { return _mm256_srli_epi16(a, n); }
     static R Sll16(R a, int n) { return _mm256_slli_epi16(a, n); }
     static R Srl32(R a, int n) { return _mm256_srli_epi32(a, n); }

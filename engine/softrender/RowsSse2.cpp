@@ -30,6 +30,7 @@ struct Sse2
     static R Add16(R a, R b) { return _mm_add_epi16(a, b); }
     static R Sub16(R a, R b) { return _mm_sub_epi16(a, b); }
     static R Mul16(R a, R b) { return _mm_mullo_epi16(a, b); }
+    static R MulHi16(R a, R b) { return _mm_mulhi_epu16(a, b); }
     static R Srl16(R a, int n) { return _mm_srli_epi16(a, n); }
     static R Sll16(R a, int n) { return _mm_slli_epi16(a, n); }
     static R Srl32(R a, int n) { return _mm_srli_epi32(a, n); }

@@ -6,9 +6,9 @@
 // Include this only inside one source file per instruction set, with V a type local to that file: the
 // templates then stay local too and no code built for a wider instruction set leaks into shared symbols.
 //
-// V provides the register type R, kPixels (32-bit pixels a register holds) and the operations below;
-// UnpackLo8/UnpackHi8/PackUs16 pair the same pixels however the instruction set orders its halves, and
-// PackDwords keeps the order of its two inputs' lanes.
+// V provides the register type R, kPixels (32-bit pixels a register holds) and the operations below
+// (MulHi16 unsigned); UnpackLo8/UnpackHi8/PackUs16 pair the same pixels however the instruction set
+// orders its halves, and PackDwords keeps the order of its two inputs' lanes.
 #pragma once
 
 #include "engine/softrender/RowKernels.h"
@@ -33,24 +33,24 @@ template <class V> struct Rows
     static R WeightLo(R w32) { return V::SpreadLane0(V::UnpackLo8(w32, V::Zero())); }
     static R WeightHi(R w32) { return V::SpreadLane0(V::UnpackHi8(w32, V::Zero())); }
 
+    // (x × w) >> 8 for bytes x unpacked into the high byte of each 16-bit lane (x × 256), which the high
+    // half of the product gives without a shift.
+    static R Lo8High(R x) { return V::UnpackLo8(V::Zero(), x); }
+    static R Hi8High(R x) { return V::UnpackHi8(V::Zero(), x); }
+
     // (d × (255 − w)) >> 8 + (m × w) >> 8 per channel; alpha byte 0.
     static R Blend32(R d, R m, R wl, R wh)
     {
-        const R z = V::Zero();
         const R k255 = V::Set16(255);
-        const R lo = V::Add16(V::Srl16(V::Mul16(V::UnpackLo8(d, z), V::Sub16(k255, wl)), 8),
-                              V::Srl16(V::Mul16(V::UnpackLo8(m, z), wl), 8));
-        const R hi = V::Add16(V::Srl16(V::Mul16(V::UnpackHi8(d, z), V::Sub16(k255, wh)), 8),
-                              V::Srl16(V::Mul16(V::UnpackHi8(m, z), wh), 8));
+        const R lo = V::Add16(V::MulHi16(Lo8High(d), V::Sub16(k255, wl)), V::MulHi16(Lo8High(m), wl));
+        const R hi = V::Add16(V::MulHi16(Hi8High(d), V::Sub16(k255, wh)), V::MulHi16(Hi8High(m), wh));
         return V::And(V::PackUs16(lo, hi), V::Set32(0xFFFFFFu));
     }
 
     // (channel × colour channel) >> 8 with cl the colour as 16-bit lanes b, g, r, 0; alpha byte 0.
     static R Modulate32(R s, R cl)
     {
-        const R z = V::Zero();
-        return V::PackUs16(V::Srl16(V::Mul16(V::UnpackLo8(s, z), cl), 8),
-                           V::Srl16(V::Mul16(V::UnpackHi8(s, z), cl), 8));
+        return V::PackUs16(V::MulHi16(Lo8High(s), cl), V::MulHi16(Hi8High(s), cl));
     }
 
     static R ColourLanes(DrawColor c)
@@ -212,11 +212,8 @@ template <class V> struct Rows
         Run<uint32_t, kPixels, false>(dst, nullptr, count,
                                       [&](R old, const uint32_t*) MOPPLET_GROUP_OP
                                       {
-                                          const R z = V::Zero();
-                                          const R lo =
-                                              V::Add16(V::Srl16(V::Mul16(V::UnpackLo8(old, z), inv), 8), add);
-                                          const R hi =
-                                              V::Add16(V::Srl16(V::Mul16(V::UnpackHi8(old, z), inv), 8), add);
+                                          const R lo = V::Add16(V::MulHi16(Lo8High(old), inv), add);
+                                          const R hi = V::Add16(V::MulHi16(Hi8High(old), inv), add);
                                           return V::PackUs16(lo, hi);
                                       });
     }
