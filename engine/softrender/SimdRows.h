@@ -87,10 +87,23 @@ template <class V> struct Rows
     template <bool k565> static R Blend16(R d, R r, R g, R b, R w)
     {
         const R v = V::Srl16(V::Sub16(V::Set16(255), w), 3);
-        const R src = Pack16<k565>(V::Srl16(V::Mul16(r, w), 8), V::Srl16(V::Mul16(g, w), 8),
-                                   V::Srl16(V::Mul16(b, w), 8));
+        const R src = Pack16<k565>(Times(r, w), Times(g, w), Times(b, w));
         return V::Add16(Kept16<k565>(d, v), src);
     }
+
+    // The draw colour's bytes, each in every 16-bit lane.
+    struct Lanes16
+    {
+        explicit Lanes16(DrawColor c)
+            : a(V::Set16(static_cast<uint16_t>(c.a & 0xFF))), r(V::Set16(static_cast<uint16_t>(c.r & 0xFF))),
+              g(V::Set16(static_cast<uint16_t>(c.g & 0xFF))), b(V::Set16(static_cast<uint16_t>(c.b & 0xFF)))
+        {
+        }
+        R a, r, g, b;
+    };
+
+    // (x × y) >> 8 for 8-bit values in 16-bit lanes.
+    static R Times(R x, R y) { return V::Srl16(V::Mul16(x, y), 8); }
 
     // One channel of two registers of ARGB words as 16-bit lanes, in pixel order.
     static R Channel(R s0, R s1, int shift)
@@ -237,17 +250,15 @@ template <class V> struct Rows
     template <bool k565, bool kOpaque>
     static void Modulate16Rows(void* dst, const uint32_t* src, int count, DrawColor c, R w)
     {
-        const R cr = V::Set16(static_cast<uint16_t>(c.r & 0xFF));
-        const R cg = V::Set16(static_cast<uint16_t>(c.g & 0xFF));
-        const R cb = V::Set16(static_cast<uint16_t>(c.b & 0xFF));
+        const Lanes16 by(c);
         Run<uint16_t, kGroup16>(dst, src, count,
                                 [&](R old, const uint32_t* sp) MOPPLET_GROUP_OP
                                 {
                                     const R s0 = V::Load(sp);
                                     const R s1 = V::Load(sp + kPixels);
-                                    const R r = V::Srl16(V::Mul16(Channel(s0, s1, 16), cr), 8);
-                                    const R g = V::Srl16(V::Mul16(Channel(s0, s1, 8), cg), 8);
-                                    const R b = V::Srl16(V::Mul16(Channel(s0, s1, 0), cb), 8);
+                                    const R r = Times(Channel(s0, s1, 16), by.r);
+                                    const R g = Times(Channel(s0, s1, 8), by.g);
+                                    const R b = Times(Channel(s0, s1, 0), by.b);
                                     return kOpaque ? Pack16<k565>(r, g, b) : Blend16<k565>(old, r, g, b, w);
                                 });
     }
@@ -270,10 +281,7 @@ template <class V> struct Rows
     template <bool k565, bool kModulate>
     static void Alpha16(void* dst, const uint32_t* src, int count, DrawColor c)
     {
-        const R ca = V::Set16(static_cast<uint16_t>(c.a & 0xFF));
-        const R cr = V::Set16(static_cast<uint16_t>(c.r & 0xFF));
-        const R cg = V::Set16(static_cast<uint16_t>(c.g & 0xFF));
-        const R cb = V::Set16(static_cast<uint16_t>(c.b & 0xFF));
+        const Lanes16 by(c);
         Run<uint16_t, kGroup16>(dst, src, count,
                                 [&](R old, const uint32_t* sp) MOPPLET_GROUP_OP
                                 {
@@ -285,12 +293,12 @@ template <class V> struct Rows
                                     {
                                         return old;
                                     }
-                                    const auto weigh = [](R channel, R by)
-                                    { return kModulate ? V::Srl16(V::Mul16(channel, by), 8) : channel; };
-                                    const R w = weigh(a, ca);
-                                    const R r = weigh(Channel(s0, s1, 16), cr);
-                                    const R g = weigh(Channel(s0, s1, 8), cg);
-                                    const R b = weigh(Channel(s0, s1, 0), cb);
+                                    const auto weigh = [](R channel, R lane)
+                                    { return kModulate ? Times(channel, lane) : channel; };
+                                    const R w = weigh(a, by.a);
+                                    const R r = weigh(Channel(s0, s1, 16), by.r);
+                                    const R g = weigh(Channel(s0, s1, 8), by.g);
+                                    const R b = weigh(Channel(s0, s1, 0), by.b);
                                     const R stored = Pack16<k565>(r, g, b);
                                     const R opaque = V::CmpGt16(w, V::Set16(239));
                                     if (V::All(opaque))
