@@ -72,7 +72,7 @@ Picture ContactSheet::Build(const std::vector<std::pair<std::string, Picture>>& 
     };
     std::vector<Cell> cells;
     int x = 10, y = 10, rowH = 0;
-    const int pieceRowH = 300 + 610;
+    const int pieceRowH = 300 + 610 + 160;
     y += pieceRowH;
     for (const auto& [name, pic] : pictures)
     {
@@ -198,6 +198,87 @@ Picture ContactSheet::Build(const std::vector<std::pair<std::string, Picture>>& 
             sheet.Paste(*c, ox + 115 - c->mWidth / 2.0, oy + 317 - c->mHeight / 2.0);
         place("Textures\\MainMenuButton", 0, 550, 0, 3);
         cairo_restore(cr);
+    }
+    // The moods laid on a piece where the face draws them, at one and a half times their size: plain,
+    // staring, staring with shut eyes, asleep with a Z, wincing, hurking, sneezing, relieved, shaved.
+    {
+        const Picture* eyesPic = Find(pictures, "Textures\\eyes");
+        const Picture* pupilPic = Find(pictures, "Textures\\pupils");
+        const double* t = kBank0[4];
+        const double hi[3] = {std::min(1.0, t[0] + 0.3), std::min(1.0, t[1] + 0.3), std::min(1.0, t[2] + 0.3)};
+        auto centredOn = [&](Canvas& tile, const char* name, double cx, double cy, bool tint, const double* c,
+                             int frame = 0, int frames = 1)
+        {
+            const Picture* p = Find(pictures, name);
+            if (!p)
+                return;
+            const int fw = p->mWidth / frames;
+            Picture part = Region(*p, frame * fw, 0, fw, p->mHeight);
+            if (tint)
+                part = Tint(part, c[0], c[1], c[2]);
+            tile.Paste(part, cx - fw / 2.0, cy - p->mHeight / 2.0);
+        };
+        for (int mood = 0; mood < 9 && base && hilite && eyesPic && pupilPic; ++mood)
+        {
+            // q is the face point: the cell's corner one pixel down, as the piece hands it over.
+            Canvas tile(96, 96);
+            const double qx = 8, qy = 14;
+            if (mood == 8)
+                centredOn(tile, "Textures\\nakedmopplet", qx + 40, qy - 1 + 47, false, t);
+            else
+            {
+                tile.Paste(Tint(Region(*base, 0, 0, 80, 80), t[0], t[1], t[2]), qx, qy);
+                tile.Paste(Tint(Region(*hilite, 0, 0, 80, 80), hi[0], hi[1], hi[2]), qx, qy);
+            }
+            const double raise = (mood == 5 || mood == 6) ? 10 : 0;
+            auto eyes = [&](bool shut)
+            { centredOn(tile, "Textures\\eyes", qx + 40, qy + 40 - raise, shut, t, 0, 4); };
+            auto pupils = [&](double lx, double ly, double rx, double ry)
+            {
+                centredOn(tile, "Textures\\pupils", lx, ly, false, t, 0, 6);
+                centredOn(tile, "Textures\\pupils", rx, ry, false, t, 0, 6);
+            };
+            switch (mood)
+            {
+            case 1:
+                centredOn(tile, "Textures\\angryeyes", qx + 40, qy + 55, false, t);
+                pupils(qx - 2 + 34, qy - 4 + 61, qx - 2 + 52, qy - 4 + 61);
+                break;
+            case 2:
+                centredOn(tile, "Textures\\angryeyes", qx + 40, qy + 55, true, t);
+                break;
+            case 3:
+                centredOn(tile, "Textures\\sleepyeyes", qx + 41, qy + 63, true, t);
+                centredOn(tile, "Textures\\sleepyz", qx + 66, qy + 8, false, t);
+                break;
+            case 4:
+                centredOn(tile, "textures\\wince", qx + 40, qy + 60, false, t);
+                break;
+            case 6:
+                eyes(true);
+                break;
+            case 7:
+                centredOn(tile, "Textures\\Beauty", qx + 30, qy + 25, false, t);
+                break;
+            default:
+                eyes(false);
+                pupils(qx - 2 + 34, qy - 4 + 60 - raise, qx - 2 + 53, qy - 4 + 62 - raise);
+                break;
+            }
+            if (mood == 5)
+            {
+                centredOn(tile, "Textures\\MoppletCheeks", qx + 40, qy + 65, true, hi);
+                centredOn(tile, "Textures\\RosyCheeks", qx + 40, qy + 65, false, t);
+            }
+            const double x = 10 + mood * 150, y = 920;
+            Checker(cr, x, y, 144, 144);
+            cairo_save(cr);
+            cairo_translate(cr, x, y);
+            cairo_scale(cr, 1.5, 1.5);
+            cairo_set_source_surface(cr, cairo_get_target(tile.Cr()), 0, 0);
+            cairo_paint(cr);
+            cairo_restore(cr);
+        }
     }
     // The puzzle screen's side: gadget, target preview through the panel's window, titles, level star.
     {

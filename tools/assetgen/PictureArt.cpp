@@ -1,7 +1,9 @@
 #include "tools/assetgen/PictureArt.h"
 
 #include "tools/assetgen/Canvas.h"
+#include "tools/assetgen/Paint.h"
 #include "tools/assetgen/Rng.h"
+#include "tools/assetgen/Scenery.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,65 +15,8 @@ namespace assetgen
 
 namespace
 {
-constexpr double kPi = 3.14159265358979323846;
-
-struct Rgb
-{
-    double r, g, b;
-};
-Rgb FromHex(uint32_t c)
-{
-    return {((c >> 16) & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0, (c & 0xFF) / 255.0};
-}
-Rgb Mix(Rgb a, Rgb b, double t)
-{
-    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t};
-}
-Rgb Lighter(Rgb a, double t)
-{
-    return Mix(a, {1, 1, 1}, t);
-}
-Rgb Darker(Rgb a, double t)
-{
-    return Mix(a, {0, 0, 0}, t);
-}
-void Src(cairo_t* cr, Rgb c, double a = 1.0)
-{
-    cairo_set_source_rgba(cr, c.r, c.g, c.b, a);
-}
-void Stop(cairo_pattern_t* p, double at, Rgb c, double a = 1.0)
-{
-    cairo_pattern_add_color_stop_rgba(p, at, c.r, c.g, c.b, a);
-}
-
 const Rgb kPieceColors[8] = {{0.93, 0.27, 0.27}, {0.98, 0.62, 0.18}, {0.98, 0.88, 0.24}, {0.35, 0.80, 0.35},
                              {0.24, 0.62, 0.95}, {0.62, 0.38, 0.92}, {0.96, 0.45, 0.75}, {0.30, 0.85, 0.85}};
-
-void RoundRect(cairo_t* cr, double x, double y, double w, double h, double r)
-{
-    r = std::min(r, std::min(w, h) / 2);
-    cairo_new_sub_path(cr);
-    cairo_arc(cr, x + w - r, y + r, r, -kPi / 2, 0);
-    cairo_arc(cr, x + w - r, y + h - r, r, 0, kPi / 2);
-    cairo_arc(cr, x + r, y + h - r, r, kPi / 2, kPi);
-    cairo_arc(cr, x + r, y + r, r, kPi, 1.5 * kPi);
-    cairo_close_path(cr);
-}
-
-void StarPath(cairo_t* cr, double cx, double cy, double outer, double inner, int points, double rot)
-{
-    cairo_new_path(cr);
-    for (int i = 0; i < points * 2; ++i)
-    {
-        const double a = rot - kPi / 2 + i * kPi / points;
-        const double r = (i % 2) ? inner : outer;
-        if (i == 0)
-            cairo_move_to(cr, cx + r * std::cos(a), cy + r * std::sin(a));
-        else
-            cairo_line_to(cr, cx + r * std::cos(a), cy + r * std::sin(a));
-    }
-    cairo_close_path(cr);
-}
 
 // The fur outline: a round body whose edge is made of soft tufts. The tufts come from the asset's
 // own stream so every frame of a strip shows the same creature.
@@ -285,76 +230,6 @@ void DrawBody(cairo_t* cr, Rng& rng, double w, double h, int frame, int frames, 
     DrawBodyPose(cr, rng, w, h, PoseFor(frame, frames), hilite, rainbow);
 }
 
-void DrawEyePair(cairo_t* cr, double w, double h, int kind, int mode)
-{
-    // mode 0 open eyes (white balls), 1 angry, 2 sleepy, 3 wince
-    const double sizes[4][2] = {{0.42, 0.42}, {0.36, 0.46}, {0.46, 0.38}, {0.40, 0.40}};
-    const double gap[4] = {0.25, 0.24, 0.27, 0.22};
-    for (int side = 0; side < 2; ++side)
-    {
-        const double ex = w * (0.5 + (side ? 1 : -1) * gap[kind]);
-        const double ey = h * 0.5;
-        const double rx = w * 0.2 * (kind == 2 ? 1.05 : 1.0), ry = h * sizes[kind][side] * 0.95;
-        cairo_save(cr);
-        cairo_translate(cr, ex, ey);
-        if (mode == 3)
-        {
-            cairo_set_line_width(cr, h * 0.12);
-            cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-            cairo_set_source_rgb(cr, 0.12, 0.1, 0.15);
-            const double s = side ? -1 : 1;
-            cairo_move_to(cr, -rx * 0.7 * s, -ry * 0.6);
-            cairo_line_to(cr, rx * 0.6 * s, 0);
-            cairo_line_to(cr, -rx * 0.7 * s, ry * 0.6);
-            cairo_stroke(cr);
-            cairo_restore(cr);
-            continue;
-        }
-        cairo_scale(cr, rx, ry);
-        cairo_arc(cr, 0, 0, 1, 0, 2 * kPi);
-        cairo_restore(cr);
-        cairo_pattern_t* g =
-            cairo_pattern_create_radial(ex - rx * 0.3, ey - ry * 0.4, 0, ex, ey, std::max(rx, ry));
-        Stop(g, 0, {1, 1, 1});
-        Stop(g, 0.75, {0.97, 0.97, 0.99});
-        Stop(g, 1, {0.78, 0.80, 0.86});
-        cairo_set_source(cr, g);
-        cairo_fill_preserve(cr);
-        cairo_pattern_destroy(g);
-        cairo_set_line_width(cr, 1.4);
-        cairo_set_source_rgba(cr, 0.15, 0.12, 0.2, 0.85);
-        cairo_stroke(cr);
-        if (mode == 1 || mode == 2)
-        {
-            // A lid: angry slants inwards, sleepy droops across half the eye.
-            cairo_save(cr);
-            cairo_translate(cr, ex, ey);
-            cairo_scale(cr, rx, ry);
-            cairo_arc(cr, 0, 0, 1.02, 0, 2 * kPi);
-            cairo_restore(cr);
-            cairo_clip(cr);
-            cairo_new_path(cr);
-            const double s = side ? -1 : 1;
-            if (mode == 1)
-            {
-                cairo_move_to(cr, ex - rx * 1.2, ey - ry * (side ? 0.1 : 1.2));
-                cairo_line_to(cr, ex + rx * 1.2, ey - ry * (side ? 1.2 : 0.1));
-                cairo_line_to(cr, ex + rx * 1.2, ey - ry * 1.3);
-                cairo_line_to(cr, ex - rx * 1.2, ey - ry * 1.3);
-                (void)s;
-            }
-            else
-                cairo_rectangle(cr, ex - rx * 1.2, ey - ry * 1.2, rx * 2.4, ry * 1.15);
-            cairo_set_source_rgb(cr, 0.55, 0.52, 0.6);
-            cairo_fill_preserve(cr);
-            cairo_set_source_rgba(cr, 0.15, 0.12, 0.2, 0.9);
-            cairo_set_line_width(cr, 1.5);
-            cairo_stroke(cr);
-            cairo_reset_clip(cr);
-        }
-    }
-}
-
 // One googly eyeball: white with a soft shade and a dark rim.
 void Eyeball(cairo_t* cr, double x, double y, double rx, double ry)
 {
@@ -375,6 +250,19 @@ void Eyeball(cairo_t* cr, double x, double y, double rx, double ry)
     cairo_stroke(cr);
 }
 
+// A pair of open eyes for icons and cards, filling w x h.
+void DrawEyePair(cairo_t* cr, double w, double h, int kind)
+{
+    const double sizes[4][2] = {{0.42, 0.42}, {0.36, 0.46}, {0.46, 0.38}, {0.40, 0.40}};
+    const double gap[4] = {0.25, 0.24, 0.27, 0.22};
+    for (int side = 0; side < 2; ++side)
+    {
+        const double ex = w * (0.5 + (side ? 1 : -1) * gap[kind]);
+        const double rx = w * 0.2 * (kind == 2 ? 1.05 : 1.0), ry = h * sizes[kind][side] * 0.95;
+        Eyeball(cr, ex, h * 0.5, rx, ry);
+    }
+}
+
 // The eyes of a piece, drawn on a frame as large as its cell: each kind puts its eyeballs where
 // the board centres that kind's pupils (their rest points 2 left and 4 up of the table's offsets).
 void DrawCellEyes(cairo_t* cr, int kind)
@@ -386,6 +274,312 @@ void DrawCellEyes(cairo_t* cr, int kind)
     const double* e = kEyes[kind % 4];
     Eyeball(cr, e[0], e[1], e[2], e[3]);
     Eyeball(cr, e[4], e[5], e[6], e[7]);
+}
+
+// The moods are drawn as parts of the face, on the spots where the piece draws them: every picture
+// lines its features up with the eyeballs of the cell (about 32, 56 and 51, 58 across and down).
+void DarkStroke(cairo_t* cr, double width)
+{
+    cairo_set_line_width(cr, width);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    cairo_set_source_rgb(cr, 0.12, 0.08, 0.16);
+    cairo_stroke(cr);
+}
+
+// Staring: eyeballs under narrowed lids and heavy brows. Drawn tinted while shut, so the eyeballs
+// turn into lids of the body's colour and the brows stay dark.
+void DrawAngryEyes(cairo_t* cr)
+{
+    for (int side = 0; side < 2; ++side)
+    {
+        const double x = side ? 38 : 20, y = 18, s = side ? -1 : 1;
+        Eyeball(cr, x, y, 8.5, 10);
+        cairo_save(cr);
+        cairo_save(cr);
+        cairo_translate(cr, x, y);
+        cairo_scale(cr, 8.5, 10);
+        cairo_arc(cr, 0, 0, 1.05, 0, 2 * kPi);
+        cairo_restore(cr);
+        cairo_clip(cr);
+        cairo_move_to(cr, x - 11 * s, y - 6);
+        cairo_line_to(cr, x + 11 * s, y - 1);
+        cairo_line_to(cr, x + 11 * s, y - 12);
+        cairo_line_to(cr, x - 11 * s, y - 12);
+        cairo_close_path(cr);
+        cairo_pattern_t* g = cairo_pattern_create_linear(0, y - 12, 0, y);
+        Stop(g, 0, {0.92, 0.92, 0.94});
+        Stop(g, 1, {0.72, 0.72, 0.78});
+        cairo_set_source(cr, g);
+        cairo_fill(cr);
+        cairo_pattern_destroy(g);
+        cairo_move_to(cr, x - 11 * s, y - 6);
+        cairo_line_to(cr, x + 11 * s, y - 1);
+        DarkStroke(cr, 1.6);
+        cairo_restore(cr);
+        // A furrowed brow, thick at the inner end.
+        cairo_new_path(cr);
+        cairo_move_to(cr, x - 10 * s, y - 14);
+        cairo_curve_to(cr, x - 4 * s, y - 16, x + 4 * s, y - 13, x + 10 * s, y - 9);
+        cairo_line_to(cr, x + 9 * s, y - 5);
+        cairo_curve_to(cr, x + 3 * s, y - 9, x - 4 * s, y - 11, x - 10 * s, y - 11);
+        cairo_close_path(cr);
+        cairo_set_source_rgb(cr, 0.12, 0.08, 0.16);
+        cairo_fill_preserve(cr);
+        DarkStroke(cr, 1.2);
+    }
+}
+
+// Asleep: closed lids, always tinted, so the white lid takes the body's colour with a soft shade
+// and the lash line stays dark. The eyeballs' centres sit 4 down this picture.
+void DrawSleepyLids(cairo_t* cr)
+{
+    for (int side = 0; side < 2; ++side)
+    {
+        const double x = side ? 38 : 19, y = 4;
+        cairo_save(cr);
+        cairo_translate(cr, x, y);
+        cairo_scale(cr, 9.5, 9);
+        cairo_arc(cr, 0, 0, 1, 0, 2 * kPi);
+        cairo_restore(cr);
+        // The lid melts into the fur above, where the picture ends.
+        cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, 0, y + 9);
+        Stop(g, 0, {1, 1, 1}, 0);
+        Stop(g, 0.3, {1, 1, 1}, 0.9);
+        Stop(g, 0.7, {0.88, 0.88, 0.88});
+        Stop(g, 1, {0.62, 0.62, 0.62});
+        cairo_set_source(cr, g);
+        cairo_fill(cr);
+        cairo_pattern_destroy(g);
+        cairo_save(cr);
+        cairo_translate(cr, x, y + 1);
+        cairo_scale(cr, 8, 5.5);
+        cairo_arc(cr, 0, 0, 1, 0.15 * kPi, 0.85 * kPi);
+        cairo_restore(cr);
+        DarkStroke(cr, 2.2);
+        const double s = side ? 1 : -1;
+        for (int k = 0; k < 2; ++k)
+        {
+            const double a = (side ? 0.2 : 0.8) * kPi + s * 0.05 * k;
+            const double lx = x + 8 * std::cos(a), ly = y + 1 + 5.5 * std::sin(a);
+            cairo_move_to(cr, lx, ly);
+            cairo_line_to(cr, lx + s * (2.5 + k), ly + 2.5 - k);
+            DarkStroke(cr, 1.3);
+        }
+    }
+}
+
+// Sneezing and coughing: eyes squeezed shut with crinkles and a little round mouth.
+void DrawWince(cairo_t* cr)
+{
+    for (int side = 0; side < 2; ++side)
+    {
+        const double x = side ? 39 : 20, y = side ? 14 : 12, s = side ? -1 : 1;
+        cairo_move_to(cr, x - 7 * s, y - 6);
+        cairo_curve_to(cr, x - 2 * s, y - 3, x + 3 * s, y - 1, x + 5 * s, y);
+        cairo_curve_to(cr, x + 3 * s, y + 1, x - 2 * s, y + 3, x - 7 * s, y + 6);
+        DarkStroke(cr, 2.6);
+        // Crinkles at the outer corner.
+        cairo_move_to(cr, x - 9 * s, y - 2);
+        cairo_line_to(cr, x - 12 * s, y - 3);
+        cairo_move_to(cr, x - 9 * s, y + 2);
+        cairo_line_to(cr, x - 12 * s, y + 3);
+        DarkStroke(cr, 1.2);
+    }
+    cairo_save(cr);
+    cairo_translate(cr, 29.5, 26);
+    cairo_scale(cr, 4.5, 3.8);
+    cairo_arc(cr, 0, 0, 1, 0, 2 * kPi);
+    cairo_restore(cr);
+    cairo_set_source_rgb(cr, 0.35, 0.08, 0.14);
+    cairo_fill_preserve(cr);
+    DarkStroke(cr, 1.2);
+    cairo_arc(cr, 29.5, 28, 2.2, 0, kPi);
+    cairo_set_source_rgb(cr, 0.95, 0.45, 0.55);
+    cairo_fill(cr);
+}
+
+// The Z that puffs up from a sleeping piece: a chunky letter of our own with a soft rim.
+void DrawSleepyZ(cairo_t* cr, double w, double h)
+{
+    cairo_save(cr);
+    cairo_translate(cr, w / 2, h / 2);
+    cairo_rotate(cr, -0.18);
+    cairo_scale(cr, w / 24, h / 24);
+    static const double kZ[10][2] = {{-8, -9}, {8, -9}, {8, -5}, {-2, 5}, {8, 5},
+                                     {8, 9},   {-8, 9}, {-8, 5}, {2, -5}, {-8, -5}};
+    cairo_new_path(cr);
+    for (const auto& p : kZ)
+        cairo_line_to(cr, p[0], p[1]);
+    cairo_close_path(cr);
+    cairo_restore(cr);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    cairo_set_line_width(cr, 2.4);
+    cairo_set_source_rgba(cr, 0.35, 0.45, 0.85, 0.9);
+    cairo_stroke_preserve(cr);
+    cairo_pattern_t* g = cairo_pattern_create_linear(0, 2, 0, h - 2);
+    Stop(g, 0, {1, 1, 1});
+    Stop(g, 1, {0.82, 0.86, 1});
+    cairo_set_source(cr, g);
+    cairo_fill(cr);
+    cairo_pattern_destroy(g);
+}
+
+// Puffed cheeks, drawn in the highlight colour: round bulges lit from the upper left.
+void DrawPuffedCheeks(cairo_t* cr, double w, double h)
+{
+    for (int side = 0; side < 2; ++side)
+    {
+        const double cx = side ? w * 0.82 : w * 0.18, cy = h / 2, r = h * 0.48;
+        cairo_pattern_t* g = cairo_pattern_create_radial(cx - r * 0.35, cy - r * 0.4, 0, cx, cy, r);
+        Stop(g, 0, {1, 1, 1});
+        Stop(g, 0.55, {0.8, 0.8, 0.8});
+        Stop(g, 0.88, {0.55, 0.55, 0.55});
+        Stop(g, 1, {0.5, 0.5, 0.5}, 0);
+        cairo_set_source(cr, g);
+        cairo_arc(cr, cx, cy, r, 0, 2 * kPi);
+        cairo_fill(cr);
+        cairo_pattern_destroy(g);
+    }
+}
+
+// The blush over the puffed cheeks, with a glint.
+void DrawBlush(cairo_t* cr, double w, double h)
+{
+    for (int side = 0; side < 2; ++side)
+    {
+        const double cx = side ? w * 0.82 : w * 0.18, cy = h * 0.55;
+        cairo_save(cr);
+        cairo_translate(cr, cx, cy);
+        cairo_scale(cr, 1.4, 1);
+        cairo_pattern_t* g = cairo_pattern_create_radial(0, 0, 0, 0, 0, h * 0.32);
+        Stop(g, 0, {0.98, 0.38, 0.5}, 0.75);
+        Stop(g, 1, {0.98, 0.38, 0.5}, 0);
+        cairo_set_source(cr, g);
+        cairo_arc(cr, 0, 0, h * 0.32, 0, 2 * kPi);
+        cairo_fill(cr);
+        cairo_pattern_destroy(g);
+        cairo_restore(cr);
+        cairo_arc(cr, cx - h * 0.12, cy - h * 0.16, h * 0.07, 0, 2 * kPi);
+        cairo_set_source_rgba(cr, 1, 1, 1, 0.8);
+        cairo_fill(cr);
+    }
+}
+
+// Sweet relief: happy closed eyes, a smile, blushing cheeks and hearts rising above the head.
+void DrawReliefFace(cairo_t* cr)
+{
+    for (int side = 0; side < 2; ++side)
+    {
+        const double x = side ? 53 : 34, y = side ? 76 : 74;
+        cairo_arc_negative(cr, x, y, 7, -0.3, kPi + 0.3);
+        DarkStroke(cr, 2.8);
+        cairo_save(cr);
+        cairo_translate(cr, side ? 62 : 25, 82);
+        cairo_scale(cr, 1.5, 1);
+        cairo_arc(cr, 0, 0, 4, 0, 2 * kPi);
+        cairo_restore(cr);
+        cairo_set_source_rgba(cr, 1, 0.42, 0.55, 0.65);
+        cairo_fill(cr);
+    }
+    cairo_arc(cr, 43.5, 78, 4, 0.2 * kPi, 0.8 * kPi);
+    DarkStroke(cr, 2);
+    for (int k = 0; k < 3; ++k)
+    {
+        const double x = 16 + k * 16, y = 14 + (k % 2) * 14, r = 5 - (k % 2);
+        cairo_move_to(cr, x, y + r);
+        cairo_curve_to(cr, x - r * 1.8, y - r * 0.2, x - r * 0.6, y - r * 1.6, x, y - r * 0.5);
+        cairo_curve_to(cr, x + r * 0.6, y - r * 1.6, x + r * 1.8, y - r * 0.2, x, y + r);
+        cairo_pattern_t* g = cairo_pattern_create_linear(0, y - r * 1.6, 0, y + r);
+        Stop(g, 0, {1, 0.6, 0.7});
+        Stop(g, 1, {0.92, 0.2, 0.4});
+        cairo_set_source(cr, g);
+        cairo_fill_preserve(cr);
+        cairo_pattern_destroy(g);
+        cairo_set_line_width(cr, 1);
+        cairo_set_source_rgba(cr, 0.6, 0.1, 0.25, 0.8);
+        cairo_stroke(cr);
+    }
+}
+
+// A shaved piece, drawn untinted 6 below the body's centre: a chubby skin body with soft shading,
+// stubble, shy little arms and feet, a blush and an embarrassed mouth. The eyes come from the
+// face drawn over it (about 28, 45 and 47, 47 on this picture).
+void DrawNaked(cairo_t* cr, double w, double h)
+{
+    const double cx = w / 2, cy = h * 0.5, rx = w * 0.35, ry = h * 0.38;
+    const Rgb skin{1, 0.82, 0.76}, shade{0.86, 0.56, 0.56};
+    for (int side = 0; side < 2; ++side)
+    {
+        cairo_save(cr);
+        cairo_translate(cr, cx + (side ? 10 : -10), cy + ry - 1);
+        cairo_scale(cr, 8, 4.5);
+        cairo_arc(cr, 0, 0, 1, 0, 2 * kPi);
+        cairo_restore(cr);
+        Src(cr, Darker(skin, 0.08));
+        cairo_fill_preserve(cr);
+        cairo_set_line_width(cr, 1.2);
+        Src(cr, Darker(shade, 0.25), 0.8);
+        cairo_stroke(cr);
+    }
+    cairo_save(cr);
+    cairo_translate(cr, cx, cy);
+    cairo_scale(cr, rx, ry);
+    cairo_arc(cr, 0, 0, 1, 0, 2 * kPi);
+    cairo_restore(cr);
+    cairo_pattern_t* g = cairo_pattern_create_radial(cx - rx * 0.35, cy - ry * 0.45, 0, cx, cy, ry * 1.05);
+    Stop(g, 0, Lighter(skin, 0.6));
+    Stop(g, 0.55, skin);
+    Stop(g, 1, shade);
+    cairo_set_source(cr, g);
+    cairo_fill_preserve(cr);
+    cairo_pattern_destroy(g);
+    cairo_set_line_width(cr, 1.4);
+    Src(cr, Darker(shade, 0.3), 0.9);
+    cairo_stroke(cr);
+    // Goose bumps where the fur was.
+    Rng stubble("shaved stubble");
+    for (int i = 0; i < 40; ++i)
+    {
+        const double a = stubble.Range(0, 2 * kPi), d = std::sqrt(stubble.Unit()) * 0.9;
+        cairo_arc(cr, cx + std::cos(a) * rx * d, cy + std::sin(a) * ry * d, 0.7, 0, 2 * kPi);
+        Src(cr, Darker(shade, 0.2), 0.35);
+        cairo_fill(cr);
+    }
+    // One lonely curl left on top.
+    cairo_move_to(cr, cx, cy - ry);
+    cairo_curve_to(cr, cx - 2, cy - ry - 7, cx + 6, cy - ry - 8, cx + 4, cy - ry - 3);
+    cairo_set_source_rgba(cr, 0.5, 0.4, 0.4, 0.9);
+    cairo_set_line_width(cr, 1.4);
+    cairo_stroke(cr);
+    // Little arms hugging the belly.
+    for (int side = 0; side < 2; ++side)
+    {
+        const double s = side ? 1 : -1;
+        cairo_move_to(cr, cx + s * rx * 0.95, cy + 2);
+        cairo_curve_to(cr, cx + s * rx * 0.8, cy + 14, cx + s * 8, cy + 20, cx + s * 3, cy + 19);
+        cairo_set_line_width(cr, 4.5);
+        cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+        Src(cr, Darker(shade, 0.1), 0.9);
+        cairo_stroke_preserve(cr);
+        cairo_set_line_width(cr, 3);
+        Src(cr, skin);
+        cairo_stroke(cr);
+    }
+    for (int side = 0; side < 2; ++side)
+    {
+        cairo_save(cr);
+        cairo_translate(cr, side ? 56 : 19, 54);
+        cairo_scale(cr, 1.5, 1);
+        cairo_arc(cr, 0, 0, 4, 0, 2 * kPi);
+        cairo_restore(cr);
+        cairo_set_source_rgba(cr, 0.98, 0.4, 0.5, 0.55);
+        cairo_fill(cr);
+    }
+    cairo_move_to(cr, cx - 4, 58);
+    cairo_curve_to(cr, cx - 2, 56, cx, 60, cx + 2, 58);
+    cairo_curve_to(cr, cx + 3, 57, cx + 4, 58, cx + 5, 58);
+    DarkStroke(cr, 1.5);
 }
 
 void DrawButton(cairo_t* cr, const Asset& a, int frame, double w, double h)
@@ -793,46 +987,6 @@ void DrawBottle(cairo_t* cr, double w, double h)
     cairo_fill(cr);
 }
 
-void DrawBackdrop(cairo_t* cr, Rng& rng, int variant, double w, double h)
-{
-    const Rgb skies[9][2] = {{{0.45, 0.75, 0.98}, {0.85, 0.95, 1}}, {{0.98, 0.7, 0.45}, {1, 0.92, 0.75}},
-                             {{0.55, 0.85, 0.6}, {0.9, 1, 0.85}},   {{0.7, 0.55, 0.95}, {0.95, 0.85, 1}},
-                             {{0.3, 0.5, 0.85}, {0.75, 0.85, 1}},   {{0.98, 0.55, 0.7}, {1, 0.88, 0.92}},
-                             {{0.35, 0.8, 0.8}, {0.85, 1, 0.98}},   {{0.95, 0.85, 0.4}, {1, 0.98, 0.8}},
-                             {{0.2, 0.22, 0.5}, {0.55, 0.45, 0.8}}};
-    const int v = (variant - 1) % 9;
-    cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, 0, h);
-    Stop(g, 0, skies[v][0]);
-    Stop(g, 1, skies[v][1]);
-    cairo_set_source(cr, g);
-    cairo_paint(cr);
-    cairo_pattern_destroy(g);
-    // Soft hills and big bokeh bubbles.
-    for (int layer = 0; layer < 3; ++layer)
-    {
-        cairo_move_to(cr, 0, h);
-        const double base = h * (0.62 + 0.12 * layer);
-        const double ph = rng.Range(0, 2 * kPi), amp = rng.Range(25, 60), fr = rng.Range(1.0, 2.5);
-        for (int x = 0; x <= w; x += 8)
-            cairo_line_to(cr, x, base + amp * std::sin(ph + fr * x / w * 2 * kPi));
-        cairo_line_to(cr, w, h);
-        cairo_close_path(cr);
-        Src(cr, Mix(skies[v][0], {0.25, 0.6, 0.35}, 0.45 + 0.15 * layer), 0.55 + 0.15 * layer);
-        cairo_fill(cr);
-    }
-    for (int i = 0; i < 28; ++i)
-    {
-        const double x = rng.Range(0, w), y = rng.Range(0, h * 0.8), r = rng.Range(10, 60);
-        cairo_pattern_t* b = cairo_pattern_create_radial(x, y, 0, x, y, r);
-        Stop(b, 0, {1, 1, 1}, 0.35);
-        Stop(b, 1, {1, 1, 1}, 0);
-        cairo_set_source(cr, b);
-        cairo_arc(cr, x, y, r, 0, 2 * kPi);
-        cairo_fill(cr);
-        cairo_pattern_destroy(b);
-    }
-}
-
 void DrawCreatureIcon(cairo_t* cr, Rng& rng, Rgb color, double cx, double cy, double size)
 {
     // A small coloured creature with a face, for menus and thumbnails.
@@ -856,7 +1010,7 @@ void DrawCreatureIcon(cairo_t* cr, Rng& rng, Rgb color, double cx, double cy, do
     cairo_restore(cr);
     cairo_save(cr);
     cairo_translate(cr, cx - size * 0.28, cy - size * 0.16);
-    DrawEyePair(cr, size * 0.56, size * 0.3, 0, 0);
+    DrawEyePair(cr, size * 0.56, size * 0.3, 0);
     cairo_restore(cr);
     for (int side = 0; side < 2; ++side)
     {
@@ -901,23 +1055,8 @@ void DrawFrame(cairo_t* cr, const Asset& a, int frame, double w, double h)
         DrawSplode(cr, rng, frame, a.mFrames, w, h);
         break;
     case Art::Naked:
-    {
-        cairo_save(cr);
-        cairo_translate(cr, w / 2, h / 2);
-        cairo_scale(cr, w * 0.36, h * 0.38);
-        cairo_arc(cr, 0, 0, 1, 0, 2 * kPi);
-        cairo_restore(cr);
-        cairo_pattern_t* g = cairo_pattern_create_radial(w * 0.4, h * 0.35, 0, w / 2, h / 2, w * 0.45);
-        Stop(g, 0, {1, 0.9, 0.88});
-        Stop(g, 1, {0.95, 0.68, 0.68});
-        cairo_set_source(cr, g);
-        cairo_fill_preserve(cr);
-        cairo_pattern_destroy(g);
-        cairo_set_source_rgba(cr, 0.6, 0.35, 0.35, 0.7);
-        cairo_set_line_width(cr, 1.5);
-        cairo_stroke(cr);
+        DrawNaked(cr, w, h);
         break;
-    }
     case Art::Glimmer:
         DrawGlow(cr, kPieceColors[frame % 8], w, h, 0.5);
         DrawGem(cr, kPieceColors[frame % 8], w, h);
@@ -926,47 +1065,13 @@ void DrawFrame(cairo_t* cr, const Asset& a, int frame, double w, double h)
         DrawCellEyes(cr, frame);
         break;
     case Art::AngryEyes:
-    {
-        // Drawn 15 below the eye centre; the pupils land at 20 and 39 across, 18 down.
-        for (int side = 0; side < 2; ++side)
-        {
-            const double x = side ? 39 : 20, y = 17;
-            Eyeball(cr, x, y, 9, 10);
-            cairo_save(cr);
-            cairo_arc(cr, x, y, 10.5, 0, 2 * kPi);
-            cairo_clip(cr);
-            const double inner = side ? x - 10 : x + 10, outer = side ? x + 10 : x - 10;
-            cairo_move_to(cr, outer, y - 12);
-            cairo_line_to(cr, outer, y - 7);
-            cairo_line_to(cr, inner, y - 1);
-            cairo_line_to(cr, inner, y - 12);
-            cairo_close_path(cr);
-            cairo_set_source_rgb(cr, 0.55, 0.52, 0.6);
-            cairo_fill(cr);
-            cairo_restore(cr);
-            cairo_move_to(cr, outer, y - 8);
-            cairo_line_to(cr, inner, y - 2);
-            cairo_set_line_width(cr, 2.2);
-            cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-            cairo_set_source_rgb(cr, 0.12, 0.1, 0.15);
-            cairo_stroke(cr);
-        }
+        DrawAngryEyes(cr);
         break;
-    }
     case Art::SleepyEyes:
-        // Closed lids, drawn where the eyes are.
-        for (int side = 0; side < 2; ++side)
-        {
-            const double x = side ? 38.5 : 18.5;
-            cairo_arc(cr, x, 6, 8, 0.35, kPi - 0.35);
-            cairo_set_line_width(cr, 2.6);
-            cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-            cairo_set_source_rgb(cr, 0.12, 0.1, 0.15);
-            cairo_stroke(cr);
-        }
+        DrawSleepyLids(cr);
         break;
     case Art::Wince:
-        DrawEyePair(cr, w, h, 0, 3);
+        DrawWince(cr);
         break;
     case Art::Pupils:
     {
@@ -980,51 +1085,17 @@ void DrawFrame(cairo_t* cr, const Asset& a, int frame, double w, double h)
         break;
     }
     case Art::SleepyZ:
-        Canvas::DrawLabel(cr, "Z", w / 2, h / 2, h * 0.85, 1, 1, 1, 1.2);
+        DrawSleepyZ(cr, w, h);
         break;
     case Art::Cheeks:
+        DrawPuffedCheeks(cr, w, h);
+        break;
     case Art::RosyCheeks:
-        for (int side = 0; side < 2; ++side)
-        {
-            const double cx = side ? w * 0.82 : w * 0.18;
-            cairo_pattern_t* g = cairo_pattern_create_radial(cx, h / 2, 0, cx, h / 2, h * 0.5);
-            const Rgb c = a.mArt == Art::RosyCheeks ? Rgb{0.98, 0.4, 0.5} : Rgb{1, 1, 1};
-            Stop(g, 0, c, a.mArt == Art::RosyCheeks ? 0.75 : 0.95);
-            Stop(g, 1, c, 0);
-            cairo_set_source(cr, g);
-            cairo_arc(cr, cx, h / 2, h * 0.5, 0, 2 * kPi);
-            cairo_fill(cr);
-            cairo_pattern_destroy(g);
-        }
+        DrawBlush(cr, w, h);
         break;
     case Art::Beauty:
-    {
-        // The relief face, in place of the eyes: centred 30 across and 25 down a cell, so its
-        // happy closed eyes land where the eyes are (about 72 down this picture) and little hearts
-        // float above.
-        for (int side = 0; side < 2; ++side)
-        {
-            const double x = side ? 53 : 34;
-            cairo_arc_negative(cr, x, 74, 7, -0.3, kPi + 0.3);
-            cairo_set_line_width(cr, 2.8);
-            cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-            cairo_set_source_rgb(cr, 0.12, 0.1, 0.15);
-            cairo_stroke(cr);
-            cairo_arc(cr, side ? 61 : 25, 81, 5, 0, 2 * kPi);
-            cairo_set_source_rgba(cr, 1, 0.45, 0.55, 0.6);
-            cairo_fill(cr);
-        }
-        for (int k = 0; k < 3; ++k)
-        {
-            const double x = 16 + k * 16, y = 14 + (k % 2) * 14, r = 5 - (k % 2);
-            cairo_move_to(cr, x, y + r);
-            cairo_curve_to(cr, x - r * 1.8, y - r * 0.2, x - r * 0.6, y - r * 1.6, x, y - r * 0.5);
-            cairo_curve_to(cr, x + r * 0.6, y - r * 1.6, x + r * 1.8, y - r * 0.2, x, y + r);
-            cairo_set_source_rgb(cr, 0.98, 0.35, 0.5);
-            cairo_fill(cr);
-        }
+        DrawReliefFace(cr);
         break;
-    }
     case Art::ColorblindSymbols:
     {
         const double R = std::min(w, h) * 0.4, cx = w / 2, cy = h / 2;
@@ -1072,7 +1143,7 @@ void DrawFrame(cairo_t* cr, const Asset& a, int frame, double w, double h)
         DrawCreatureIcon(cr, rng, kPieceColors[frame % 8], w / 2, h / 2, w);
         break;
     case Art::MiniEyes:
-        DrawEyePair(cr, w, h, frame % 4, 0);
+        DrawEyePair(cr, w, h, frame % 4);
         break;
     case Art::Lock:
     {
@@ -1442,17 +1513,29 @@ void DrawFrame(cairo_t* cr, const Asset& a, int frame, double w, double h)
             DrawDigit(cr, frame, 0, 0, w, h, {1, 1, 1}, false);
         break;
     case Art::Backdrop:
-        DrawBackdrop(cr, rng, a.mVariant, w, h);
+        Scenery::DrawLevel(cr, rng, a.mVariant, w, h);
         break;
     case Art::MenuBackground:
-    {
-        DrawBackdrop(cr, rng, a.mLabel == "title" ? 5 : 1, w, h);
-        for (int i = 0; i < 6; ++i)
-            DrawCreatureIcon(cr, rng, kPieceColors[i], 80 + i * 128, h - 60 - 20 * (i % 2), 110);
-        if (a.mLabel != "title")
-            DrawTitle(cr, "Mopplet Prime", {0.98, 0.6, 0.2}, w, 150);
+        if (a.mLabel == "title")
+        {
+            Scenery::DrawTitleGround(cr, rng, w, h);
+            // The crowd stands on the stage, clear of the bar and the play label.
+            for (int i = 0; i < 8; ++i)
+            {
+                const double x = i < 4 ? 60 + i * 75 : w - 60 - (7 - i) * 75;
+                DrawCreatureIcon(cr, rng, kPieceColors[i], x, h - 62 - 18 * ((i + 1) % 2), 96);
+            }
+        }
+        else
+        {
+            Scenery::DrawMenuGround(cr, rng, w, h);
+            DrawTitle(cr, "Mopplet Prime", {0.98, 0.6, 0.2}, w, 130);
+            // Pieces peek out from the corners, clear of the buttons.
+            DrawCreatureIcon(cr, rng, kPieceColors[0], 40, 40, 80);
+            DrawCreatureIcon(cr, rng, kPieceColors[4], w - 40, 40, 80);
+            DrawCreatureIcon(cr, rng, kPieceColors[3], 48, h - 40, 72);
+        }
         break;
-    }
     case Art::Doors:
     {
         // Two door halves: the top region (0, 0, 493, 254) and the bottom one (0, 255, 493, 241).
@@ -1971,7 +2054,7 @@ void DrawFrame(cairo_t* cr, const Asset& a, int frame, double w, double h)
     }
     case Art::HowToPlay:
     {
-        DrawBackdrop(cr, rng, 7, w, h);
+        Scenery::DrawMenuGround(cr, rng, w, h);
         DrawTitle(cr, "How to Play", {0.3, 0.6, 0.95}, w, 110);
         // The demonstration board plays on the left; the rules sit on a panel to the right.
         RoundRect(cr, 430, 120, 340, 330, 24);
@@ -1992,7 +2075,7 @@ void DrawFrame(cairo_t* cr, const Asset& a, int frame, double w, double h)
     }
     case Art::Room:
     {
-        DrawBackdrop(cr, rng, 4, w, h);
+        Scenery::DrawMenuGround(cr, rng, w, h);
         for (int shelf = 0; shelf < 3; ++shelf)
         {
             const double y = 190 + shelf * 150;
