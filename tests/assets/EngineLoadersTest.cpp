@@ -154,7 +154,6 @@ TEST_F(EngineAudio, EverySongOfTheJukeboxPlays)
     EXPECT_TRUE(mBoxes.Records().empty());
 }
 
-
 // Each song measured as the game plays it: how long it runs before it loops, its loudness against
 // the effects', its stereo width, and the loop point, which must be no harsher than the song itself.
 TEST_F(EngineAudio, EverySongRunsAMinuteInStereoAtTheEffectsLoudnessAndLoopsWithoutAClick)
@@ -217,8 +216,9 @@ TEST_F(EngineAudio, EverySongRunsAMinuteInStereoAtTheEffectsLoudnessAndLoopsWith
         for (size_t k = 0; k < loopAt; ++k)
             mono[k] = (l[k] + r[k]) / 2;
         const double loud = assetgen::MeanLoudnessDb(mono);
-        const double width = assetgen::WidthDb(std::vector<float>(l.begin(), l.begin() + static_cast<long>(loopAt)),
-                                               std::vector<float>(r.begin(), r.begin() + static_cast<long>(loopAt)));
+        const double width =
+            assetgen::WidthDb(std::vector<float>(l.begin(), l.begin() + static_cast<long>(loopAt)),
+                              std::vector<float>(r.begin(), r.begin() + static_cast<long>(loopAt)));
         double worstInSong = 0, worstAtLoop = 0;
         for (size_t k = kRate; k + kRate / 250 < loopAt; k += kRate / 250)
             worstInSong = std::max(worstInSong, harshness(l, k) + harshness(r, k));

@@ -5,8 +5,8 @@
 #include <tremor/ivorbisfile.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 
@@ -371,7 +371,6 @@ TEST(GeneratedSounds, OggFilesDecodeThroughTheGamesDecoderAndAreNeitherSilentNor
     EXPECT_GT(decoded, 0);
 }
 
-
 // One sound decoded from whichever form it was written in, as floats per channel.
 struct Decoded
 {
@@ -424,8 +423,8 @@ TEST(GeneratedSounds, EverySoundKeepsTheRatePeakAndItsFamilysLoudness)
     const AssetTree& tree = AssetTree::Shared();
     std::map<assetgen::SoundFamily, std::pair<double, double>> range; // quietest, loudest
     static const char* const kFamilies[] = {"interface", "voice", "jingle", "effect"};
-    std::printf("%-36s %-9s %6s %8s %9s %7s %8s\n", "sound", "family", "rate", "peak dB", "loud dB",
-                "len s", "width dB");
+    std::printf("%-36s %-9s %6s %8s %9s %7s %8s\n", "sound", "family", "rate", "peak dB", "loud dB", "len s",
+                "width dB");
     for (const char* name : kGameSounds)
     {
         SCOPED_TRACE(name);
@@ -450,7 +449,8 @@ TEST(GeneratedSounds, EverySoundKeepsTheRatePeakAndItsFamilysLoudness)
     }
     for (const auto& [family, r] : range)
     {
-        std::printf("%-9s loudness %.2f .. %.2f dB\n", kFamilies[static_cast<int>(family)], r.first, r.second);
+        std::printf("%-9s loudness %.2f .. %.2f dB\n", kFamilies[static_cast<int>(family)], r.first,
+                    r.second);
         EXPECT_LE(r.second - r.first, 3.0) << kFamilies[static_cast<int>(family)];
     }
 }

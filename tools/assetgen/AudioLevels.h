@@ -42,9 +42,9 @@ inline SoundFamily FamilyOf(const std::string& name)
         return SoundFamily::Interface;
     if (low.find("speaks\\") != std::string::npos || is("moppled") || is("moppleddoom"))
         return SoundFamily::Voice;
-    static const char* const kJingles[] = {"levelup",     "gettrophy", "highscore", "gameover", "bonuslife",
-                                           "gotrainbow",  "bigscore",  "zen",       "nomoremoves", "ready",
-                                           "go",          "selectpuzzle", "bonus\\gotjewel", "trophyjoy"};
+    static const char* const kJingles[] = {
+        "levelup", "gettrophy",   "highscore", "gameover", "bonuslife",    "gotrainbow",      "bigscore",
+        "zen",     "nomoremoves", "ready",     "go",       "selectpuzzle", "bonus\\gotjewel", "trophyjoy"};
     for (const char* j : kJingles)
         if (is(j))
             return SoundFamily::Jingle;

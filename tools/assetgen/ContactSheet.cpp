@@ -58,6 +58,18 @@ void Checker(cairo_t* cr, double x, double y, double w, double h)
         }
     cairo_restore(cr);
 }
+
+// A tile shown enlarged on the sheet over a checker, to judge its detail.
+void ShowEnlarged(cairo_t* cr, Canvas& tile, double x, double y, double scale)
+{
+    Checker(cr, x, y, tile.Width() * scale, tile.Height() * scale);
+    cairo_save(cr);
+    cairo_translate(cr, x, y);
+    cairo_scale(cr, scale, scale);
+    cairo_set_source_surface(cr, cairo_get_target(tile.Cr()), 0, 0);
+    cairo_paint(cr);
+    cairo_restore(cr);
+}
 } // namespace
 
 Picture ContactSheet::Build(const std::vector<std::pair<std::string, Picture>>& pictures)
@@ -146,14 +158,7 @@ Picture ContactSheet::Build(const std::vector<std::pair<std::string, Picture>>& 
         {
             Canvas tile(96, 96);
             tile.Paste(assemble(z ? 4 : 0, z ? 45 : 5), 0, 0);
-            const double x = 930 + z * 300, y = 10;
-            Checker(cr, x, y, 288, 288);
-            cairo_save(cr);
-            cairo_translate(cr, x, y);
-            cairo_scale(cr, 3, 3);
-            cairo_set_source_surface(cr, cairo_get_target(tile.Cr()), 0, 0);
-            cairo_paint(cr);
-            cairo_restore(cr);
+            ShowEnlarged(cr, tile, 930 + z * 300, 10, 3);
         }
     }
 
@@ -205,7 +210,8 @@ Picture ContactSheet::Build(const std::vector<std::pair<std::string, Picture>>& 
         const Picture* eyesPic = Find(pictures, "Textures\\eyes");
         const Picture* pupilPic = Find(pictures, "Textures\\pupils");
         const double* t = kBank0[4];
-        const double hi[3] = {std::min(1.0, t[0] + 0.3), std::min(1.0, t[1] + 0.3), std::min(1.0, t[2] + 0.3)};
+        const double hi[3] = {std::min(1.0, t[0] + 0.3), std::min(1.0, t[1] + 0.3),
+                              std::min(1.0, t[2] + 0.3)};
         auto centredOn = [&](Canvas& tile, const char* name, double cx, double cy, bool tint, const double* c,
                              int frame = 0, int frames = 1)
         {
@@ -270,14 +276,7 @@ Picture ContactSheet::Build(const std::vector<std::pair<std::string, Picture>>& 
                 centredOn(tile, "Textures\\MoppletCheeks", qx + 40, qy + 65, true, hi);
                 centredOn(tile, "Textures\\RosyCheeks", qx + 40, qy + 65, false, t);
             }
-            const double x = 10 + mood * 150, y = 920;
-            Checker(cr, x, y, 144, 144);
-            cairo_save(cr);
-            cairo_translate(cr, x, y);
-            cairo_scale(cr, 1.5, 1.5);
-            cairo_set_source_surface(cr, cairo_get_target(tile.Cr()), 0, 0);
-            cairo_paint(cr);
-            cairo_restore(cr);
+            ShowEnlarged(cr, tile, 10 + mood * 150, 920, 1.5);
         }
     }
     // The puzzle screen's side: gadget, target preview through the panel's window, titles, level star.

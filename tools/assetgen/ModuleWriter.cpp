@@ -240,7 +240,8 @@ Pattern MakePattern(const Song& s, int songIndex, int patternIndex, bool last, i
     for (auto& row : p.rows)
         for (Cell& c : row)
             if (c.volume >= 0x10 && c.volume <= 0x50)
-                c.volume = static_cast<uint8_t>(0x10 + std::min(64, static_cast<int>(std::lround((c.volume - 0x10) * boost))));
+                c.volume = static_cast<uint8_t>(
+                    0x10 + std::min(64, static_cast<int>(std::lround((c.volume - 0x10) * boost))));
     if (patternIndex == 0)
     {
         // Every song sets its own speed, tempo and global volume on its first row.

@@ -5,6 +5,7 @@
 #include <cairo.h>
 #include <cmath>
 #include <cstdint>
+#include <initializer_list>
 
 namespace assetgen
 {
@@ -38,6 +39,34 @@ inline void Src(cairo_t* cr, Rgb c, double a = 1.0)
 inline void Stop(cairo_pattern_t* p, double at, Rgb c, double a = 1.0)
 {
     cairo_pattern_add_color_stop_rgba(p, at, c.r, c.g, c.b, a);
+}
+
+struct ColorStop
+{
+    double at;
+    Rgb c;
+    double a = 1.0;
+};
+enum class FillMode
+{
+    Fill,
+    Keep, // the path stays for a stroke
+    Paint // the whole clip
+};
+// Takes a new gradient, gives it its stops, fills with it and lets it go.
+inline void FillWith(cairo_t* cr, cairo_pattern_t* pattern, std::initializer_list<ColorStop> stops,
+                     FillMode mode = FillMode::Fill)
+{
+    for (const ColorStop& s : stops)
+        Stop(pattern, s.at, s.c, s.a);
+    cairo_set_source(cr, pattern);
+    if (mode == FillMode::Paint)
+        cairo_paint(cr);
+    else if (mode == FillMode::Keep)
+        cairo_fill_preserve(cr);
+    else
+        cairo_fill(cr);
+    cairo_pattern_destroy(pattern);
 }
 
 inline void RoundRect(cairo_t* cr, double x, double y, double w, double h, double r)

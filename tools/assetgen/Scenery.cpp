@@ -28,17 +28,12 @@ void Ridge(cairo_t* cr, Rng& rng, double w, double h, double base, double amp, R
     }
     cairo_line_to(cr, w, h);
     cairo_close_path(cr);
-    cairo_pattern_t* g = cairo_pattern_create_linear(0, base - amp, 0, h);
-    Stop(g, 0, top);
-    Stop(g, 1, bottom);
-    cairo_set_source(cr, g);
-    cairo_fill(cr);
-    cairo_pattern_destroy(g);
+    FillWith(cr, cairo_pattern_create_linear(0, base - amp, 0, h), {{0, top}, {1, bottom}});
 }
 
 void Cloud(cairo_t* cr, double x, double y, double s, Rgb c, double a)
 {
-    static const double kPuffs[6][3] = {{0, 0, 1}, {0.9, 0.15, 0.8}, {-0.9, 0.2, 0.75},
+    static const double kPuffs[6][3] = {{0, 0, 1},         {0.9, 0.15, 0.8},    {-0.9, 0.2, 0.75},
                                         {0.4, -0.45, 0.8}, {-0.35, -0.35, 0.7}, {1.6, 0.35, 0.5}};
     cairo_new_path(cr);
     for (const auto& p : kPuffs)
@@ -85,21 +80,13 @@ void Sun(cairo_t* cr, double x, double y, double r, Rgb c, int rays)
             cairo_arc(cr, x, y, r * 4, a - 0.07, a + 0.07);
             cairo_close_path(cr);
         }
-        cairo_pattern_t* g = cairo_pattern_create_radial(x, y, r, x, y, r * 4);
-        Stop(g, 0, Lighter(c, 0.6), 0.35);
-        Stop(g, 1, Lighter(c, 0.6), 0);
-        cairo_set_source(cr, g);
-        cairo_fill(cr);
-        cairo_pattern_destroy(g);
+        FillWith(cr, cairo_pattern_create_radial(x, y, r, x, y, r * 4),
+                 {{0, Lighter(c, 0.6), 0.35}, {1, Lighter(c, 0.6), 0}});
         cairo_restore(cr);
     }
     cairo_arc(cr, x, y, r, 0, 2 * kPi);
-    cairo_pattern_t* g = cairo_pattern_create_radial(x - r * 0.3, y - r * 0.3, 0, x, y, r);
-    Stop(g, 0, Lighter(c, 0.8));
-    Stop(g, 1, c);
-    cairo_set_source(cr, g);
-    cairo_fill(cr);
-    cairo_pattern_destroy(g);
+    FillWith(cr, cairo_pattern_create_radial(x - r * 0.3, y - r * 0.3, 0, x, y, r),
+             {{0, Lighter(c, 0.8)}, {1, c}});
 }
 
 void Flower(cairo_t* cr, double x, double y, double r, Rgb petal)
@@ -122,12 +109,8 @@ void RoundTree(cairo_t* cr, double x, double y, double s, Rgb leaf)
     cairo_set_source_rgb(cr, 0.45, 0.3, 0.2);
     cairo_fill(cr);
     cairo_arc(cr, x, y - s * 1.3, s * 0.65, 0, 2 * kPi);
-    cairo_pattern_t* g = cairo_pattern_create_radial(x - s * 0.25, y - s * 1.55, 0, x, y - s * 1.3, s * 0.7);
-    Stop(g, 0, Lighter(leaf, 0.35));
-    Stop(g, 1, leaf);
-    cairo_set_source(cr, g);
-    cairo_fill(cr);
-    cairo_pattern_destroy(g);
+    FillWith(cr, cairo_pattern_create_radial(x - s * 0.25, y - s * 1.55, 0, x, y - s * 1.3, s * 0.7),
+             {{0, Lighter(leaf, 0.35)}, {1, leaf}});
 }
 
 void Pine(cairo_t* cr, double x, double y, double s, Rgb c)
@@ -213,7 +196,8 @@ void Seaside(cairo_t* cr, Rng& rng, double w, double h)
         const double a = -kPi * 0.95 + i * kPi / 6.5;
         cairo_move_to(cr, 150, h * 0.5);
         cairo_curve_to(cr, 150 + std::cos(a) * 50, h * 0.5 + std::sin(a) * 50 - 20, 150 + std::cos(a) * 100,
-                       h * 0.5 + std::sin(a) * 60 + 30, 150 + std::cos(a) * 110, h * 0.5 + std::sin(a) * 40 + 50);
+                       h * 0.5 + std::sin(a) * 60 + 30, 150 + std::cos(a) * 110,
+                       h * 0.5 + std::sin(a) * 40 + 50);
         cairo_set_line_width(cr, 9);
         cairo_set_source_rgb(cr, 0.2, 0.22, 0.25);
         cairo_stroke(cr);
@@ -428,12 +412,7 @@ void Undersea(cairo_t* cr, Rng& rng, double w, double h)
         cairo_line_to(cr, x + wd * 2.5 - 80, h);
         cairo_line_to(cr, x - 80, h);
         cairo_close_path(cr);
-        cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, 0, h);
-        Stop(g, 0, {1, 1, 1}, 0.18);
-        Stop(g, 1, {1, 1, 1}, 0);
-        cairo_set_source(cr, g);
-        cairo_fill(cr);
-        cairo_pattern_destroy(g);
+        FillWith(cr, cairo_pattern_create_linear(0, 0, 0, h), {{0, {1, 1, 1}, 0.18}, {1, {1, 1, 1}, 0}});
     }
     Ridge(cr, rng, w, h, h * 0.86, 16, {0.85, 0.78, 0.55}, {0.62, 0.55, 0.4}, 0.3);
     for (int i = 0; i < 14; ++i)
@@ -536,13 +515,8 @@ void Space(cairo_t* cr, Rng& rng, double w, double h)
         if (half == 0)
         {
             cairo_arc(cr, px, py, pr, 0, 2 * kPi);
-            cairo_pattern_t* g = cairo_pattern_create_radial(px - pr * 0.4, py - pr * 0.4, 0, px, py, pr);
-            Stop(g, 0, {1, 0.75, 0.55});
-            Stop(g, 0.7, {0.85, 0.45, 0.4});
-            Stop(g, 1, {0.4, 0.15, 0.3});
-            cairo_set_source(cr, g);
-            cairo_fill(cr);
-            cairo_pattern_destroy(g);
+            FillWith(cr, cairo_pattern_create_radial(px - pr * 0.4, py - pr * 0.4, 0, px, py, pr),
+                     {{0, {1, 0.75, 0.55}}, {0.7, {0.85, 0.45, 0.4}}, {1, {0.4, 0.15, 0.3}}});
         }
     }
     const Rgb moons[3] = {{0.6, 0.85, 1}, {0.7, 1, 0.7}, {1, 0.7, 0.85}};
@@ -550,12 +524,8 @@ void Space(cairo_t* cr, Rng& rng, double w, double h)
     {
         const double x = rng.Range(w * 0.05, w * 0.6), y = rng.Range(h * 0.1, h * 0.9), r = rng.Range(12, 28);
         cairo_arc(cr, x, y, r, 0, 2 * kPi);
-        cairo_pattern_t* g = cairo_pattern_create_radial(x - r * 0.4, y - r * 0.4, 0, x, y, r);
-        Stop(g, 0, Lighter(moons[i], 0.5));
-        Stop(g, 1, Darker(moons[i], 0.5));
-        cairo_set_source(cr, g);
-        cairo_fill(cr);
-        cairo_pattern_destroy(g);
+        FillWith(cr, cairo_pattern_create_radial(x - r * 0.4, y - r * 0.4, 0, x, y, r),
+                 {{0, Lighter(moons[i], 0.5)}, {1, Darker(moons[i], 0.5)}});
     }
 }
 } // namespace
@@ -563,7 +533,8 @@ void Space(cairo_t* cr, Rng& rng, double w, double h)
 void Scenery::DrawLevel(cairo_t* cr, Rng& rng, int level, double w, double h)
 {
     using Scene = void (*)(cairo_t*, Rng&, double, double);
-    static const Scene kScenes[9] = {Meadow, Seaside, Forest, Mountains, Night, Candy, Undersea, Desert, Space};
+    static const Scene kScenes[9] = {Meadow, Seaside,  Forest, Mountains, Night,
+                                     Candy,  Undersea, Desert, Space};
     kScenes[((level - 1) % 9 + 9) % 9](cr, rng, w, h);
 }
 
@@ -571,13 +542,8 @@ void Scenery::DrawTitleGround(cairo_t* cr, Rng& rng, double w, double h)
 {
     // Rays turn around the point where the title rings pulse.
     const double cx = w * 0.4975, cy = h * 0.348;
-    cairo_pattern_t* g = cairo_pattern_create_radial(cx, cy, 0, cx, cy, w * 0.75);
-    Stop(g, 0, {1, 0.86, 0.5});
-    Stop(g, 0.45, {0.98, 0.5, 0.55});
-    Stop(g, 1, {0.45, 0.25, 0.7});
-    cairo_set_source(cr, g);
-    cairo_paint(cr);
-    cairo_pattern_destroy(g);
+    FillWith(cr, cairo_pattern_create_radial(cx, cy, 0, cx, cy, w * 0.75),
+             {{0, {1, 0.86, 0.5}}, {0.45, {0.98, 0.5, 0.55}}, {1, {0.45, 0.25, 0.7}}}, FillMode::Paint);
     for (int i = 0; i < 24; i += 2)
     {
         const double a0 = i * kPi / 12, a1 = (i + 1) * kPi / 12;
@@ -585,12 +551,8 @@ void Scenery::DrawTitleGround(cairo_t* cr, Rng& rng, double w, double h)
         cairo_arc(cr, cx, cy, w, a0, a1);
         cairo_close_path(cr);
     }
-    cairo_pattern_t* r = cairo_pattern_create_radial(cx, cy, 40, cx, cy, w * 0.7);
-    Stop(r, 0, {1, 1, 0.9}, 0.35);
-    Stop(r, 1, {1, 1, 0.9}, 0.04);
-    cairo_set_source(cr, r);
-    cairo_fill(cr);
-    cairo_pattern_destroy(r);
+    FillWith(cr, cairo_pattern_create_radial(cx, cy, 40, cx, cy, w * 0.7),
+             {{0, {1, 1, 0.9}, 0.35}, {1, {1, 1, 0.9}, 0.04}});
     Stars(cr, rng, w, h * 0.6, 50, 0.6);
     // A stage of soft hills along the bottom, under the play label.
     Ridge(cr, rng, w, h, h * 0.8, 24, {0.55, 0.35, 0.8}, {0.35, 0.2, 0.6}, 0.3);
@@ -615,6 +577,59 @@ void Scenery::DrawMenuGround(cairo_t* cr, Rng& rng, double w, double h)
     for (int i = 0; i < 22; ++i)
         Bubble(cr, rng.Range(0, w), rng.Range(0, h * 0.85), rng.Range(6, 22), 0.5);
     Ridge(cr, rng, w, h, h * 0.9, 18, {0.45, 0.78, 0.45}, {0.3, 0.6, 0.32}, 0.2);
+}
+
+void Scenery::DrawTrophyRoom(cairo_t* cr, double w, double h)
+{
+    // Deep plum wallpaper with soft stripes: the yellow and green trophy captions read on it.
+    VerticalFill(cr, w, 0, h, {0.2, 0.1, 0.26}, {0.32, 0.16, 0.36});
+    for (int i = 0; i < 20; i += 2)
+    {
+        cairo_rectangle(cr, i * w / 20, 0, w / 20, h);
+        cairo_set_source_rgba(cr, 1, 0.85, 0.95, 0.04);
+        cairo_fill(cr);
+    }
+    for (int i = 0; i < 40; ++i)
+    {
+        const double x = (i % 10 + 0.5) * w / 10, y = (i / 10 + 0.5) * h * 0.2 + 20;
+        StarPath(cr, x, y + (i % 2) * 30, 5, 2, 4, 0);
+        cairo_set_source_rgba(cr, 1, 0.85, 0.5, 0.1);
+        cairo_fill(cr);
+    }
+    // Wainscot and floor.
+    VerticalFill(cr, w, h * 0.8, h * 0.83, {0.72, 0.5, 0.28}, {0.5, 0.32, 0.18});
+    VerticalFill(cr, w, h * 0.83, h, {0.42, 0.26, 0.15}, {0.26, 0.15, 0.08});
+    for (int i = 0; i < 8; ++i)
+    {
+        RoundRect(cr, 10 + i * w / 8, h * 0.85, w / 8 - 20, h * 0.12, 6);
+        cairo_set_source_rgba(cr, 0, 0, 0, 0.18);
+        cairo_fill(cr);
+    }
+    // Lamplight from above.
+    Glow(cr, w * 0.5, -40, w * 0.7, {1, 0.85, 0.6}, 0.22);
+    // The trophies' places (top-left corners of their 96-pixel pictures); each stands on a shelf.
+    static const int kPlaces[26][2] = {{-19, 75},  {62, 39},   {56, 121},  {98, 303},  {100, 209}, {218, 220},
+                                       {-28, 284}, {657, 129}, {371, 412}, {288, 409}, {451, 371}, {560, 163},
+                                       {447, 225}, {-19, 179}, {471, 103}, {20, 375},  {131, 406}, {218, 355},
+                                       {332, 299}, {175, 100}, {541, 299}, {645, 356}, {545, 392}, {630, 245},
+                                       {328, 128}, {579, 60}};
+    for (const auto& p : kPlaces)
+    {
+        const double x = p[0] + 48, y = p[1] + 92;
+        // Bracket, shadow, then the wooden ledge.
+        cairo_move_to(cr, x - 20, y + 8);
+        cairo_line_to(cr, x, y + 22);
+        cairo_line_to(cr, x + 20, y + 8);
+        cairo_close_path(cr);
+        cairo_set_source_rgb(cr, 0.36, 0.22, 0.12);
+        cairo_fill(cr);
+        RoundRect(cr, x - 40, y + 6, 80, 8, 3);
+        cairo_set_source_rgba(cr, 0, 0, 0, 0.3);
+        cairo_fill(cr);
+        RoundRect(cr, x - 42, y, 84, 9, 3);
+        FillWith(cr, cairo_pattern_create_linear(0, y, 0, y + 9),
+                 {{0, {0.85, 0.6, 0.35}}, {1, {0.55, 0.35, 0.2}}});
+    }
 }
 
 } // namespace assetgen

@@ -17,6 +17,8 @@ public:
     static void DrawTitleGround(cairo_t* cr, Rng& rng, double w, double h);
     // A soft playroom for the menu's buttons and its description panel.
     static void DrawMenuGround(cairo_t* cr, Rng& rng, double w, double h);
+    // A panelled room with a little wall shelf under each of the 26 places where a trophy stands.
+    static void DrawTrophyRoom(cairo_t* cr, double w, double h);
 };
 
 } // namespace assetgen

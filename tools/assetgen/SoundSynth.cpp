@@ -206,7 +206,8 @@ void Room(Track& tr, double mix, double size, bool loop = false)
                 damp[static_cast<size_t>(c)] = slot * 0.6f + damp[static_cast<size_t>(c)] * 0.4f;
                 const float out = slot;
                 slot = x + damp[static_cast<size_t>(c)] * feedback;
-                ci[static_cast<size_t>(c)] = (ci[static_cast<size_t>(c)] + 1) % combs[static_cast<size_t>(c)].size();
+                ci[static_cast<size_t>(c)] =
+                    (ci[static_cast<size_t>(c)] + 1) % combs[static_cast<size_t>(c)].size();
                 sum += out;
             }
             for (int a = 0; a < 2; ++a)
@@ -214,7 +215,8 @@ void Room(Track& tr, double mix, double size, bool loop = false)
                 float& slot = alls[static_cast<size_t>(a)][ai[static_cast<size_t>(a)]];
                 const float out = slot - 0.5f * sum;
                 slot = sum + 0.5f * out;
-                ai[static_cast<size_t>(a)] = (ai[static_cast<size_t>(a)] + 1) % alls[static_cast<size_t>(a)].size();
+                ai[static_cast<size_t>(a)] =
+                    (ai[static_cast<size_t>(a)] + 1) % alls[static_cast<size_t>(a)].size();
                 sum = out;
             }
             if (pass == (loop ? 1 : 0))
