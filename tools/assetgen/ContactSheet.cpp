@@ -84,7 +84,7 @@ Picture ContactSheet::Build(const std::vector<std::pair<std::string, Picture>>& 
     };
     std::vector<Cell> cells;
     int x = 10, y = 10, rowH = 0;
-    const int pieceRowH = 300 + 610 + 160;
+    const int pieceRowH = 300 + 610 + 160 + 420;
     y += pieceRowH;
     for (const auto& [name, pic] : pictures)
     {
@@ -162,21 +162,19 @@ Picture ContactSheet::Build(const std::vector<std::pair<std::string, Picture>>& 
         }
     }
 
-    // The game screen put together as the game draws it, to judge how the parts fit.
+    // The game screen put together as the game draws it, to judge how the parts fit: full size over
+    // the first level, and at a third of its size over every level's scene.
+    auto gameScreen = [&](Canvas& screen, int level)
     {
-        const double ox = 10, oy = 310;
         auto place = [&](const char* name, double x, double y, int frame = 0, int frames = 1)
         {
             const Picture* p = Find(pictures, name);
             if (!p)
                 return;
             const int fw = p->mWidth / frames;
-            sheet.Paste(Region(*p, frame * fw, 0, fw, p->mHeight), ox + x, oy + y);
+            screen.Paste(Region(*p, frame * fw, 0, fw, p->mHeight), x, y);
         };
-        cairo_save(cr);
-        cairo_rectangle(cr, ox, oy, 800, 600);
-        cairo_clip(cr);
-        place("Textures\\Backdrops\\bkg1", 0, 0);
+        place(("Textures\\Backdrops\\bkg" + std::to_string(level)).c_str(), 0, 0);
         if (base && hilite && eyes && pupils)
         {
             Rng pick("contact sheet board");
@@ -184,25 +182,34 @@ Picture ContactSheet::Build(const std::vector<std::pair<std::string, Picture>>& 
                 for (int x = 0; x < 6; ++x)
                 {
                     const int colour = pick.Below(8), frame = pick.Below(20);
-                    sheet.Paste(assemble(colour, frame), ox + 255 + 80 * x - 8, oy + 57 + 80 * y - 7);
+                    screen.Paste(assemble(colour, frame), 255 + 80 * x - 8, 57 + 80 * y - 7);
                 }
         }
         place("Textures\\border", 229, 29);
         place("Textures\\Marquee", 0, 0);
         if (const Picture* t = Find(pictures, "Textures\\gamemodetitle"))
-            sheet.Paste(Region(*t, 0, 2 * t->mHeight / 5, t->mWidth, t->mHeight / 5),
-                        ox + 116 - t->mWidth / 2.0, oy + 183 - t->mHeight / 10.0);
+            screen.Paste(Region(*t, 0, 2 * t->mHeight / 5, t->mWidth, t->mHeight / 5), 116 - t->mWidth / 2.0,
+                         183 - t->mHeight / 10.0);
         place("Textures\\bottle", 7, 312);
         if (const Picture* f = Find(pictures, "Textures\\BottleFill"))
         {
             const int keep = f->mHeight * 3 / 4;
-            sheet.Paste(Region(*f, 0, f->mHeight - keep, f->mWidth, keep), ox + 33,
-                        oy + 323 + f->mHeight - keep);
+            screen.Paste(Region(*f, 0, f->mHeight - keep, f->mWidth, keep), 33, 323 + f->mHeight - keep);
         }
         if (const Picture* c = Find(pictures, "Textures\\Cork"))
-            sheet.Paste(*c, ox + 115 - c->mWidth / 2.0, oy + 317 - c->mHeight / 2.0);
+            screen.Paste(*c, 115 - c->mWidth / 2.0, 317 - c->mHeight / 2.0);
         place("Textures\\MainMenuButton", 0, 550, 0, 3);
-        cairo_restore(cr);
+    };
+    {
+        Canvas screen(800, 600);
+        gameScreen(screen, 1);
+        ShowEnlarged(cr, screen, 10, 310, 1);
+        for (int level = 1; level <= 9; ++level)
+        {
+            Canvas each(800, 600);
+            gameScreen(each, level);
+            ShowEnlarged(cr, each, 10 + ((level - 1) % 5) * 318, 1080 + ((level - 1) / 5) * 210, 1.0 / 3);
+        }
     }
     // The moods laid on a piece where the face draws them, at one and a half times their size: plain,
     // staring, staring with shut eyes, asleep with a Z, wincing, hurking, sneezing, relieved, shaved.
