@@ -2452,9 +2452,45 @@ void DrawFrame(cairo_t* cr, const Asset& a, int frame, double w, double h)
         break;
     case Art::Logo:
     {
-        for (int i = 0; i < 4; ++i)
-            DrawCreatureIcon(cr, rng, kPieceColors[(i * 3) % 8], 70 + i * 174, h - 46, 84);
-        DrawTitle(cr, "Mopplet Prime", {0.98, 0.6, 0.2}, w, h * 0.7);
+        // The name big on top, "PRIME" on a ribbon under it, a piece hugging each end of the ribbon.
+        DrawTitle(cr, "Mopplet", {0.98, 0.6, 0.2}, w, h * 0.66);
+        const double top = h * 0.64, bottom = h * 0.88, left = w * 0.24, right = w * 0.76;
+        for (int side = 0; side < 2; ++side)
+        {
+            // The folded tails behind the band.
+            const double s = side ? 1 : -1, x = side ? right : left;
+            cairo_move_to(cr, x - s * 10, top + 10);
+            cairo_line_to(cr, x + s * 44, top + 10);
+            cairo_line_to(cr, x + s * 30, (top + bottom) / 2 + 10);
+            cairo_line_to(cr, x + s * 44, bottom + 10);
+            cairo_line_to(cr, x - s * 10, bottom + 10);
+            cairo_close_path(cr);
+            cairo_set_source_rgb(cr, 0.62, 0.12, 0.2);
+            cairo_fill_preserve(cr);
+            cairo_set_line_width(cr, 2);
+            cairo_set_source_rgb(cr, 0.35, 0.05, 0.1);
+            cairo_stroke(cr);
+        }
+        cairo_move_to(cr, left, top);
+        cairo_curve_to(cr, w * 0.4, top - 8, w * 0.6, top - 8, right, top);
+        cairo_line_to(cr, right, bottom);
+        cairo_curve_to(cr, w * 0.6, bottom - 8, w * 0.4, bottom - 8, left, bottom);
+        cairo_close_path(cr);
+        FillWith(cr, cairo_pattern_create_linear(0, top, 0, bottom),
+                 {{0, {1, 0.45, 0.5}}, {0.5, {0.92, 0.22, 0.32}}, {1, {0.7, 0.12, 0.22}}}, FillMode::Keep);
+        cairo_set_line_width(cr, 2.5);
+        cairo_set_source_rgb(cr, 0.35, 0.05, 0.1);
+        cairo_stroke(cr);
+        Canvas::DrawLabel(cr, "PRIME", w / 2, (top + bottom) / 2 - 3, (bottom - top) * 0.62, 1, 0.95, 0.7, 3);
+        DrawCreatureIcon(cr, rng, kPieceColors[6], left - 40, bottom - 18, 104);
+        DrawCreatureIcon(cr, rng, kPieceColors[4], right + 40, bottom - 18, 104);
+        for (int i = 0; i < 6; ++i)
+        {
+            const double x = rng.Range(w * 0.1, w * 0.9), y = rng.Range(4, h * 0.2), r = rng.Range(6, 11);
+            StarPath(cr, x, y, r, r * 0.2, 4, 0);
+            cairo_set_source_rgba(cr, 1, 1, 0.9, 0.9);
+            cairo_fill(cr);
+        }
         break;
     }
     case Art::LoadBar:

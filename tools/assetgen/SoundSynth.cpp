@@ -408,11 +408,13 @@ std::map<std::string, std::pair<double, Recipe>> Recipes()
             Voice(t, 0, 0.25, 900, 1600, 0.3, 1.0, 0.45);
             Tone(t, 0.2, 0.35, 800, 2400, 0.25, 0, 0.01, 0.12);
         });
-    add("sounds\\plugbottle", 0.3,
+    add("sounds\\plugbottle", 0.4,
         [](Track& t, Rng& r)
         {
-            Tone(t, 0, 0.1, 500, 900, 0.6, 0, 0.002, 0.03);
-            Noise(t, r, 0, 0.05, 0.4, 3000, 800, 0.001, 0.01);
+            // A cork pushed home: a squeak of cork on glass, then the hollow bottle's knock.
+            Fm(t, 0, 0.06, 900, 1400, 3.0, 2.5, 0.5, 0.3, 0.003, 0.03);
+            Tone(t, 0.05, 0.12, 420, 380, 0.6, 0, 0.001, 0.04);
+            Noise(t, r, 0.05, 0.05, 0.5, 1500, 700, 0.001, 0.015, 1, 3);
         });
     add("sounds\\levelup", 1.3,
         [](Track& t, Rng&)
@@ -446,11 +448,13 @@ std::map<std::string, std::pair<double, Recipe>> Recipes()
             for (int i = 0; i < 6; ++i)
                 Squeak(t, 0.1 + i * 0.15, 0.12, 900 + 80 * i, 1300 + 80 * i, 0.3);
         });
-    add("sounds\\badmove", 0.35,
-        [](Track& t, Rng&)
+    add("sounds\\badmove", 0.45,
+        [](Track& t, Rng& r)
         {
-            Tone(t, 0, 0.14, 180, 170, 0.45, 2, 0.005, 0.1);
-            Tone(t, 0.16, 0.16, 160, 150, 0.45, 2, 0.005, 0.1);
+            // A rubbery "uh-uh": two low buzzy FM honks through a closing filter.
+            Fm(t, 0, 0.14, 190, 175, 1.0, 4, 1.5, 0.4, 0.005, 0.1);
+            Fm(t, 0.17, 0.17, 165, 150, 1.0, 4, 1.5, 0.4, 0.005, 0.1);
+            Noise(t, r, 0, 0.32, 0.08, 400, 300, 0.01, 0.1, 1, 4);
         });
     add("sounds\\ready", 0.5, [](Track& t, Rng&) { Tone(t, 0, 0.35, 587, 587, 0.45, 1, 0.01, 0.3); });
     add("sounds\\go", 0.7,
@@ -476,11 +480,15 @@ std::map<std::string, std::pair<double, Recipe>> Recipes()
                 Squeak(t, at, len, p0, p1, 0.22);
             }
         });
-    add("sounds\\SpeedWarning", 0.6,
+    add("sounds\\SpeedWarning", 0.7,
         [](Track& t, Rng&)
         {
+            // An urgent two-tone alarm, three times.
             for (int i = 0; i < 3; ++i)
-                Tone(t, i * 0.18, 0.12, 1400, 1400, 0.35, 2, 0.003, 0.08);
+            {
+                Fm(t, i * 0.18, 0.07, 1400, 1400, 2.0, 1.8, 1.0, 0.3, 0.002, 0.05);
+                Fm(t, i * 0.18 + 0.07, 0.08, 1050, 1050, 2.0, 1.8, 1.0, 0.3, 0.002, 0.05);
+            }
         });
     add("sounds\\BreakLock", 0.8,
         [](Track& t, Rng& r)
@@ -510,8 +518,19 @@ std::map<std::string, std::pair<double, Recipe>> Recipes()
             Bell(t, 0, 1047, 0.35, 0.15);
             Bell(t, 0.09, 1568, 0.3, 0.2);
         });
-    add("sounds\\bubble1", 0.25, [](Track& t, Rng&) { Tone(t, 0, 0.12, 400, 1400, 0.6, 0, 0.003, 0.04); });
-    add("sounds\\bubble2", 0.25, [](Track& t, Rng&) { Tone(t, 0, 0.1, 550, 1800, 0.6, 0, 0.003, 0.035); });
+    // Bubbles: a sine whose pitch rises as the bubble shrinks, with a wet blip of FM on top.
+    add("sounds\\bubble1", 0.35,
+        [](Track& t, Rng&)
+        {
+            Tone(t, 0, 0.12, 400, 1400, 0.6, 0, 0.003, 0.04);
+            Fm(t, 0.01, 0.05, 900, 1800, 1.5, 2, 0, 0.2, 0.002, 0.02);
+        });
+    add("sounds\\bubble2", 0.35,
+        [](Track& t, Rng&)
+        {
+            Tone(t, 0, 0.1, 550, 1800, 0.6, 0, 0.003, 0.035);
+            Fm(t, 0.01, 0.05, 1200, 2400, 1.5, 2, 0, 0.2, 0.002, 0.02);
+        });
     const double shriek[6][2] = {{1000, 1600}, {1200, 1800}, {900, 1500},
                                  {1300, 2000}, {1100, 1900}, {950, 1700}};
     for (int i = 0; i < 6; ++i)
@@ -592,8 +611,14 @@ std::map<std::string, std::pair<double, Recipe>> Recipes()
             Bell(t, 0, 392, 0.35, 0.8);
             Bell(t, 0.02, 587, 0.2, 0.7);
         });
-    add("sounds\\speaks\\pokemopplet", 0.35,
-        [](Track& t, Rng&) { Voice(t, 0, 0.22, 700, 1100, 0.9, 0.5, 0.55); });
+    add("sounds\\speaks\\pokemopplet", 0.45,
+        [](Track& t, Rng& r)
+        {
+            // "Eep!": a startled squeak over a soft fur thump.
+            Voice(t, 0, 0.2, 760, 1200, 0.9, 0.5, 0.55);
+            Tone(t, 0, 0.06, 180, 110, 0.3, 0, 0.002, 0.02);
+            Noise(t, r, 0, 0.04, 0.2, 1200, 500, 0.002, 0.01, 0, 0.7);
+        });
     add("sounds\\speaks\\cough", 0.7,
         [](Track& t, Rng& r)
         {
@@ -645,7 +670,12 @@ std::map<std::string, std::pair<double, Recipe>> Recipes()
             for (int i = 0; i < 4; ++i)
                 Tone(t, i * 0.09, 0.3, notes[i], notes[i], 0.3, 1, 0.003, 0.15);
         });
-    add("sounds\\bonusting", 0.5, [](Track& t, Rng&) { Bell(t, 0, 2093, 0.4, 0.12); });
+    add("sounds\\bonusting", 0.8,
+        [](Track& t, Rng&)
+        {
+            Bell(t, 0, 2093, 0.4, 0.14);
+            Bell(t, 0.06, 3136, 0.2, 0.1);
+        });
     add("sounds\\gotrainbow", 1.2,
         [](Track& t, Rng&)
         {
