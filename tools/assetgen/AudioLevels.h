@@ -20,8 +20,8 @@ enum class SoundFamily
     Effect     // everything that happens on the board
 };
 
-// Peaks stay below -1 dBFS with a little margin for the Ogg coder's ripple.
-constexpr double kPeakCeilingDb = -1.5;
+// Peaks stay below -1 dBFS with a margin for the Ogg coder's ripple, which adds up to half a dB.
+constexpr double kPeakCeilingDb = -2.0;
 // Window over which loudness is taken: long enough to hold a pop, short enough for a click.
 constexpr double kLoudnessWindowSeconds = 0.1;
 // The songs sit this far below the effects' loudness (long-term against loudest window).

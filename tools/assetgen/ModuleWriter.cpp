@@ -216,8 +216,15 @@ Pattern MakePattern(const Song& s, int songIndex, int patternIndex, bool last, i
                 if (s.style == 2)
                     Put(p, b + beat * 4 + 2, kBass, bassRoot + 12, kBassWave, 34);
             }
-        // Drums: none for the ambient songs.
-        if (s.style != 3)
+        // Drums: the ambient songs only breathe, a soft kick on the bar and a brush of hat between.
+        if (s.style == 3)
+        {
+            Put(p, b, kDrums, 49, kKick, 20);
+            Put(p, b + 8, kDrums, 49, kSnare, 8);
+            for (int step = 4; step < 16; step += 8)
+                Put(p, b + step, kHats, 49, kHat, 8);
+        }
+        else
             for (int step = 0; step < 16; step += 2)
             {
                 const int row = b + step;
@@ -235,7 +242,7 @@ Pattern MakePattern(const Song& s, int songIndex, int patternIndex, bool last, i
     if (s.style != 3 && patternIndex % 2 == 1)
         for (int k = 0; k < 4; ++k)
             Put(p, 60 + k, kDrums, 49, kSnare, 30 + 8 * k);
-    // Songs without drums lean on their tune and pad, played fuller.
+    // The ambient songs, with only a breath of drums, lean on their tune and pad, played fuller.
     const double boost = s.style == 3 ? 1.8 : 1.35;
     for (auto& row : p.rows)
         for (Cell& c : row)
