@@ -336,7 +336,7 @@ void DrawSleepyLids(cairo_t* cr)
         cairo_scale(cr, 8, 5.5);
         cairo_arc(cr, 0, 0, 1, 0.15 * kPi, 0.85 * kPi);
         cairo_restore(cr);
-        DarkStroke(cr, 2.2);
+        DarkStroke(cr, 2.8);
         const double s = side ? 1 : -1;
         for (int k = 0; k < 2; ++k)
         {
