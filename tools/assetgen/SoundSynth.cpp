@@ -329,13 +329,17 @@ std::map<std::string, std::pair<double, Recipe>> Recipes()
             Clank(t, r, 0.05, 1010, 0.25, 0.05);
             Room(t, 0.35, 0.35);
         });
-    add("sounds\\gameover", 1.8,
-        [](Track& t, Rng&)
+    add("sounds\\gameover", 2.0,
+        [](Track& t, Rng& r)
         {
+            // A sad brass fall of four notes, the last one sagging, over a soft drum.
             const double notes[4] = {523, 466, 415, 349};
             for (int i = 0; i < 4; ++i)
-                Tone(t, i * 0.35, i == 3 ? 0.9 : 0.33, notes[i], notes[i] * (i == 3 ? 0.97 : 1), 0.45, 1,
-                     0.01, 0.4, i == 3 ? 0.01 : 0);
+                Brass(t, i * 0.35, i == 3 ? 0.9 : 0.3, notes[i], 0.3);
+            Fm(t, 1.05, 0.9, 349 * 0.5, 330 * 0.5, 1.0, 2.0, 0.5, 0.25, 0.03, 0.5);
+            for (int i = 0; i < 4; ++i)
+                Tone(t, i * 0.35, 0.2, 100, 80, 0.3, 0, 0.002, 0.08);
+            Noise(t, r, 1.05, 0.6, 0.1, 6000, 3000, 0.01, 0.3, 2, 0.7);
         });
     add("sounds\\gameover2", 1.6,
         [](Track& t, Rng&)
@@ -423,11 +427,13 @@ std::map<std::string, std::pair<double, Recipe>> Recipes()
             for (int i = 0; i < 5; ++i)
                 Bell(t, i * 0.11, notes[i], 0.3, 0.25);
         });
-    add("sounds\\NoMoreMoves", 1.1,
+    add("sounds\\NoMoreMoves", 1.2,
         [](Track& t, Rng&)
         {
-            Tone(t, 0, 0.35, 330, 310, 0.45, 2, 0.01, 0.3);
-            Tone(t, 0.35, 0.7, 294, 220, 0.45, 2, 0.01, 0.4, 0.015);
+            // "Uh-oh": two falling reedy notes with a wobble on the second.
+            Fm(t, 0, 0.35, 330, 310, 2.0, 2.5, 1.0, 0.35, 0.01, 0.3);
+            Fm(t, 0.35, 0.7, 294, 220, 2.0, 2.5, 0.6, 0.35, 0.01, 0.4);
+            Voice(t, 0.35, 0.6, 300, 220, 0.3, 0.1, 0.15, 0.03);
         });
     add("sounds\\shakebottle", 0.6,
         [](Track& t, Rng& r)
@@ -456,12 +462,19 @@ std::map<std::string, std::pair<double, Recipe>> Recipes()
             Fm(t, 0.17, 0.17, 165, 150, 1.0, 4, 1.5, 0.4, 0.005, 0.1);
             Noise(t, r, 0, 0.32, 0.08, 400, 300, 0.01, 0.1, 1, 4);
         });
-    add("sounds\\ready", 0.5, [](Track& t, Rng&) { Tone(t, 0, 0.35, 587, 587, 0.45, 1, 0.01, 0.3); });
-    add("sounds\\go", 0.7,
+    add("sounds\\ready", 0.7,
         [](Track& t, Rng&)
         {
-            Tone(t, 0, 0.55, 1175, 1175, 0.45, 1, 0.005, 0.35);
-            Tone(t, 0, 0.55, 880, 880, 0.25, 1, 0.005, 0.35);
+            Brass(t, 0, 0.3, 587, 0.35);
+            Bell(t, 0, 1175, 0.12, 0.2);
+        });
+    add("sounds\\go", 0.9,
+        [](Track& t, Rng& r)
+        {
+            // The start: a bright brass fifth with a cymbal splash.
+            Brass(t, 0, 0.55, 880, 0.3);
+            Brass(t, 0, 0.55, 1319, 0.22);
+            Noise(t, r, 0, 0.5, 0.25, 9000, 5000, 0.002, 0.15, 2, 0.7);
         });
     add("sounds\\MultiPop", 0.7,
         [](Track& t, Rng& r)
@@ -663,12 +676,15 @@ std::map<std::string, std::pair<double, Recipe>> Recipes()
             Voice(t, 0.64, 0.16, 900, 600, 0.1, 0.0, 0.3);
             Room(t, 0.3, 0.3);
         });
-    add("sounds\\bonuslife", 0.9,
+    add("sounds\\bonuslife", 1.1,
         [](Track& t, Rng&)
         {
             const double notes[4] = {784, 1047, 1319, 1568};
             for (int i = 0; i < 4; ++i)
-                Tone(t, i * 0.09, 0.3, notes[i], notes[i], 0.3, 1, 0.003, 0.15);
+            {
+                Brass(t, i * 0.09, 0.25, notes[i], 0.22);
+                Bell(t, i * 0.09, notes[i] * 2, 0.08, 0.12);
+            }
         });
     add("sounds\\bonusting", 0.8,
         [](Track& t, Rng&)
@@ -719,12 +735,17 @@ std::map<std::string, std::pair<double, Recipe>> Recipes()
                 Tone(t, at, 0.08, f0, f1, 0.35, 0, 0.003, 0.03);
             }
         });
-    add("sounds\\highscore", 1.5,
-        [](Track& t, Rng&)
+    add("sounds\\highscore", 1.8,
+        [](Track& t, Rng& r)
         {
+            // A little brass cheer with chimes and a closing splash.
             const double notes[6] = {659, 784, 1047, 784, 1047, 1319};
             for (int i = 0; i < 6; ++i)
-                Tone(t, i * 0.13, 0.4, notes[i], notes[i], 0.3, 1, 0.004, 0.25);
+            {
+                Brass(t, i * 0.13, i == 5 ? 0.6 : 0.25, notes[i], 0.25);
+                Bell(t, i * 0.13, notes[i] * 2, 0.06, 0.15);
+            }
+            Noise(t, r, 0.65, 0.8, 0.2, 9000, 5000, 0.002, 0.3, 2, 0.7);
         });
     add("sounds\\trophyenlarge", 0.7,
         [](Track& t, Rng& r)
