@@ -15,8 +15,11 @@ namespace assetgen
 
 namespace
 {
-// Clear rows above the message box's panel (see Art::DialogBox).
-constexpr double kDialogTopMargin = 26;
+// Clear rows above the message box's panel (see Art::DialogBox): drawn with its top at 30, the panel
+// starts at 90, its inset just above the highest title (the profiles', from 112); the credits and
+// options draw it a quarter larger about the same centre, where it starts at 50, whole on the screen
+// and with their headings at 170 in its upper part.
+constexpr double kDialogTopMargin = 60;
 
 const Rgb kPieceColors[8] = {{0.93, 0.27, 0.27}, {0.98, 0.62, 0.18}, {0.98, 0.88, 0.24}, {0.35, 0.80, 0.35},
                              {0.24, 0.62, 0.95}, {0.62, 0.38, 0.92}, {0.96, 0.45, 0.75}, {0.30, 0.85, 0.85}};
@@ -1856,8 +1859,6 @@ void DrawFrame(cairo_t* cr, const Asset& a, int frame, double w, double h)
         cairo_stroke(cr);
         break;
     case Art::DialogBox:
-        // The credits draw this box a quarter larger about the same centre; the clear band on top
-        // keeps that enlarged panel whole on the screen.
         cairo_translate(cr, 0, kDialogTopMargin);
         DrawPanel(cr, a, w, h - kDialogTopMargin);
         break;
