@@ -1,5 +1,6 @@
 // The generated pictures loaded by the engine's own image loader from a fresh copy of the tree.
 #include "AssetTree.h"
+#include "tools/assetgen/AudioLevels.h"
 
 #include "engine/Audio.h"
 #include "engine/Music.h"
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <vector>
@@ -150,6 +152,87 @@ TEST_F(EngineAudio, EverySongOfTheJukeboxPlays)
         music.Stop();
     }
     EXPECT_TRUE(mBoxes.Records().empty());
+}
+
+// Each song measured as the game plays it: how long it runs before it loops, its loudness against
+// the effects', its stereo width, and the loop point, which must be no harsher than the song itself.
+TEST_F(EngineAudio, EverySongRunsAMinuteInStereoAtTheEffectsLoudnessAndLoopsWithoutAClick)
+{
+    Music music;
+    music.LoadJukebox("music\\jukebox");
+    ASSERT_EQ(music.mSongs.mCount, 10);
+    constexpr int kRate = 44100;
+    auto render = [](int frames, std::vector<float>& left, std::vector<float>& right)
+    {
+        std::vector<int16_t> out(static_cast<size_t>(frames) * 2);
+        EXPECT_TRUE(plat::RenderAudio(out.data(), frames));
+        for (size_t i = 0; i + 1 < out.size(); i += 2)
+        {
+            left.push_back(out[i] / 32768.0f);
+            right.push_back(out[i + 1] / 32768.0f);
+        }
+    };
+    // High-frequency energy of a few milliseconds: where a click would show.
+    auto harshness = [](const std::vector<float>& x, size_t at)
+    {
+        double e = 0;
+        for (size_t i = at; i < at + kRate / 250 && i < x.size(); ++i)
+            if (i > 0)
+                e += double(x[i] - x[i - 1]) * (x[i] - x[i - 1]);
+        return e;
+    };
+    const double effects = assetgen::FamilyLoudness(assetgen::SoundFamily::Effect);
+    std::printf("%-18s %7s %8s %8s %9s %10s %10s\n", "song", "len s", "peak dB", "loud dB", "width dB",
+                "loop harsh", "song harsh");
+    for (int i = 0; i < music.mSongs.mCount; ++i)
+    {
+        const SongEntry* song = music.mSongs.Get<SongEntry>(i);
+        SCOPED_TRACE(song->mName.c_str());
+        // Played once: it ends where the loop would go back.
+        std::vector<float> left, right;
+        music.Play(song->mName, false);
+        for (int second = 0; second < 150; ++second)
+        {
+            render(kRate, left, right);
+            bool quiet = true;
+            for (size_t k = left.size() - kRate; k < left.size() && quiet; ++k)
+                quiet = std::fabs(left[k]) < 1e-3f && std::fabs(right[k]) < 1e-3f;
+            if (quiet && second > 2)
+                break;
+        }
+        music.Stop();
+        size_t end = left.size();
+        while (end > 0 && std::fabs(left[end - 1]) < 1e-3f && std::fabs(right[end - 1]) < 1e-3f)
+            --end;
+        const double seconds = end / double(kRate);
+        // Played looping, past the loop point.
+        std::vector<float> l, r;
+        music.Play(song->mName, true);
+        render(static_cast<int>(end) + kRate * 2, l, r);
+        music.Stop();
+        // The end of a single play holds the fading tails; the loop returns a little before it.
+        const size_t loopAt = static_cast<size_t>(std::max(0.0, seconds - 2.0) * kRate);
+        std::vector<float> mono(loopAt);
+        for (size_t k = 0; k < loopAt; ++k)
+            mono[k] = (l[k] + r[k]) / 2;
+        const double loud = assetgen::MeanLoudnessDb(mono);
+        const double width =
+            assetgen::WidthDb(std::vector<float>(l.begin(), l.begin() + static_cast<long>(loopAt)),
+                              std::vector<float>(r.begin(), r.begin() + static_cast<long>(loopAt)));
+        double worstInSong = 0, worstAtLoop = 0;
+        for (size_t k = kRate; k + kRate / 250 < loopAt; k += kRate / 250)
+            worstInSong = std::max(worstInSong, harshness(l, k) + harshness(r, k));
+        for (size_t k = loopAt; k < l.size() - kRate / 250 && k < loopAt + kRate * 2; k += kRate / 500)
+            worstAtLoop = std::max(worstAtLoop, harshness(l, k) + harshness(r, k));
+        const double peak = std::max(assetgen::PeakDb(l), assetgen::PeakDb(r));
+        std::printf("%-18s %7.1f %8.2f %8.2f %9.1f %10.3f %10.3f\n", song->mName.c_str(), seconds, peak, loud,
+                    width, worstAtLoop, worstInSong);
+        EXPECT_LE(peak, -1.0);
+        EXPECT_GE(seconds, 60.0);
+        EXPECT_NEAR(loud, effects - assetgen::kMusicBelowEffectsDb, 3.0);
+        EXPECT_GT(width, -30.0) << "stereo, not two copies of one channel";
+        EXPECT_LE(worstAtLoop, worstInSong) << "the loop point clicks";
+    }
 }
 
 } // namespace

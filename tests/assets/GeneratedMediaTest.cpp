@@ -1,11 +1,14 @@
 #include "AssetTree.h"
+#include "tools/assetgen/AudioLevels.h"
 
 #include <gtest/gtest.h>
 #include <tremor/ivorbisfile.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 
 namespace assets_test
 {
@@ -366,6 +369,90 @@ TEST(GeneratedSounds, OggFilesDecodeThroughTheGamesDecoderAndAreNeitherSilentNor
         ++decoded;
     }
     EXPECT_GT(decoded, 0);
+}
+
+// One sound decoded from whichever form it was written in, as floats per channel.
+struct Decoded
+{
+    int rate = 0;
+    std::vector<float> left, right; // right empty for mono
+};
+
+Decoded DecodeSound(const AssetTree& tree, const std::string& name)
+{
+    Decoded d;
+    const auto wav = tree.Read(name + ".wav");
+    if (wav.size() >= 44)
+    {
+        const int channels = U16(wav, 22);
+        d.rate = I32(wav, 24);
+        for (size_t o = 44, k = 0; o + 1 < wav.size(); o += 2, ++k)
+        {
+            const float v = static_cast<int16_t>(U16(wav, o)) / 32768.0f;
+            (channels == 2 && k % 2 ? d.right : d.left).push_back(v);
+        }
+        return d;
+    }
+    const auto ogg = tree.Read(name + ".ogg");
+    MemoryFile file{&ogg};
+    OggVorbis_File vf;
+    const ov_callbacks callbacks = {MemRead, MemSeek, nullptr, MemTell};
+    if (ogg.empty() || ov_open_callbacks(&file, &vf, nullptr, 0, callbacks) != 0)
+        return d;
+    const vorbis_info* info = ov_info(&vf, -1);
+    d.rate = static_cast<int>(info->rate);
+    const int channels = info->channels;
+    char buffer[4096];
+    int section = 0;
+    size_t k = 0;
+    for (long n; (n = ov_read(&vf, buffer, sizeof buffer, &section)) > 0;)
+        for (long i = 0; i + 1 < n; i += 2, ++k)
+        {
+            int16_t v;
+            std::memcpy(&v, buffer + i, 2);
+            (channels == 2 && k % 2 ? d.right : d.left).push_back(v / 32768.0f);
+        }
+    ov_clear(&vf);
+    return d;
+}
+
+// The figures of every sound, printed as a table, against the bounds the mix keeps: full rate,
+// peaks under -1 dBFS, and one loudness per family within 3 dB.
+TEST(GeneratedSounds, EverySoundKeepsTheRatePeakAndItsFamilysLoudness)
+{
+    const AssetTree& tree = AssetTree::Shared();
+    std::map<assetgen::SoundFamily, std::pair<double, double>> range; // quietest, loudest
+    static const char* const kFamilies[] = {"interface", "voice", "jingle", "effect"};
+    std::printf("%-36s %-9s %6s %8s %9s %7s %8s\n", "sound", "family", "rate", "peak dB", "loud dB", "len s",
+                "width dB");
+    for (const char* name : kGameSounds)
+    {
+        SCOPED_TRACE(name);
+        const Decoded d = DecodeSound(tree, name);
+        ASSERT_FALSE(d.left.empty());
+        std::vector<float> mono = d.left;
+        if (!d.right.empty())
+            for (size_t i = 0; i < mono.size() && i < d.right.size(); ++i)
+                mono[i] = (d.left[i] + d.right[i]) / 2;
+        const assetgen::SoundFamily family = assetgen::FamilyOf(name);
+        const double peak = std::max(assetgen::PeakDb(d.left), assetgen::PeakDb(d.right));
+        const double loud = assetgen::WindowLoudnessDb(mono, d.rate);
+        const double width = d.right.empty() ? -200.0 : assetgen::WidthDb(d.left, d.right);
+        std::printf("%-36s %-9s %6d %8.2f %9.2f %7.2f %8.1f\n", name, kFamilies[static_cast<int>(family)],
+                    d.rate, peak, loud, d.left.size() / double(d.rate), width);
+        EXPECT_EQ(d.rate, 44100);
+        EXPECT_LE(peak, -1.0);
+        auto [it, fresh] = range.try_emplace(family, loud, loud);
+        it->second.first = std::min(it->second.first, loud);
+        it->second.second = std::max(it->second.second, loud);
+        (void)fresh;
+    }
+    for (const auto& [family, r] : range)
+    {
+        std::printf("%-9s loudness %.2f .. %.2f dB\n", kFamilies[static_cast<int>(family)], r.first,
+                    r.second);
+        EXPECT_LE(r.second - r.first, 3.0) << kFamilies[static_cast<int>(family)];
+    }
 }
 
 } // namespace

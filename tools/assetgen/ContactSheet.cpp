@@ -58,6 +58,18 @@ void Checker(cairo_t* cr, double x, double y, double w, double h)
         }
     cairo_restore(cr);
 }
+
+// A tile shown enlarged on the sheet over a checker, to judge its detail.
+void ShowEnlarged(cairo_t* cr, Canvas& tile, double x, double y, double scale)
+{
+    Checker(cr, x, y, tile.Width() * scale, tile.Height() * scale);
+    cairo_save(cr);
+    cairo_translate(cr, x, y);
+    cairo_scale(cr, scale, scale);
+    cairo_set_source_surface(cr, cairo_get_target(tile.Cr()), 0, 0);
+    cairo_paint(cr);
+    cairo_restore(cr);
+}
 } // namespace
 
 Picture ContactSheet::Build(const std::vector<std::pair<std::string, Picture>>& pictures)
@@ -72,7 +84,7 @@ Picture ContactSheet::Build(const std::vector<std::pair<std::string, Picture>>& 
     };
     std::vector<Cell> cells;
     int x = 10, y = 10, rowH = 0;
-    const int pieceRowH = 300 + 610;
+    const int pieceRowH = 300 + 610 + 160 + 420;
     y += pieceRowH;
     for (const auto& [name, pic] : pictures)
     {
@@ -146,32 +158,23 @@ Picture ContactSheet::Build(const std::vector<std::pair<std::string, Picture>>& 
         {
             Canvas tile(96, 96);
             tile.Paste(assemble(z ? 4 : 0, z ? 45 : 5), 0, 0);
-            const double x = 930 + z * 300, y = 10;
-            Checker(cr, x, y, 288, 288);
-            cairo_save(cr);
-            cairo_translate(cr, x, y);
-            cairo_scale(cr, 3, 3);
-            cairo_set_source_surface(cr, cairo_get_target(tile.Cr()), 0, 0);
-            cairo_paint(cr);
-            cairo_restore(cr);
+            ShowEnlarged(cr, tile, 930 + z * 300, 10, 3);
         }
     }
 
-    // The game screen put together as the game draws it, to judge how the parts fit.
+    // The game screen put together as the game draws it, to judge how the parts fit: full size over
+    // the first level, and at a third of its size over every level's scene.
+    auto gameScreen = [&](Canvas& screen, int level)
     {
-        const double ox = 10, oy = 310;
         auto place = [&](const char* name, double x, double y, int frame = 0, int frames = 1)
         {
             const Picture* p = Find(pictures, name);
             if (!p)
                 return;
             const int fw = p->mWidth / frames;
-            sheet.Paste(Region(*p, frame * fw, 0, fw, p->mHeight), ox + x, oy + y);
+            screen.Paste(Region(*p, frame * fw, 0, fw, p->mHeight), x, y);
         };
-        cairo_save(cr);
-        cairo_rectangle(cr, ox, oy, 800, 600);
-        cairo_clip(cr);
-        place("Textures\\Backdrops\\bkg1", 0, 0);
+        place(("Textures\\Backdrops\\bkg" + std::to_string(level)).c_str(), 0, 0);
         if (base && hilite && eyes && pupils)
         {
             Rng pick("contact sheet board");
@@ -179,25 +182,109 @@ Picture ContactSheet::Build(const std::vector<std::pair<std::string, Picture>>& 
                 for (int x = 0; x < 6; ++x)
                 {
                     const int colour = pick.Below(8), frame = pick.Below(20);
-                    sheet.Paste(assemble(colour, frame), ox + 255 + 80 * x - 8, oy + 57 + 80 * y - 7);
+                    screen.Paste(assemble(colour, frame), 255 + 80 * x - 8, 57 + 80 * y - 7);
                 }
         }
         place("Textures\\border", 229, 29);
         place("Textures\\Marquee", 0, 0);
         if (const Picture* t = Find(pictures, "Textures\\gamemodetitle"))
-            sheet.Paste(Region(*t, 0, 2 * t->mHeight / 5, t->mWidth, t->mHeight / 5),
-                        ox + 116 - t->mWidth / 2.0, oy + 183 - t->mHeight / 10.0);
+            screen.Paste(Region(*t, 0, 2 * t->mHeight / 5, t->mWidth, t->mHeight / 5), 116 - t->mWidth / 2.0,
+                         183 - t->mHeight / 10.0);
         place("Textures\\bottle", 7, 312);
         if (const Picture* f = Find(pictures, "Textures\\BottleFill"))
         {
             const int keep = f->mHeight * 3 / 4;
-            sheet.Paste(Region(*f, 0, f->mHeight - keep, f->mWidth, keep), ox + 33,
-                        oy + 323 + f->mHeight - keep);
+            screen.Paste(Region(*f, 0, f->mHeight - keep, f->mWidth, keep), 33, 323 + f->mHeight - keep);
         }
         if (const Picture* c = Find(pictures, "Textures\\Cork"))
-            sheet.Paste(*c, ox + 115 - c->mWidth / 2.0, oy + 317 - c->mHeight / 2.0);
+            screen.Paste(*c, 115 - c->mWidth / 2.0, 317 - c->mHeight / 2.0);
         place("Textures\\MainMenuButton", 0, 550, 0, 3);
-        cairo_restore(cr);
+    };
+    {
+        Canvas screen(800, 600);
+        gameScreen(screen, 1);
+        ShowEnlarged(cr, screen, 10, 310, 1);
+        for (int level = 1; level <= 9; ++level)
+        {
+            Canvas each(800, 600);
+            gameScreen(each, level);
+            ShowEnlarged(cr, each, 10 + ((level - 1) % 5) * 318, 1080 + ((level - 1) / 5) * 210, 1.0 / 3);
+        }
+    }
+    // The moods laid on a piece where the face draws them, at one and a half times their size: plain,
+    // staring, staring with shut eyes, asleep with a Z, wincing, hurking, sneezing, relieved, shaved.
+    {
+        const Picture* eyesPic = Find(pictures, "Textures\\eyes");
+        const Picture* pupilPic = Find(pictures, "Textures\\pupils");
+        const double* t = kBank0[4];
+        const double hi[3] = {std::min(1.0, t[0] + 0.3), std::min(1.0, t[1] + 0.3),
+                              std::min(1.0, t[2] + 0.3)};
+        auto centredOn = [&](Canvas& tile, const char* name, double cx, double cy, bool tint, const double* c,
+                             int frame = 0, int frames = 1)
+        {
+            const Picture* p = Find(pictures, name);
+            if (!p)
+                return;
+            const int fw = p->mWidth / frames;
+            Picture part = Region(*p, frame * fw, 0, fw, p->mHeight);
+            if (tint)
+                part = Tint(part, c[0], c[1], c[2]);
+            tile.Paste(part, cx - fw / 2.0, cy - p->mHeight / 2.0);
+        };
+        for (int mood = 0; mood < 9 && base && hilite && eyesPic && pupilPic; ++mood)
+        {
+            // q is the face point: the cell's corner one pixel down, as the piece hands it over.
+            Canvas tile(96, 96);
+            const double qx = 8, qy = 14;
+            if (mood == 8)
+                centredOn(tile, "Textures\\nakedmopplet", qx + 40, qy - 1 + 47, false, t);
+            else
+            {
+                tile.Paste(Tint(Region(*base, 0, 0, 80, 80), t[0], t[1], t[2]), qx, qy);
+                tile.Paste(Tint(Region(*hilite, 0, 0, 80, 80), hi[0], hi[1], hi[2]), qx, qy);
+            }
+            const double raise = (mood == 5 || mood == 6) ? 10 : 0;
+            auto eyes = [&](bool shut)
+            { centredOn(tile, "Textures\\eyes", qx + 40, qy + 40 - raise, shut, t, 0, 4); };
+            auto pupils = [&](double lx, double ly, double rx, double ry)
+            {
+                centredOn(tile, "Textures\\pupils", lx, ly, false, t, 0, 6);
+                centredOn(tile, "Textures\\pupils", rx, ry, false, t, 0, 6);
+            };
+            switch (mood)
+            {
+            case 1:
+                centredOn(tile, "Textures\\angryeyes", qx + 40, qy + 55, false, t);
+                pupils(qx - 2 + 34, qy - 4 + 61, qx - 2 + 52, qy - 4 + 61);
+                break;
+            case 2:
+                centredOn(tile, "Textures\\angryeyes", qx + 40, qy + 55, true, t);
+                break;
+            case 3:
+                centredOn(tile, "Textures\\sleepyeyes", qx + 41, qy + 63, true, t);
+                centredOn(tile, "Textures\\sleepyz", qx + 66, qy + 8, false, t);
+                break;
+            case 4:
+                centredOn(tile, "textures\\wince", qx + 40, qy + 60, false, t);
+                break;
+            case 6:
+                eyes(true);
+                break;
+            case 7:
+                centredOn(tile, "Textures\\Beauty", qx + 30, qy + 25, false, t);
+                break;
+            default:
+                eyes(false);
+                pupils(qx - 2 + 34, qy - 4 + 60 - raise, qx - 2 + 53, qy - 4 + 62 - raise);
+                break;
+            }
+            if (mood == 5)
+            {
+                centredOn(tile, "Textures\\MoppletCheeks", qx + 40, qy + 65, true, hi);
+                centredOn(tile, "Textures\\RosyCheeks", qx + 40, qy + 65, false, t);
+            }
+            ShowEnlarged(cr, tile, 10 + mood * 150, 920, 1.5);
+        }
     }
     // The puzzle screen's side: gadget, target preview through the panel's window, titles, level star.
     {

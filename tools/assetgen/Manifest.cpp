@@ -108,7 +108,7 @@ std::vector<Asset> Build()
     v.push_back(S("Textures\\burst", 128, 128, Art::Burst));
     v.push_back(S("Textures\\rarudumarquee", 240, 600, Art::Marquee, "rarudu"));
     v.push_back(S("Textures\\rarudugadget", 240, 230, Art::RaruduGadget, "", kTeal));
-    v.push_back(With(Img("Textures\\DialogBox", 480, 440, Art::Panel, "", kBlue), Format::Jpeg,
+    v.push_back(With(Img("Textures\\DialogBox", 480, 440, Art::DialogBox, "", kBlue), Format::Jpeg,
                      "Textures\\DialogBox_alpha"));
     v.push_back(Img("Textures\\LevelupDoors", 493, 496, Art::Doors));
     v.push_back(S("Textures\\LevelupBonus", 300, 60, Art::Title, "Level Bonus!", kGold));
@@ -153,7 +153,7 @@ std::vector<Asset> Build()
     v.push_back(S("Textures\\SodaPop", 220, 110, Art::Title, "SodaPop", kPink));
     v.push_back(S("Textures\\ChangeProfile", 340, 56, Art::Title, "Change Profile", kBlue));
     v.push_back(S("Textures\\Profiles", 300, 56, Art::Title, "Profiles", kBlue));
-    v.push_back(S("Textures\\ProfileBox", 320, 200, Art::Panel, "", kTeal));
+    v.push_back(S("Textures\\ProfileBox", 320, 200, Art::ListBox, "", kTeal));
     v.push_back(St("Textures\\Profiles_Accept", 3, 108, 42, Art::Button, "Accept", kGreen));
     v.push_back(St("Textures\\Profiles_Delete", 3, 108, 42, Art::Button, "Delete", kRed));
     v.push_back(St("Textures\\Profiles_Cancel", 3, 108, 42, Art::Button, "Cancel", kOrange));
@@ -276,7 +276,7 @@ std::vector<Asset> Build()
     v.push_back(Scr("textures\\mainmenuwelcome", 1, 360, 80, Art::Panel, "Welcome!", kTeal));
     v.push_back(Scr("textures\\mainmenuwelcomeback", 1, 360, 80, Art::Panel, "Welcome back!", kTeal));
     v.push_back(Scr("textures\\reallyquit", 1, 380, 80, Art::Title, "Really quit?", kRed));
-    v.push_back(Var(Scr("Textures\\sadsadmopplet", 1, 220, 220, Art::SadCreature), 0));
+    v.push_back(Var(Scr("Textures\\sadsadmopplet", 1, 300, 420, Art::SadCreature), 0));
     v.push_back(Var(Scr("Textures\\sadsadtears", 1, 160, 90, Art::SadCreature), 1));
     v.push_back(Var(Scr("Textures\\sadsadblink", 1, 120, 50, Art::SadCreature), 2));
     v.push_back(Scr("Textures\\zenlight", 1, 160, 160, Art::Glow, "", 0xFFF8D0));

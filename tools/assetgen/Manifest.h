@@ -64,6 +64,8 @@ enum class Art
     ArrowButton,
     Checkbox,
     Panel,
+    DialogBox,
+    ListBox,
     Title,
     Bottle,
     BottleFill,

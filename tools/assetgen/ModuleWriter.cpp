@@ -20,6 +20,7 @@ constexpr int kChannels = 8;
 constexpr double kBaseRate = 16726.0;
 constexpr int kPeriod = 64; // one cycle of a looped wave at C-4
 constexpr int kNoteOff = 97;
+constexpr double kMinimumSongSeconds = 62.0;
 
 enum Channel
 {
@@ -62,21 +63,21 @@ struct Song
     const char* name;
     int bpm, speed, globalVolume, root; // root: XM note of the key's tonic around octave 4
     bool minor;
-    int patterns;
-    std::array<int, 16> chords; // scale degree per bar
+    int phrases;                // patterns of chords the song cycles through
+    std::array<int, 16> chords; // scale degree per bar, four bars a phrase
     int style;                  // 0 gentle, 1 bouncy, 2 driving, 3 ambient, 4 fanfare
 };
 
 const Song kSongs[] = {
-    {"Loading Theme", 100, 6, 60, 49, false, 4, {0, 4, 5, 3, 0, 4, 3, 4, 0, 4, 5, 3, 1, 4, 0, 0}, 0},
-    {"Main Menu Theme", 118, 6, 62, 54, false, 4, {0, 5, 3, 4, 0, 5, 1, 4, 3, 4, 0, 5, 3, 4, 0, 0}, 1},
-    {"Classic Theme", 124, 6, 60, 56, false, 4, {0, 3, 4, 0, 5, 3, 1, 4, 0, 3, 4, 5, 3, 1, 4, 0}, 1},
-    {"Speed Theme", 150, 6, 60, 58, true, 4, {0, 5, 2, 6, 0, 5, 6, 4, 0, 5, 2, 6, 3, 4, 0, 0}, 2},
-    {"Zen Theme", 80, 6, 56, 51, false, 4, {0, 3, 0, 4, 5, 3, 0, 4, 0, 3, 5, 4, 3, 4, 0, 0}, 3},
-    {"Rarudu Theme", 105, 6, 58, 53, true, 4, {0, 3, 6, 2, 0, 3, 4, 4, 5, 3, 6, 2, 0, 4, 0, 0}, 0},
-    {"Game Over Theme", 90, 6, 56, 49, true, 2, {0, 5, 3, 4, 0, 5, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 3},
-    {"High Score Theme", 130, 6, 62, 51, false, 4, {0, 4, 5, 3, 0, 4, 3, 4, 0, 3, 4, 5, 3, 4, 0, 0}, 4},
-    {"Trophy Room", 96, 6, 58, 59, false, 4, {0, 5, 1, 4, 0, 5, 3, 4, 3, 4, 0, 5, 1, 4, 0, 0}, 3},
+    {"Loading Theme", 100, 6, 64, 49, false, 4, {0, 4, 5, 3, 0, 4, 3, 4, 0, 4, 5, 3, 1, 4, 0, 0}, 0},
+    {"Main Menu Theme", 118, 6, 64, 54, false, 4, {0, 5, 3, 4, 0, 5, 1, 4, 3, 4, 0, 5, 3, 4, 0, 0}, 1},
+    {"Classic Theme", 124, 6, 64, 56, false, 4, {0, 3, 4, 0, 5, 3, 1, 4, 0, 3, 4, 5, 3, 1, 4, 0}, 1},
+    {"Speed Theme", 150, 6, 64, 58, true, 4, {0, 5, 2, 6, 0, 5, 6, 4, 0, 5, 2, 6, 3, 4, 0, 0}, 2},
+    {"Zen Theme", 80, 6, 64, 51, false, 4, {0, 3, 0, 4, 5, 3, 0, 4, 0, 3, 5, 4, 3, 4, 0, 0}, 3},
+    {"Rarudu Theme", 105, 6, 64, 53, true, 4, {0, 3, 6, 2, 0, 3, 4, 4, 5, 3, 6, 2, 0, 4, 0, 0}, 0},
+    {"Game Over Theme", 90, 6, 64, 49, true, 2, {0, 5, 3, 4, 0, 5, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 3},
+    {"High Score Theme", 130, 6, 60, 51, false, 4, {0, 4, 5, 3, 0, 4, 3, 4, 0, 3, 4, 5, 3, 4, 0, 0}, 4},
+    {"Trophy Room", 96, 6, 64, 59, false, 4, {0, 5, 1, 4, 0, 5, 3, 4, 3, 4, 0, 5, 1, 4, 0, 0}, 3},
     {"Mopplet Dance", 128, 6, 64, 49, false, 4, {0, 0, 3, 4, 0, 0, 5, 4, 3, 3, 0, 5, 3, 4, 0, 0}, 2},
 };
 
@@ -89,6 +90,14 @@ int ScaleNote(const Song& s, int degree)
     const int octave = degree >= 0 ? degree / 7 : -((-degree + 6) / 7);
     const int d = degree - octave * 7;
     return s.root + octave * 12 + scale[d];
+}
+
+// Every song plays at least a minute before it loops, in whole pairs of phrases.
+int PatternCount(const Song& s)
+{
+    const double secondsPerPattern = kRows * s.speed * 2.5 / s.bpm;
+    const int n = static_cast<int>(std::ceil(kMinimumSongSeconds / secondsPerPattern));
+    return n + n % 2;
 }
 
 void Put(Pattern& p, int row, int channel, int note, int instrument, int volume = -1)
@@ -123,7 +132,7 @@ void WriteMelody(Pattern& p, const Song& s, int patternIndex, Rng& rng, int inst
     int degree = 7 * octave + 4;
     for (int bar = 0; bar < 4; ++bar)
     {
-        const int chord = s.chords[static_cast<size_t>(patternIndex * 4 + bar)];
+        const int chord = s.chords[static_cast<size_t>((patternIndex % s.phrases) * 4 + bar)];
         const auto& rhythm = kRhythms[static_cast<size_t>(
             s.style == 3 ? rng.Below(2) * 4 : (s.style == 2 ? 2 + rng.Below(4) : rng.Below(5)))];
         int last = -1;
@@ -163,11 +172,13 @@ void WriteMelody(Pattern& p, const Song& s, int patternIndex, Rng& rng, int inst
 Pattern MakePattern(const Song& s, int songIndex, int patternIndex, bool last, int firstOrder)
 {
     Pattern p;
-    // A and B phrases: patterns 0 and 2 share their melody, so the tune is recognisable.
-    Rng melodyRng(std::string(s.name) + (patternIndex % 2 == 0 ? "A" : "B"));
+    // A and B phrases: even patterns share their melody, so the tune is recognisable; every second
+    // pass through the chords answers with a melody of its own an octave higher.
+    const bool answer = (patternIndex / s.phrases) % 2 == 1;
+    Rng melodyRng(std::string(s.name) + (patternIndex % 2 == 0 ? "A" : "B") + (answer ? "'" : ""));
     Rng rng(std::string(s.name) + "#" + std::to_string(patternIndex));
     const int leadInstrument = s.style == 3 || s.style == 0 ? kBell : (s.style == 4 ? kSquareLead : kMarimba);
-    WriteMelody(p, s, patternIndex, melodyRng, leadInstrument, kLead, 0);
+    WriteMelody(p, s, patternIndex, melodyRng, leadInstrument, kLead, answer && s.style != 2 ? 1 : 0);
     if (s.style == 1 || s.style == 4 || s.style == 2)
     {
         Rng counterRng(std::string(s.name) + "counter" + std::to_string(patternIndex));
@@ -178,10 +189,14 @@ Pattern MakePattern(const Song& s, int songIndex, int patternIndex, bool last, i
     }
     for (int bar = 0; bar < 4; ++bar)
     {
-        const int chord = s.chords[static_cast<size_t>(patternIndex * 4 + bar)];
+        const int chord = s.chords[static_cast<size_t>((patternIndex % s.phrases) * 4 + bar)];
         const int b = bar * 16;
         // Pad: the chord's three notes, held for the bar.
-        Put(p, b, kPad, ScaleNote(s, chord + (s.style == 3 ? 7 : 0) - 7), kPadWave, s.style == 3 ? 40 : 30);
+        const int padRoot = chord + (s.style == 3 ? 7 : 0) - 7, padVolume = s.style == 3 ? 40 : 30;
+        Put(p, b, kPad, ScaleNote(s, padRoot), kPadWave, padVolume);
+        // The third and the fifth ride on the two control channels beside their tempo and jump effects.
+        Put(p, b, kControlA, ScaleNote(s, padRoot + 2), kPadWave, padVolume - 6);
+        Put(p, b, kControlB, ScaleNote(s, padRoot + 4), kPadWave, padVolume - 6);
         if (s.style == 0 || s.style == 3)
         {
             // Arpeggio on the counter channel for the gentle songs.
@@ -201,8 +216,15 @@ Pattern MakePattern(const Song& s, int songIndex, int patternIndex, bool last, i
                 if (s.style == 2)
                     Put(p, b + beat * 4 + 2, kBass, bassRoot + 12, kBassWave, 34);
             }
-        // Drums: none for the ambient songs.
-        if (s.style != 3)
+        // Drums: the ambient songs only breathe, a soft kick on the bar and a brush of hat between.
+        if (s.style == 3)
+        {
+            Put(p, b, kDrums, 49, kKick, 20);
+            Put(p, b + 8, kDrums, 49, kSnare, 8);
+            for (int step = 4; step < 16; step += 8)
+                Put(p, b + step, kHats, 49, kHat, 8);
+        }
+        else
             for (int step = 0; step < 16; step += 2)
             {
                 const int row = b + step;
@@ -220,6 +242,13 @@ Pattern MakePattern(const Song& s, int songIndex, int patternIndex, bool last, i
     if (s.style != 3 && patternIndex % 2 == 1)
         for (int k = 0; k < 4; ++k)
             Put(p, 60 + k, kDrums, 49, kSnare, 30 + 8 * k);
+    // The ambient songs, with only a breath of drums, lean on their tune and pad, played fuller.
+    const double boost = s.style == 3 ? 1.8 : 1.35;
+    for (auto& row : p.rows)
+        for (Cell& c : row)
+            if (c.volume >= 0x10 && c.volume <= 0x50)
+                c.volume = static_cast<uint8_t>(
+                    0x10 + std::min(64, static_cast<int>(std::lround((c.volume - 0x10) * boost))));
     if (patternIndex == 0)
     {
         // Every song sets its own speed, tempo and global volume on its first row.
@@ -385,6 +414,12 @@ SampleData MakeInstrument(int which)
     default:
         break;
     }
+    // Every sample uses the whole range; the note volumes set the balance.
+    int16_t peak = 1;
+    for (int16_t v : s.pcm)
+        peak = std::max<int16_t>(peak, static_cast<int16_t>(std::abs(v)));
+    for (int16_t& v : s.pcm)
+        v = static_cast<int16_t>(v * 30000 / peak);
     // Non-looped samples end at silence.
     if (!s.loop && !s.pcm.empty())
         for (size_t i = 0; i < 64 && i < s.pcm.size(); ++i)
@@ -441,7 +476,9 @@ void WriteInstrument(std::vector<unsigned char>& out, int which)
     out.push_back(static_cast<unsigned char>(s.volume));
     out.push_back(0);
     out.push_back(static_cast<unsigned char>((s.loop ? 1 : 0) | 0x10));
-    out.push_back(128);
+    // The band stands spread out: tunes and chimes to the sides, bass and kick in the middle.
+    static const int kPanning[] = {128, 92, 176, 128, 128, 128, 112, 184, 72};
+    out.push_back(static_cast<unsigned char>(kPanning[which]));
     out.push_back(12); // relative note: C-4 plays at the base rate
     out.push_back(0);
     PutText(out, kNames[which], 22);
@@ -464,10 +501,11 @@ std::vector<unsigned char> ModuleWriter::Build(std::vector<std::pair<std::string
     {
         const int first = static_cast<int>(orders.size());
         songs.emplace_back(s.name, first);
-        for (int i = 0; i < s.patterns; ++i)
+        const int count = PatternCount(s);
+        for (int i = 0; i < count; ++i)
         {
             orders.push_back(static_cast<int>(patterns.size()));
-            patterns.push_back(MakePattern(s, songIndex, i, i == s.patterns - 1, first));
+            patterns.push_back(MakePattern(s, songIndex, i, i == count - 1, first));
         }
         ++songIndex;
     }

@@ -1,7 +1,9 @@
 #include "tools/assetgen/PictureArt.h"
 
 #include "tools/assetgen/Canvas.h"
+#include "tools/assetgen/Paint.h"
 #include "tools/assetgen/Rng.h"
+#include "tools/assetgen/Scenery.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,65 +15,14 @@ namespace assetgen
 
 namespace
 {
-constexpr double kPi = 3.14159265358979323846;
-
-struct Rgb
-{
-    double r, g, b;
-};
-Rgb FromHex(uint32_t c)
-{
-    return {((c >> 16) & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0, (c & 0xFF) / 255.0};
-}
-Rgb Mix(Rgb a, Rgb b, double t)
-{
-    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t};
-}
-Rgb Lighter(Rgb a, double t)
-{
-    return Mix(a, {1, 1, 1}, t);
-}
-Rgb Darker(Rgb a, double t)
-{
-    return Mix(a, {0, 0, 0}, t);
-}
-void Src(cairo_t* cr, Rgb c, double a = 1.0)
-{
-    cairo_set_source_rgba(cr, c.r, c.g, c.b, a);
-}
-void Stop(cairo_pattern_t* p, double at, Rgb c, double a = 1.0)
-{
-    cairo_pattern_add_color_stop_rgba(p, at, c.r, c.g, c.b, a);
-}
+// Clear rows above the message box's panel (see Art::DialogBox): drawn with its top at 30, the panel
+// starts at 90, its inset just above the highest title (the profiles', from 112); the credits and
+// options draw it a quarter larger about the same centre, where it starts at 50, whole on the screen
+// and with their headings at 170 in its upper part.
+constexpr double kDialogTopMargin = 60;
 
 const Rgb kPieceColors[8] = {{0.93, 0.27, 0.27}, {0.98, 0.62, 0.18}, {0.98, 0.88, 0.24}, {0.35, 0.80, 0.35},
                              {0.24, 0.62, 0.95}, {0.62, 0.38, 0.92}, {0.96, 0.45, 0.75}, {0.30, 0.85, 0.85}};
-
-void RoundRect(cairo_t* cr, double x, double y, double w, double h, double r)
-{
-    r = std::min(r, std::min(w, h) / 2);
-    cairo_new_sub_path(cr);
-    cairo_arc(cr, x + w - r, y + r, r, -kPi / 2, 0);
-    cairo_arc(cr, x + w - r, y + h - r, r, 0, kPi / 2);
-    cairo_arc(cr, x + r, y + h - r, r, kPi / 2, kPi);
-    cairo_arc(cr, x + r, y + r, r, kPi, 1.5 * kPi);
-    cairo_close_path(cr);
-}
-
-void StarPath(cairo_t* cr, double cx, double cy, double outer, double inner, int points, double rot)
-{
-    cairo_new_path(cr);
-    for (int i = 0; i < points * 2; ++i)
-    {
-        const double a = rot - kPi / 2 + i * kPi / points;
-        const double r = (i % 2) ? inner : outer;
-        if (i == 0)
-            cairo_move_to(cr, cx + r * std::cos(a), cy + r * std::sin(a));
-        else
-            cairo_line_to(cr, cx + r * std::cos(a), cy + r * std::sin(a));
-    }
-    cairo_close_path(cr);
-}
 
 // The fur outline: a round body whose edge is made of soft tufts. The tufts come from the asset's
 // own stream so every frame of a strip shows the same creature.
@@ -197,13 +148,8 @@ void DrawBodyPose(cairo_t* cr, Rng& rng, double w, double h, Pose pose, bool hil
         // Soft shade under the belly, clipped to the body.
         cairo_save(cr);
         cairo_clip(cr);
-        cairo_pattern_t* s =
-            cairo_pattern_create_radial(cx, cy + R * 1.1, R * 0.2, cx, cy + R * 0.9, R * 1.1);
-        Stop(s, 0, {0.35, 0.35, 0.4}, 0.45);
-        Stop(s, 1, {0.35, 0.35, 0.4}, 0);
-        cairo_set_source(cr, s);
-        cairo_paint(cr);
-        cairo_pattern_destroy(s);
+        FillWith(cr, cairo_pattern_create_radial(cx, cy + R * 1.1, R * 0.2, cx, cy + R * 0.9, R * 1.1),
+                 {{0, {0.35, 0.35, 0.4}, 0.45}, {1, {0.35, 0.35, 0.4}, 0}}, FillMode::Paint);
         // Fur strands: short strokes pointing outwards, darker near the edge.
         cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
         for (int i = 0; i < 90; ++i)
@@ -255,14 +201,10 @@ void DrawBodyPose(cairo_t* cr, Rng& rng, double w, double h, Pose pose, bool hil
         cairo_save(cr);
         BodyPath(cr, fur, cx, cy, R, pose);
         cairo_clip(cr);
-        cairo_pattern_t* g = cairo_pattern_create_radial(cx - R * 0.35, cy - R * 0.5, R * 0.05, cx - R * 0.3,
-                                                         cy - R * 0.4, R * 0.85);
-        Stop(g, 0, {1, 1, 1}, 0.95);
-        Stop(g, 0.5, {1, 1, 1}, 0.45);
-        Stop(g, 1, {1, 1, 1}, 0);
-        cairo_set_source(cr, g);
-        cairo_paint(cr);
-        cairo_pattern_destroy(g);
+        FillWith(cr,
+                 cairo_pattern_create_radial(cx - R * 0.35, cy - R * 0.5, R * 0.05, cx - R * 0.3,
+                                             cy - R * 0.4, R * 0.85),
+                 {{0, {1, 1, 1}, 0.95}, {0.5, {1, 1, 1}, 0.45}, {1, {1, 1, 1}, 0}}, FillMode::Paint);
         cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
         for (int i = 0; i < 40; ++i)
         {
@@ -285,76 +227,6 @@ void DrawBody(cairo_t* cr, Rng& rng, double w, double h, int frame, int frames, 
     DrawBodyPose(cr, rng, w, h, PoseFor(frame, frames), hilite, rainbow);
 }
 
-void DrawEyePair(cairo_t* cr, double w, double h, int kind, int mode)
-{
-    // mode 0 open eyes (white balls), 1 angry, 2 sleepy, 3 wince
-    const double sizes[4][2] = {{0.42, 0.42}, {0.36, 0.46}, {0.46, 0.38}, {0.40, 0.40}};
-    const double gap[4] = {0.25, 0.24, 0.27, 0.22};
-    for (int side = 0; side < 2; ++side)
-    {
-        const double ex = w * (0.5 + (side ? 1 : -1) * gap[kind]);
-        const double ey = h * 0.5;
-        const double rx = w * 0.2 * (kind == 2 ? 1.05 : 1.0), ry = h * sizes[kind][side] * 0.95;
-        cairo_save(cr);
-        cairo_translate(cr, ex, ey);
-        if (mode == 3)
-        {
-            cairo_set_line_width(cr, h * 0.12);
-            cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-            cairo_set_source_rgb(cr, 0.12, 0.1, 0.15);
-            const double s = side ? -1 : 1;
-            cairo_move_to(cr, -rx * 0.7 * s, -ry * 0.6);
-            cairo_line_to(cr, rx * 0.6 * s, 0);
-            cairo_line_to(cr, -rx * 0.7 * s, ry * 0.6);
-            cairo_stroke(cr);
-            cairo_restore(cr);
-            continue;
-        }
-        cairo_scale(cr, rx, ry);
-        cairo_arc(cr, 0, 0, 1, 0, 2 * kPi);
-        cairo_restore(cr);
-        cairo_pattern_t* g =
-            cairo_pattern_create_radial(ex - rx * 0.3, ey - ry * 0.4, 0, ex, ey, std::max(rx, ry));
-        Stop(g, 0, {1, 1, 1});
-        Stop(g, 0.75, {0.97, 0.97, 0.99});
-        Stop(g, 1, {0.78, 0.80, 0.86});
-        cairo_set_source(cr, g);
-        cairo_fill_preserve(cr);
-        cairo_pattern_destroy(g);
-        cairo_set_line_width(cr, 1.4);
-        cairo_set_source_rgba(cr, 0.15, 0.12, 0.2, 0.85);
-        cairo_stroke(cr);
-        if (mode == 1 || mode == 2)
-        {
-            // A lid: angry slants inwards, sleepy droops across half the eye.
-            cairo_save(cr);
-            cairo_translate(cr, ex, ey);
-            cairo_scale(cr, rx, ry);
-            cairo_arc(cr, 0, 0, 1.02, 0, 2 * kPi);
-            cairo_restore(cr);
-            cairo_clip(cr);
-            cairo_new_path(cr);
-            const double s = side ? -1 : 1;
-            if (mode == 1)
-            {
-                cairo_move_to(cr, ex - rx * 1.2, ey - ry * (side ? 0.1 : 1.2));
-                cairo_line_to(cr, ex + rx * 1.2, ey - ry * (side ? 1.2 : 0.1));
-                cairo_line_to(cr, ex + rx * 1.2, ey - ry * 1.3);
-                cairo_line_to(cr, ex - rx * 1.2, ey - ry * 1.3);
-                (void)s;
-            }
-            else
-                cairo_rectangle(cr, ex - rx * 1.2, ey - ry * 1.2, rx * 2.4, ry * 1.15);
-            cairo_set_source_rgb(cr, 0.55, 0.52, 0.6);
-            cairo_fill_preserve(cr);
-            cairo_set_source_rgba(cr, 0.15, 0.12, 0.2, 0.9);
-            cairo_set_line_width(cr, 1.5);
-            cairo_stroke(cr);
-            cairo_reset_clip(cr);
-        }
-    }
-}
-
 // One googly eyeball: white with a soft shade and a dark rim.
 void Eyeball(cairo_t* cr, double x, double y, double rx, double ry)
 {
@@ -363,16 +235,24 @@ void Eyeball(cairo_t* cr, double x, double y, double rx, double ry)
     cairo_scale(cr, rx, ry);
     cairo_arc(cr, 0, 0, 1, 0, 2 * kPi);
     cairo_restore(cr);
-    cairo_pattern_t* g = cairo_pattern_create_radial(x - rx * 0.3, y - ry * 0.4, 0, x, y, std::max(rx, ry));
-    Stop(g, 0, {1, 1, 1});
-    Stop(g, 0.75, {0.97, 0.97, 0.99});
-    Stop(g, 1, {0.78, 0.8, 0.86});
-    cairo_set_source(cr, g);
-    cairo_fill_preserve(cr);
-    cairo_pattern_destroy(g);
+    FillWith(cr, cairo_pattern_create_radial(x - rx * 0.3, y - ry * 0.4, 0, x, y, std::max(rx, ry)),
+             {{0, {1, 1, 1}}, {0.75, {0.97, 0.97, 0.99}}, {1, {0.78, 0.8, 0.86}}}, FillMode::Keep);
     cairo_set_line_width(cr, 1.3);
     cairo_set_source_rgba(cr, 0.15, 0.12, 0.2, 0.85);
     cairo_stroke(cr);
+}
+
+// A pair of open eyes for icons and cards, filling w x h.
+void DrawEyePair(cairo_t* cr, double w, double h, int kind)
+{
+    const double sizes[4][2] = {{0.42, 0.42}, {0.36, 0.46}, {0.46, 0.38}, {0.40, 0.40}};
+    const double gap[4] = {0.25, 0.24, 0.27, 0.22};
+    for (int side = 0; side < 2; ++side)
+    {
+        const double ex = w * (0.5 + (side ? 1 : -1) * gap[kind]);
+        const double rx = w * 0.2 * (kind == 2 ? 1.05 : 1.0), ry = h * sizes[kind][side] * 0.95;
+        Eyeball(cr, ex, h * 0.5, rx, ry);
+    }
 }
 
 // The eyes of a piece, drawn on a frame as large as its cell: each kind puts its eyeballs where
@@ -386,6 +266,289 @@ void DrawCellEyes(cairo_t* cr, int kind)
     const double* e = kEyes[kind % 4];
     Eyeball(cr, e[0], e[1], e[2], e[3]);
     Eyeball(cr, e[4], e[5], e[6], e[7]);
+}
+
+// The moods are drawn as parts of the face, on the spots where the piece draws them: every picture
+// lines its features up with the eyeballs of the cell (about 32, 56 and 51, 58 across and down).
+void DarkStroke(cairo_t* cr, double width)
+{
+    cairo_set_line_width(cr, width);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    cairo_set_source_rgb(cr, 0.12, 0.08, 0.16);
+    cairo_stroke(cr);
+}
+
+// Staring: eyeballs under narrowed lids and heavy brows. Drawn tinted while shut, so the eyeballs
+// turn into lids of the body's colour and the brows stay dark.
+void DrawAngryEyes(cairo_t* cr)
+{
+    for (int side = 0; side < 2; ++side)
+    {
+        const double x = side ? 38 : 20, y = 18, s = side ? -1 : 1;
+        Eyeball(cr, x, y, 8.5, 10);
+        cairo_save(cr);
+        cairo_save(cr);
+        cairo_translate(cr, x, y);
+        cairo_scale(cr, 8.5, 10);
+        cairo_arc(cr, 0, 0, 1.05, 0, 2 * kPi);
+        cairo_restore(cr);
+        cairo_clip(cr);
+        cairo_move_to(cr, x - 11 * s, y - 6);
+        cairo_line_to(cr, x + 11 * s, y - 1);
+        cairo_line_to(cr, x + 11 * s, y - 12);
+        cairo_line_to(cr, x - 11 * s, y - 12);
+        cairo_close_path(cr);
+        FillWith(cr, cairo_pattern_create_linear(0, y - 12, 0, y),
+                 {{0, {0.92, 0.92, 0.94}}, {1, {0.72, 0.72, 0.78}}});
+        cairo_move_to(cr, x - 11 * s, y - 6);
+        cairo_line_to(cr, x + 11 * s, y - 1);
+        DarkStroke(cr, 1.6);
+        cairo_restore(cr);
+        // A furrowed brow, thick at the inner end.
+        cairo_new_path(cr);
+        cairo_move_to(cr, x - 10 * s, y - 14);
+        cairo_curve_to(cr, x - 4 * s, y - 16, x + 4 * s, y - 13, x + 10 * s, y - 9);
+        cairo_line_to(cr, x + 9 * s, y - 5);
+        cairo_curve_to(cr, x + 3 * s, y - 9, x - 4 * s, y - 11, x - 10 * s, y - 11);
+        cairo_close_path(cr);
+        cairo_set_source_rgb(cr, 0.12, 0.08, 0.16);
+        cairo_fill_preserve(cr);
+        DarkStroke(cr, 1.2);
+    }
+}
+
+// Asleep: closed lids, always tinted, so the white lid takes the body's colour with a soft shade
+// and the lash line stays dark. The eyeballs' centres sit 4 down this picture.
+void DrawSleepyLids(cairo_t* cr)
+{
+    for (int side = 0; side < 2; ++side)
+    {
+        const double x = side ? 38 : 19, y = 4;
+        cairo_save(cr);
+        cairo_translate(cr, x, y);
+        cairo_scale(cr, 9.5, 9);
+        cairo_arc(cr, 0, 0, 1, 0, 2 * kPi);
+        cairo_restore(cr);
+        // The lid melts into the fur above, where the picture ends.
+        FillWith(
+            cr, cairo_pattern_create_linear(0, 0, 0, y + 9),
+            {{0, {1, 1, 1}, 0}, {0.3, {1, 1, 1}, 0.9}, {0.7, {0.88, 0.88, 0.88}}, {1, {0.62, 0.62, 0.62}}});
+        cairo_save(cr);
+        cairo_translate(cr, x, y + 1);
+        cairo_scale(cr, 8, 5.5);
+        cairo_arc(cr, 0, 0, 1, 0.15 * kPi, 0.85 * kPi);
+        cairo_restore(cr);
+        DarkStroke(cr, 2.8);
+        const double s = side ? 1 : -1;
+        for (int k = 0; k < 2; ++k)
+        {
+            const double a = (side ? 0.2 : 0.8) * kPi + s * 0.05 * k;
+            const double lx = x + 8 * std::cos(a), ly = y + 1 + 5.5 * std::sin(a);
+            cairo_move_to(cr, lx, ly);
+            cairo_line_to(cr, lx + s * (2.5 + k), ly + 2.5 - k);
+            DarkStroke(cr, 1.3);
+        }
+    }
+}
+
+// Sneezing and coughing: eyes squeezed shut with crinkles and a little round mouth.
+void DrawWince(cairo_t* cr)
+{
+    for (int side = 0; side < 2; ++side)
+    {
+        const double x = side ? 39 : 20, y = side ? 14 : 12, s = side ? -1 : 1;
+        cairo_move_to(cr, x - 7 * s, y - 6);
+        cairo_curve_to(cr, x - 2 * s, y - 3, x + 3 * s, y - 1, x + 5 * s, y);
+        cairo_curve_to(cr, x + 3 * s, y + 1, x - 2 * s, y + 3, x - 7 * s, y + 6);
+        DarkStroke(cr, 2.6);
+        // Crinkles at the outer corner.
+        cairo_move_to(cr, x - 9 * s, y - 2);
+        cairo_line_to(cr, x - 12 * s, y - 3);
+        cairo_move_to(cr, x - 9 * s, y + 2);
+        cairo_line_to(cr, x - 12 * s, y + 3);
+        DarkStroke(cr, 1.2);
+    }
+    cairo_save(cr);
+    cairo_translate(cr, 29.5, 26);
+    cairo_scale(cr, 4.5, 3.8);
+    cairo_arc(cr, 0, 0, 1, 0, 2 * kPi);
+    cairo_restore(cr);
+    cairo_set_source_rgb(cr, 0.35, 0.08, 0.14);
+    cairo_fill_preserve(cr);
+    DarkStroke(cr, 1.2);
+    cairo_arc(cr, 29.5, 28, 2.2, 0, kPi);
+    cairo_set_source_rgb(cr, 0.95, 0.45, 0.55);
+    cairo_fill(cr);
+}
+
+// The Z that puffs up from a sleeping piece: a chunky letter of our own with a soft rim.
+void DrawSleepyZ(cairo_t* cr, double w, double h)
+{
+    cairo_save(cr);
+    cairo_translate(cr, w / 2, h / 2);
+    cairo_rotate(cr, -0.18);
+    cairo_scale(cr, w / 24, h / 24);
+    static const double kZ[10][2] = {{-8, -9}, {8, -9}, {8, -5}, {-2, 5}, {8, 5},
+                                     {8, 9},   {-8, 9}, {-8, 5}, {2, -5}, {-8, -5}};
+    cairo_new_path(cr);
+    for (const auto& p : kZ)
+        cairo_line_to(cr, p[0], p[1]);
+    cairo_close_path(cr);
+    cairo_restore(cr);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    cairo_set_line_width(cr, 2.4);
+    cairo_set_source_rgba(cr, 0.35, 0.45, 0.85, 0.9);
+    cairo_stroke_preserve(cr);
+    FillWith(cr, cairo_pattern_create_linear(0, 2, 0, h - 2), {{0, {1, 1, 1}}, {1, {0.82, 0.86, 1}}});
+}
+
+// Puffed cheeks, drawn in the highlight colour: round bulges lit from the upper left.
+void DrawPuffedCheeks(cairo_t* cr, double w, double h)
+{
+    for (int side = 0; side < 2; ++side)
+    {
+        const double cx = side ? w * 0.82 : w * 0.18, cy = h / 2, r = h * 0.48;
+        cairo_pattern_t* g = cairo_pattern_create_radial(cx - r * 0.35, cy - r * 0.4, 0, cx, cy, r);
+        Stop(g, 0, {1, 1, 1});
+        Stop(g, 0.55, {0.8, 0.8, 0.8});
+        Stop(g, 0.88, {0.55, 0.55, 0.55});
+        Stop(g, 1, {0.5, 0.5, 0.5}, 0);
+        cairo_set_source(cr, g);
+        cairo_arc(cr, cx, cy, r, 0, 2 * kPi);
+        cairo_fill(cr);
+        cairo_pattern_destroy(g);
+    }
+}
+
+// The blush over the puffed cheeks, with a glint.
+void DrawBlush(cairo_t* cr, double w, double h)
+{
+    for (int side = 0; side < 2; ++side)
+    {
+        const double cx = side ? w * 0.82 : w * 0.18, cy = h * 0.55;
+        cairo_save(cr);
+        cairo_translate(cr, cx, cy);
+        cairo_scale(cr, 1.4, 1);
+        cairo_pattern_t* g = cairo_pattern_create_radial(0, 0, 0, 0, 0, h * 0.32);
+        Stop(g, 0, {0.98, 0.38, 0.5}, 0.75);
+        Stop(g, 1, {0.98, 0.38, 0.5}, 0);
+        cairo_set_source(cr, g);
+        cairo_arc(cr, 0, 0, h * 0.32, 0, 2 * kPi);
+        cairo_fill(cr);
+        cairo_pattern_destroy(g);
+        cairo_restore(cr);
+        cairo_arc(cr, cx - h * 0.12, cy - h * 0.16, h * 0.07, 0, 2 * kPi);
+        cairo_set_source_rgba(cr, 1, 1, 1, 0.8);
+        cairo_fill(cr);
+    }
+}
+
+// Sweet relief: happy closed eyes, a smile, blushing cheeks and hearts rising above the head.
+void DrawReliefFace(cairo_t* cr)
+{
+    for (int side = 0; side < 2; ++side)
+    {
+        const double x = side ? 53 : 34, y = side ? 76 : 74;
+        cairo_arc_negative(cr, x, y, 7, -0.3, kPi + 0.3);
+        DarkStroke(cr, 2.8);
+        cairo_save(cr);
+        cairo_translate(cr, side ? 62 : 25, 82);
+        cairo_scale(cr, 1.5, 1);
+        cairo_arc(cr, 0, 0, 4, 0, 2 * kPi);
+        cairo_restore(cr);
+        cairo_set_source_rgba(cr, 1, 0.42, 0.55, 0.65);
+        cairo_fill(cr);
+    }
+    cairo_arc(cr, 43.5, 78, 4, 0.2 * kPi, 0.8 * kPi);
+    DarkStroke(cr, 2);
+    for (int k = 0; k < 3; ++k)
+    {
+        const double x = 16 + k * 16, y = 14 + (k % 2) * 14, r = 5 - (k % 2);
+        cairo_move_to(cr, x, y + r);
+        cairo_curve_to(cr, x - r * 1.8, y - r * 0.2, x - r * 0.6, y - r * 1.6, x, y - r * 0.5);
+        cairo_curve_to(cr, x + r * 0.6, y - r * 1.6, x + r * 1.8, y - r * 0.2, x, y + r);
+        FillWith(cr, cairo_pattern_create_linear(0, y - r * 1.6, 0, y + r),
+                 {{0, {1, 0.6, 0.7}}, {1, {0.92, 0.2, 0.4}}}, FillMode::Keep);
+        cairo_set_line_width(cr, 1);
+        cairo_set_source_rgba(cr, 0.6, 0.1, 0.25, 0.8);
+        cairo_stroke(cr);
+    }
+}
+
+// A shaved piece, drawn untinted 6 below the body's centre: a chubby skin body with soft shading,
+// stubble, shy little arms and feet, a blush and an embarrassed mouth. The eyes come from the
+// face drawn over it (about 28, 45 and 47, 47 on this picture).
+void DrawNaked(cairo_t* cr, double w, double h)
+{
+    const double cx = w / 2, cy = h * 0.5, rx = w * 0.35, ry = h * 0.38;
+    const Rgb skin{1, 0.82, 0.76}, shade{0.86, 0.56, 0.56};
+    for (int side = 0; side < 2; ++side)
+    {
+        cairo_save(cr);
+        cairo_translate(cr, cx + (side ? 10 : -10), cy + ry - 1);
+        cairo_scale(cr, 8, 4.5);
+        cairo_arc(cr, 0, 0, 1, 0, 2 * kPi);
+        cairo_restore(cr);
+        Src(cr, Darker(skin, 0.08));
+        cairo_fill_preserve(cr);
+        cairo_set_line_width(cr, 1.2);
+        Src(cr, Darker(shade, 0.25), 0.8);
+        cairo_stroke(cr);
+    }
+    cairo_save(cr);
+    cairo_translate(cr, cx, cy);
+    cairo_scale(cr, rx, ry);
+    cairo_arc(cr, 0, 0, 1, 0, 2 * kPi);
+    cairo_restore(cr);
+    FillWith(cr, cairo_pattern_create_radial(cx - rx * 0.35, cy - ry * 0.45, 0, cx, cy, ry * 1.05),
+             {{0, Lighter(skin, 0.6)}, {0.55, skin}, {1, shade}}, FillMode::Keep);
+    cairo_set_line_width(cr, 1.4);
+    Src(cr, Darker(shade, 0.3), 0.9);
+    cairo_stroke(cr);
+    // Goose bumps where the fur was.
+    Rng stubble("shaved stubble");
+    for (int i = 0; i < 40; ++i)
+    {
+        const double a = stubble.Range(0, 2 * kPi), d = std::sqrt(stubble.Unit()) * 0.9;
+        cairo_arc(cr, cx + std::cos(a) * rx * d, cy + std::sin(a) * ry * d, 0.7, 0, 2 * kPi);
+        Src(cr, Darker(shade, 0.2), 0.35);
+        cairo_fill(cr);
+    }
+    // One lonely curl left on top.
+    cairo_move_to(cr, cx, cy - ry);
+    cairo_curve_to(cr, cx - 2, cy - ry - 7, cx + 6, cy - ry - 8, cx + 4, cy - ry - 3);
+    cairo_set_source_rgba(cr, 0.5, 0.4, 0.4, 0.9);
+    cairo_set_line_width(cr, 1.4);
+    cairo_stroke(cr);
+    // Little arms hugging the belly.
+    for (int side = 0; side < 2; ++side)
+    {
+        const double s = side ? 1 : -1;
+        cairo_move_to(cr, cx + s * rx * 0.95, cy + 2);
+        cairo_curve_to(cr, cx + s * rx * 0.8, cy + 14, cx + s * 8, cy + 20, cx + s * 3, cy + 19);
+        cairo_set_line_width(cr, 4.5);
+        cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+        Src(cr, Darker(shade, 0.1), 0.9);
+        cairo_stroke_preserve(cr);
+        cairo_set_line_width(cr, 3);
+        Src(cr, skin);
+        cairo_stroke(cr);
+    }
+    for (int side = 0; side < 2; ++side)
+    {
+        cairo_save(cr);
+        cairo_translate(cr, side ? 56 : 19, 54);
+        cairo_scale(cr, 1.5, 1);
+        cairo_arc(cr, 0, 0, 4, 0, 2 * kPi);
+        cairo_restore(cr);
+        cairo_set_source_rgba(cr, 0.98, 0.4, 0.5, 0.55);
+        cairo_fill(cr);
+    }
+    cairo_move_to(cr, cx - 4, 58);
+    cairo_curve_to(cr, cx - 2, 56, cx, 60, cx + 2, 58);
+    cairo_curve_to(cr, cx + 3, 57, cx + 4, 58, cx + 5, 58);
+    DarkStroke(cr, 1.5);
 }
 
 void DrawButton(cairo_t* cr, const Asset& a, int frame, double w, double h)
@@ -404,13 +567,8 @@ void DrawButton(cairo_t* cr, const Asset& a, int frame, double w, double h)
     cairo_set_source_rgba(cr, 0.1, 0.05, 0.2, frame == 2 ? 0.2 : 0.35);
     cairo_fill(cr);
     RoundRect(cr, inset, inset + press, w - 2 * inset, h - 2 * inset - 2, r);
-    cairo_pattern_t* g = cairo_pattern_create_linear(0, inset, 0, h - inset);
-    Stop(g, 0, Lighter(base, 0.45));
-    Stop(g, 0.5, base);
-    Stop(g, 1, Darker(base, 0.25));
-    cairo_set_source(cr, g);
-    cairo_fill_preserve(cr);
-    cairo_pattern_destroy(g);
+    FillWith(cr, cairo_pattern_create_linear(0, inset, 0, h - inset),
+             {{0, Lighter(base, 0.45)}, {0.5, base}, {1, Darker(base, 0.25)}}, FillMode::Keep);
     cairo_set_line_width(cr, 2);
     Src(cr, Darker(base, 0.45));
     cairo_stroke(cr);
@@ -461,12 +619,8 @@ void DrawPanel(cairo_t* cr, const Asset& a, double w, double h)
     cairo_set_source_rgba(cr, 0.05, 0.02, 0.15, 0.35);
     cairo_fill(cr);
     RoundRect(cr, 2, 2, w - 6, h - 8, r);
-    cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, 0, h);
-    Stop(g, 0, Lighter(base, 0.55));
-    Stop(g, 1, Lighter(base, 0.15));
-    cairo_set_source(cr, g);
-    cairo_fill_preserve(cr);
-    cairo_pattern_destroy(g);
+    FillWith(cr, cairo_pattern_create_linear(0, 0, 0, h),
+             {{0, Lighter(base, 0.55)}, {1, Lighter(base, 0.15)}}, FillMode::Keep);
     cairo_set_line_width(cr, std::max(2.0, std::min(w, h) * 0.03));
     Src(cr, Darker(base, 0.3));
     cairo_stroke(cr);
@@ -484,6 +638,46 @@ void DrawPanel(cairo_t* cr, const Asset& a, double w, double h)
     cairo_stroke(cr);
     if (!a.mLabel.empty())
         Canvas::DrawLabel(cr, a.mLabel, w / 2, h / 2, h * 0.3, 1, 0.95, 0.6, h * 0.03);
+}
+
+// The profile list drawn with its top-left corner 53 above and 10 left of the first row: a well
+// for the four rows of 20 (277..499 across, 269..353 down on the screen) and a track for the
+// scroll buttons at 510 (259 and 336 down); the rest stays clear for the buttons below it.
+void DrawListBox(cairo_t* cr, Rgb base)
+{
+    RoundRect(cr, 1, 60, 240, 104, 10);
+    cairo_set_source_rgba(cr, 0.05, 0.02, 0.15, 0.35);
+    cairo_fill(cr);
+    RoundRect(cr, 0, 58, 240, 104, 10);
+    cairo_pattern_t* well = cairo_pattern_create_linear(0, 58, 0, 162);
+    cairo_pattern_add_color_stop_rgba(well, 0, 0.03, 0.03, 0.14, 0.85);
+    cairo_pattern_add_color_stop_rgba(well, 1, 0.08, 0.07, 0.26, 0.8);
+    cairo_set_source(cr, well);
+    cairo_fill_preserve(cr);
+    cairo_pattern_destroy(well);
+    cairo_set_line_width(cr, 3);
+    Src(cr, base);
+    cairo_stroke(cr);
+    // Faint stripes under the rows.
+    for (int i = 0; i < 4; i += 2)
+    {
+        cairo_rectangle(cr, 6, 69 + 20 * i, 228, 20);
+        cairo_set_source_rgba(cr, 1, 1, 1, 0.05);
+        cairo_fill(cr);
+    }
+    RoundRect(cr, 241, 54, 46, 116, 16);
+    FillWith(cr, cairo_pattern_create_linear(241, 0, 287, 0),
+             {{0, Darker(base, 0.45), 0.9}, {0.5, Darker(base, 0.25), 0.9}, {1, Darker(base, 0.45), 0.9}},
+             FillMode::Keep);
+    cairo_set_line_width(cr, 2);
+    Src(cr, Lighter(base, 0.3));
+    cairo_stroke(cr);
+    for (int k = 0; k < 3; ++k)
+    {
+        cairo_arc(cr, 264, 104 + 8 * k, 2.2, 0, 2 * kPi);
+        Src(cr, Lighter(base, 0.5), 0.8);
+        cairo_fill(cr);
+    }
 }
 
 void DrawTitle(cairo_t* cr, const std::string& text, Rgb base, double w, double h)
@@ -510,38 +704,23 @@ void DrawTitle(cairo_t* cr, const std::string& text, Rgb base, double w, double 
     cairo_set_line_width(cr, size * 0.16);
     Src(cr, Darker(base, 0.55));
     cairo_stroke_preserve(cr);
-    cairo_pattern_t* g = cairo_pattern_create_linear(0, y + ext.y_bearing, 0, y + ext.y_bearing + ext.height);
-    Stop(g, 0, Lighter(base, 0.7));
-    Stop(g, 0.5, Lighter(base, 0.2));
-    Stop(g, 1, base);
-    cairo_set_source(cr, g);
-    cairo_fill(cr);
-    cairo_pattern_destroy(g);
+    FillWith(cr, cairo_pattern_create_linear(0, y + ext.y_bearing, 0, y + ext.y_bearing + ext.height),
+             {{0, Lighter(base, 0.7)}, {0.5, Lighter(base, 0.2)}, {1, base}});
     cairo_restore(cr);
 }
 
 void DrawGlow(cairo_t* cr, Rgb c, double w, double h, double strength)
 {
-    cairo_pattern_t* g = cairo_pattern_create_radial(w / 2, h / 2, 0, w / 2, h / 2, std::min(w, h) / 2);
-    Stop(g, 0, Lighter(c, 0.8), strength);
-    Stop(g, 0.35, c, 0.6 * strength);
-    Stop(g, 1, c, 0);
-    cairo_set_source(cr, g);
-    cairo_paint(cr);
-    cairo_pattern_destroy(g);
+    FillWith(cr, cairo_pattern_create_radial(w / 2, h / 2, 0, w / 2, h / 2, std::min(w, h) / 2),
+             {{0, Lighter(c, 0.8), strength}, {0.35, c, 0.6 * strength}, {1, c, 0}}, FillMode::Paint);
 }
 
 void DrawStar(cairo_t* cr, Rgb c, double w, double h, double rot)
 {
     const double R = std::min(w, h) * 0.46;
     StarPath(cr, w / 2, h / 2 + R * 0.04, R, R * 0.48, 5, rot);
-    cairo_pattern_t* g = cairo_pattern_create_radial(w / 2 - R * 0.2, h / 2 - R * 0.3, 0, w / 2, h / 2, R);
-    Stop(g, 0, Lighter(c, 0.85));
-    Stop(g, 0.6, Lighter(c, 0.2));
-    Stop(g, 1, c);
-    cairo_set_source(cr, g);
-    cairo_fill_preserve(cr);
-    cairo_pattern_destroy(g);
+    FillWith(cr, cairo_pattern_create_radial(w / 2 - R * 0.2, h / 2 - R * 0.3, 0, w / 2, h / 2, R),
+             {{0, Lighter(c, 0.85)}, {0.6, Lighter(c, 0.2)}, {1, c}}, FillMode::Keep);
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
     cairo_set_line_width(cr, std::max(1.0, R * 0.07));
     Src(cr, Darker(c, 0.35));
@@ -715,13 +894,8 @@ void DrawGem(cairo_t* cr, Rgb c, double w, double h)
     cairo_line_to(cr, cx, cy + R);
     cairo_line_to(cr, cx - R, cy - R * 0.2);
     cairo_close_path(cr);
-    cairo_pattern_t* g = cairo_pattern_create_linear(cx - R, cy - R, cx + R, cy + R);
-    Stop(g, 0, Lighter(c, 0.7));
-    Stop(g, 0.5, c);
-    Stop(g, 1, Darker(c, 0.35));
-    cairo_set_source(cr, g);
-    cairo_fill_preserve(cr);
-    cairo_pattern_destroy(g);
+    FillWith(cr, cairo_pattern_create_linear(cx - R, cy - R, cx + R, cy + R),
+             {{0, Lighter(c, 0.7)}, {0.5, c}, {1, Darker(c, 0.35)}}, FillMode::Keep);
     cairo_set_line_width(cr, 2);
     Src(cr, Darker(c, 0.5));
     cairo_stroke(cr);
@@ -766,14 +940,12 @@ void DrawBottle(cairo_t* cr, double w, double h)
     // the body, the cork in the short neck at the top centre.
     const double bx = 14, by = 14, bw = w - 28, bh = h - 18;
     RoundRect(cr, bx, by, bw, bh, 34);
-    cairo_pattern_t* g = cairo_pattern_create_linear(bx, 0, bx + bw, 0);
-    Stop(g, 0, {0.7, 0.9, 1.0}, 0.55);
-    Stop(g, 0.25, {1, 1, 1}, 0.3);
-    Stop(g, 0.6, {0.7, 0.9, 1.0}, 0.12);
-    Stop(g, 1, {0.5, 0.7, 0.9}, 0.5);
-    cairo_set_source(cr, g);
-    cairo_fill_preserve(cr);
-    cairo_pattern_destroy(g);
+    FillWith(cr, cairo_pattern_create_linear(bx, 0, bx + bw, 0),
+             {{0, {0.7, 0.9, 1.0}, 0.55},
+              {0.25, {1, 1, 1}, 0.3},
+              {0.6, {0.7, 0.9, 1.0}, 0.12},
+              {1, {0.5, 0.7, 0.9}, 0.5}},
+             FillMode::Keep);
     cairo_set_line_width(cr, 4);
     cairo_set_source_rgba(cr, 0.85, 0.95, 1, 0.95);
     cairo_stroke(cr);
@@ -791,46 +963,6 @@ void DrawBottle(cairo_t* cr, double w, double h)
     cairo_arc(cr, bx + bw - 24, by + 30, 5, 0, 2 * kPi);
     cairo_set_source_rgba(cr, 1, 1, 1, 0.6);
     cairo_fill(cr);
-}
-
-void DrawBackdrop(cairo_t* cr, Rng& rng, int variant, double w, double h)
-{
-    const Rgb skies[9][2] = {{{0.45, 0.75, 0.98}, {0.85, 0.95, 1}}, {{0.98, 0.7, 0.45}, {1, 0.92, 0.75}},
-                             {{0.55, 0.85, 0.6}, {0.9, 1, 0.85}},   {{0.7, 0.55, 0.95}, {0.95, 0.85, 1}},
-                             {{0.3, 0.5, 0.85}, {0.75, 0.85, 1}},   {{0.98, 0.55, 0.7}, {1, 0.88, 0.92}},
-                             {{0.35, 0.8, 0.8}, {0.85, 1, 0.98}},   {{0.95, 0.85, 0.4}, {1, 0.98, 0.8}},
-                             {{0.2, 0.22, 0.5}, {0.55, 0.45, 0.8}}};
-    const int v = (variant - 1) % 9;
-    cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, 0, h);
-    Stop(g, 0, skies[v][0]);
-    Stop(g, 1, skies[v][1]);
-    cairo_set_source(cr, g);
-    cairo_paint(cr);
-    cairo_pattern_destroy(g);
-    // Soft hills and big bokeh bubbles.
-    for (int layer = 0; layer < 3; ++layer)
-    {
-        cairo_move_to(cr, 0, h);
-        const double base = h * (0.62 + 0.12 * layer);
-        const double ph = rng.Range(0, 2 * kPi), amp = rng.Range(25, 60), fr = rng.Range(1.0, 2.5);
-        for (int x = 0; x <= w; x += 8)
-            cairo_line_to(cr, x, base + amp * std::sin(ph + fr * x / w * 2 * kPi));
-        cairo_line_to(cr, w, h);
-        cairo_close_path(cr);
-        Src(cr, Mix(skies[v][0], {0.25, 0.6, 0.35}, 0.45 + 0.15 * layer), 0.55 + 0.15 * layer);
-        cairo_fill(cr);
-    }
-    for (int i = 0; i < 28; ++i)
-    {
-        const double x = rng.Range(0, w), y = rng.Range(0, h * 0.8), r = rng.Range(10, 60);
-        cairo_pattern_t* b = cairo_pattern_create_radial(x, y, 0, x, y, r);
-        Stop(b, 0, {1, 1, 1}, 0.35);
-        Stop(b, 1, {1, 1, 1}, 0);
-        cairo_set_source(cr, b);
-        cairo_arc(cr, x, y, r, 0, 2 * kPi);
-        cairo_fill(cr);
-        cairo_pattern_destroy(b);
-    }
 }
 
 void DrawCreatureIcon(cairo_t* cr, Rng& rng, Rgb color, double cx, double cy, double size)
@@ -856,7 +988,7 @@ void DrawCreatureIcon(cairo_t* cr, Rng& rng, Rgb color, double cx, double cy, do
     cairo_restore(cr);
     cairo_save(cr);
     cairo_translate(cr, cx - size * 0.28, cy - size * 0.16);
-    DrawEyePair(cr, size * 0.56, size * 0.3, 0, 0);
+    DrawEyePair(cr, size * 0.56, size * 0.3, 0);
     cairo_restore(cr);
     for (int side = 0; side < 2; ++side)
     {
@@ -867,6 +999,591 @@ void DrawCreatureIcon(cairo_t* cr, Rng& rng, Rgb color, double cx, double cy, do
         cairo_arc(cr, px - size * 0.015, py - size * 0.015, size * 0.014, 0, 2 * kPi);
         cairo_set_source_rgb(cr, 1, 1, 1);
         cairo_fill(cr);
+    }
+}
+
+// The quit question's creature. The dialog draws it from 50 above the screen, its tears centred on
+// (400, 295) and its closed eyes on (400, 287); so the eyes sit 337 down this picture, 30 either
+// side of the middle, with a rain cloud above the head, clear of the question at 190.
+constexpr double kSadEyeY = 337, kSadEyeGap = 30, kSadEyeRx = 17, kSadEyeRy = 19;
+const Rgb kSadBlue{0.45, 0.62, 0.95};
+
+void DrawSadCreature(cairo_t* cr, Rng& rng, double w)
+{
+    const double cx = w / 2;
+    // The rain cloud; its drops fall on the head.
+    static const double kPuffs[6][3] = {{0, 0, 34},     {-40, 10, 26}, {40, 10, 28},
+                                        {-20, -18, 26}, {22, -16, 24}, {-62, 18, 16}};
+    // The puffs drawn twice: a rim a little larger, then the lit cloud, so no seam shows inside.
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        cairo_new_path(cr);
+        for (const auto& p : kPuffs)
+        {
+            cairo_new_sub_path(cr);
+            cairo_arc(cr, cx + p[0], 130 + p[1], p[2] + (pass ? 0 : 2), 0, 2 * kPi);
+        }
+        if (pass == 0)
+        {
+            cairo_set_source_rgba(cr, 0.3, 0.3, 0.42, 0.9);
+            cairo_fill(cr);
+            continue;
+        }
+        FillWith(cr, cairo_pattern_create_linear(0, 90, 0, 160),
+                 {{0, {0.86, 0.88, 0.94}}, {1, {0.52, 0.54, 0.64}}});
+    }
+    // The body, a piece at three and a half times its size, its face low as on the board.
+    Canvas body(280, 280);
+    DrawBodyPose(body.Cr(), rng, 280, 280, Pose{}, false, 0);
+    Picture pic = body.ToPicture();
+    for (auto& px : pic.mPixels)
+    {
+        const double l = (px & 0xFF) / 255.0;
+        const auto ch = [&](double c) { return static_cast<uint32_t>(std::lround(c * l * 255)); };
+        px = (px & 0xFF000000u) | (ch(kSadBlue.r) << 16) | (ch(kSadBlue.g) << 8) | ch(kSadBlue.b);
+    }
+    Canvas tinted(pic.mWidth, pic.mHeight);
+    tinted.Paste(pic, 0, 0);
+    cairo_set_source_surface(cr, cairo_get_target(tinted.Cr()), cx - 140, kSadEyeY - 43 - 148);
+    cairo_paint(cr);
+    for (int i = 0; i < 7; ++i)
+    {
+        const double x = cx - 54 + i * 18 + rng.Range(-4, 4), y = 168 + rng.Range(0, 30);
+        cairo_move_to(cr, x, y);
+        cairo_curve_to(cr, x - 4, y + 6, x - 4, y + 10, x, y + 10);
+        cairo_curve_to(cr, x + 4, y + 10, x + 4, y + 6, x, y);
+        cairo_set_source_rgba(cr, 0.55, 0.75, 1, 0.85);
+        cairo_fill(cr);
+    }
+    for (int side = 0; side < 2; ++side)
+    {
+        const double s = side ? 1 : -1, ex = cx + s * kSadEyeGap;
+        Eyeball(cr, ex, kSadEyeY, kSadEyeRx, kSadEyeRy);
+        // Pupils look down and inwards; a wet shine on each.
+        cairo_arc(cr, ex - s * 3, kSadEyeY + 6, 8, 0, 2 * kPi);
+        cairo_set_source_rgb(cr, 0.06, 0.04, 0.1);
+        cairo_fill(cr);
+        cairo_arc(cr, ex - s * 3 - 3, kSadEyeY + 2, 3, 0, 2 * kPi);
+        cairo_arc(cr, ex - s * 3 + 3, kSadEyeY + 10, 1.5, 0, 2 * kPi);
+        cairo_set_source_rgb(cr, 1, 1, 1);
+        cairo_fill(cr);
+        // Brows raised at their inner ends.
+        cairo_move_to(cr, ex + s * 16, kSadEyeY - 20);
+        cairo_curve_to(cr, ex + s * 6, kSadEyeY - 24, ex - s * 6, kSadEyeY - 28, ex - s * 14, kSadEyeY - 34);
+        DarkStroke(cr, 4);
+    }
+    // A wobbly frown under the eyes.
+    const double my = kSadEyeY + 33;
+    cairo_move_to(cr, cx - 16, my + 4);
+    cairo_curve_to(cr, cx - 8, my - 4, cx - 2, my - 2, cx, my - 3);
+    cairo_curve_to(cr, cx + 2, my - 2, cx + 8, my - 4, cx + 16, my + 4);
+    DarkStroke(cr, 3.2);
+}
+
+// The tears, drawn additively on the eyes (50 and 110 across, 37 down): streams of light from the
+// lower lids that swell into drops.
+void DrawSadTears(cairo_t* cr)
+{
+    for (int side = 0; side < 2; ++side)
+    {
+        const double s = side ? 1 : -1, x = 80 + s * kSadEyeGap, top = 37 + kSadEyeRy - 6;
+        // Welling along the lower lid.
+        cairo_save(cr);
+        cairo_translate(cr, x, top);
+        cairo_scale(cr, kSadEyeRx * 0.8, 4);
+        cairo_arc(cr, 0, 0, 1, 0, 2 * kPi);
+        cairo_restore(cr);
+        cairo_set_source_rgba(cr, 0.35, 0.6, 1, 0.6);
+        cairo_fill(cr);
+        const double tx = x + s * 10;
+        cairo_move_to(cr, tx - 3, top);
+        cairo_curve_to(cr, tx + s * 4 - 3, top + 12, tx + s * 2 - 2, 72, tx + s * 3 - 4, 80);
+        cairo_line_to(cr, tx + s * 3 + 4, 80);
+        cairo_curve_to(cr, tx + s * 2 + 2, 72, tx + s * 4 + 3, top + 12, tx + 3, top);
+        cairo_close_path(cr);
+        FillWith(cr, cairo_pattern_create_linear(0, top, 0, 82),
+                 {{0, {0.3, 0.55, 1}, 0.5}, {1, {0.55, 0.8, 1}, 0.9}});
+        cairo_arc(cr, tx + s * 3, 82, 5, 0, 2 * kPi);
+        cairo_set_source_rgba(cr, 0.6, 0.85, 1, 0.95);
+        cairo_fill(cr);
+        cairo_arc(cr, tx + s * 3 - 1.5, 80.5, 1.6, 0, 2 * kPi);
+        cairo_set_source_rgba(cr, 1, 1, 1, 0.9);
+        cairo_fill(cr);
+    }
+}
+
+// The blink: closed sad lids in the creature's blue over both eyes (30 and 90 across, 25 down).
+void DrawSadBlink(cairo_t* cr)
+{
+    for (int side = 0; side < 2; ++side)
+    {
+        const double s = side ? 1 : -1, x = 60 + s * kSadEyeGap, y = 25;
+        cairo_save(cr);
+        cairo_translate(cr, x, y);
+        cairo_scale(cr, kSadEyeRx + 2, kSadEyeRy + 2);
+        cairo_arc(cr, 0, 0, 1, 0, 2 * kPi);
+        cairo_restore(cr);
+        FillWith(cr, cairo_pattern_create_linear(0, y - kSadEyeRy, 0, y + kSadEyeRy),
+                 {{0, Lighter(kSadBlue, 0.25)}, {1, Darker(kSadBlue, 0.2)}});
+        cairo_move_to(cr, x - 13, y + 3);
+        cairo_curve_to(cr, x - 5, y + 9, x + 5, y + 9, x + 13, y + 3);
+        DarkStroke(cr, 2.6);
+        cairo_move_to(cr, x - s * 12, y + 5);
+        cairo_line_to(cr, x - s * 15, y + 9);
+        DarkStroke(cr, 1.6);
+    }
+}
+
+// Trophies: each its own object standing on a little plinth, readable at 96 pixels.
+const Rgb kGold{0.98, 0.78, 0.22}, kSilver{0.82, 0.85, 0.92}, kBronze{0.86, 0.55, 0.3};
+
+void MetalFill(cairo_t* cr, Rgb metal, double x0, double x1)
+{
+    FillWith(cr, cairo_pattern_create_linear(x0, 0, x1, 0),
+             {{0, Darker(metal, 0.25)}, {0.35, Lighter(metal, 0.55)}, {0.6, metal}, {1, Darker(metal, 0.35)}},
+             FillMode::Keep);
+    cairo_set_line_width(cr, 1.6);
+    Src(cr, Darker(metal, 0.55));
+    cairo_stroke(cr);
+}
+
+void Plinth(cairo_t* cr, double w, double h)
+{
+    RoundRect(cr, w * 0.22, h * 0.84, w * 0.56, h * 0.12, 3);
+    FillWith(cr, cairo_pattern_create_linear(0, h * 0.84, 0, h * 0.96),
+             {{0, {0.55, 0.32, 0.2}}, {1, {0.3, 0.16, 0.1}}});
+    RoundRect(cr, w * 0.36, h * 0.87, w * 0.28, h * 0.05, 1.5);
+    Src(cr, kGold);
+    cairo_fill(cr);
+}
+
+void Cup(cairo_t* cr, Rgb metal, double w, double h)
+{
+    for (int side = 0; side < 2; ++side)
+    {
+        const double s = side ? 1 : -1;
+        cairo_new_path(cr);
+        cairo_arc(cr, w / 2 + s * w * 0.27, h * 0.32, w * 0.1, 0, 2 * kPi);
+        cairo_set_line_width(cr, w * 0.045);
+        Src(cr, Darker(metal, 0.2));
+        cairo_stroke(cr);
+    }
+    cairo_move_to(cr, w * 0.24, h * 0.14);
+    cairo_line_to(cr, w * 0.76, h * 0.14);
+    cairo_curve_to(cr, w * 0.76, h * 0.5, w * 0.6, h * 0.58, w * 0.55, h * 0.6);
+    cairo_line_to(cr, w * 0.55, h * 0.72);
+    cairo_line_to(cr, w * 0.68, h * 0.84);
+    cairo_line_to(cr, w * 0.32, h * 0.84);
+    cairo_line_to(cr, w * 0.45, h * 0.72);
+    cairo_line_to(cr, w * 0.45, h * 0.6);
+    cairo_curve_to(cr, w * 0.4, h * 0.58, w * 0.24, h * 0.5, w * 0.24, h * 0.14);
+    cairo_close_path(cr);
+    MetalFill(cr, metal, w * 0.24, w * 0.76);
+}
+
+void Medal(cairo_t* cr, Rgb metal, Rgb ribbon, double w, double h)
+{
+    cairo_move_to(cr, w * 0.32, 0);
+    cairo_line_to(cr, w * 0.68, 0);
+    cairo_line_to(cr, w * 0.58, h * 0.4);
+    cairo_line_to(cr, w * 0.42, h * 0.4);
+    cairo_close_path(cr);
+    Src(cr, ribbon);
+    cairo_fill(cr);
+    cairo_move_to(cr, w * 0.46, 0);
+    cairo_line_to(cr, w * 0.54, 0);
+    cairo_line_to(cr, w * 0.52, h * 0.4);
+    cairo_line_to(cr, w * 0.48, h * 0.4);
+    cairo_close_path(cr);
+    cairo_set_source_rgba(cr, 1, 1, 1, 0.6);
+    cairo_fill(cr);
+    cairo_arc(cr, w / 2, h * 0.58, w * 0.25, 0, 2 * kPi);
+    MetalFill(cr, metal, w * 0.25, w * 0.75);
+    cairo_arc(cr, w / 2, h * 0.58, w * 0.19, 0, 2 * kPi);
+    cairo_set_line_width(cr, 1.2);
+    Src(cr, Darker(metal, 0.4), 0.7);
+    cairo_stroke(cr);
+}
+
+void Emblem(cairo_t* cr, const std::string& text, double cx, double cy, double size)
+{
+    Canvas::DrawLabel(cr, text, cx, cy, size, 1, 1, 1, size * 0.12);
+}
+
+void ShinyStar(cairo_t* cr, double cx, double cy, double r, Rgb c)
+{
+    StarPath(cr, cx, cy, r, r * 0.48, 5, 0);
+    FillWith(cr, cairo_pattern_create_radial(cx - r * 0.3, cy - r * 0.3, 0, cx, cy, r),
+             {{0, Lighter(c, 0.8)}, {1, c}}, FillMode::Keep);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    cairo_set_line_width(cr, 1.4);
+    Src(cr, Darker(c, 0.45));
+    cairo_stroke(cr);
+}
+
+void Bomb(cairo_t* cr, double cx, double cy, double r)
+{
+    cairo_move_to(cr, cx + r * 0.5, cy - r * 0.8);
+    cairo_curve_to(cr, cx + r * 0.9, cy - r * 1.4, cx + r * 1.3, cy - r * 1.0, cx + r * 1.2, cy - r * 1.5);
+    cairo_set_line_width(cr, std::max(1.5, r * 0.15));
+    cairo_set_source_rgb(cr, 0.55, 0.4, 0.25);
+    cairo_stroke(cr);
+    Glow(cr, cx + r * 1.2, cy - r * 1.5, r * 0.7, {1, 0.8, 0.2}, 0.9);
+    cairo_arc(cr, cx, cy, r, 0, 2 * kPi);
+    FillWith(cr, cairo_pattern_create_radial(cx - r * 0.4, cy - r * 0.4, 0, cx, cy, r),
+             {{0, {0.55, 0.55, 0.65}}, {1, {0.08, 0.08, 0.12}}});
+    RoundRect(cr, cx + r * 0.25, cy - r * 1.0, r * 0.5, r * 0.35, 2);
+    cairo_set_source_rgb(cr, 0.3, 0.3, 0.36);
+    cairo_fill(cr);
+}
+
+void DrawTrophy(cairo_t* cr, Rng& rng, int number, double w, double h)
+{
+    static const Rgb kGlows[26] = {
+        kGold,         kGold,         {0.4, 0.9, 0.5}, kBronze,       kSilver,       kGold,
+        {1, 0.6, 0.8}, {1, 0.5, 0.3}, {0.4, 1, 0.9},   {1, 0.5, 0.3}, {1, 0.9, 0.3}, kGold,
+        {0.5, 0.8, 1}, kSilver,       {1, 0.45, 0.3},  {1, 0.9, 0.4}, {1, 0.9, 0.4}, {1, 0.6, 0.3},
+        {1, 0.6, 0.3}, {0.6, 0.9, 1}, {0.6, 1, 0.6},   {0.8, 0.6, 1}, {0.7, 0.5, 1}, kGold,
+        kGold,         {1, 1, 0.6}};
+    DrawGlow(cr, Lighter(kGlows[(number - 1) % 26], 0.3), w, h, 0.5);
+    Plinth(cr, w, h);
+    const double cx = w / 2;
+    switch (number)
+    {
+    case 1:
+    case 2:
+        Medal(cr, number == 1 ? kSilver : kGold, number == 1 ? Rgb{0.3, 0.55, 0.95} : Rgb{0.9, 0.3, 0.35}, w,
+              h * 0.95);
+        Emblem(cr, number == 1 ? "7" : "8", cx, h * 0.55, h * 0.28);
+        break;
+    case 3:
+    {
+        // A bingo card with one colour popped right across it.
+        RoundRect(cr, w * 0.2, h * 0.12, w * 0.6, h * 0.68, 5);
+        cairo_set_source_rgb(cr, 1, 0.97, 0.88);
+        cairo_fill_preserve(cr);
+        cairo_set_line_width(cr, 2);
+        cairo_set_source_rgb(cr, 0.3, 0.55, 0.35);
+        cairo_stroke(cr);
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 4; ++c)
+            {
+                const double x = w * (0.29 + 0.14 * c), y = h * (0.23 + 0.15 * r);
+                cairo_arc(cr, x, y, w * 0.05, 0, 2 * kPi);
+                if (r == c)
+                    Src(cr, kPieceColors[3]);
+                else
+                    cairo_set_source_rgba(cr, 0.6, 0.6, 0.65, 0.5);
+                cairo_fill(cr);
+            }
+        cairo_move_to(cr, w * 0.27, h * 0.21);
+        cairo_line_to(cr, w * 0.73, h * 0.68);
+        cairo_set_line_width(cr, 3);
+        cairo_set_source_rgba(cr, 0.9, 0.2, 0.3, 0.8);
+        cairo_stroke(cr);
+        break;
+    }
+    case 4:
+    case 5:
+    case 6:
+        Cup(cr, number == 4 ? kBronze : (number == 5 ? kSilver : kGold), w, h);
+        Emblem(cr, number == 4 ? "10K" : (number == 5 ? "100K" : "1M"), cx, h * 0.34,
+               h * (number == 5 ? 0.15 : 0.2));
+        if (number == 6)
+        {
+            // A little crown on top of the million.
+            cairo_move_to(cr, w * 0.36, h * 0.12);
+            cairo_line_to(cr, w * 0.36, h * 0.02);
+            cairo_line_to(cr, w * 0.43, h * 0.08);
+            cairo_line_to(cr, w * 0.5, 0);
+            cairo_line_to(cr, w * 0.57, h * 0.08);
+            cairo_line_to(cr, w * 0.64, h * 0.02);
+            cairo_line_to(cr, w * 0.64, h * 0.12);
+            cairo_close_path(cr);
+            MetalFill(cr, kGold, w * 0.36, w * 0.64);
+        }
+        break;
+    case 7:
+    case 8:
+        // A fat piece, spared (with a heart) or blasted (with a burst).
+        if (number == 8)
+        {
+            StarPath(cr, cx, h * 0.45, w * 0.46, w * 0.3, 12, 0);
+            cairo_set_source_rgb(cr, 1, 0.6, 0.2);
+            cairo_fill(cr);
+        }
+        DrawCreatureIcon(cr, rng, number == 7 ? kPieceColors[6] : kPieceColors[0], cx, h * 0.5, w * 0.82);
+        if (number == 7)
+        {
+            const double x = w * 0.78, y = h * 0.2, r = w * 0.08;
+            cairo_move_to(cr, x, y + r);
+            cairo_curve_to(cr, x - r * 1.8, y - r * 0.2, x - r * 0.6, y - r * 1.6, x, y - r * 0.5);
+            cairo_curve_to(cr, x + r * 0.6, y - r * 1.6, x + r * 1.8, y - r * 0.2, x, y + r);
+            cairo_set_source_rgb(cr, 0.95, 0.25, 0.4);
+            cairo_fill(cr);
+        }
+        break;
+    case 9:
+    {
+        // An atom: the chain reaction.
+        for (int k = 0; k < 3; ++k)
+        {
+            cairo_save(cr);
+            cairo_translate(cr, cx, h * 0.45);
+            cairo_rotate(cr, k * kPi / 3);
+            cairo_scale(cr, w * 0.36, w * 0.13);
+            cairo_arc(cr, 0, 0, 1, 0, 2 * kPi);
+            cairo_restore(cr);
+            cairo_set_line_width(cr, 3);
+            cairo_set_source_rgb(cr, 0.3, 0.85, 0.85);
+            cairo_stroke(cr);
+        }
+        cairo_arc(cr, cx, h * 0.45, w * 0.09, 0, 2 * kPi);
+        MetalFill(cr, {1, 0.45, 0.35}, cx - w * 0.09, cx + w * 0.09);
+        break;
+    }
+    case 10:
+        Bomb(cr, cx - w * 0.04, h * 0.52, w * 0.24);
+        break;
+    case 11:
+    case 15:
+    {
+        // Shields: a lightning bolt for speed, a flame for the demon.
+        cairo_move_to(cr, w * 0.24, h * 0.1);
+        cairo_line_to(cr, w * 0.76, h * 0.1);
+        cairo_curve_to(cr, w * 0.76, h * 0.5, w * 0.65, h * 0.68, w * 0.5, h * 0.8);
+        cairo_curve_to(cr, w * 0.35, h * 0.68, w * 0.24, h * 0.5, w * 0.24, h * 0.1);
+        cairo_close_path(cr);
+        MetalFill(cr, number == 11 ? Rgb{0.35, 0.55, 0.95} : Rgb{0.75, 0.2, 0.25}, w * 0.24, w * 0.76);
+        cairo_new_path(cr);
+        if (number == 11)
+        {
+            static const double kBolt[7][2] = {{0.55, 0.14}, {0.36, 0.46}, {0.5, 0.46}, {0.42, 0.74},
+                                               {0.66, 0.36}, {0.52, 0.36}, {0.62, 0.14}};
+            for (const auto& p : kBolt)
+                cairo_line_to(cr, w * p[0], h * p[1]);
+            cairo_close_path(cr);
+            cairo_set_source_rgb(cr, 1, 0.9, 0.3);
+        }
+        else
+        {
+            cairo_move_to(cr, cx, h * 0.16);
+            cairo_curve_to(cr, cx + w * 0.22, h * 0.38, cx + w * 0.16, h * 0.66, cx, h * 0.68);
+            cairo_curve_to(cr, cx - w * 0.16, h * 0.66, cx - w * 0.2, h * 0.45, cx - w * 0.06, h * 0.32);
+            cairo_curve_to(cr, cx - w * 0.04, h * 0.42, cx, h * 0.44, cx + w * 0.02, h * 0.42);
+            cairo_close_path(cr);
+            cairo_set_source_rgb(cr, 1, 0.7, 0.2);
+        }
+        cairo_fill_preserve(cr);
+        cairo_set_line_width(cr, 1.5);
+        cairo_set_source_rgb(cr, 0.45, 0.25, 0.1);
+        cairo_stroke(cr);
+        break;
+    }
+    case 12:
+    {
+        // A rosette for level 10.
+        cairo_new_path(cr);
+        for (int i = 0; i < 2; ++i)
+        {
+            const double s = i ? 1 : -1;
+            cairo_move_to(cr, cx + s * w * 0.05, h * 0.5);
+            cairo_line_to(cr, cx + s * w * 0.22, h * 0.82);
+            cairo_line_to(cr, cx + s * w * 0.12, h * 0.78);
+            cairo_line_to(cr, cx + s * w * 0.06, h * 0.86);
+            cairo_close_path(cr);
+        }
+        cairo_set_source_rgb(cr, 0.25, 0.5, 0.95);
+        cairo_fill(cr);
+        StarPath(cr, cx, h * 0.42, w * 0.34, w * 0.27, 16, 0);
+        cairo_set_source_rgb(cr, 0.3, 0.55, 1);
+        cairo_fill(cr);
+        cairo_arc(cr, cx, h * 0.42, w * 0.22, 0, 2 * kPi);
+        MetalFill(cr, kGold, cx - w * 0.22, cx + w * 0.22);
+        Emblem(cr, "10", cx, h * 0.42, h * 0.22);
+        break;
+    }
+    case 13:
+    {
+        // A stopwatch.
+        RoundRect(cr, cx - w * 0.06, h * 0.06, w * 0.12, h * 0.1, 2);
+        MetalFill(cr, kSilver, cx - w * 0.06, cx + w * 0.06);
+        cairo_new_path(cr);
+        cairo_arc(cr, cx, h * 0.47, w * 0.3, 0, 2 * kPi);
+        MetalFill(cr, kSilver, cx - w * 0.3, cx + w * 0.3);
+        cairo_new_path(cr);
+        cairo_arc(cr, cx, h * 0.47, w * 0.24, 0, 2 * kPi);
+        cairo_set_source_rgb(cr, 1, 1, 0.96);
+        cairo_fill(cr);
+        for (int k = 0; k < 12; ++k)
+        {
+            const double a = k * kPi / 6;
+            cairo_move_to(cr, cx + std::sin(a) * w * 0.2, h * 0.47 - std::cos(a) * w * 0.2);
+            cairo_line_to(cr, cx + std::sin(a) * w * 0.23, h * 0.47 - std::cos(a) * w * 0.23);
+        }
+        cairo_set_line_width(cr, 1.5);
+        cairo_set_source_rgb(cr, 0.2, 0.2, 0.3);
+        cairo_stroke(cr);
+        cairo_move_to(cr, cx, h * 0.47);
+        cairo_line_to(cr, cx + w * 0.13, h * 0.38);
+        cairo_move_to(cr, cx, h * 0.47);
+        cairo_line_to(cr, cx, h * 0.32);
+        cairo_set_line_width(cr, 2.5);
+        cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+        cairo_set_source_rgb(cr, 0.85, 0.2, 0.2);
+        cairo_stroke(cr);
+        break;
+    }
+    case 14:
+    {
+        // An opened padlock.
+        cairo_new_path(cr);
+        cairo_arc(cr, cx - w * 0.06, h * 0.34, w * 0.15, kPi, 2 * kPi);
+        cairo_line_to(cr, cx + w * 0.09, h * 0.4);
+        cairo_set_line_width(cr, w * 0.07);
+        Src(cr, Darker(kSilver, 0.15));
+        cairo_stroke(cr);
+        RoundRect(cr, cx - w * 0.26, h * 0.44, w * 0.4, h * 0.34, 6);
+        MetalFill(cr, kGold, cx - w * 0.26, cx + w * 0.14);
+        cairo_new_path(cr);
+        cairo_arc(cr, cx - w * 0.06, h * 0.58, w * 0.045, 0, 2 * kPi);
+        cairo_rectangle(cr, cx - w * 0.075, h * 0.58, w * 0.03, h * 0.1);
+        cairo_set_source_rgb(cr, 0.25, 0.15, 0.05);
+        cairo_fill(cr);
+        // The key beside it.
+        cairo_arc(cr, cx + w * 0.28, h * 0.3, w * 0.07, 0, 2 * kPi);
+        cairo_move_to(cr, cx + w * 0.28, h * 0.37);
+        cairo_line_to(cr, cx + w * 0.28, h * 0.7);
+        cairo_line_to(cr, cx + w * 0.34, h * 0.7);
+        cairo_move_to(cr, cx + w * 0.28, h * 0.6);
+        cairo_line_to(cr, cx + w * 0.33, h * 0.6);
+        cairo_set_line_width(cr, 3);
+        Src(cr, Darker(kGold, 0.2));
+        cairo_stroke(cr);
+        break;
+    }
+    case 16:
+    case 17:
+    {
+        const int n = number == 16 ? 3 : 4;
+        for (int i = 0; i < n; ++i)
+        {
+            const double a = (i - (n - 1) / 2.0) * (n == 3 ? 0.75 : 0.6);
+            ShinyStar(cr, cx + std::sin(a) * w * 0.3, h * 0.55 - std::cos(a) * h * 0.28, w * 0.15,
+                      i % 2 ? kGold : Rgb{1, 0.55, 0.3});
+        }
+        Emblem(cr, number == 16 ? "x3" : "x4", cx, h * 0.64, h * 0.2);
+        break;
+    }
+    case 18:
+    case 19:
+    {
+        const int n = number == 18 ? 3 : 4;
+        for (int i = 0; i < n; ++i)
+        {
+            const double x = w * (n == 3 ? 0.24 + 0.26 * i : 0.2 + 0.2 * i), y = h * (i % 2 ? 0.46 : 0.62);
+            Bomb(cr, x, y, w * (n == 3 ? 0.13 : 0.11));
+        }
+        break;
+    }
+    case 20:
+        // A flawless diamond.
+        cairo_save(cr);
+        cairo_translate(cr, w * 0.12, h * 0.02);
+        DrawGem(cr, {0.55, 0.85, 1}, w * 0.76, h * 0.8);
+        cairo_restore(cr);
+        break;
+    case 21:
+    {
+        // A puzzle piece.
+        const double x = w * 0.26, y = h * 0.24, s = w * 0.48;
+        cairo_move_to(cr, x, y);
+        cairo_line_to(cr, x + s * 0.35, y);
+        cairo_arc(cr, x + s * 0.5, y - s * 0.05, s * 0.16, kPi * 0.8, kPi * 2.2);
+        cairo_line_to(cr, x + s, y);
+        cairo_line_to(cr, x + s, y + s * 0.35);
+        cairo_arc(cr, x + s + s * 0.05, y + s * 0.5, s * 0.16, -kPi * 0.7, kPi * 0.7);
+        cairo_line_to(cr, x + s, y + s);
+        cairo_line_to(cr, x, y + s);
+        cairo_line_to(cr, x, y + s * 0.65);
+        cairo_arc_negative(cr, x + s * 0.1, y + s * 0.5, s * 0.16, kPi * 0.7, -kPi * 0.7);
+        cairo_close_path(cr);
+        MetalFill(cr, {0.4, 0.8, 0.45}, x, x + s);
+        break;
+    }
+    case 22:
+    {
+        // A crystal ball on its stand.
+        cairo_move_to(cr, w * 0.3, h * 0.82);
+        cairo_line_to(cr, w * 0.38, h * 0.66);
+        cairo_line_to(cr, w * 0.62, h * 0.66);
+        cairo_line_to(cr, w * 0.7, h * 0.82);
+        cairo_close_path(cr);
+        MetalFill(cr, kBronze, w * 0.3, w * 0.7);
+        cairo_new_path(cr);
+        cairo_arc(cr, cx, h * 0.42, w * 0.28, 0, 2 * kPi);
+        FillWith(cr, cairo_pattern_create_radial(cx - w * 0.1, h * 0.32, 0, cx, h * 0.42, w * 0.28),
+                 {{0, {1, 0.95, 1}}, {0.4, {0.75, 0.55, 1}}, {1, {0.35, 0.15, 0.65}}});
+        ShinyStar(cr, cx + w * 0.06, h * 0.46, w * 0.07, {1, 1, 0.7});
+        break;
+    }
+    case 23:
+    {
+        // A wizard's hat with stars.
+        cairo_move_to(cr, w * 0.18, h * 0.78);
+        cairo_curve_to(cr, w * 0.35, h * 0.7, w * 0.65, h * 0.7, w * 0.82, h * 0.78);
+        cairo_line_to(cr, w * 0.66, h * 0.7);
+        cairo_curve_to(cr, w * 0.62, h * 0.4, w * 0.7, h * 0.15, w * 0.78, h * 0.06);
+        cairo_curve_to(cr, w * 0.55, h * 0.1, w * 0.42, h * 0.4, w * 0.34, h * 0.7);
+        cairo_close_path(cr);
+        MetalFill(cr, {0.45, 0.3, 0.85}, w * 0.18, w * 0.82);
+        ShinyStar(cr, w * 0.5, h * 0.52, w * 0.08, kGold);
+        ShinyStar(cr, w * 0.6, h * 0.3, w * 0.05, kGold);
+        break;
+    }
+    case 24:
+    {
+        // The crown of the supremo.
+        cairo_move_to(cr, w * 0.18, h * 0.72);
+        cairo_line_to(cr, w * 0.14, h * 0.28);
+        cairo_line_to(cr, w * 0.34, h * 0.48);
+        cairo_line_to(cr, w * 0.5, h * 0.18);
+        cairo_line_to(cr, w * 0.66, h * 0.48);
+        cairo_line_to(cr, w * 0.86, h * 0.28);
+        cairo_line_to(cr, w * 0.82, h * 0.72);
+        cairo_close_path(cr);
+        MetalFill(cr, kGold, w * 0.14, w * 0.86);
+        const Rgb jewels[3] = {kPieceColors[0], kPieceColors[4], kPieceColors[3]};
+        for (int i = 0; i < 3; ++i)
+        {
+            cairo_arc(cr, w * (0.32 + 0.18 * i), h * 0.62, w * 0.045, 0, 2 * kPi);
+            Src(cr, jewels[i]);
+            cairo_fill(cr);
+        }
+        break;
+    }
+    case 25:
+        // The collector's great cup with a star.
+        Cup(cr, kGold, w, h);
+        ShinyStar(cr, cx, h * 0.34, w * 0.14, {1, 0.4, 0.4});
+        break;
+    default:
+    {
+        // A light bulb: the brainiac's bright idea.
+        Glow(cr, cx, h * 0.38, w * 0.42, {1, 1, 0.6}, 0.8);
+        cairo_arc(cr, cx, h * 0.38, w * 0.24, kPi * 0.8, kPi * 2.2);
+        cairo_line_to(cr, cx + w * 0.1, h * 0.66);
+        cairo_line_to(cr, cx - w * 0.1, h * 0.66);
+        cairo_close_path(cr);
+        FillWith(cr, cairo_pattern_create_radial(cx - w * 0.06, h * 0.32, 0, cx, h * 0.4, w * 0.26),
+                 {{0, {1, 1, 0.95}}, {1, {1, 0.85, 0.3}}}, FillMode::Keep);
+        cairo_set_line_width(cr, 1.5);
+        cairo_set_source_rgb(cr, 0.6, 0.45, 0.1);
+        cairo_stroke(cr);
+        RoundRect(cr, cx - w * 0.11, h * 0.66, w * 0.22, h * 0.14, 3);
+        MetalFill(cr, kSilver, cx - w * 0.11, cx + w * 0.11);
+        break;
+    }
     }
 }
 
@@ -901,23 +1618,8 @@ void DrawFrame(cairo_t* cr, const Asset& a, int frame, double w, double h)
         DrawSplode(cr, rng, frame, a.mFrames, w, h);
         break;
     case Art::Naked:
-    {
-        cairo_save(cr);
-        cairo_translate(cr, w / 2, h / 2);
-        cairo_scale(cr, w * 0.36, h * 0.38);
-        cairo_arc(cr, 0, 0, 1, 0, 2 * kPi);
-        cairo_restore(cr);
-        cairo_pattern_t* g = cairo_pattern_create_radial(w * 0.4, h * 0.35, 0, w / 2, h / 2, w * 0.45);
-        Stop(g, 0, {1, 0.9, 0.88});
-        Stop(g, 1, {0.95, 0.68, 0.68});
-        cairo_set_source(cr, g);
-        cairo_fill_preserve(cr);
-        cairo_pattern_destroy(g);
-        cairo_set_source_rgba(cr, 0.6, 0.35, 0.35, 0.7);
-        cairo_set_line_width(cr, 1.5);
-        cairo_stroke(cr);
+        DrawNaked(cr, w, h);
         break;
-    }
     case Art::Glimmer:
         DrawGlow(cr, kPieceColors[frame % 8], w, h, 0.5);
         DrawGem(cr, kPieceColors[frame % 8], w, h);
@@ -926,47 +1628,13 @@ void DrawFrame(cairo_t* cr, const Asset& a, int frame, double w, double h)
         DrawCellEyes(cr, frame);
         break;
     case Art::AngryEyes:
-    {
-        // Drawn 15 below the eye centre; the pupils land at 20 and 39 across, 18 down.
-        for (int side = 0; side < 2; ++side)
-        {
-            const double x = side ? 39 : 20, y = 17;
-            Eyeball(cr, x, y, 9, 10);
-            cairo_save(cr);
-            cairo_arc(cr, x, y, 10.5, 0, 2 * kPi);
-            cairo_clip(cr);
-            const double inner = side ? x - 10 : x + 10, outer = side ? x + 10 : x - 10;
-            cairo_move_to(cr, outer, y - 12);
-            cairo_line_to(cr, outer, y - 7);
-            cairo_line_to(cr, inner, y - 1);
-            cairo_line_to(cr, inner, y - 12);
-            cairo_close_path(cr);
-            cairo_set_source_rgb(cr, 0.55, 0.52, 0.6);
-            cairo_fill(cr);
-            cairo_restore(cr);
-            cairo_move_to(cr, outer, y - 8);
-            cairo_line_to(cr, inner, y - 2);
-            cairo_set_line_width(cr, 2.2);
-            cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-            cairo_set_source_rgb(cr, 0.12, 0.1, 0.15);
-            cairo_stroke(cr);
-        }
+        DrawAngryEyes(cr);
         break;
-    }
     case Art::SleepyEyes:
-        // Closed lids, drawn where the eyes are.
-        for (int side = 0; side < 2; ++side)
-        {
-            const double x = side ? 38.5 : 18.5;
-            cairo_arc(cr, x, 6, 8, 0.35, kPi - 0.35);
-            cairo_set_line_width(cr, 2.6);
-            cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-            cairo_set_source_rgb(cr, 0.12, 0.1, 0.15);
-            cairo_stroke(cr);
-        }
+        DrawSleepyLids(cr);
         break;
     case Art::Wince:
-        DrawEyePair(cr, w, h, 0, 3);
+        DrawWince(cr);
         break;
     case Art::Pupils:
     {
@@ -980,51 +1648,17 @@ void DrawFrame(cairo_t* cr, const Asset& a, int frame, double w, double h)
         break;
     }
     case Art::SleepyZ:
-        Canvas::DrawLabel(cr, "Z", w / 2, h / 2, h * 0.85, 1, 1, 1, 1.2);
+        DrawSleepyZ(cr, w, h);
         break;
     case Art::Cheeks:
+        DrawPuffedCheeks(cr, w, h);
+        break;
     case Art::RosyCheeks:
-        for (int side = 0; side < 2; ++side)
-        {
-            const double cx = side ? w * 0.82 : w * 0.18;
-            cairo_pattern_t* g = cairo_pattern_create_radial(cx, h / 2, 0, cx, h / 2, h * 0.5);
-            const Rgb c = a.mArt == Art::RosyCheeks ? Rgb{0.98, 0.4, 0.5} : Rgb{1, 1, 1};
-            Stop(g, 0, c, a.mArt == Art::RosyCheeks ? 0.75 : 0.95);
-            Stop(g, 1, c, 0);
-            cairo_set_source(cr, g);
-            cairo_arc(cr, cx, h / 2, h * 0.5, 0, 2 * kPi);
-            cairo_fill(cr);
-            cairo_pattern_destroy(g);
-        }
+        DrawBlush(cr, w, h);
         break;
     case Art::Beauty:
-    {
-        // The relief face, in place of the eyes: centred 30 across and 25 down a cell, so its
-        // happy closed eyes land where the eyes are (about 72 down this picture) and little hearts
-        // float above.
-        for (int side = 0; side < 2; ++side)
-        {
-            const double x = side ? 53 : 34;
-            cairo_arc_negative(cr, x, 74, 7, -0.3, kPi + 0.3);
-            cairo_set_line_width(cr, 2.8);
-            cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-            cairo_set_source_rgb(cr, 0.12, 0.1, 0.15);
-            cairo_stroke(cr);
-            cairo_arc(cr, side ? 61 : 25, 81, 5, 0, 2 * kPi);
-            cairo_set_source_rgba(cr, 1, 0.45, 0.55, 0.6);
-            cairo_fill(cr);
-        }
-        for (int k = 0; k < 3; ++k)
-        {
-            const double x = 16 + k * 16, y = 14 + (k % 2) * 14, r = 5 - (k % 2);
-            cairo_move_to(cr, x, y + r);
-            cairo_curve_to(cr, x - r * 1.8, y - r * 0.2, x - r * 0.6, y - r * 1.6, x, y - r * 0.5);
-            cairo_curve_to(cr, x + r * 0.6, y - r * 1.6, x + r * 1.8, y - r * 0.2, x, y + r);
-            cairo_set_source_rgb(cr, 0.98, 0.35, 0.5);
-            cairo_fill(cr);
-        }
+        DrawReliefFace(cr);
         break;
-    }
     case Art::ColorblindSymbols:
     {
         const double R = std::min(w, h) * 0.4, cx = w / 2, cy = h / 2;
@@ -1072,7 +1706,7 @@ void DrawFrame(cairo_t* cr, const Asset& a, int frame, double w, double h)
         DrawCreatureIcon(cr, rng, kPieceColors[frame % 8], w / 2, h / 2, w);
         break;
     case Art::MiniEyes:
-        DrawEyePair(cr, w, h, frame % 4, 0);
+        DrawEyePair(cr, w, h, frame % 4);
         break;
     case Art::Lock:
     {
@@ -1081,12 +1715,8 @@ void DrawFrame(cairo_t* cr, const Asset& a, int frame, double w, double h)
         cairo_arc(cr, w / 2, h * 0.4, w * 0.26, kPi, 2 * kPi);
         cairo_stroke(cr);
         RoundRect(cr, w * 0.1, h * 0.4, w * 0.8, h * 0.55, w * 0.12);
-        cairo_pattern_t* g = cairo_pattern_create_linear(0, h * 0.4, 0, h);
-        Stop(g, 0, {0.98, 0.86, 0.4});
-        Stop(g, 1, {0.78, 0.55, 0.15});
-        cairo_set_source(cr, g);
-        cairo_fill_preserve(cr);
-        cairo_pattern_destroy(g);
+        FillWith(cr, cairo_pattern_create_linear(0, h * 0.4, 0, h),
+                 {{0, {0.98, 0.86, 0.4}}, {1, {0.78, 0.55, 0.15}}}, FillMode::Keep);
         cairo_set_line_width(cr, 2);
         cairo_set_source_rgb(cr, 0.45, 0.3, 0.05);
         cairo_stroke(cr);
@@ -1114,12 +1744,8 @@ void DrawFrame(cairo_t* cr, const Asset& a, int frame, double w, double h)
             DrawGlow(cr, Lighter(color, 0.3), w, h, 0.7);
             const double R = std::min(w, h) * 0.4;
             cairo_arc(cr, w / 2, h / 2, R, 0, 2 * kPi);
-            cairo_pattern_t* g = cairo_pattern_create_radial(w / 2, h * 0.4, R * 0.1, w / 2, h / 2, R);
-            Stop(g, 0, Lighter(color, 0.35));
-            Stop(g, 1, Darker(color, 0.35));
-            cairo_set_source(cr, g);
-            cairo_fill_preserve(cr);
-            cairo_pattern_destroy(g);
+            FillWith(cr, cairo_pattern_create_radial(w / 2, h * 0.4, R * 0.1, w / 2, h / 2, R),
+                     {{0, Lighter(color, 0.35)}, {1, Darker(color, 0.35)}}, FillMode::Keep);
             cairo_set_line_width(cr, R * 0.06);
             Src(cr, Lighter(color, 0.6));
             cairo_stroke(cr);
@@ -1180,12 +1806,8 @@ void DrawFrame(cairo_t* cr, const Asset& a, int frame, double w, double h)
     case Art::Dot:
     {
         cairo_arc(cr, w / 2, h / 2, w * 0.42, 0, 2 * kPi);
-        cairo_pattern_t* g = cairo_pattern_create_radial(w * 0.4, h * 0.35, 0, w / 2, h / 2, w * 0.45);
-        Stop(g, 0, Lighter(color, 0.7));
-        Stop(g, 1, color);
-        cairo_set_source(cr, g);
-        cairo_fill(cr);
-        cairo_pattern_destroy(g);
+        FillWith(cr, cairo_pattern_create_radial(w * 0.4, h * 0.35, 0, w / 2, h / 2, w * 0.45),
+                 {{0, Lighter(color, 0.7)}, {1, color}});
         break;
     }
     case Art::Button:
@@ -1236,6 +1858,13 @@ void DrawFrame(cairo_t* cr, const Asset& a, int frame, double w, double h)
         Src(cr, color);
         cairo_stroke(cr);
         break;
+    case Art::DialogBox:
+        cairo_translate(cr, 0, kDialogTopMargin);
+        DrawPanel(cr, a, w, h - kDialogTopMargin);
+        break;
+    case Art::ListBox:
+        DrawListBox(cr, FromHex(a.mColor));
+        break;
     case Art::Panel:
         DrawPanel(cr, a, w, h);
         break;
@@ -1264,13 +1893,8 @@ void DrawFrame(cairo_t* cr, const Asset& a, int frame, double w, double h)
     case Art::BottleFill:
     {
         RoundRect(cr, 0, 0, w, h, 26);
-        cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, w, 0);
-        Stop(g, 0, {0.55, 0.2, 0.75});
-        Stop(g, 0.35, {0.85, 0.45, 0.95});
-        Stop(g, 1, {0.5, 0.15, 0.7});
-        cairo_set_source(cr, g);
-        cairo_fill(cr);
-        cairo_pattern_destroy(g);
+        FillWith(cr, cairo_pattern_create_linear(0, 0, w, 0),
+                 {{0, {0.55, 0.2, 0.75}}, {0.35, {0.85, 0.45, 0.95}}, {1, {0.5, 0.15, 0.7}}});
         for (int i = 0; i < 14; ++i)
         {
             const double x = rng.Range(12, w - 12), y = rng.Range(10, h - 10), r = rng.Range(2, 6);
@@ -1284,13 +1908,9 @@ void DrawFrame(cairo_t* cr, const Asset& a, int frame, double w, double h)
     case Art::Cork:
     {
         RoundRect(cr, 4, 2, w - 8, h - 4, 8);
-        cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, w, 0);
-        Stop(g, 0, {0.62, 0.42, 0.22});
-        Stop(g, 0.4, {0.88, 0.68, 0.42});
-        Stop(g, 1, {0.55, 0.36, 0.18});
-        cairo_set_source(cr, g);
-        cairo_fill_preserve(cr);
-        cairo_pattern_destroy(g);
+        FillWith(cr, cairo_pattern_create_linear(0, 0, w, 0),
+                 {{0, {0.62, 0.42, 0.22}}, {0.4, {0.88, 0.68, 0.42}}, {1, {0.55, 0.36, 0.18}}},
+                 FillMode::Keep);
         cairo_set_source_rgb(cr, 0.4, 0.25, 0.1);
         cairo_set_line_width(cr, 2);
         cairo_stroke(cr);
@@ -1334,13 +1954,8 @@ void DrawFrame(cairo_t* cr, const Asset& a, int frame, double w, double h)
         const bool rarudu = a.mLabel == "rarudu";
         const Rgb base = rarudu ? Rgb{0.55, 0.35, 0.85} : Rgb{0.25, 0.5, 0.9};
         RoundRect(cr, -30, -30, w + 20, h + 60, 40);
-        cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, 0, h);
-        Stop(g, 0, Lighter(base, 0.3));
-        Stop(g, 0.5, base);
-        Stop(g, 1, Darker(base, 0.2));
-        cairo_set_source(cr, g);
-        cairo_fill_preserve(cr);
-        cairo_pattern_destroy(g);
+        FillWith(cr, cairo_pattern_create_linear(0, 0, 0, h),
+                 {{0, Lighter(base, 0.3)}, {0.5, base}, {1, Darker(base, 0.2)}}, FillMode::Keep);
         cairo_set_line_width(cr, 6);
         Src(cr, Lighter(base, 0.6));
         cairo_stroke(cr);
@@ -1403,12 +2018,7 @@ void DrawFrame(cairo_t* cr, const Asset& a, int frame, double w, double h)
             RoundRect(cr, (w - 327) / 2, (h - 327) / 2, 327, 327, 8); // the demonstration's clip
         else
             RoundRect(cr, 10, 10, w - 20, h - 20, 16);
-        cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, w, h);
-        Stop(g, 0, {0.7, 0.85, 1});
-        Stop(g, 1, {0.3, 0.45, 0.85});
-        cairo_set_source(cr, g);
-        cairo_fill(cr);
-        cairo_pattern_destroy(g);
+        FillWith(cr, cairo_pattern_create_linear(0, 0, w, h), {{0, {0.7, 0.85, 1}}, {1, {0.3, 0.45, 0.85}}});
         cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
         RoundRect(cr, 1.5, 1.5, w - 3, h - 3, 29);
         cairo_set_line_width(cr, 3);
@@ -1442,17 +2052,29 @@ void DrawFrame(cairo_t* cr, const Asset& a, int frame, double w, double h)
             DrawDigit(cr, frame, 0, 0, w, h, {1, 1, 1}, false);
         break;
     case Art::Backdrop:
-        DrawBackdrop(cr, rng, a.mVariant, w, h);
+        Scenery::DrawLevel(cr, rng, a.mVariant, w, h);
         break;
     case Art::MenuBackground:
-    {
-        DrawBackdrop(cr, rng, a.mLabel == "title" ? 5 : 1, w, h);
-        for (int i = 0; i < 6; ++i)
-            DrawCreatureIcon(cr, rng, kPieceColors[i], 80 + i * 128, h - 60 - 20 * (i % 2), 110);
-        if (a.mLabel != "title")
-            DrawTitle(cr, "Mopplet Prime", {0.98, 0.6, 0.2}, w, 150);
+        if (a.mLabel == "title")
+        {
+            Scenery::DrawTitleGround(cr, rng, w, h);
+            // The crowd stands on the stage, clear of the bar and the play label.
+            for (int i = 0; i < 8; ++i)
+            {
+                const double x = i < 4 ? 60 + i * 75 : w - 60 - (7 - i) * 75;
+                DrawCreatureIcon(cr, rng, kPieceColors[i], x, h - 62 - 18 * ((i + 1) % 2), 96);
+            }
+        }
+        else
+        {
+            Scenery::DrawMenuGround(cr, rng, w, h);
+            DrawTitle(cr, "Mopplet Prime", {0.98, 0.6, 0.2}, w, 130);
+            // Pieces peek out from the corners, clear of the buttons.
+            DrawCreatureIcon(cr, rng, kPieceColors[0], 40, 40, 80);
+            DrawCreatureIcon(cr, rng, kPieceColors[4], w - 40, 40, 80);
+            DrawCreatureIcon(cr, rng, kPieceColors[3], 48, h - 40, 72);
+        }
         break;
-    }
     case Art::Doors:
     {
         // Two door halves: the top region (0, 0, 493, 254) and the bottom one (0, 255, 493, 241).
@@ -1462,12 +2084,9 @@ void DrawFrame(cairo_t* cr, const Asset& a, int frame, double w, double h)
             cairo_save(cr);
             RoundRect(cr, 2, y + 2, w - 4, hh - 4, 18);
             cairo_clip_preserve(cr);
-            cairo_pattern_t* g = cairo_pattern_create_linear(0, y, 0, y + hh);
-            Stop(g, 0, half ? Rgb{0.3, 0.36, 0.8} : Rgb{0.5, 0.6, 0.98});
-            Stop(g, 1, half ? Rgb{0.22, 0.26, 0.65} : Rgb{0.32, 0.4, 0.85});
-            cairo_set_source(cr, g);
-            cairo_fill(cr);
-            cairo_pattern_destroy(g);
+            FillWith(cr, cairo_pattern_create_linear(0, y, 0, y + hh),
+                     {{0, half ? Rgb{0.3, 0.36, 0.8} : Rgb{0.5, 0.6, 0.98}},
+                      {1, half ? Rgb{0.22, 0.26, 0.65} : Rgb{0.32, 0.4, 0.85}}});
             // Candy stripes.
             for (double x = -hh; x < w; x += 44)
             {
@@ -1563,137 +2182,50 @@ void DrawFrame(cairo_t* cr, const Asset& a, int frame, double w, double h)
         break;
     }
     case Art::SliderBar:
-        RoundRect(cr, 1, h * 0.3, w - 2, h * 0.4, h * 0.2);
-        cairo_set_source_rgb(cr, 0.3, 0.35, 0.6);
-        cairo_fill_preserve(cr);
-        cairo_set_source_rgb(cr, 0.9, 0.92, 1);
-        cairo_set_line_width(cr, 1.5);
-        cairo_stroke(cr);
-        break;
-    case Art::SliderThumb:
-        RoundRect(cr, 2, 2, w - 4, h - 4, 8);
-        cairo_set_source_rgb(cr, 0.98, 0.75, 0.25);
-        cairo_fill_preserve(cr);
-        cairo_set_source_rgb(cr, 0.55, 0.35, 0.05);
-        cairo_set_line_width(cr, 2);
-        cairo_stroke(cr);
-        break;
-    case Art::Trophy:
     {
-        // 26 awards: cups, medals and shields in bronze, silver and gold, each with its own emblem.
-        const int number = a.mVariant ? a.mVariant : frame + 1;
-        const int tier = (number - 1) * 3 / 26; // 0 bronze, 1 silver, 2 gold
-        const Rgb metal =
-            tier == 2 ? Rgb{0.96, 0.78, 0.25} : (tier == 1 ? Rgb{0.8, 0.82, 0.9} : Rgb{0.86, 0.55, 0.3});
-        const int form = number % 3;
-        DrawGlow(cr, Lighter(metal, 0.4), w, h, 0.45);
-        cairo_new_path(cr);
-        double ex = w / 2, ey = h * 0.36, er = w * 0.13;
-        if (form == 0)
-        {
-            cairo_move_to(cr, w * 0.25, h * 0.14);
-            cairo_line_to(cr, w * 0.75, h * 0.14);
-            cairo_curve_to(cr, w * 0.75, h * 0.55, w * 0.6, h * 0.6, w * 0.55, h * 0.62);
-            cairo_line_to(cr, w * 0.55, h * 0.74);
-            cairo_line_to(cr, w * 0.7, h * 0.86);
-            cairo_line_to(cr, w * 0.3, h * 0.86);
-            cairo_line_to(cr, w * 0.45, h * 0.74);
-            cairo_line_to(cr, w * 0.45, h * 0.62);
-            cairo_curve_to(cr, w * 0.4, h * 0.6, w * 0.25, h * 0.55, w * 0.25, h * 0.14);
-            cairo_close_path(cr);
-            // Handles.
-            cairo_new_sub_path(cr);
-            cairo_arc(cr, w * 0.25, h * 0.28, w * 0.1, kPi / 2, 3 * kPi / 2);
-            cairo_new_sub_path(cr);
-            cairo_arc_negative(cr, w * 0.75, h * 0.28, w * 0.1, kPi / 2, -kPi / 2);
-        }
-        else if (form == 1)
-        {
-            // A medal on a ribbon.
-            cairo_move_to(cr, w * 0.3, 0);
-            cairo_line_to(cr, w * 0.45, h * 0.4);
-            cairo_line_to(cr, w * 0.55, h * 0.4);
-            cairo_line_to(cr, w * 0.7, 0);
-            cairo_close_path(cr);
-            Src(cr, kPieceColors[number % 8]);
-            cairo_fill(cr);
-            cairo_arc(cr, w / 2, h * 0.62, w * 0.28, 0, 2 * kPi);
-            ey = h * 0.62;
-            er = w * 0.15;
-        }
-        else
-        {
-            // A shield.
-            cairo_move_to(cr, w * 0.2, h * 0.14);
-            cairo_line_to(cr, w * 0.8, h * 0.14);
-            cairo_curve_to(cr, w * 0.8, h * 0.6, w * 0.65, h * 0.78, w * 0.5, h * 0.9);
-            cairo_curve_to(cr, w * 0.35, h * 0.78, w * 0.2, h * 0.6, w * 0.2, h * 0.14);
-            cairo_close_path(cr);
-            ey = h * 0.45;
-            er = w * 0.16;
-        }
-        cairo_pattern_t* g = cairo_pattern_create_linear(w * 0.2, 0, w * 0.8, 0);
-        Stop(g, 0, Darker(metal, 0.15));
-        Stop(g, 0.35, Lighter(metal, 0.6));
-        Stop(g, 1, Darker(metal, 0.3));
-        cairo_set_source(cr, g);
-        cairo_set_line_width(cr, form == 0 ? w * 0.05 : 2);
-        if (form == 0)
-        {
-            cairo_stroke_preserve(cr);
-            cairo_set_line_width(cr, 2);
-        }
-        cairo_fill_preserve(cr);
-        cairo_pattern_destroy(g);
-        Src(cr, Darker(metal, 0.5));
-        cairo_stroke(cr);
-        // The emblem: one of eight shapes in one of the piece colours.
-        cairo_new_path(cr);
-        const int emblem = (number * 5) % 8;
-        if (emblem == 0)
-            StarPath(cr, ex, ey, er, er * 0.45, 5, 0);
-        else if (emblem == 1)
-        {
-            cairo_move_to(cr, ex, ey + er);
-            cairo_curve_to(cr, ex - er * 1.6, ey - er * 0.2, ex - er * 0.5, ey - er * 1.4, ex, ey - er * 0.4);
-            cairo_curve_to(cr, ex + er * 0.5, ey - er * 1.4, ex + er * 1.6, ey - er * 0.2, ex, ey + er);
-        }
-        else if (emblem == 2)
-        {
-            cairo_move_to(cr, ex + er * 0.2, ey - er);
-            cairo_line_to(cr, ex - er * 0.6, ey + er * 0.1);
-            cairo_line_to(cr, ex, ey + er * 0.1);
-            cairo_line_to(cr, ex - er * 0.2, ey + er);
-            cairo_line_to(cr, ex + er * 0.6, ey - er * 0.1);
-            cairo_line_to(cr, ex, ey - er * 0.1);
-            cairo_close_path(cr);
-        }
-        else if (emblem == 3)
-            StarPath(cr, ex, ey, er, er * 0.8, 8, 0);
-        else if (emblem == 4)
-        {
-            cairo_move_to(cr, ex, ey - er);
-            cairo_line_to(cr, ex + er, ey);
-            cairo_line_to(cr, ex, ey + er);
-            cairo_line_to(cr, ex - er, ey);
-            cairo_close_path(cr);
-        }
-        else if (emblem == 5)
-            cairo_arc(cr, ex, ey, er, 0, 2 * kPi);
-        else if (emblem == 6)
-        {
-            cairo_rectangle(cr, ex - er * 0.3, ey - er, er * 0.6, er * 2);
-            cairo_rectangle(cr, ex - er, ey - er * 0.3, er * 2, er * 0.6);
-        }
-        else
-            StarPath(cr, ex, ey, er, er * 0.3, 4, 0);
-        Src(cr, kPieceColors[(number * 3) % 8]);
-        cairo_fill_preserve(cr);
+        // A sunken groove in the kit's teal, with end caps where the thumb stops.
+        RoundRect(cr, 1, h * 0.22, w - 2, h * 0.56, h * 0.28);
+        FillWith(cr, cairo_pattern_create_linear(0, h * 0.22, 0, h * 0.78),
+                 {{0, {0.05, 0.05, 0.2}}, {1, {0.2, 0.28, 0.5}}}, FillMode::Keep);
         cairo_set_line_width(cr, 1.5);
-        cairo_set_source_rgba(cr, 1, 1, 1, 0.9);
+        Src(cr, Lighter(FromHex(0x2EC4C0), 0.3));
+        cairo_stroke(cr);
+        for (int i = 1; i < 10; ++i)
+        {
+            const double x = 17.5 + i * (w - 35) / 10;
+            cairo_move_to(cr, x, h * 0.4);
+            cairo_line_to(cr, x, h * 0.6);
+        }
+        cairo_set_line_width(cr, 1);
+        cairo_set_source_rgba(cr, 1, 1, 1, 0.25);
         cairo_stroke(cr);
         break;
     }
+    case Art::SliderThumb:
+    {
+        // A glossy golden knob with grip lines, lit from the top like the buttons.
+        RoundRect(cr, 2, 3, w - 4, h - 4, h * 0.4);
+        cairo_set_source_rgba(cr, 0, 0, 0.1, 0.35);
+        cairo_fill(cr);
+        RoundRect(cr, 2, 1, w - 4, h - 4, h * 0.4);
+        FillWith(cr, cairo_pattern_create_linear(0, 1, 0, h - 3),
+                 {{0, {1, 0.93, 0.6}}, {0.5, {0.98, 0.75, 0.25}}, {1, {0.8, 0.5, 0.1}}}, FillMode::Keep);
+        cairo_set_line_width(cr, 1.5);
+        cairo_set_source_rgb(cr, 0.5, 0.3, 0.05);
+        cairo_stroke(cr);
+        for (int i = -1; i <= 1; ++i)
+        {
+            cairo_move_to(cr, w / 2 + i * 4, h * 0.3);
+            cairo_line_to(cr, w / 2 + i * 4, h * 0.65);
+        }
+        cairo_set_line_width(cr, 1.2);
+        cairo_set_source_rgba(cr, 0.5, 0.3, 0.05, 0.7);
+        cairo_stroke(cr);
+        break;
+    }
+    case Art::Trophy:
+        DrawTrophy(cr, rng, a.mVariant ? a.mVariant : frame + 1, w, h);
+        break;
     case Art::Glasses:
     {
         const Rgb c = kPieceColors[a.mVariant % 8];
@@ -1731,12 +2263,8 @@ void DrawFrame(cairo_t* cr, const Asset& a, int frame, double w, double h)
             cairo_arc(cr, w / 2, h / 2, R, ang - 0.12, ang + 0.12);
             cairo_close_path(cr);
         }
-        cairo_pattern_t* g = cairo_pattern_create_radial(w / 2, h / 2, R * 0.2, w / 2, h / 2, R);
-        Stop(g, 0, {1, 1, 1}, 0.9);
-        Stop(g, 1, {1, 1, 1}, 0);
-        cairo_set_source(cr, g);
-        cairo_fill(cr);
-        cairo_pattern_destroy(g);
+        FillWith(cr, cairo_pattern_create_radial(w / 2, h / 2, R * 0.2, w / 2, h / 2, R),
+                 {{0, {1, 1, 1}, 0.9}, {1, {1, 1, 1}, 0}});
         break;
     }
     case Art::ModeCard:
@@ -1881,75 +2409,89 @@ void DrawFrame(cairo_t* cr, const Asset& a, int frame, double w, double h)
                 RoundRect(cr, fx - 2, 8 - up - 4, 4.5, up + 6, 2.2);
             }
         }
-        // A soft drop shadow, then the white shape with its black edge.
+        // A soft shadow in rings, a dark rim, then the shape lit from the top left: a sky-blue
+        // arrow and I-beam, a warm paw for the hands, a golden hourglass.
         cairo_path_t* shape = cairo_copy_path(cr);
         cairo_new_path(cr);
-        cairo_save(cr);
-        cairo_translate(cr, 1.5, 2);
+        cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+        for (int ring = 4; ring >= 1; --ring)
+        {
+            cairo_save(cr);
+            cairo_translate(cr, 1.5, 2.5);
+            cairo_append_path(cr, shape);
+            cairo_set_line_width(cr, ring * 1.5);
+            cairo_set_source_rgba(cr, 0, 0, 0.1, 0.08);
+            cairo_stroke_preserve(cr);
+            cairo_fill(cr);
+            cairo_restore(cr);
+        }
         cairo_append_path(cr, shape);
-        cairo_set_source_rgba(cr, 0, 0, 0, 0.3);
-        cairo_fill(cr);
-        cairo_restore(cr);
+        cairo_set_line_width(cr, 3);
+        cairo_set_source_rgb(cr, 0.1, 0.08, 0.22);
+        cairo_stroke_preserve(cr);
+        const Rgb light = kind == 1 ? Rgb{1, 0.92, 0.55}
+                                    : (kind == 2 || kind == 4 ? Rgb{1, 0.9, 0.78} : Rgb{0.92, 0.97, 1});
+        const Rgb deep = kind == 1 ? Rgb{0.95, 0.62, 0.15}
+                                   : (kind == 2 || kind == 4 ? Rgb{0.98, 0.66, 0.5} : Rgb{0.45, 0.7, 1});
+        double x0, y0, x1, y1;
+        cairo_fill_extents(cr, &x0, &y0, &x1, &y1);
+        FillWith(cr, cairo_pattern_create_linear(x0, y0, x1, y1), {{0, light}, {1, deep}});
         cairo_append_path(cr, shape);
         cairo_path_destroy(shape);
-        cairo_set_source_rgb(cr, 1, 1, 1);
-        cairo_fill_preserve(cr);
-        cairo_set_line_width(cr, 1.6);
-        cairo_set_source_rgb(cr, 0, 0, 0);
+        cairo_set_line_width(cr, 1);
+        cairo_set_source_rgba(cr, 1, 1, 1, 0.6);
         cairo_stroke(cr);
         break;
     }
     case Art::SadCreature:
-    {
         if (a.mVariant == 0)
-        {
-            DrawCreatureIcon(cr, rng, {0.45, 0.62, 0.95}, w / 2, h / 2, w * 0.95);
-            // A wobbly frown.
-            cairo_move_to(cr, w * 0.4, h * 0.68);
-            cairo_curve_to(cr, w * 0.45, h * 0.62, w * 0.55, h * 0.62, w * 0.6, h * 0.68);
-            cairo_set_line_width(cr, 3);
-            cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-            cairo_set_source_rgb(cr, 0.1, 0.08, 0.15);
-            cairo_stroke(cr);
-        }
+            DrawSadCreature(cr, rng, w);
         else if (a.mVariant == 1)
-        {
-            for (int side = 0; side < 2; ++side)
-            {
-                const double x = side ? w * 0.72 : w * 0.28;
-                cairo_move_to(cr, x, h * 0.1);
-                cairo_curve_to(cr, x - 8, h * 0.5, x - 6, h * 0.8, x, h * 0.85);
-                cairo_curve_to(cr, x + 6, h * 0.8, x + 8, h * 0.5, x, h * 0.1);
-                cairo_set_source_rgba(cr, 0.6, 0.85, 1, 0.85);
-                cairo_fill(cr);
-            }
-        }
+            DrawSadTears(cr);
         else
-        {
-            // Closed eyes in the creature's own blue.
-            for (int side = 0; side < 2; ++side)
-            {
-                const double x = side ? w * 0.72 : w * 0.28;
-                cairo_save(cr);
-                cairo_translate(cr, x, h / 2);
-                cairo_scale(cr, w * 0.22, h * 0.42);
-                cairo_arc(cr, 0, 0, 1, 0, 2 * kPi);
-                cairo_restore(cr);
-                cairo_set_source_rgb(cr, 0.38, 0.52, 0.85);
-                cairo_fill(cr);
-                cairo_arc(cr, x, h * 0.45, w * 0.16, 0.2, kPi - 0.2);
-                cairo_set_line_width(cr, 2.5);
-                cairo_set_source_rgb(cr, 0.1, 0.08, 0.15);
-                cairo_stroke(cr);
-            }
-        }
+            DrawSadBlink(cr);
         break;
-    }
     case Art::Logo:
     {
-        for (int i = 0; i < 4; ++i)
-            DrawCreatureIcon(cr, rng, kPieceColors[(i * 3) % 8], 70 + i * 174, h - 46, 84);
-        DrawTitle(cr, "Mopplet Prime", {0.98, 0.6, 0.2}, w, h * 0.7);
+        // The name big on top, "PRIME" on a ribbon under it, a piece hugging each end of the ribbon.
+        DrawTitle(cr, "Mopplet", {0.98, 0.6, 0.2}, w, h * 0.66);
+        const double top = h * 0.64, bottom = h * 0.88, left = w * 0.24, right = w * 0.76;
+        for (int side = 0; side < 2; ++side)
+        {
+            // The folded tails behind the band.
+            const double s = side ? 1 : -1, x = side ? right : left;
+            cairo_move_to(cr, x - s * 10, top + 10);
+            cairo_line_to(cr, x + s * 44, top + 10);
+            cairo_line_to(cr, x + s * 30, (top + bottom) / 2 + 10);
+            cairo_line_to(cr, x + s * 44, bottom + 10);
+            cairo_line_to(cr, x - s * 10, bottom + 10);
+            cairo_close_path(cr);
+            cairo_set_source_rgb(cr, 0.62, 0.12, 0.2);
+            cairo_fill_preserve(cr);
+            cairo_set_line_width(cr, 2);
+            cairo_set_source_rgb(cr, 0.35, 0.05, 0.1);
+            cairo_stroke(cr);
+        }
+        cairo_move_to(cr, left, top);
+        cairo_curve_to(cr, w * 0.4, top - 8, w * 0.6, top - 8, right, top);
+        cairo_line_to(cr, right, bottom);
+        cairo_curve_to(cr, w * 0.6, bottom - 8, w * 0.4, bottom - 8, left, bottom);
+        cairo_close_path(cr);
+        FillWith(cr, cairo_pattern_create_linear(0, top, 0, bottom),
+                 {{0, {1, 0.45, 0.5}}, {0.5, {0.92, 0.22, 0.32}}, {1, {0.7, 0.12, 0.22}}}, FillMode::Keep);
+        cairo_set_line_width(cr, 2.5);
+        cairo_set_source_rgb(cr, 0.35, 0.05, 0.1);
+        cairo_stroke(cr);
+        Canvas::DrawLabel(cr, "PRIME", w / 2, (top + bottom) / 2 - 3, (bottom - top) * 0.62, 1, 0.95, 0.7, 3);
+        DrawCreatureIcon(cr, rng, kPieceColors[6], left - 40, bottom - 18, 104);
+        DrawCreatureIcon(cr, rng, kPieceColors[4], right + 40, bottom - 18, 104);
+        for (int i = 0; i < 6; ++i)
+        {
+            const double x = rng.Range(w * 0.1, w * 0.9), y = rng.Range(4, h * 0.2), r = rng.Range(6, 11);
+            StarPath(cr, x, y, r, r * 0.2, 4, 0);
+            cairo_set_source_rgba(cr, 1, 1, 0.9, 0.9);
+            cairo_fill(cr);
+        }
         break;
     }
     case Art::LoadBar:
@@ -1971,7 +2513,7 @@ void DrawFrame(cairo_t* cr, const Asset& a, int frame, double w, double h)
     }
     case Art::HowToPlay:
     {
-        DrawBackdrop(cr, rng, 7, w, h);
+        Scenery::DrawMenuGround(cr, rng, w, h);
         DrawTitle(cr, "How to Play", {0.3, 0.6, 0.95}, w, 110);
         // The demonstration board plays on the left; the rules sit on a panel to the right.
         RoundRect(cr, 430, 120, 340, 330, 24);
@@ -1991,29 +2533,15 @@ void DrawFrame(cairo_t* cr, const Asset& a, int frame, double w, double h)
         break;
     }
     case Art::Room:
-    {
-        DrawBackdrop(cr, rng, 4, w, h);
-        for (int shelf = 0; shelf < 3; ++shelf)
-        {
-            const double y = 190 + shelf * 150;
-            RoundRect(cr, 40, y, w - 80, 16, 6);
-            cairo_set_source_rgb(cr, 0.62, 0.42, 0.25);
-            cairo_fill(cr);
-        }
-        DrawTitle(cr, "Trophy Room", {0.98, 0.8, 0.3}, w, 90);
+        Scenery::DrawTrophyRoom(cr, w, h);
         break;
-    }
     case Art::RaruduGadget:
     {
         // Drawn at (1, 123) under the side panel: the target preview's backing, its 6 x 6 cells
         // 18 apart with the first cell's left edge at x 74 and top at y 80 here.
         RoundRect(cr, 0, 0, w, h, 20);
-        cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, 0, h);
-        Stop(g, 0, {0.12, 0.1, 0.3});
-        Stop(g, 1, {0.2, 0.15, 0.42});
-        cairo_set_source(cr, g);
-        cairo_fill(cr);
-        cairo_pattern_destroy(g);
+        FillWith(cr, cairo_pattern_create_linear(0, 0, 0, h),
+                 {{0, {0.12, 0.1, 0.3}}, {1, {0.2, 0.15, 0.42}}});
         for (int r = 0; r < 6; ++r)
             for (int c = 0; c < 6; ++c)
             {

@@ -1,5 +1,6 @@
 #include "tools/assetgen/SoundSynth.h"
 
+#include "tools/assetgen/AudioLevels.h"
 #include "tools/assetgen/Rng.h"
 
 #include <algorithm>
@@ -18,7 +19,7 @@ namespace
 {
 constexpr double kTau = 6.28318530717958647692;
 constexpr double kHalfTurn = kTau / 2;
-constexpr int kRate = 22050;
+constexpr int kRate = 44100;
 
 // A mono float track that recipes add into.
 class Track
@@ -26,6 +27,7 @@ class Track
 public:
     explicit Track(double seconds) : mS(static_cast<size_t>(seconds * kRate) + 1, 0.0f) {}
     std::vector<float> mS;
+    bool mRoomed = false;
     size_t Index(double t) const { return static_cast<size_t>(std::max(0.0, t) * kRate); }
     double Length() const { return mS.size() / double(kRate); }
 };
@@ -66,26 +68,62 @@ void Tone(Track& tr, double start, double dur, double f0, double f1, double amp,
     }
 }
 
-// Filtered noise: cutoff glides from c0 to c1 (one-pole low pass), optional high pass.
-void Noise(Track& tr, Rng& rng, double start, double dur, double amp, double c0, double c1, double attack,
-           double decay, bool highpass = false)
+// Two-operator FM: a carrier at f (gliding to f1) whose modulator runs at ratio x f; the
+// modulation index falls from i0 to i1 over the note, so the attack is bright and the tail pure.
+void Fm(Track& tr, double start, double dur, double f0, double f1, double ratio, double i0, double i1,
+        double amp, double attack = 0.002, double decay = 0.0)
 {
-    double lp = 0, prev = 0;
+    double pc = 0, pm = 0;
+    const size_t s0 = tr.Index(start), n = static_cast<size_t>(dur * kRate);
+    for (size_t i = 0; i < n && s0 + i < tr.mS.size(); ++i)
+    {
+        const double t = i / double(kRate), u = t / dur;
+        const double f = f0 * std::pow(f1 / f0, u);
+        pc += f / kRate;
+        pm += f * ratio / kRate;
+        const double index = i0 + (i1 - i0) * u;
+        const double v = std::sin(kTau * pc + index * std::sin(kTau * pm));
+        double e = Env(t, dur, attack, std::min(0.02, dur * 0.3));
+        if (decay > 0)
+            e *= std::exp(-t / decay);
+        tr.mS[s0 + i] += static_cast<float>(amp * e * v);
+    }
+}
+
+// A state-variable filter (trapezoidal form), stable at every cutoff below half the rate.
+struct Svf
+{
+    double ic1 = 0, ic2 = 0, g = 0, k = 1, a1 = 0, a2 = 0, a3 = 0;
+    void Set(double cutoff, double q)
+    {
+        g = std::tan(kHalfTurn * std::min(cutoff, kRate * 0.45) / kRate);
+        k = 1 / q;
+        a1 = 1 / (1 + g * (g + k));
+        a2 = g * a1;
+        a3 = g * a2;
+    }
+    // mode 0 low pass, 1 band pass, 2 high pass
+    double Run(double x, int mode)
+    {
+        const double v3 = x - ic2, v1 = a1 * ic1 + a2 * v3, v2 = ic2 + a2 * ic1 + a3 * v3;
+        ic1 = 2 * v1 - ic1;
+        ic2 = 2 * v2 - ic2;
+        return mode == 0 ? v2 : (mode == 1 ? v1 * k : x - k * v1 - v2);
+    }
+};
+
+// Filtered noise: cutoff glides from c0 to c1 through a resonant filter; mode as Svf::Run.
+void Noise(Track& tr, Rng& rng, double start, double dur, double amp, double c0, double c1, double attack,
+           double decay, int mode = 0, double q = 0.8)
+{
+    Svf f;
     const size_t i0 = tr.Index(start), n = static_cast<size_t>(dur * kRate);
     for (size_t i = 0; i < n && i0 + i < tr.mS.size(); ++i)
     {
         const double t = i / double(kRate), u = t / dur;
-        const double cut = c0 * std::pow(c1 / c0, u);
-        const double k = 1 - std::exp(-kTau * cut / kRate);
-        const double x = rng.Unit() * 2 - 1;
-        lp += k * (x - lp);
-        double v = lp;
-        if (highpass)
-        {
-            v = lp - prev;
-            prev = lp;
-            v *= 4;
-        }
+        if (i % 16 == 0)
+            f.Set(c0 * std::pow(c1 / c0, u), q);
+        const double v = f.Run(rng.Unit() * 2 - 1, mode);
         double e = Env(t, dur, attack, std::min(0.03, dur * 0.3));
         if (decay > 0)
             e *= std::exp(-t / decay);
@@ -93,42 +131,30 @@ void Noise(Track& tr, Rng& rng, double start, double dur, double amp, double c0,
     }
 }
 
-// A bell: inharmonic partials with their own decays.
+// A bell or chime: FM partials at inharmonic ratios, each with its own decay.
 void Bell(Track& tr, double start, double f, double amp, double decay)
 {
-    const double ratios[5] = {1.0, 2.0, 2.76, 4.07, 5.4};
-    const double amps[5] = {1.0, 0.5, 0.35, 0.2, 0.1};
-    for (int k = 0; k < 5; ++k)
-        Tone(tr, start, std::min(decay * 4, tr.Length() - start), f * ratios[k], f * ratios[k], amp * amps[k],
-             0, 0.002, decay / (1 + k * 0.6));
+    const double len = std::min(decay * 5, tr.Length() - start);
+    Fm(tr, start, len, f, f, 3.5, 2.2, 0.2, amp * 0.8, 0.001, decay);
+    Fm(tr, start, len, f * 2.76, f * 2.76, 1.41, 1.0, 0.0, amp * 0.25, 0.001, decay * 0.45);
+    Tone(tr, start, len, f * 5.4, f * 5.4, amp * 0.08, 0, 0.001, decay * 0.2);
 }
 
-// A little creature voice: a buzzy source through two moving formants.
+// A short metallic clank: an FM strike at a clashing ratio over a bright noise transient.
+void Clank(Track& tr, Rng& rng, double start, double f, double amp, double decay)
+{
+    Fm(tr, start, decay * 5, f, f * 0.98, 1.414, 6, 0.5, amp * 0.6, 0.0005, decay);
+    Fm(tr, start, decay * 4, f * 2.31, f * 2.3, 1.73, 3, 0, amp * 0.3, 0.0005, decay * 0.6);
+    Noise(tr, rng, start, 0.03, amp * 0.9, 9000, 3000, 0.0003, 0.006, 2, 0.7);
+}
+
+// A little creature voice: a buzzy source through two moving formants, with a breath of noise.
 void Voice(Track& tr, double start, double dur, double p0, double p1, double vowel0, double vowel1,
            double amp, double wobble = 0.0)
 {
-    struct Biquad
-    {
-        double b0 = 0, b1 = 0, b2 = 0, a1 = 0, a2 = 0, x1 = 0, x2 = 0, y1 = 0, y2 = 0;
-        void BandPass(double f, double q)
-        {
-            const double w = kTau * f / kRate, alpha = std::sin(w) / (2 * q), a0 = 1 + alpha;
-            b0 = alpha / a0;
-            b1 = 0;
-            b2 = -alpha / a0;
-            a1 = -2 * std::cos(w) / a0;
-            a2 = (1 - alpha) / a0;
-        }
-        double Run(double x)
-        {
-            const double y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
-            x2 = x1;
-            x1 = x;
-            y2 = y1;
-            y1 = y;
-            return y;
-        }
-    } f1, f2;
+    Svf f1, f2, breathFilter;
+    Rng breath("voice breath");
+    breathFilter.Set(3000, 0.7);
     double phase = 0;
     const size_t i0 = tr.Index(start), n = static_cast<size_t>(dur * kRate);
     for (size_t i = 0; i < n && i0 + i < tr.mS.size(); ++i)
@@ -143,25 +169,82 @@ void Voice(Track& tr, double start, double dur, double p0, double p1, double vow
         const double v = vowel0 + (vowel1 - vowel0) * u; // 0 "oo" .. 1 "ee"
         if (i % 32 == 0)
         {
-            f1.BandPass(350 + 450 * (1 - std::fabs(v - 0.5) * 2) + 100 * v, 5);
-            f2.BandPass(900 + 1700 * v, 7);
+            f1.Set(350 + 450 * (1 - std::fabs(v - 0.5) * 2) + 100 * v, 5);
+            f2.Set(900 + 1700 * v, 7);
         }
-        const double y = f1.Run(src) * 1.0 + f2.Run(src) * 0.7;
-        tr.mS[i0 + i] += static_cast<float>(amp * Env(t, dur, 0.015, 0.04) * y * 3.0);
+        const double air = breathFilter.Run(breath.Unit() * 2 - 1, 1) * 0.08;
+        const double y = f1.Run(src, 1) * 0.5 + f2.Run(src, 1) * 0.35 + air;
+        tr.mS[i0 + i] += static_cast<float>(amp * Env(t, dur, 0.015, 0.04) * y * 1.5);
     }
+}
+
+// A short room: four combs and two all-passes (Schroeder), mixed in. A looping sound takes the
+// tail of its own second pass, so the echo wraps over the loop point without a seam.
+void Room(Track& tr, double mix, double size, bool loop = false)
+{
+    tr.mRoomed = true;
+    const std::vector<float> dry = tr.mS;
+    const size_t n = dry.size();
+    static const int kComb[4] = {1557, 1617, 1491, 1422}, kAll[2] = {225, 556};
+    std::vector<std::vector<float>> combs;
+    for (int c : kComb)
+        combs.emplace_back(static_cast<size_t>(c * (0.6 + size)), 0.0f);
+    std::vector<std::vector<float>> alls;
+    for (int a : kAll)
+        alls.emplace_back(static_cast<size_t>(a), 0.0f);
+    std::vector<size_t> ci(4, 0), ai(2, 0);
+    std::vector<float> damp(4, 0.0f);
+    const float feedback = static_cast<float>(0.7 + 0.25 * size);
+    for (int pass = 0; pass < (loop ? 2 : 1); ++pass)
+        for (size_t i = 0; i < n; ++i)
+        {
+            const float x = dry[i] * 0.25f;
+            float sum = 0;
+            for (int c = 0; c < 4; ++c)
+            {
+                float& slot = combs[static_cast<size_t>(c)][ci[static_cast<size_t>(c)]];
+                damp[static_cast<size_t>(c)] = slot * 0.6f + damp[static_cast<size_t>(c)] * 0.4f;
+                const float out = slot;
+                slot = x + damp[static_cast<size_t>(c)] * feedback;
+                ci[static_cast<size_t>(c)] =
+                    (ci[static_cast<size_t>(c)] + 1) % combs[static_cast<size_t>(c)].size();
+                sum += out;
+            }
+            for (int a = 0; a < 2; ++a)
+            {
+                float& slot = alls[static_cast<size_t>(a)][ai[static_cast<size_t>(a)]];
+                const float out = slot - 0.5f * sum;
+                slot = sum + 0.5f * out;
+                ai[static_cast<size_t>(a)] =
+                    (ai[static_cast<size_t>(a)] + 1) % alls[static_cast<size_t>(a)].size();
+                sum = out;
+            }
+            if (pass == (loop ? 1 : 0))
+                tr.mS[i] = dry[i] + static_cast<float>(mix) * sum;
+        }
 }
 
 using Recipe = std::function<void(Track&, Rng&)>;
 
+// A bubble pop: a sine whose pitch jumps up as the skin breaks, a wet click and a small body.
 void PopAt(Track& t, Rng& r, double at, double pitch, double amp)
 {
-    Tone(t, at, 0.09, pitch * 2.2, pitch * 0.6, amp, 0, 0.001, 0.03);
-    Noise(t, r, at, 0.02, amp * 0.5, 4000, 1500, 0.0005, 0.006);
+    Tone(t, at, 0.07, pitch * 0.7, pitch * 2.4, amp, 0, 0.001, 0.025);
+    Fm(t, at, 0.05, pitch * 1.5, pitch * 0.9, 2, 1.5, 0, amp * 0.35, 0.0005, 0.015);
+    Noise(t, r, at, 0.02, amp * 0.6, 5000, 1800, 0.0003, 0.005, 1, 1.5);
+    Tone(t, at + 0.004, 0.1, pitch * 0.45, pitch * 0.35, amp * 0.3, 0, 0.002, 0.03);
 }
 
 void Squeak(Track& t, double at, double dur, double p0, double p1, double amp)
 {
     Voice(t, at, dur, p0, p1, 0.9, 0.6, amp);
+}
+
+// A brassy note for fanfares: FM at ratio 1 with the index swelling in and settling.
+void Brass(Track& t, double at, double dur, double f, double amp)
+{
+    Fm(t, at, dur, f, f, 1.0, 3.2, 1.4, amp, 0.03, dur * 1.2);
+    Fm(t, at, dur, f * 1.004, f * 1.004, 1.0, 2.0, 0.8, amp * 0.5, 0.04, dur * 1.2);
 }
 
 std::map<std::string, std::pair<double, Recipe>> Recipes()
@@ -174,66 +257,89 @@ std::map<std::string, std::pair<double, Recipe>> Recipes()
     for (int i = 0; i < 5; ++i)
     {
         const double p = popPitch[i];
-        add(popNames[i], 0.16, [p](Track& t, Rng& r) { PopAt(t, r, 0, p, 0.8); });
+        add(popNames[i], 0.3,
+            [p](Track& t, Rng& r)
+            {
+                PopAt(t, r, 0, p, 0.8);
+                Room(t, 0.25, 0.15);
+            });
     }
-    add("Sounds\\Shuffle", 0.5,
+    // Dragging a line: a soft furry swish, band-passed noise sweeping up and back, with rustles.
+    add("Sounds\\Shuffle", 0.55,
         [](Track& t, Rng& r)
         {
-            for (int i = 0; i < 6; ++i)
-                Noise(t, r, i * 0.07, 0.08, 0.5, 3000, 1200, 0.01, 0.03, true);
+            Noise(t, r, 0, 0.42, 0.9, 700, 2600, 0.12, 0, 1, 1.4);
+            Noise(t, r, 0.05, 0.35, 0.4, 3000, 1200, 0.08, 0.2, 1, 2.5);
+            for (int i = 0; i < 5; ++i)
+                Noise(t, r, 0.04 + i * 0.075, 0.05, 0.25, 6000, 4000, 0.005, 0.015, 2, 0.9);
+            Room(t, 0.25, 0.2);
         });
-    add("Sounds\\Lockit", 0.35,
+    add("Sounds\\Lockit", 0.5,
         [](Track& t, Rng& r)
         {
-            Noise(t, r, 0, 0.03, 0.6, 6000, 2000, 0.001, 0.01, true);
-            Bell(t, 0.0, 1250, 0.35, 0.06);
-            Tone(t, 0.05, 0.1, 300, 200, 0.3, 2, 0.002, 0.04);
+            // A padlock snapping shut: the shackle's click, then the body's ring.
+            Noise(t, r, 0, 0.012, 0.9, 8000, 4000, 0.0002, 0.003, 2, 1.2);
+            Clank(t, r, 0.03, 1180, 0.45, 0.05);
+            Tone(t, 0.03, 0.08, 260, 180, 0.35, 2, 0.002, 0.03);
+            Room(t, 0.3, 0.25);
         });
-    add("Sounds\\BigPop", 0.4,
+    add("Sounds\\BigPop", 0.55,
         [](Track& t, Rng& r)
         {
-            Tone(t, 0, 0.25, 700, 120, 0.8, 0, 0.001, 0.08);
-            Noise(t, r, 0, 0.15, 0.6, 5000, 500, 0.001, 0.04);
+            PopAt(t, r, 0, 380, 0.8);
+            Tone(t, 0, 0.25, 500, 110, 0.5, 0, 0.001, 0.08);
+            Noise(t, r, 0, 0.18, 0.5, 5000, 500, 0.001, 0.05, 0, 1.2);
+            Room(t, 0.3, 0.3);
         });
-    add("Sounds\\BigBang", 0.9,
+    add("Sounds\\BigBang", 1.2,
         [](Track& t, Rng& r)
         {
-            Tone(t, 0, 0.6, 140, 40, 0.9, 0, 0.002, 0.2);
-            Noise(t, r, 0, 0.8, 0.7, 3000, 200, 0.002, 0.18);
+            Tone(t, 0, 0.6, 130, 38, 0.9, 0, 0.002, 0.2);
+            Fm(t, 0, 0.4, 90, 40, 1.41, 4, 0, 0.4, 0.001, 0.1);
+            Noise(t, r, 0, 0.9, 0.8, 4000, 150, 0.002, 0.2, 0, 0.9);
+            Room(t, 0.4, 0.6);
         });
-    add("Sounds\\MoppletBump", 0.2,
+    add("Sounds\\MoppletBump", 0.3,
         [](Track& t, Rng& r)
         {
-            Tone(t, 0, 0.12, 220, 110, 0.8, 0, 0.002, 0.04);
-            Noise(t, r, 0, 0.05, 0.3, 1200, 400, 0.001, 0.015);
+            // Fur landing on fur: a soft low thump with a muffled rustle.
+            Tone(t, 0, 0.12, 200, 90, 0.8, 0, 0.002, 0.04);
+            Noise(t, r, 0, 0.06, 0.4, 900, 300, 0.002, 0.02, 0, 0.7);
+            Room(t, 0.15, 0.1);
         });
     add("sounds\\SwitchClick", 0.08,
         [](Track& t, Rng& r)
         {
-            Noise(t, r, 0, 0.02, 0.7, 7000, 3000, 0.0005, 0.004, true);
+            Noise(t, r, 0, 0.02, 0.7, 7000, 3000, 0.0005, 0.004, 2);
             Tone(t, 0.0, 0.03, 1800, 1500, 0.3, 0, 0.001, 0.008);
         });
     add("sounds\\scramble", 0.8,
         [](Track& t, Rng& r)
         {
-            Noise(t, r, 0, 0.7, 0.5, 400, 5000, 0.2, 0, false);
+            Noise(t, r, 0, 0.7, 0.5, 400, 5000, 0.2, 0);
             for (int i = 0; i < 8; ++i)
                 PopAt(t, r, 0.05 + i * 0.08, 500 + 60 * i, 0.35);
         });
-    add("sounds\\lockclank", 0.45,
+    add("sounds\\lockclank", 0.6,
         [](Track& t, Rng& r)
         {
-            Noise(t, r, 0, 0.04, 0.7, 8000, 3000, 0.0005, 0.01, true);
-            Bell(t, 0, 820, 0.4, 0.09);
-            Bell(t, 0.0, 1370, 0.25, 0.05);
+            // A heavy lock dropping onto a piece: low thud under an iron clank.
+            Tone(t, 0, 0.15, 140, 70, 0.6, 0, 0.001, 0.05);
+            Clank(t, r, 0, 760, 0.5, 0.08);
+            Clank(t, r, 0.05, 1010, 0.25, 0.05);
+            Room(t, 0.35, 0.35);
         });
-    add("sounds\\gameover", 1.8,
-        [](Track& t, Rng&)
+    add("sounds\\gameover", 2.0,
+        [](Track& t, Rng& r)
         {
+            // A sad brass fall of four notes, the last one sagging, over a soft drum.
             const double notes[4] = {523, 466, 415, 349};
             for (int i = 0; i < 4; ++i)
-                Tone(t, i * 0.35, i == 3 ? 0.9 : 0.33, notes[i], notes[i] * (i == 3 ? 0.97 : 1), 0.45, 1,
-                     0.01, 0.4, i == 3 ? 0.01 : 0);
+                Brass(t, i * 0.35, i == 3 ? 0.9 : 0.3, notes[i], 0.3);
+            Fm(t, 1.05, 0.9, 349 * 0.5, 330 * 0.5, 1.0, 2.0, 0.5, 0.25, 0.03, 0.5);
+            for (int i = 0; i < 4; ++i)
+                Tone(t, i * 0.35, 0.2, 100, 80, 0.3, 0, 0.002, 0.08);
+            Noise(t, r, 1.05, 0.6, 0.1, 6000, 3000, 0.01, 0.3, 2, 0.7);
         });
     add("sounds\\gameover2", 1.6,
         [](Track& t, Rng&)
@@ -241,32 +347,51 @@ std::map<std::string, std::pair<double, Recipe>> Recipes()
             Voice(t, 0, 0.5, 420, 300, 0.3, 0.1, 0.5);
             Voice(t, 0.55, 0.9, 330, 200, 0.2, 0.0, 0.5, 0.02);
         });
-    add("sounds\\gameselect", 0.35,
+    add("sounds\\gameselect", 0.5,
         [](Track& t, Rng&)
         {
-            Tone(t, 0, 0.1, 660, 660, 0.4, 1, 0.003, 0.08);
-            Tone(t, 0.08, 0.22, 990, 990, 0.4, 1, 0.003, 0.1);
+            Fm(t, 0, 0.1, 660, 660, 1.0, 2, 0.3, 0.4, 0.003, 0.08);
+            Fm(t, 0.08, 0.25, 990, 990, 1.0, 2, 0.3, 0.4, 0.003, 0.1);
+            Room(t, 0.25, 0.2);
         });
-    add("sounds\\hilite", 0.12, [](Track& t, Rng&) { Tone(t, 0, 0.1, 1200, 1500, 0.35, 0, 0.002, 0.04); });
-    add("sounds\\hilitelow", 0.12, [](Track& t, Rng&) { Tone(t, 0, 0.1, 700, 850, 0.35, 0, 0.002, 0.04); });
-    add("sounds\\click", 0.07,
+    add("sounds\\hilite", 0.18,
+        [](Track& t, Rng&)
+        {
+            Fm(t, 0, 0.09, 1300, 1600, 2.0, 1.2, 0.1, 0.35, 0.002, 0.035);
+            Room(t, 0.15, 0.05);
+        });
+    add("sounds\\hilitelow", 0.18,
+        [](Track& t, Rng&)
+        {
+            Fm(t, 0, 0.09, 760, 900, 2.0, 1.2, 0.1, 0.35, 0.002, 0.035);
+            Room(t, 0.15, 0.05);
+        });
+    add("sounds\\click", 0.1,
         [](Track& t, Rng& r)
         {
-            Noise(t, r, 0, 0.015, 0.6, 6000, 2500, 0.0005, 0.004, true);
-            Tone(t, 0, 0.03, 1000, 700, 0.4, 0, 0.001, 0.01);
+            Noise(t, r, 0, 0.012, 0.8, 6000, 3000, 0.0003, 0.003, 1, 1.5);
+            Fm(t, 0, 0.04, 1100, 700, 1.5, 2, 0, 0.35, 0.0005, 0.01);
+            Room(t, 0.1, 0.05);
         });
-    add("Sounds\\Transition", 0.9,
+    add("Sounds\\Transition", 1.0,
         [](Track& t, Rng& r)
         {
-            Noise(t, r, 0, 0.85, 0.6, 300, 6000, 0.35, 0.0);
-            Tone(t, 0.1, 0.7, 300, 1200, 0.2, 0, 0.2, 0);
+            // A sparkle, then the whoosh of the stars sweeping across the screen.
+            Bell(t, 0, 2093, 0.25, 0.12);
+            Bell(t, 0.05, 2637, 0.18, 0.12);
+            Noise(t, r, 0, 0.9, 0.7, 400, 5000, 0.2, 0, 1, 1.2);
+            Fm(t, 0.05, 0.75, 300, 1200, 1.0, 1.5, 0.2, 0.2, 0.15, 0);
+            Room(t, 0.3, 0.4);
         });
-    // Loops: two chirps whose envelope is zero at both ends, so the loop point is silent.
+    // Loops: two chirps whose envelope is zero at both ends; the room wraps over the loop point.
     add("Sounds\\eyechirp", 0.5,
         [](Track& t, Rng&)
         {
-            Voice(t, 0.02, 0.18, 1500, 2100, 1.0, 0.8, 0.35);
-            Voice(t, 0.27, 0.16, 1700, 2300, 1.0, 0.8, 0.3);
+            Fm(t, 0.02, 0.12, 2200, 3300, 2.0, 1.5, 0.3, 0.35, 0.005, 0.05);
+            Voice(t, 0.02, 0.16, 1500, 2100, 1.0, 0.8, 0.3);
+            Fm(t, 0.27, 0.1, 2500, 3600, 2.0, 1.5, 0.3, 0.3, 0.005, 0.04);
+            Voice(t, 0.27, 0.14, 1700, 2300, 1.0, 0.8, 0.25);
+            Room(t, 0.2, 0.1, true);
         });
     add("sounds\\bottled", 0.5,
         [](Track& t, Rng&)
@@ -274,18 +399,26 @@ std::map<std::string, std::pair<double, Recipe>> Recipes()
             for (int i = 0; i < 3; ++i)
                 Tone(t, i * 0.08, 0.12, 300 + 150 * i, 800 + 200 * i, 0.4, 0, 0.005, 0.05);
         });
-    add("sounds\\ting", 0.6, [](Track& t, Rng&) { Bell(t, 0, 1760, 0.5, 0.15); });
+    add("sounds\\ting", 0.9,
+        [](Track& t, Rng&)
+        {
+            Bell(t, 0, 1760, 0.5, 0.18);
+            Bell(t, 0.004, 2637, 0.15, 0.1);
+            Room(t, 0.3, 0.3);
+        });
     add("sounds\\eyesescape", 0.6,
         [](Track& t, Rng&)
         {
             Voice(t, 0, 0.25, 900, 1600, 0.3, 1.0, 0.45);
             Tone(t, 0.2, 0.35, 800, 2400, 0.25, 0, 0.01, 0.12);
         });
-    add("sounds\\plugbottle", 0.3,
+    add("sounds\\plugbottle", 0.4,
         [](Track& t, Rng& r)
         {
-            Tone(t, 0, 0.1, 500, 900, 0.6, 0, 0.002, 0.03);
-            Noise(t, r, 0, 0.05, 0.4, 3000, 800, 0.001, 0.01);
+            // A cork pushed home: a squeak of cork on glass, then the hollow bottle's knock.
+            Fm(t, 0, 0.06, 900, 1400, 3.0, 2.5, 0.5, 0.3, 0.003, 0.03);
+            Tone(t, 0.05, 0.12, 420, 380, 0.6, 0, 0.001, 0.04);
+            Noise(t, r, 0.05, 0.05, 0.5, 1500, 700, 0.001, 0.015, 1, 3);
         });
     add("sounds\\levelup", 1.3,
         [](Track& t, Rng&)
@@ -294,17 +427,19 @@ std::map<std::string, std::pair<double, Recipe>> Recipes()
             for (int i = 0; i < 5; ++i)
                 Bell(t, i * 0.11, notes[i], 0.3, 0.25);
         });
-    add("sounds\\NoMoreMoves", 1.1,
+    add("sounds\\NoMoreMoves", 1.2,
         [](Track& t, Rng&)
         {
-            Tone(t, 0, 0.35, 330, 310, 0.45, 2, 0.01, 0.3);
-            Tone(t, 0.35, 0.7, 294, 220, 0.45, 2, 0.01, 0.4, 0.015);
+            // "Uh-oh": two falling reedy notes with a wobble on the second.
+            Fm(t, 0, 0.35, 330, 310, 2.0, 2.5, 1.0, 0.35, 0.01, 0.3);
+            Fm(t, 0.35, 0.7, 294, 220, 2.0, 2.5, 0.6, 0.35, 0.01, 0.4);
+            Voice(t, 0.35, 0.6, 300, 220, 0.3, 0.1, 0.15, 0.03);
         });
     add("sounds\\shakebottle", 0.6,
         [](Track& t, Rng& r)
         {
             for (int i = 0; i < 8; ++i)
-                Noise(t, r, i * 0.07, 0.06, 0.45, 5000, 2500, 0.003, 0.02, true);
+                Noise(t, r, i * 0.07, 0.06, 0.45, 5000, 2500, 0.003, 0.02, 2);
         });
     add("sounds\\leveluppop", 0.3,
         [](Track& t, Rng& r)
@@ -319,18 +454,27 @@ std::map<std::string, std::pair<double, Recipe>> Recipes()
             for (int i = 0; i < 6; ++i)
                 Squeak(t, 0.1 + i * 0.15, 0.12, 900 + 80 * i, 1300 + 80 * i, 0.3);
         });
-    add("sounds\\badmove", 0.35,
-        [](Track& t, Rng&)
+    add("sounds\\badmove", 0.45,
+        [](Track& t, Rng& r)
         {
-            Tone(t, 0, 0.14, 180, 170, 0.45, 2, 0.005, 0.1);
-            Tone(t, 0.16, 0.16, 160, 150, 0.45, 2, 0.005, 0.1);
+            // A rubbery "uh-uh": two low buzzy FM honks through a closing filter.
+            Fm(t, 0, 0.14, 190, 175, 1.0, 4, 1.5, 0.4, 0.005, 0.1);
+            Fm(t, 0.17, 0.17, 165, 150, 1.0, 4, 1.5, 0.4, 0.005, 0.1);
+            Noise(t, r, 0, 0.32, 0.08, 400, 300, 0.01, 0.1, 1, 4);
         });
-    add("sounds\\ready", 0.5, [](Track& t, Rng&) { Tone(t, 0, 0.35, 587, 587, 0.45, 1, 0.01, 0.3); });
-    add("sounds\\go", 0.7,
+    add("sounds\\ready", 0.7,
         [](Track& t, Rng&)
         {
-            Tone(t, 0, 0.55, 1175, 1175, 0.45, 1, 0.005, 0.35);
-            Tone(t, 0, 0.55, 880, 880, 0.25, 1, 0.005, 0.35);
+            Brass(t, 0, 0.3, 587, 0.35);
+            Bell(t, 0, 1175, 0.12, 0.2);
+        });
+    add("sounds\\go", 0.9,
+        [](Track& t, Rng& r)
+        {
+            // The start: a bright brass fifth with a cymbal splash.
+            Brass(t, 0, 0.55, 880, 0.3);
+            Brass(t, 0, 0.55, 1319, 0.22);
+            Noise(t, r, 0, 0.5, 0.25, 9000, 5000, 0.002, 0.15, 2, 0.7);
         });
     add("sounds\\MultiPop", 0.7,
         [](Track& t, Rng& r)
@@ -349,18 +493,28 @@ std::map<std::string, std::pair<double, Recipe>> Recipes()
                 Squeak(t, at, len, p0, p1, 0.22);
             }
         });
-    add("sounds\\SpeedWarning", 0.6,
+    add("sounds\\SpeedWarning", 0.7,
         [](Track& t, Rng&)
         {
+            // An urgent two-tone alarm, three times.
             for (int i = 0; i < 3; ++i)
-                Tone(t, i * 0.18, 0.12, 1400, 1400, 0.35, 2, 0.003, 0.08);
+            {
+                Fm(t, i * 0.18, 0.07, 1400, 1400, 2.0, 1.8, 1.0, 0.3, 0.002, 0.05);
+                Fm(t, i * 0.18 + 0.07, 0.08, 1050, 1050, 2.0, 1.8, 1.0, 0.3, 0.002, 0.05);
+            }
         });
-    add("sounds\\BreakLock", 0.6,
+    add("sounds\\BreakLock", 0.8,
         [](Track& t, Rng& r)
         {
-            Noise(t, r, 0, 0.3, 0.7, 9000, 1500, 0.001, 0.08, true);
-            Bell(t, 0, 990, 0.3, 0.08);
-            Bell(t, 0.05, 1480, 0.25, 0.07);
+            // The lock bursts: a crack, shards ringing off in a spread of pitches.
+            Noise(t, r, 0, 0.25, 0.8, 9000, 1200, 0.0005, 0.06, 1, 0.9);
+            Tone(t, 0, 0.12, 200, 60, 0.5, 0, 0.001, 0.04);
+            for (int i = 0; i < 5; ++i)
+            {
+                const double at = 0.02 + i * 0.035, f = r.Range(1400, 2600);
+                Clank(t, r, at, f, 0.2, 0.04);
+            }
+            Room(t, 0.35, 0.3);
         });
     add("sounds\\BigScore", 1.0,
         [](Track& t, Rng&)
@@ -377,8 +531,19 @@ std::map<std::string, std::pair<double, Recipe>> Recipes()
             Bell(t, 0, 1047, 0.35, 0.15);
             Bell(t, 0.09, 1568, 0.3, 0.2);
         });
-    add("sounds\\bubble1", 0.25, [](Track& t, Rng&) { Tone(t, 0, 0.12, 400, 1400, 0.6, 0, 0.003, 0.04); });
-    add("sounds\\bubble2", 0.25, [](Track& t, Rng&) { Tone(t, 0, 0.1, 550, 1800, 0.6, 0, 0.003, 0.035); });
+    // Bubbles: a sine whose pitch rises as the bubble shrinks, with a wet blip of FM on top.
+    add("sounds\\bubble1", 0.35,
+        [](Track& t, Rng&)
+        {
+            Tone(t, 0, 0.12, 400, 1400, 0.6, 0, 0.003, 0.04);
+            Fm(t, 0.01, 0.05, 900, 1800, 1.5, 2, 0, 0.2, 0.002, 0.02);
+        });
+    add("sounds\\bubble2", 0.35,
+        [](Track& t, Rng&)
+        {
+            Tone(t, 0, 0.1, 550, 1800, 0.6, 0, 0.003, 0.035);
+            Fm(t, 0.01, 0.05, 1200, 2400, 1.5, 2, 0, 0.2, 0.002, 0.02);
+        });
     const double shriek[6][2] = {{1000, 1600}, {1200, 1800}, {900, 1500},
                                  {1300, 2000}, {1100, 1900}, {950, 1700}};
     for (int i = 0; i < 6; ++i)
@@ -402,7 +567,7 @@ std::map<std::string, std::pair<double, Recipe>> Recipes()
     add("Sounds\\flash", 0.5,
         [](Track& t, Rng& r)
         {
-            Noise(t, r, 0, 0.4, 0.5, 8000, 2000, 0.002, 0.1, true);
+            Noise(t, r, 0, 0.4, 0.5, 8000, 2000, 0.002, 0.1, 2);
             Tone(t, 0, 0.3, 2000, 3000, 0.15, 0, 0.002, 0.1);
         });
     add("sounds\\cascadepop", 0.3,
@@ -411,12 +576,23 @@ std::map<std::string, std::pair<double, Recipe>> Recipes()
             PopAt(t, r, 0, 700, 0.55);
             PopAt(t, r, 0.06, 880, 0.45);
         });
-    add("sounds\\gettrophy", 1.6,
-        [](Track& t, Rng&)
+    add("sounds\\gettrophy", 2.2,
+        [](Track& t, Rng& r)
         {
-            const double notes[6] = {523, 659, 784, 659, 784, 1047};
+            // The trophy fanfare: brass pickups into a held major chord, a timpani roll and a cymbal.
+            const double pick[3] = {392, 523, 659};
+            for (int i = 0; i < 3; ++i)
+                Brass(t, i * 0.12, 0.11, pick[i], 0.3);
+            const double chord[4] = {523, 659, 784, 1047};
+            for (double f : chord)
+                Brass(t, 0.38, 1.2, f, 0.18);
+            for (int i = 0; i < 8; ++i)
+                Tone(t, i * 0.045, 0.12, 110, 95, 0.22 + 0.03 * i, 0, 0.002, 0.06);
+            Tone(t, 0.38, 0.5, 98, 90, 0.5, 0, 0.002, 0.2);
+            Noise(t, r, 0.38, 1.4, 0.35, 9000, 6000, 0.002, 0.4, 2, 0.7);
             for (int i = 0; i < 6; ++i)
-                Bell(t, i * 0.12, notes[i], 0.3, 0.3);
+                Bell(t, 0.45 + i * 0.1, 1568 * std::pow(2.0, i / 12.0 * 2), 0.08, 0.2);
+            Room(t, 0.3, 0.5);
         });
     add("sounds\\trophyjoy", 1.0,
         [](Track& t, Rng&)
@@ -448,16 +624,27 @@ std::map<std::string, std::pair<double, Recipe>> Recipes()
             Bell(t, 0, 392, 0.35, 0.8);
             Bell(t, 0.02, 587, 0.2, 0.7);
         });
-    add("sounds\\speaks\\pokemopplet", 0.35,
-        [](Track& t, Rng&) { Voice(t, 0, 0.22, 700, 1100, 0.9, 0.5, 0.55); });
-    add("sounds\\speaks\\cough", 0.6,
+    add("sounds\\speaks\\pokemopplet", 0.45,
         [](Track& t, Rng& r)
         {
+            // "Eep!": a startled squeak over a soft fur thump.
+            Voice(t, 0, 0.2, 760, 1200, 0.9, 0.5, 0.55);
+            Tone(t, 0, 0.06, 180, 110, 0.3, 0, 0.002, 0.02);
+            Noise(t, r, 0, 0.04, 0.2, 1200, 500, 0.002, 0.01, 0, 0.7);
+        });
+    add("sounds\\speaks\\cough", 0.7,
+        [](Track& t, Rng& r)
+        {
+            // Two little coughs: a burst of throat noise through an "uh" formant and a glottal knock.
             for (int i = 0; i < 2; ++i)
             {
-                Noise(t, r, i * 0.22, 0.14, 0.6, 1800, 700, 0.005, 0.05);
-                Voice(t, i * 0.22, 0.1, 300, 250, 0.3, 0.2, 0.3);
+                const double at = i * 0.24;
+                Noise(t, r, at, 0.13, 0.8, 900, 500, 0.003, 0.04, 1, 3);
+                Noise(t, r, at, 0.1, 0.3, 2500, 1500, 0.003, 0.03, 1, 4);
+                Voice(t, at, 0.09, 320 - 30 * i, 240, 0.3, 0.2, 0.3);
+                Tone(t, at, 0.03, 180, 120, 0.4, 0, 0.001, 0.01);
             }
+            Room(t, 0.2, 0.15);
         });
     add("sounds\\speaks\\oggleoggle", 0.9,
         [](Track& t, Rng&)
@@ -466,27 +653,45 @@ std::map<std::string, std::pair<double, Recipe>> Recipes()
                 Voice(t, i * 0.2, 0.17, 600 + 60 * (i % 2), 700, i % 2 ? 0.1 : 0.9, i % 2 ? 0.9 : 0.1, 0.45,
                       0.05);
         });
-    add("sounds\\speaks\\smallsneeze", 0.5,
+    add("sounds\\speaks\\smallsneeze", 0.6,
         [](Track& t, Rng& r)
         {
-            Voice(t, 0, 0.18, 700, 1000, 0.8, 1.0, 0.3);
-            Noise(t, r, 0.2, 0.16, 0.6, 6000, 2000, 0.003, 0.05, true);
+            // "a-tchoo" in miniature: a rising intake, then a bright spray of noise.
+            Voice(t, 0, 0.16, 700, 1050, 0.8, 1.0, 0.35);
+            Noise(t, r, 0, 0.16, 0.12, 2000, 3500, 0.1, 0, 1, 2);
+            Noise(t, r, 0.19, 0.2, 0.7, 7000, 2500, 0.002, 0.05, 1, 0.9);
+            Voice(t, 0.19, 0.1, 1100, 800, 0.2, 0.1, 0.25);
+            Room(t, 0.2, 0.15);
         });
-    add("sounds\\speaks\\hugesneeze", 1.1,
+    add("sounds\\speaks\\hugesneeze", 1.3,
         [](Track& t, Rng& r)
         {
-            Voice(t, 0, 0.25, 500, 700, 0.6, 0.9, 0.3);
-            Voice(t, 0.28, 0.3, 600, 900, 0.7, 1.0, 0.35);
-            Noise(t, r, 0.62, 0.4, 0.75, 7000, 1200, 0.002, 0.12);
+            // "ah... ah... AH-CHOO!": two swelling intakes, then a blast with a low thump.
+            Voice(t, 0, 0.25, 480, 680, 0.6, 0.9, 0.3);
+            Noise(t, r, 0, 0.25, 0.1, 1500, 3000, 0.15, 0, 1, 2);
+            Voice(t, 0.3, 0.3, 560, 880, 0.7, 1.0, 0.35);
+            Noise(t, r, 0.3, 0.3, 0.12, 1800, 3500, 0.2, 0, 1, 2);
+            Noise(t, r, 0.64, 0.45, 1.0, 8000, 1200, 0.002, 0.12, 1, 0.7);
+            Tone(t, 0.64, 0.2, 150, 60, 0.6, 0, 0.002, 0.06);
+            Voice(t, 0.64, 0.16, 900, 600, 0.1, 0.0, 0.3);
+            Room(t, 0.3, 0.3);
         });
-    add("sounds\\bonuslife", 0.9,
+    add("sounds\\bonuslife", 1.1,
         [](Track& t, Rng&)
         {
             const double notes[4] = {784, 1047, 1319, 1568};
             for (int i = 0; i < 4; ++i)
-                Tone(t, i * 0.09, 0.3, notes[i], notes[i], 0.3, 1, 0.003, 0.15);
+            {
+                Brass(t, i * 0.09, 0.25, notes[i], 0.22);
+                Bell(t, i * 0.09, notes[i] * 2, 0.08, 0.12);
+            }
         });
-    add("sounds\\bonusting", 0.5, [](Track& t, Rng&) { Bell(t, 0, 2093, 0.4, 0.12); });
+    add("sounds\\bonusting", 0.8,
+        [](Track& t, Rng&)
+        {
+            Bell(t, 0, 2093, 0.4, 0.14);
+            Bell(t, 0.06, 3136, 0.2, 0.1);
+        });
     add("sounds\\gotrainbow", 1.2,
         [](Track& t, Rng&)
         {
@@ -519,7 +724,7 @@ std::map<std::string, std::pair<double, Recipe>> Recipes()
         [](Track& t, Rng& r)
         {
             Bell(t, 0, 1319, 0.3, 0.08);
-            Noise(t, r, 0, 0.05, 0.3, 6000, 3000, 0.001, 0.02, true);
+            Noise(t, r, 0, 0.05, 0.3, 6000, 3000, 0.001, 0.02, 2);
         });
     add("sounds\\boilmopplets", 1.2,
         [](Track& t, Rng& r)
@@ -530,12 +735,17 @@ std::map<std::string, std::pair<double, Recipe>> Recipes()
                 Tone(t, at, 0.08, f0, f1, 0.35, 0, 0.003, 0.03);
             }
         });
-    add("sounds\\highscore", 1.5,
-        [](Track& t, Rng&)
+    add("sounds\\highscore", 1.8,
+        [](Track& t, Rng& r)
         {
+            // A little brass cheer with chimes and a closing splash.
             const double notes[6] = {659, 784, 1047, 784, 1047, 1319};
             for (int i = 0; i < 6; ++i)
-                Tone(t, i * 0.13, 0.4, notes[i], notes[i], 0.3, 1, 0.004, 0.25);
+            {
+                Brass(t, i * 0.13, i == 5 ? 0.6 : 0.25, notes[i], 0.25);
+                Bell(t, i * 0.13, notes[i] * 2, 0.06, 0.15);
+            }
+            Noise(t, r, 0.65, 0.8, 0.2, 9000, 5000, 0.002, 0.3, 2, 0.7);
         });
     add("sounds\\trophyenlarge", 0.7,
         [](Track& t, Rng& r)
@@ -589,42 +799,50 @@ std::vector<int16_t> SoundSynth::Render(const std::string& name, bool stereo, in
     const auto it = gRecipes.find(name);
     if (it == gRecipes.end() || rate != kRate)
         return {};
-    Track track(it->second.first);
+    const std::string low = Lower(name);
+    const bool loop = low == "sounds\\eyechirp";
+    // Room for the echo's tail, except on a loop, whose length is its period.
+    Track track(it->second.first + (loop ? 0.0 : 0.15));
     Rng rng(name);
     it->second.second(track, rng);
-    // Normalise below full scale and fade the last few milliseconds, so nothing clips or clicks.
-    // Level by loudness as well as peak, so long tones do not drown short clanks; the interface's
-    // hover and click sounds sit a little lower still.
-    float peak = 0;
-    double energy = 0;
-    for (float s : track.mS)
+    if (!track.mRoomed)
+        Room(track, 0.2, 0.2, loop);
+    // Level every sound of a family to one loudness, then keep the peaks under the ceiling with a
+    // soft knee; a few rounds settle the gain the knee takes away.
+    const double target = std::pow(10.0, FamilyLoudness(FamilyOf(name)) / 20);
+    const double ceiling = std::pow(10.0, kPeakCeilingDb / 20);
+    std::vector<float> shaped = track.mS;
+    double gain = 1;
+    for (int round = 0; round < 6; ++round)
     {
-        peak = std::max(peak, std::fabs(s));
-        energy += double(s) * s;
+        for (size_t i = 0; i < shaped.size(); ++i)
+            shaped[i] = static_cast<float>(SoftLimit(track.mS[i] * gain, ceiling));
+        const double level = WindowLoudness(shaped, kRate);
+        if (level <= 0)
+            break;
+        gain *= std::min(8.0, target / level);
     }
-    const double rms = std::sqrt(energy / std::max<size_t>(1, track.mS.size()));
-    const std::string low = Lower(name);
-    const bool quiet = low.find("hilite") != std::string::npos || low.find("click") != std::string::npos;
-    const double loudness = quiet ? 0.11 : 0.17;
-    const float gain =
-        peak > 0 ? static_cast<float>(std::min(0.85 / peak, loudness / std::max(rms, 1e-9))) : 0.0f;
-    const size_t fade = std::min<size_t>(track.mS.size(), kRate / 200);
+    for (size_t i = 0; i < shaped.size(); ++i)
+        shaped[i] = static_cast<float>(SoftLimit(track.mS[i] * gain, ceiling));
+    // Fade the ends of one-shots by a few milliseconds so nothing clicks.
+    const size_t fade = loop ? 0 : std::min<size_t>(shaped.size(), kRate / 200);
     std::vector<int16_t> out;
-    out.reserve(track.mS.size() * (stereo ? 2 : 1));
-    for (size_t i = 0; i < track.mS.size(); ++i)
+    out.reserve(shaped.size() * (stereo ? 2 : 1));
+    const size_t lag = kRate / 90;
+    for (size_t i = 0; i < shaped.size(); ++i)
     {
-        float v = track.mS[i] * gain;
-        if (i + fade >= track.mS.size())
-            v *= float(track.mS.size() - 1 - i) / float(fade);
-        if (i < 16)
-            v *= float(i) / 16.0f;
-        const int16_t s = static_cast<int16_t>(std::lround(std::clamp(v, -1.0f, 1.0f) * 32767.0f));
-        out.push_back(s);
+        float v = shaped[i];
+        if (fade && i + fade >= shaped.size())
+            v *= float(shaped.size() - 1 - i) / float(fade);
+        if (!loop && i < 32)
+            v *= float(i) / 32.0f;
+        out.push_back(static_cast<int16_t>(std::lround(std::clamp(v, -1.0f, 1.0f) * 32767.0f)));
         if (stereo)
         {
             // A gentle echo on the right side gives width without changing the level.
-            const size_t lag = kRate / 90;
-            const float r = i >= lag ? 0.8f * v + 0.2f * track.mS[i - lag] * gain : v;
+            float r = i >= lag ? 0.8f * v + 0.2f * shaped[i - lag] : v;
+            if (fade && i + fade >= shaped.size())
+                r *= float(shaped.size() - 1 - i) / float(fade);
             out.push_back(static_cast<int16_t>(std::lround(std::clamp(r, -1.0f, 1.0f) * 32767.0f)));
         }
     }
