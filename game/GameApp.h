@@ -4,6 +4,9 @@
 #pragma once
 
 #include "engine/App.h"
+#include "engine/HighScoreTable.h"
+#include "engine/Music.h"
+#include "engine/ProfileManager.h"
 #include "engine/OnDemandSound.h"
 #include "engine/Sound.h"
 #include "engine/SoundLoop.h"
@@ -17,6 +20,7 @@
 
 class Gadget;
 class GameInterface;
+class HighScores;
 
 class GameApp : public App
 {
@@ -296,6 +300,21 @@ public:
 
     // Announced to the loading bar. Hardware mode counts 229 steps, safe mode 225.
     static constexpr int kLoadSteps = 228;
+
+    // Game over and high scores: what these screens use of the application until it declares it itself;
+    // the stand-ins are defined in game/screens/PopupsStandIns.cpp.
+    Music mMusic;
+    Music mMusic2;
+    Gadget* mTrophyRoom = nullptr;
+    ProfileManager mProfiles;
+    HighScoreTable mPuzzleHighScores;
+    HighScoreTable mSpeedHighScores;
+    HighScoreTable* mCurrentHighScores = nullptr;
+    HighScores* mHighScoresScreen = nullptr;
+    void GotoHighScores();
+    void GotoMainMenu();
+    void CloseAllScreens();
+    void OpenHighScores();
 
 private:
     void SwitchAtlasOff();

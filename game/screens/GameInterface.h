@@ -6,9 +6,11 @@
 // comes with the screen itself; here the operations the board calls stop where a popup would open.
 #pragma once
 
+#include "engine/Button.h"
 #include "engine/Color.h"
 #include "engine/Gadget.h"
 #include "engine/ObjectManager.h"
+#include "engine/Point.h"
 #include "engine/String.h"
 #include "engine/ToggleTimer.h"
 #include "engine/graphics/Sprite.h"
@@ -122,6 +124,17 @@ public:
     // Pieces the board popped (fat and super pieces once) and moves that popped two or more groups.
     int32_t mPoppedCount = 0;
     int32_t mComboCount = 0;
+
+    // Popups (level-up, no moves, pause, game over): what they use of the screen until the screen itself
+    // declares it; defined in game/screens/PopupsStandIns.cpp.
+    Button mMenuButton;
+    Point mBottleOffset;
+    float mLevelupSweep = 226.0f;
+    float mDarkness = 0.0f;
+    float mLevelFade = 1.0f;
+    bool mNoHintUsed = true;
+    void StartNextLevel();
+    void SetPaused(int mode);
 };
 
 // The Zen mode's screen; the board reads its charm count (rainbow pieces come from two charms on).
