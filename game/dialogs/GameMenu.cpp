@@ -62,9 +62,7 @@ void GameMenu::OpenOptions()
 
 void GameMenu::Update()
 {
-    DialogLook::StepSlide(mSlide);
-    DialogLook::RaiseBackdrop(mFade);
-    if (mClosing && DialogLook::StepFade(mAlpha))
+    if (DialogLook::StepPanel(mSlide, mFade, mAlpha, mClosing))
         Kill();
 }
 

@@ -32,9 +32,7 @@ void GameWillBeSaved::Notify(Object* sender)
 
 void GameWillBeSaved::Update()
 {
-    DialogLook::StepSlide(mSlide);
-    DialogLook::RaiseBackdrop(mFade);
-    if (mClosing && DialogLook::StepFade(mAlpha))
+    if (DialogLook::StepPanel(mSlide, mFade, mAlpha, mClosing))
         Kill();
 }
 

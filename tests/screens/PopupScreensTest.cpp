@@ -90,8 +90,19 @@ protected:
     {
         if (mGame != nullptr)
         {
-            // The screens go as a switch would take them.
+            // The popups go with their screen, and the screens as a switch would take them.
+            if (GameInterface* screen = mGame->mGameScreen)
+            {
+                if (screen->mNoMovesPopup != nullptr)
+                    screen->mNoMovesPopup->Kill();
+                if (screen->mLevelupPopup != nullptr)
+                    screen->mLevelupPopup->Kill();
+            }
+            Gadget* const screens[3] = {mGame->mGameScreen, mGame->mGameOverScreen, mGame->mHighScoresScreen};
             mGame->CloseAllScreens();
+            for (int i = 0; i < 100 && (Held(screens[0]) || Held(screens[1]) || Held(screens[2])); ++i)
+                Passes(1);
+            // Taken out at one update, deleted at the next.
             Passes(2);
             mGame->mGadgets.Remove(mProbe.get());
         }
@@ -256,6 +267,24 @@ TEST_F(PopupScreensTest, SaveNoticeKeepsTheMenusDarknessAndClosesOnOK)
 
 TEST_F(PopupScreensTest, PauseTakesTheFirstKeyOrClickAndOnlyResumes)
 {
+    // Losing the focus sends the loop to sleep; the paused picture is still drawn and shown once, at once.
+    mGame->mActive = false;
+    mGame->mSuspendWhenInactive = true;
+    const int presents = gGraphics.mPresentCount;
+    mScreen->SetPaused(1);
+    Passes(1);
+    EXPECT_EQ(gGraphics.mPresentCount, presents + 1);
+    Passes(3);
+    EXPECT_EQ(gGraphics.mPresentCount, presents + 1);
+    const uint32_t band = gGraphics.PixelAt(static_cast<int>(50 * gGraphics.mScaleWidth),
+                                            static_cast<int>(240 * gGraphics.mScaleHeight));
+    EXPECT_EQ(band & 0xFFFFFFu, 0u);
+    mGame->mActive = true;
+    mGame->mSuspendWhenInactive = false;
+    mGame->mGadgets.mList.Get<PauseScreen>(mGame->mGadgets.mList.mCount - 1)->Resume();
+    ASSERT_FALSE(mScreen->IsPaused());
+    Passes(2);
+
     for (const bool byKey : {true, false})
     {
         SCOPED_TRACE(byKey ? "key" : "click");
@@ -331,6 +360,10 @@ TEST_F(PopupScreensTest, GameOverRingThenTheTypedNameEntersTheTable)
     ASSERT_NE(dialog, nullptr);
     EXPECT_TRUE(typed);
     EXPECT_TRUE(over->mDisabled);
+    // The entry fades out and goes by itself.
+    EXPECT_TRUE(Held(dialog));
+    EXPECT_LE(PassesUntilGone(dialog), 20);
+    EXPECT_FALSE(Held(dialog));
     EXPECT_STREQ(mGame->mPuzzleHighScores.GetName(0).c_str(), "Zoe");
     EXPECT_EQ(mGame->mPuzzleHighScores.GetScore(0), 1234567);
     EXPECT_EQ(mGame->mPuzzleHighScores.GetScore(4), 37220);

@@ -274,6 +274,36 @@ template <class T> T At(const std::vector<uint8_t>& bytes, size_t offset)
     return v;
 }
 
+template <class Record> using Spoilers = std::vector<std::pair<const char*, std::function<void(Record&)>>>;
+
+// Each spoilt copy of a good record, and the good one cut short anywhere, is refused by the popup's reader
+// and leaves the popup as it was.
+template <class Popup, class Record>
+void ExpectRefused(Popup& popup, const Record& good, const Spoilers<Record>& bad,
+                   const std::vector<uint8_t>& bytes)
+{
+    for (const auto& [name, spoil] : bad)
+    {
+        SCOPED_TRACE(name);
+        Record r = good;
+        spoil(r);
+        IOBuffer b;
+        r.Write(b);
+        b.Rewind();
+        const std::vector<uint8_t> before = Bytes(popup.Record());
+        EXPECT_FALSE(popup.LoadState(b));
+        EXPECT_EQ(Bytes(popup.Record()), before);
+    }
+    for (int n = 0; n < Record::kSize; ++n)
+    {
+        IOBuffer b;
+        b.SetData(bytes.data(), n);
+        const std::vector<uint8_t> before = Bytes(popup.Record());
+        EXPECT_FALSE(popup.LoadState(b)) << n;
+        EXPECT_EQ(Bytes(popup.Record()), before);
+    }
+}
+
 TEST_F(PopupsTest, LevelupRecordLayoutRoundTripMidReleaseAndRejections)
 {
     mScreen->mLevel = 4;
@@ -310,7 +340,7 @@ TEST_F(PopupsTest, LevelupRecordLayoutRoundTripMidReleaseAndRejections)
     ASSERT_TRUE(good.IsValid());
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
-    const std::vector<std::pair<const char*, std::function<void(LevelupRecord&)>>> bad = {
+    const Spoilers<LevelupRecord> bad = {
         {"state below 0", [](LevelupRecord& r) { r.state = -1; }},
         {"state past the end", [](LevelupRecord& r) { r.state = 11; }},
         {"release timer too long", [](LevelupRecord& r) { r.timer = 451; }},
@@ -332,26 +362,7 @@ TEST_F(PopupsTest, LevelupRecordLayoutRoundTripMidReleaseAndRejections)
         {"ding step 10", [](LevelupRecord& r) { r.dingStep = 10; }},
         {"scroll negative", [](LevelupRecord& r) { r.rainbowScroll = -20; }},
     };
-    for (const auto& [name, spoil] : bad)
-    {
-        SCOPED_TRACE(name);
-        LevelupRecord r = good;
-        spoil(r);
-        IOBuffer b;
-        r.Write(b);
-        b.Rewind();
-        const LevelupRecord before = loaded.Record();
-        EXPECT_FALSE(loaded.LoadState(b));
-        EXPECT_EQ(Bytes(loaded.Record()), Bytes(before));
-    }
-    // Cut short anywhere.
-    for (int n = 0; n < LevelupRecord::kSize; n += 7)
-    {
-        IOBuffer b;
-        b.SetData(bytes.data(), n);
-        LevelupRecord r;
-        EXPECT_FALSE(r.Read(b)) << n;
-    }
+    ExpectRefused(loaded, good, bad, bytes);
 }
 
 TEST_F(PopupsTest, NoMovesWithAScrambleRisesItsButtonAndScramblesAfterTheClick)
@@ -504,7 +515,7 @@ TEST_F(PopupsTest, NoMovesRecordLayoutRoundTripAndRejections)
 
     const NoMovesRecord good = popup.Record();
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    const std::vector<std::pair<const char*, std::function<void(NoMovesRecord&)>>> bad = {
+    const Spoilers<NoMovesRecord> bad = {
         {"state below 0", [](NoMovesRecord& r) { r.state = -1; }},
         {"state past the end", [](NoMovesRecord& r) { r.state = 9; }},
         {"sign far away", [](NoMovesRecord& r) { r.signPos.x = 1.0e9f; }},
@@ -522,25 +533,7 @@ TEST_F(PopupsTest, NoMovesRecordLayoutRoundTripAndRejections)
         {"alpha above 1", [](NoMovesRecord& r) { r.alpha = 1.01f; }},
         {"alpha NaN", [nan](NoMovesRecord& r) { r.alpha = nan; }},
     };
-    for (const auto& [name, spoil] : bad)
-    {
-        SCOPED_TRACE(name);
-        NoMovesRecord r = good;
-        spoil(r);
-        IOBuffer bb;
-        r.Write(bb);
-        bb.Rewind();
-        const NoMovesRecord before = loaded.Record();
-        EXPECT_FALSE(loaded.LoadState(bb));
-        EXPECT_EQ(Bytes(loaded.Record()), Bytes(before));
-    }
-    for (int n = 0; n < NoMovesRecord::kSize; n += 5)
-    {
-        IOBuffer cut;
-        cut.SetData(bytes.data(), n);
-        NoMovesRecord r;
-        EXPECT_FALSE(r.Read(cut)) << n;
-    }
+    ExpectRefused(loaded, good, bad, bytes);
 }
 
 TEST(GameOverSeparators, AtMostTwoAfterTheLastThreeAndSevenDigits)
