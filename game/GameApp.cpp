@@ -33,14 +33,7 @@ GameApp::GameApp()
 
 GameApp::~GameApp()
 {
-    // The game screen's effects reach this object's sounds and pictures as they are deleted (a flying eye
-    // stops the chirp loop and plays the bottle sound): the screen goes while those still exist, not with
-    // the engine's gadgets after them.
-    if (mGameScreen != nullptr && mGadgets.mList.Find(mGameScreen) >= 0)
-    {
-        mGameScreen->Kill();
-        mGadgets.Purge();
-    }
+    HandBackGameScreen();
     SwitchAtlasOff();
 }
 
@@ -61,12 +54,14 @@ void GameApp::Init(InstanceHandle instance)
 void GameApp::Shutdown()
 {
     // Music, sounds and the running game are stopped and saved here once they exist.
+    SaveGameAtShutdown();
     App::Shutdown();
 }
 
 void GameApp::SetActive(bool active)
 {
     App::SetActive(active);
+    PauseGameOnFocusLoss(active);
 }
 
 void GameApp::LoadingFinished() {}

@@ -4,6 +4,10 @@
 #pragma once
 
 #include "engine/App.h"
+#include "engine/HighScoreTable.h"
+#include "engine/Music.h"
+#include "engine/ProfileManager.h"
+#include "engine/Registry.h"
 #include "engine/OnDemandSound.h"
 #include "engine/Sound.h"
 #include "engine/SoundLoop.h"
@@ -296,6 +300,29 @@ public:
 
     // Announced to the loading bar. Hardware mode counts 229 steps, safe mode 225.
     static constexpr int kLoadSteps = 228;
+
+    // ---- Game screen (GameInterface): what the game screen, its builders and its saved games use of the
+    // application until the application's own members come. Defined in game/screens/GameScreens.cpp.
+    Music mMusic;
+    Music mMusic2;
+    ProfileManager mProfiles;
+    Registry mProfileInfo;
+    String mSaveVersion{"1.24"};
+    bool mContinueSavedGame = false;
+    HighScoreTable mPuzzleHighScores;
+    HighScoreTable mSpeedHighScores;
+    HighScoreTable* mCurrentHighScores = nullptr;
+    Gadget* mTransition = nullptr;
+    Gadget* mTrophyRoom = nullptr;
+    Gadget* mDanceScreen = nullptr;
+    void OpenClassicGame();
+    void OpenSpeedGame();
+    void CloseAllScreens();
+    void GotoMainMenu();
+    // The game-screen halves of shutting down, losing the focus and the destructor.
+    void SaveGameAtShutdown();
+    void PauseGameOnFocusLoss(bool active);
+    void HandBackGameScreen();
 
 private:
     void SwitchAtlasOff();
