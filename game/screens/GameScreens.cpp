@@ -1,5 +1,5 @@
 // The builders of the game screens the game screen itself plays (Classic with the secret bonus game, and
-// Speed) and the game screen's part of the application's shutdown, focus loss and destruction.
+// Speed) and the game screen's part of the application's shutdown and focus loss.
 #include "engine/GadgetManager.h"
 #include "game/GameApp.h"
 #include "game/screens/GameInterface.h"
@@ -33,23 +33,6 @@ void GameApp::OpenSpeedGame()
     mCurrentHighScores = &mSpeedHighScores;
 }
 
-void GameApp::CloseAllScreens()
-{
-    if (mGameOverScreen != nullptr)
-    {
-        mGameOverScreen->Kill();
-        mGameOverScreen = nullptr;
-    }
-    if (mGameScreen != nullptr)
-    {
-        mGameScreen->Kill();
-        mGameScreen = nullptr;
-    }
-    mCurrentHighScores = nullptr;
-}
-
-void GameApp::GotoMainMenu() {}
-
 void GameApp::SaveGameAtShutdown()
 {
     // Once: a later call, after quitting has begun, finds the quit flag set.
@@ -62,18 +45,4 @@ void GameApp::PauseGameOnFocusLoss(bool active)
     // Becoming active again leaves the pause screen for the player to close.
     if (!active && mGameScreen != nullptr)
         mGameScreen->SetPaused(1);
-}
-
-void GameApp::HandBackGameScreen()
-{
-    // The game screen's effects reach this object's sounds and pictures as they are deleted (a flying eye
-    // stops the chirp loop and plays the bottle sound): the screen goes while those still exist, not with
-    // the engine's gadgets after them. One set aside for the Trophy Room is handed back first.
-    if (mGameScreen == nullptr)
-        return;
-    if (mGadgets.mList.Find(mGameScreen) < 0)
-        mGadgets.Add(mGameScreen);
-    mGameScreen->Kill();
-    mGameScreen = nullptr;
-    mGadgets.Purge();
 }

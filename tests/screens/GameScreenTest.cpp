@@ -4,6 +4,7 @@
 #include "engine/App.h"
 #include "engine/Random.h"
 #include "game/GameApp.h"
+#include "game/Transition.h"
 #include "game/board/Board.h"
 #include "game/board/Mopplet.h"
 #include "game/screens/GameInterface.h"
@@ -437,7 +438,7 @@ TEST_F(GameScreenTest, ThePieceUnderTheMouseAtCellEdges)
 TEST_F(GameScreenTest, PauseRefusesWhatChangesNothing)
 {
     Make(Mode::Classic);
-    Gadget transition;
+    Transition transition(mGame, kScreenNone);
     struct Step
     {
         const char* name;

@@ -226,7 +226,7 @@ TEST_F(SavedGameTest, NothingIsWrittenWhenTheGameCannotBeContinued)
          }},
         {"a game-over screen exists", [&] {
              Played();
-             mGame->mGameOverScreen = &gameOver;
+             mGame->mGameOverScreen = reinterpret_cast<GameOver*>(&gameOver);
          }},
     };
     for (const Case& c : cases)
