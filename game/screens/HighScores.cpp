@@ -10,18 +10,6 @@
 namespace
 {
 
-struct DefaultEntry
-{
-    const char* name;
-    int score;
-};
-
-// Lowest first, so that each insertion lands on top.
-constexpr DefaultEntry kClassicDefaults[HighScores::kRows] = {
-    {"Pebble", 28330}, {"Thistle", 37220}, {"Juniper", 59620}, {"Bramble", 64635}, {"Tansy", 101340}};
-constexpr DefaultEntry kSpeedDefaults[HighScores::kRows] = {
-    {"Wren", 3080}, {"Clover", 8600}, {"Fennel", 14250}, {"Mossy", 22960}, {"Quill", 33230}};
-
 const Color kYellowGlow(1.0f, 1.0f, 0.0f, 0.25f);
 
 void RenderRowText(Sprite& sprite, const String& text, const Font& font, int margin, bool copyGlyphs)
@@ -50,16 +38,6 @@ void StepChannel(float& value, float step, float& dir)
 }
 
 } // namespace
-
-void HighScores::SetDefaults(HighScoreTable& classic, HighScoreTable& speed)
-{
-    classic.SetSize(kRows);
-    speed.SetSize(kRows);
-    for (const DefaultEntry& e : kClassicDefaults)
-        classic.Insert(e.name, e.score);
-    for (const DefaultEntry& e : kSpeedDefaults)
-        speed.Insert(e.name, e.score);
-}
 
 String HighScores::FittingName(GameApp* app, const String& name)
 {

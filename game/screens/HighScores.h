@@ -7,7 +7,6 @@
 #include "engine/graphics/Sprite.h"
 
 class GameApp;
-class HighScoreTable;
 
 class HighScores : public Gadget
 {
@@ -16,8 +15,6 @@ public:
     // The widest part of a stored name that is shown.
     static constexpr int kNameWidth = 195;
 
-    // Sizes both tables and fills in the shipped entries, best first; the files may replace them later.
-    static void SetDefaults(HighScoreTable& classic, HighScoreTable& speed);
     // The longest start of the name that fits kNameWidth pixels in the row font.
     static String FittingName(GameApp* app, const String& name);
 

@@ -73,7 +73,6 @@ protected:
         mGame = testing_support::StartLoadedGame(mScenario, true);
         ASSERT_NE(mGame, nullptr);
         ASSERT_TRUE(gGraphics.mSafeMode);
-        HighScores::SetDefaults(mGame->mPuzzleHighScores, mGame->mSpeedHighScores);
         mGame->mProfiles.Load("Profiles\\CONFIG.CFG");
         mGame->mProfiles.Add("Tester");
         mProbe = std::make_unique<Probe>();
@@ -154,6 +153,7 @@ protected:
 TEST_F(PopupScreensTest, LevelupDingsClimbInNinthsAndTheReleaseIsShown)
 {
     mScreen->mLevel = 12;
+    mScreen->mCapacity = 120.0f;
     mScreen->mFill = 119.0f;
     auto* popup = new Levelup(mScreen);
     mScreen->mLevelupPopup = popup;

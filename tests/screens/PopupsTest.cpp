@@ -13,6 +13,7 @@
 #include "game/dialogs/NoMoves.h"
 #include "game/screens/GameInterface.h"
 #include "game/screens/GameOver.h"
+#include "game/screens/GameScreenPopups.h"
 #include "game/screens/HighScores.h"
 #include "platform/Files.h"
 #include "platform/MessageBox.h"
@@ -48,7 +49,7 @@ protected:
         Board::ResetSharedState();
         mGame = new GameApp();
         mGame->mRandomGlasses = false;
-        HighScores::SetDefaults(mGame->mPuzzleHighScores, mGame->mSpeedHighScores);
+        mShippedScores = mGame->mPuzzleHighScores.mEntries;
         MakeScreen(Mode::Classic);
     }
     void TearDown() override
@@ -61,6 +62,11 @@ protected:
     // Whatever the popups added to the application goes before the screen it points at.
     void DropGadgets()
     {
+        if (mScreen != nullptr)
+        {
+            mScreen->mLevelupPopup = nullptr;
+            mScreen->mNoMovesPopup = nullptr;
+        }
         while (mGame->mGadgets.mList.mCount > 0)
         {
             auto* g = mGame->mGadgets.mList.Get<Gadget>(0);
@@ -95,6 +101,7 @@ protected:
     plat::MessageBoxRecorder mBoxes;
     GameApp* mGame = nullptr;
     GameInterface* mScreen = nullptr;
+    std::vector<HighScoreEntry> mShippedScores;
 };
 
 // What one level-up did, update by update.
@@ -536,6 +543,60 @@ TEST_F(PopupsTest, NoMovesRecordLayoutRoundTripAndRejections)
     ExpectRefused(loaded, good, bad, bytes);
 }
 
+TEST_F(PopupsTest, ASavedGameResumesAnOpenPopupFromItsRecord)
+{
+    for (const bool levelup : {true, false})
+    {
+        SCOPED_TRACE(levelup ? "level-up mid-release" : "no moves, button up");
+        MakeScreen(Mode::Classic);
+        for (int i = 0; i < 300 && mScreen->mBoard->BusyCount() != 0; ++i)
+        {
+            mGame->mUpdateCount++;
+            mScreen->Tick();
+        }
+        mScreen->mBoard->mMovesMade = 1;
+        mScreen->mScrambles = 1;
+        mScreen->mFill = 40.0f;
+        std::vector<uint8_t> record;
+        if (levelup)
+        {
+            GameScreenPopups::OpenLevelup(*mScreen);
+            Levelup* popup = mScreen->mLevelupPopup;
+            while (popup->mState != 7)
+                popup->Update();
+            for (int i = 0; i < 40; ++i)
+                popup->Update();
+            record = Bytes(popup->Record());
+        }
+        else
+        {
+            ASSERT_TRUE(GameScreenPopups::OpenNoMoves(*mScreen));
+            NoMoves* popup = mScreen->mNoMovesPopup;
+            while (popup->mState != 3)
+                popup->Update();
+            record = Bytes(popup->Record());
+        }
+        mScreen->SaveGame();
+
+        MakeScreen(Mode::Classic);
+        ASSERT_TRUE(mScreen->LoadGame());
+        if (levelup)
+        {
+            ASSERT_NE(mScreen->mLevelupPopup, nullptr);
+            EXPECT_EQ(Bytes(mScreen->mLevelupPopup->Record()), record);
+            EXPECT_TRUE(mGame->mGadgets.mList.Find(mScreen->mLevelupPopup) >= 0);
+            EXPECT_EQ(mScreen->mNoMovesPopup, nullptr);
+        }
+        else
+        {
+            ASSERT_NE(mScreen->mNoMovesPopup, nullptr);
+            EXPECT_EQ(Bytes(mScreen->mNoMovesPopup->Record()), record);
+            EXPECT_FALSE(mScreen->mNoMovesPopup->mScrambleButton.mDisabled);
+            EXPECT_EQ(mScreen->mLevelupPopup, nullptr);
+        }
+    }
+}
+
 TEST(GameOverSeparators, AtMostTwoAfterTheLastThreeAndSevenDigits)
 {
     struct
@@ -699,7 +760,7 @@ TEST_F(PopupsTest, NameEntrySpinsInThenOKAndEnterEnterTheScoreOnce)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(testing::Message() << c.how << " '" << c.name << "'");
-        HighScores::SetDefaults(mGame->mPuzzleHighScores, mGame->mSpeedHighScores);
+        mGame->mPuzzleHighScores.mEntries = mShippedScores;
         mScreen->mScore = 50000;
         HighScoreDialog dialog(mGame);
         EXPECT_EQ(dialog.mNameBox.mParent, nullptr);
@@ -727,29 +788,6 @@ TEST_F(PopupsTest, NameEntrySpinsInThenOKAndEnterEnterTheScoreOnce)
         EXPECT_EQ(t.GetScore(3), c.entered ? 50000 : 37220);
         EXPECT_EQ(t.GetScore(4), c.entered ? 37220 : 28330);
     }
-}
-
-TEST(HighScoreDefaults, FiveInventedEntriesBestFirstInEachTable)
-{
-    plat::ManualClock clock{1000};
-    plat::SetClock(&clock);
-    {
-        testing_support::TempFolder folder;
-        auto* game = new GameApp();
-        HighScores::SetDefaults(game->mPuzzleHighScores, game->mSpeedHighScores);
-        const int classic[5] = {101340, 64635, 59620, 37220, 28330};
-        const int speed[5] = {33230, 22960, 14250, 8600, 3080};
-        for (int i = 0; i < 5; ++i)
-        {
-            EXPECT_EQ(game->mPuzzleHighScores.GetScore(i), classic[i]);
-            EXPECT_EQ(game->mSpeedHighScores.GetScore(i), speed[i]);
-            EXPECT_GT(game->mPuzzleHighScores.GetName(i).Length(), 0);
-            EXPECT_GT(game->mSpeedHighScores.GetName(i).Length(), 0);
-        }
-        EXPECT_EQ(game->mPuzzleHighScores.GetName(5), String(""));
-        delete game;
-    }
-    plat::SetClock(nullptr);
 }
 
 } // namespace
