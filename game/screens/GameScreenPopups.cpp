@@ -13,6 +13,8 @@
 #include "game/dialogs/PauseScreen.h"
 #include "game/screens/GameInterface.h"
 
+#include <cstring>
+
 namespace
 {
 
@@ -21,6 +23,20 @@ template <class Record> bool ReadRecord(const std::vector<uint8_t>& bytes, Recor
     IOBuffer buffer;
     buffer.SetData(bytes.data(), static_cast<int>(bytes.size()));
     return static_cast<int>(bytes.size()) == Record::kSize && record.Read(buffer);
+}
+
+// The pause screen belongs to the paused game: it goes when the game resumes by any road or ends.
+void ClosePauseScreens(GameApp* app)
+{
+    if (app == nullptr)
+        return;
+    const List& gadgets = app->mGadgets.mList;
+    for (int i = 0; i < gadgets.mCount; ++i)
+    {
+        auto* g = gadgets.Get<Gadget>(i);
+        if (!g->mKilled && std::strcmp(g->mTypeName, "PauseScreen") == 0)
+            g->Kill();
+    }
 }
 
 } // namespace
@@ -45,6 +61,8 @@ bool OpenNoMoves(GameInterface& screen)
 
 void Pause(GameInterface& screen, bool pause)
 {
+    if (!pause)
+        ClosePauseScreens(screen.mApp);
     Object* popups[2] = {screen.mLevelupPopup, screen.mNoMovesPopup};
     for (Object* popup : popups)
     {
@@ -59,6 +77,7 @@ void Pause(GameInterface& screen, bool pause)
 
 void Kill(GameInterface& screen)
 {
+    ClosePauseScreens(screen.mApp);
     if (screen.mNoMovesPopup != nullptr)
         screen.mNoMovesPopup->Kill();
     if (screen.mLevelupPopup != nullptr)

@@ -64,14 +64,6 @@ protected:
     }
     void TearDown() override
     {
-        // What the screen opened in the application (the pause screen) goes before it.
-        while (mGame->mGadgets.mList.mCount > 0)
-        {
-            auto* g = mGame->mGadgets.mList.Get<Gadget>(0);
-            mGame->mGadgets.Remove(g);
-            if (g != mScreen)
-                delete g;
-        }
         delete mScreen;
         delete mGame;
         plat::SetClock(nullptr);
