@@ -85,6 +85,8 @@ void App::RunFrame()
         return;
     }
 
+    // A pass run from inside an update (a modal run) must not clear a reset its caller's catch-up has to see.
+    const bool resetBefore = mTimerReset;
     mTimerReset = false;
     const int rate = mUpdateRate;
     const uint32_t elapsed = plat::TicksSince(mTimerStart, plat::GetTickCount());
@@ -129,6 +131,7 @@ void App::RunFrame()
 
     if (!mQuit && drew && (mActive || (!gGraphics.mFullscreen && !gGraphics.mDisplayLost)))
         DrawFrame(false);
+    mTimerReset = mTimerReset || resetBefore;
 }
 
 void App::BoundQuitWhileLoading()

@@ -26,6 +26,13 @@ void DialogLook::StepSlide(float& slide)
         slide = 0.0f;
 }
 
+bool DialogLook::StepPanel(float& slide, float& veil, float& alpha, bool closing)
+{
+    StepSlide(slide);
+    RaiseBackdrop(veil);
+    return closing && StepFade(alpha);
+}
+
 void DialogLook::DrawBackdrop(float alpha)
 {
     gGraphics.SetColor(0.0f, 0.0f, 0.25f, alpha);

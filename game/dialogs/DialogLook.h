@@ -21,6 +21,8 @@ public:
     static bool StepFade(float& fade);
     // The slide shrinks by a fifth and snaps to 0 below a pixel.
     static void StepSlide(float& slide);
+    // One update of a sliding panel over its veil that fades out once closing; true when it has faded.
+    static bool StepPanel(float& slide, float& veil, float& alpha, bool closing);
 
     // The dark blue veil over the whole screen.
     static void DrawBackdrop(float alpha);

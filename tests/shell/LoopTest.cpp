@@ -132,6 +132,32 @@ TEST_F(LoopTest, ResetInsideAnUpdateEndsTheCatchUp)
     EXPECT_EQ(mApp->mUpdates, 4);
 }
 
+// A modal run started from an update (a dialog that resets the clock as it opens) runs passes of its own;
+// once it returns, the pass that started it must not catch up on the time before the reset.
+TEST_F(LoopTest, ResetBeforeANestedRunStillEndsTheOuterCatchUp)
+{
+    Loaded();
+    bool nested = false;
+    mApp->mOnUpdate = [&]
+    {
+        if (nested)
+            return;
+        nested = true;
+        mApp->ResetTimer();
+        for (int i = 0; i < 5; ++i)
+        {
+            mScenario.Clock().Advance(10);
+            mApp->RunFrame();
+        }
+    };
+    mScenario.Advance(500);
+    // The one update that opened the run and the five of the run; none of the 49 due before the reset.
+    EXPECT_EQ(mApp->mUpdates, 6);
+    EXPECT_EQ(mApp->mUpdatesDone, 5);
+    mScenario.Advance(10);
+    EXPECT_EQ(mApp->mUpdates, 7);
+}
+
 TEST(LoadingLoopTest, RunsAt33AndDrawsEverySecondPassWithUpdates)
 {
     Scenario scenario;
