@@ -4,6 +4,8 @@
 #pragma once
 
 #include "engine/App.h"
+#include "engine/Music.h"
+#include "engine/ProfileManager.h"
 #include "engine/OnDemandSound.h"
 #include "engine/Sound.h"
 #include "engine/SoundLoop.h"
@@ -17,6 +19,9 @@
 
 class Gadget;
 class GameInterface;
+class MainMenu;
+class ProfilesDialog;
+class Transition;
 
 class GameApp : public App
 {
@@ -296,6 +301,24 @@ public:
 
     // Announced to the loading bar. Hardware mode counts 229 steps, safe mode 225.
     static constexpr int kLoadSteps = 228;
+
+    // Main menu and options: what they need of the application until its own members land.
+    static constexpr const char* kConfigFile = "Profiles\\config.cfg";
+    Music mMusic2;
+    MainMenu* mMainMenu = nullptr;
+    ProfilesDialog* mProfilesDialog = nullptr;
+    Transition* mTransition = nullptr;
+    ProfileManager mProfiles;
+    bool mContinueSavedGame = false;
+    String mSaveVersion = String("1.24");
+    bool mGlimmerjigUnlocked = false;
+    bool mGlimmerjigJustUnlocked = false;
+    void GotoClassicGame();
+    void GotoZenGame();
+    void GotoSpeedGame();
+    void GotoRaruduGame();
+    void GotoHighScores();
+    void GotoTrophyRoom();
 
 private:
     void SwitchAtlasOff();
