@@ -291,7 +291,7 @@ void MainMenu::Notify(Object* sender)
     }
     else if (sender == &mProfileButton)
     {
-        mApp->mProfilesDialog = new ProfilesDialog(mApp, mApp->mProfiles);
+        mApp->mProfilesDialog = new ProfilesDialog(mApp);
         mApp->mGadgets.Add(mApp->mProfilesDialog);
         mApp->mProfilesDialog->RunModal();
         mWelcomeSign.Load(mApp->mProfiles.mJustCreated ? "textures\\mainmenuwelcome"
