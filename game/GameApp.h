@@ -297,6 +297,9 @@ public:
     // Announced to the loading bar. Hardware mode counts 229 steps, safe mode 225.
     static constexpr int kLoadSteps = 228;
 
+    // HowToPlay: the tutorial the title screen leaves open over the first game; the screen switch closes it.
+    class HowToPlay* mTutorial = nullptr;
+
 private:
     void SwitchAtlasOff();
 };

@@ -1972,22 +1972,46 @@ void DrawFrame(cairo_t* cr, const Asset& a, int frame, double w, double h)
     case Art::HowToPlay:
     {
         DrawBackdrop(cr, rng, 7, w, h);
-        DrawTitle(cr, "How to Play", {0.3, 0.6, 0.95}, w, 110);
-        // The demonstration board plays on the left; the rules sit on a panel to the right.
-        RoundRect(cr, 430, 120, 340, 330, 24);
-        cairo_set_source_rgba(cr, 1, 1, 1, 0.82);
-        cairo_fill_preserve(cr);
-        cairo_set_line_width(cr, 4);
-        cairo_set_source_rgb(cr, 0.3, 0.55, 0.9);
-        cairo_stroke(cr);
-        static const char* const kLines[] = {"Drag a row or a column", "to slide the Mopplets.",     "",
-                                             "Line up three or more",  "of one colour to pop them.", "",
-                                             "Pops fill the bottle:",  "fill it for the next level!"};
-        for (int i = 0; i < 8; ++i)
-            Canvas::DrawLabel(cr, kLines[i], 600, 160 + i * 36, 22, 0.15, 0.2, 0.45, 0);
+        DrawTitle(cr, "How to Play", {0.3, 0.6, 0.95}, w, 76);
+        // The demonstration board plays in the middle, inside the frame the screen draws round
+        // (214, 78)-(586, 450); a dark backing with faint cells makes its pieces stand out.
+        RoundRect(cr, 230, 94, 340, 340, 18);
+        cairo_set_source_rgba(cr, 0.08, 0.1, 0.28, 0.7);
+        cairo_fill(cr);
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 4; ++c)
+            {
+                RoundRect(cr, 240 + 80 * c + 3, 104 + 80 * r + 3, 74, 74, 12);
+                cairo_set_source_rgba(cr, 1, 1, 1, (r + c) % 2 ? 0.06 : 0.11);
+                cairo_fill(cr);
+            }
+        // The rules on two panels beside it.
+        static const char* const kLeft[] = {"Drag a row",   "or a column:", "it slides and", "wraps round.", "",
+                                            "Let go and",   "it snaps into", "place."};
+        static const char* const kRight[] = {"Line up three", "or more of one", "colour to",  "pop them!", "",
+                                             "Pops fill",     "the bottle:",    "fill it to", "level up!"};
+        const struct
+        {
+            double x;
+            const char* const* lines;
+            int count;
+        } panels[] = {{18, kLeft, 8}, {596, kRight, 9}};
+        for (const auto& panel : panels)
+        {
+            RoundRect(cr, panel.x, 118, 186, 316, 20);
+            cairo_set_source_rgba(cr, 1, 1, 1, 0.82);
+            cairo_fill_preserve(cr);
+            cairo_set_line_width(cr, 4);
+            cairo_set_source_rgb(cr, 0.3, 0.55, 0.9);
+            cairo_stroke(cr);
+            const double top = 276 - (panel.count - 1) * 16;
+            for (int i = 0; i < panel.count; ++i)
+                Canvas::DrawLabel(cr, panel.lines[i], panel.x + 93, top + i * 32, 19, 0.15, 0.2, 0.45, 0);
+        }
+        // Three of one colour in a row, between the board and the buttons.
         for (int i = 0; i < 3; ++i)
-            DrawCreatureIcon(cr, rng, kPieceColors[4], 500 + i * 70, 500, 70);
-        Canvas::DrawLabel(cr, "Pop!", 720, 500, 30, 1, 0.85, 0.3, 2.5);
+            DrawCreatureIcon(cr, rng, kPieceColors[4], 330 + i * 60, 494, 54);
+        Canvas::DrawLabel(cr, "Pop!", 530, 494, 28, 1, 0.85, 0.3, 2.5);
         break;
     }
     case Art::Room:
