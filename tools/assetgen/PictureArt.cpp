@@ -833,6 +833,20 @@ void DrawBackdrop(cairo_t* cr, Rng& rng, int variant, double w, double h)
     }
 }
 
+// An n x n grid of faint rounded cells, pitch apart from (x, y), each inset on every side, alternating in
+// brightness like a board's squares.
+void DrawFaintCells(cairo_t* cr, double x, double y, int n, double pitch, double inset, double radius)
+{
+    for (int r = 0; r < n; ++r)
+        for (int c = 0; c < n; ++c)
+        {
+            RoundRect(cr, x + pitch * c + inset, y + pitch * r + inset, pitch - 2 * inset, pitch - 2 * inset,
+                      radius);
+            cairo_set_source_rgba(cr, 1, 1, 1, (r + c) % 2 ? 0.07 : 0.12);
+            cairo_fill(cr);
+        }
+}
+
 void DrawCreatureIcon(cairo_t* cr, Rng& rng, Rgb color, double cx, double cy, double size)
 {
     // A small coloured creature with a face, for menus and thumbnails.
@@ -1978,13 +1992,7 @@ void DrawFrame(cairo_t* cr, const Asset& a, int frame, double w, double h)
         RoundRect(cr, 230, 94, 340, 340, 18);
         cairo_set_source_rgba(cr, 0.08, 0.1, 0.28, 0.7);
         cairo_fill(cr);
-        for (int r = 0; r < 4; ++r)
-            for (int c = 0; c < 4; ++c)
-            {
-                RoundRect(cr, 240 + 80 * c + 3, 104 + 80 * r + 3, 74, 74, 12);
-                cairo_set_source_rgba(cr, 1, 1, 1, (r + c) % 2 ? 0.06 : 0.11);
-                cairo_fill(cr);
-            }
+        DrawFaintCells(cr, 240, 104, 4, 80, 3, 12);
         // The rules on two panels beside it.
         static const char* const kLeft[] = {"Drag a row",   "or a column:", "it slides and", "wraps round.", "",
                                             "Let go and",   "it snaps into", "place."};
@@ -2038,13 +2046,7 @@ void DrawFrame(cairo_t* cr, const Asset& a, int frame, double w, double h)
         cairo_set_source(cr, g);
         cairo_fill(cr);
         cairo_pattern_destroy(g);
-        for (int r = 0; r < 6; ++r)
-            for (int c = 0; c < 6; ++c)
-            {
-                RoundRect(cr, 74 + 18 * c + 1, 80 + 18 * r + 1, 16, 16, 4);
-                cairo_set_source_rgba(cr, 1, 1, 1, (r + c) % 2 ? 0.07 : 0.12);
-                cairo_fill(cr);
-            }
+        DrawFaintCells(cr, 74, 80, 6, 18, 1, 4);
         break;
     }
     case Art::StarButton:
