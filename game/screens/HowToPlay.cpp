@@ -330,7 +330,7 @@ void HowToPlay::Notify(Object* sender)
     if (sender == &mDontShowButton)
     {
         Registry config;
-        config.Load("Profiles\\config.cfg");
+        config.Load(GameApp::kConfigFile);
         config.SetBool("SkipTutorial", true);
         config.Close();
     }

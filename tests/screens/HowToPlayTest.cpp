@@ -170,7 +170,7 @@ protected:
     static bool SkipTutorialWritten(std::string* value)
     {
         Registry config;
-        config.Load("Profiles\\config.cfg");
+        config.Load(GameApp::kConfigFile);
         const bool found = config.Find("SkipTutorial") != nullptr;
         *value = config.GetString("SkipTutorial").c_str();
         return found;
@@ -545,7 +545,7 @@ TEST_F(HowToPlayTest, ButtonsCloseTheScreenAndOnlyTheOffButtonWritesSkipTutorial
         if (found)
         {
             Registry config;
-            config.Load("Profiles\\config.cfg");
+            config.Load(GameApp::kConfigFile);
             config.SetBool("SkipTutorial", false);
             config.Close();
         }
