@@ -1850,8 +1850,19 @@ void DrawFrame(cairo_t* cr, const Asset& a, int frame, double w, double h)
         // Frames: arrow, wait, hand, I-beam, grabbing hand; the demo strip shows grab and point.
         int kind = frame;
         if (a.mLabel == "demo")
+        {
             kind = frame == 0 ? 4 : 2;
-        cairo_translate(cr, w / 2, h / 2 - 3);
+            // The tutorial's pointer, half as large again so it reads on the board, its hot spot where
+            // the screen places it: the fist's middle at (32, 15), the fingertip at (20, 10).
+            cairo_translate(cr, kind == 4 ? 32 : 20, kind == 4 ? 15 : 10);
+            cairo_scale(cr, 1.5, 1.5);
+            if (kind == 4)
+                cairo_translate(cr, -2, -9);
+        }
+        else
+        {
+            cairo_translate(cr, w / 2, h / 2 - 3);
+        }
         cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
         cairo_new_path(cr);
         if (kind == 0)
