@@ -13,6 +13,7 @@
 #include "game/dialogs/OKDialog.h"
 #include "game/dialogs/UpdateCheckDialog.h"
 #include "game/dialogs/YesNoDialog.h"
+#include "game/screens/HowToPlay.h"
 
 #include <algorithm>
 
@@ -53,7 +54,9 @@ void SetupSlider(Slider& slider, Gadget* owner, const Sprite& track, int y, floa
 // The tutorial as the options show it: one close button, isolated on top without a run of its own.
 void ShowTutorial(GameApp* app)
 {
-    (void)app;
+    auto* tutorial = new HowToPlay(app, true, false);
+    app->mGadgets.Add(tutorial);
+    app->mGadgets.SetModal(tutorial);
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 #include "game/dialogs/Options.h"
 #include "game/dialogs/ProfilesDialog.h"
 #include "game/dialogs/ReallyQuitDialog.h"
+#include "game/screens/HowToPlay.h"
 #include "platform/Files.h"
 
 namespace
@@ -43,7 +44,7 @@ bool ReadSetting(const char* key)
 // The tutorial as the menu shows it before a new game.
 void RunTutorial(GameApp* app)
 {
-    (void)app;
+    (new HowToPlay(app, false, false))->RunModal();
 }
 
 } // namespace

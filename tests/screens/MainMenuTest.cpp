@@ -35,6 +35,8 @@ const std::string gShotFolder = std::filesystem::current_path().string();
 
 constexpr float kYesX = 323, kNoX = 477, kAnswerY = 395;
 constexpr float kCasualX = 337, kExpertX = 463, kDifficultyY = 392;
+// The tutorial's play button.
+constexpr float kPlayX = 516, kPlayY = 561;
 
 Point Centre(const Gadget& g)
 {
@@ -68,7 +70,7 @@ protected:
         mGame = testing_support::StartLoadedGame(mScenario, true);
         ASSERT_NE(mGame, nullptr);
         mProbe = std::make_unique<Probe>(mGame, mScenario);
-        mGame->mGadgets.Add(mProbe.get());
+        mGame->mObjects.Add(mProbe.get());
         if (mGame->mProfiles.GetCount() == 0)
             mGame->mProfiles.Add("Tester");
         mGame->mProfiles.mJustCreated = false;
@@ -76,7 +78,15 @@ protected:
     void TearDown() override
     {
         if (mGame != nullptr)
-            mGame->mGadgets.Remove(mProbe.get());
+        {
+            // A menu left open when the application is deleted is not deleted with it (to be looked into
+            // with the exit path); the tests close theirs.
+            for (int i = 0; i < mGame->mGadgets.mList.mCount; ++i)
+                if (std::string(mGame->mGadgets.mList.Get<Gadget>(i)->mTypeName) == "MainMenu")
+                    mGame->mGadgets.mList.Get<Gadget>(i)->Kill();
+            Pass(3);
+            mGame->mObjects.Remove(mProbe.get());
+        }
         mProbe.reset();
         mScenario.Finish();
     }
@@ -261,6 +271,7 @@ TEST_F(MainMenuTest, ModeButtonsSettleTheSavedGameAndTheDifficulty)
         bool expert;
         // The difficulty dialog rose from below (no saved game) or stood in place (-1: none shown).
         int slid;
+        bool skipTutorial = true;
     } const cases[] = {
         {"classic: continue", "SAVEGAME-MOPPLETPUZZLE.DAT", 0, {{kYesX, kAnswerY}}, true, false, -1},
         {"classic: new game, expert", "SAVEGAME-MOPPLETPUZZLE.DAT", 0,
@@ -272,11 +283,21 @@ TEST_F(MainMenuTest, ModeButtonsSettleTheSavedGameAndTheDifficulty)
         {"zen: new", nullptr, 2, {}, false, false, -1},
         {"rarudu: resumed without a question", "SAVEGAME-RARUDU.DAT", 3, {}, true, false, -1},
         {"rarudu: new", nullptr, 3, {}, false, false, -1},
+        // The tutorial after the difficulty; never with a continued Classic or Speed game nor in Vaze Rarudu.
+        {"classic: new game, then the tutorial", "SAVEGAME-MOPPLETPUZZLE.DAT", 0,
+         {{kNoX, kAnswerY}, {kCasualX, kDifficultyY}, {kPlayX, kPlayY}}, false, false, 0, false},
+        {"speed: no save, then the tutorial", nullptr, 1, {{kExpertX, kDifficultyY}, {kPlayX, kPlayY}}, false,
+         true, 1, false},
+        {"classic: continued, no tutorial", "SAVEGAME-MOPPLETPUZZLE.DAT", 0, {{kYesX, kAnswerY}}, true, false, -1,
+         false},
+        {"zen: resumed, still the tutorial", "SAVEGAME-ZENMOPPLET.DAT", 2, {{kPlayX, kPlayY}}, true, false, -1,
+         false},
+        {"rarudu: never the tutorial", nullptr, 3, {}, false, false, -1, false},
     };
-    WriteConfigBool("SkipTutorial", true);
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.what);
+        WriteConfigBool("SkipTutorial", c.skipTutorial);
         for (const char* f : {"SAVEGAME-MOPPLETPUZZLE.DAT", "SAVEGAME-SPEEDMOPPLET.DAT", "SAVEGAME-ZENMOPPLET.DAT",
                               "SAVEGAME-RARUDU.DAT"})
             plat::DeleteFile(SavePath(f));
@@ -295,6 +316,8 @@ TEST_F(MainMenuTest, ModeButtonsSettleTheSavedGameAndTheDifficulty)
             EXPECT_EQ(flags[m], m == c.mode) << m;
         EXPECT_FALSE(mGame->mGlimmerjigMode);
         EXPECT_TRUE(ReadConfigBool("AllowTrophies"));
+        // The tutorial's own button is the only thing that writes the key.
+        EXPECT_EQ(ReadConfigBool("SkipTutorial"), c.skipTutorial);
         auto* difficulty =
             static_cast<DifficultyDialog*>(screen_driver::TopOfType(mGame, "DifficultyDialog"));
         if (c.slid < 0)
@@ -305,6 +328,8 @@ TEST_F(MainMenuTest, ModeButtonsSettleTheSavedGameAndTheDifficulty)
         {
             ASSERT_NE(difficulty, nullptr);
             EXPECT_EQ(difficulty->mBackdrop > 0.5f, c.slid == 0);
+            // Under the tutorial it fades out without darkening.
+            EXPECT_EQ(difficulty->mDimBackground, c.skipTutorial);
         }
         // Declining the continue question keeps the file.
         if (c.save != nullptr)
@@ -350,6 +375,8 @@ TEST_F(MainMenuTest, EveryButtonAllowsTrophiesAndQuitOptionsAndProfilesLeaveTheM
         Pass(25);
     }
     EXPECT_FALSE(mGame->mQuit);
+    EXPECT_EQ(mGame->mMainMenu, menu);
+    EXPECT_TRUE(mGame->mGadgets.Holds(menu));
 }
 
 TEST_F(MainMenuTest, SecretButtonIsRevealedOnceWithItsLights)
@@ -418,3 +445,4 @@ TEST_F(MainMenuTest, WelcomeSignPictureAndAMenuReplacedByAMenu)
 }
 
 } // namespace
+

@@ -40,7 +40,7 @@ protected:
         ASSERT_NE(mGame, nullptr);
         ASSERT_TRUE(gGraphics.mSafeMode);
         mProbe = std::make_unique<Probe>(mGame, mScenario);
-        mGame->mGadgets.Add(mProbe.get());
+        mGame->mObjects.Add(mProbe.get());
         mSaved = {gGraphics.mDesktopHeight, gGraphics.mSafeModeRequired, gGraphics.mSafeModeRecommended,
                   gGraphics.mWindowedImpossible};
     }
@@ -53,7 +53,7 @@ protected:
         gGraphics.mWindowedImpossible = mSaved.windowedImpossible;
         gGraphics.mPendingModeChange = false;
         if (mGame != nullptr)
-            mGame->mGadgets.Remove(mProbe.get());
+            mGame->mObjects.Remove(mProbe.get());
         mProbe.reset();
         mScenario.Finish();
     }
@@ -375,7 +375,13 @@ TEST_F(OptionsTest, BothLayoutsOfTheBottomButtons)
     {
         SCOPED_TRACE(c.shot);
         mGame->mUpdateChecksAllowed = c.updates;
+        // With acceleration chosen the resolution list shows; with software chosen in safe mode it does not.
+        gGraphics.mPendingModeChange = c.updates;
+        gGraphics.mPendingSafeMode = false;
+        SetModes({{640, 480}, {800, 600}, {1024, 768}, {1280, 1024}});
+        gGraphics.mDesktopHeight = 1200;
         Options* options = Open();
+        EXPECT_EQ(options->mSoftware, !c.updates);
         Pass(10);
         EXPECT_EQ(options->mCreditsButton.mRect.x, c.creditsX);
         EXPECT_EQ(options->mHelpButton.mRect.x, c.helpX);
@@ -383,6 +389,7 @@ TEST_F(OptionsTest, BothLayoutsOfTheBottomButtons)
         ASSERT_TRUE(Scenario::Screenshot(gShotFolder + c.shot));
         options->Kill();
         Pass(3);
+        gGraphics.mPendingModeChange = false;
     }
 }
 

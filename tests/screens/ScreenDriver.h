@@ -1,4 +1,4 @@
-// Driving a screen of the loaded game with queued mouse messages: a probe beneath everything that ends
+// Driving a screen of the loaded game with queued mouse messages: a probe that ends
 // any modal run left waiting once its budget of updates is spent (so input that goes astray fails a test
 // instead of hanging it), and presses and moves at logical points.
 #pragma once
@@ -19,11 +19,12 @@ namespace screen_driver
 
 inline void Click(testing_support::Scenario& scenario, float x, float y);
 
-// Also answers the modal runs as they come up, one queued click for each new one.
-class Probe : public Gadget
+// Also answers the modal runs as they come up, one queued click for each new one. It lives among the
+// application's own objects, so a screen that isolates the gadgets to itself does not set it aside.
+class Probe : public Object
 {
 public:
-    Probe(GameApp* app, testing_support::Scenario& scenario) : mApp(app), mScenario(scenario) { SetFullScreen(); }
+    Probe(GameApp* app, testing_support::Scenario& scenario) : mApp(app), mScenario(scenario) {}
     void Update() override
     {
         ++mUpdates;
