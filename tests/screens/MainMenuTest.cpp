@@ -104,18 +104,10 @@ protected:
         for (int i = 0; i < updates; ++i)
             mScenario.Advance(10);
     }
-    // Presses a button of the menu; the modal runs it starts get the clicks queued before.
+    // Presses a button of the menu; the modal runs it starts get the answers in turn.
     void Press(const Gadget& button, const std::vector<Point>& answers = {})
     {
-        const Point c = Centre(button);
-        const int timeouts = mProbe->mTimeouts;
-        mProbe->Arm(400, answers);
-        Click(mScenario, c.x, c.y);
-        mScenario.Clock().SetStep(5);
-        Pass(2);
-        mScenario.Clock().SetStep(0);
-        EXPECT_EQ(mProbe->mTimeouts, timeouts);
-        EXPECT_TRUE(mProbe->AllAnswered());
+        EXPECT_TRUE(screen_driver::PressAndAnswer(mScenario, *mProbe, button, answers));
     }
     std::string SavePath(const char* file) { return mGame->mProfiles.GetPath(file).c_str(); }
     void WriteSave(const char* file, const std::string& bytes)
@@ -445,4 +437,3 @@ TEST_F(MainMenuTest, WelcomeSignPictureAndAMenuReplacedByAMenu)
 }
 
 } // namespace
-

@@ -79,19 +79,10 @@ protected:
         for (int i = 0; i < updates; ++i)
             mScenario.Advance(10);
     }
-    static Point Centre(const Gadget& g) { return Point(g.mRect.x + g.mRect.w * 0.5f, g.mRect.y + g.mRect.h * 0.5f); }
-    // A press on a control; the message dialogs it opens get the clicks queued after it.
+    // A press on a control; the message dialogs it opens get the answers in turn.
     void Press(const Gadget& control, const std::vector<Point>& answers = {})
     {
-        const Point c = Centre(control);
-        const int timeouts = mProbe->mTimeouts;
-        mProbe->Arm(400, answers);
-        Click(mScenario, c.x, c.y);
-        mScenario.Clock().SetStep(5);
-        Pass(2);
-        mScenario.Clock().SetStep(0);
-        EXPECT_EQ(mProbe->mTimeouts, timeouts);
-        EXPECT_TRUE(mProbe->AllAnswered());
+        EXPECT_TRUE(screen_driver::PressAndAnswer(mScenario, *mProbe, control, answers));
         // The answered messages fade out on top first.
         if (!answers.empty())
             Pass(22);

@@ -94,6 +94,21 @@ inline void Click(testing_support::Scenario& scenario, float x, float y)
     scenario.Post(plat::WM_LBUTTONUP, 0, WindowPoint(x, y));
 }
 
+// A press at the control's centre, the modal runs it opens answered in turn, the clock moving on its own
+// meanwhile. False when a run had to be ended or an answer was left over.
+inline bool PressAndAnswer(testing_support::Scenario& scenario, Probe& probe, const Gadget& control,
+                           const std::vector<Point>& answers)
+{
+    const int timeouts = probe.mTimeouts;
+    probe.Arm(400, answers);
+    Click(scenario, control.mRect.x + control.mRect.w * 0.5f, control.mRect.y + control.mRect.h * 0.5f);
+    scenario.Clock().SetStep(5);
+    scenario.Advance(10);
+    scenario.Advance(10);
+    scenario.Clock().SetStep(0);
+    return probe.mTimeouts == timeouts && probe.AllAnswered();
+}
+
 // The gadget of that type highest in the application's list, or null.
 inline Gadget* TopOfType(GameApp* app, const char* typeName)
 {
