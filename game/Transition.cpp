@@ -6,15 +6,11 @@
 #include "game/dialogs/NewProfileDialog.h"
 #include "game/dialogs/ProfilesDialog.h"
 #include "game/screens/GameInterface.h"
+#include "game/screens/MainMenu.h"
+#include "game/screens/TitleScreen.h"
 
 // The screens of the game come in one by one; until a class is part of the build nothing can open it, so
 // its pointer stays null and closing it has nothing to do.
-#if __has_include("game/screens/TitleScreen.h")
-#include "game/screens/TitleScreen.h"
-#endif
-#if __has_include("game/screens/MainMenu.h")
-#include "game/screens/MainMenu.h"
-#endif
 #if __has_include("game/screens/HowToPlay.h")
 #include "game/screens/HowToPlay.h"
 #endif
@@ -104,7 +100,6 @@ void TransitionStar::Draw()
     {
         gGraphics.SetColor(1.0f, 1.0f, 0.0f, 1.0f);
         gGraphics.FillRect(0.0f, 0.0f, 800.0f, 600.0f);
-        gGraphics.ResetColor();
         return;
     }
     if (mPhase == 0)
@@ -125,8 +120,6 @@ void TransitionStar::Draw()
     gGraphics.FillRect(0.0f, y + h - 1.0f, 800.0f, 600.0f);
     gGraphics.FillRect(0.0f, y, x + 1.0f, h);
     gGraphics.FillRect(x + w - 1.0f, y, 800.0f, h);
-    // Whatever draws next (the next frame's screens) must not come out yellow.
-    gGraphics.ResetColor();
 }
 
 void GameApp::Goto(ScreenId target)
@@ -274,10 +267,8 @@ void GameApp::CloseAllScreens()
 void GameApp::OpenMainMenu()
 {
     CloseAllScreens();
-#if __has_include("game/screens/MainMenu.h")
     mMainMenu = new MainMenu(this);
     mGadgets.Add(mMainMenu);
-#endif
     if (mProfiles.GetCount() == 0)
         mGadgets.Add(new NewProfileDialog(this));
 }

@@ -84,11 +84,11 @@ void CopyGeneratedTree(const Scenario& scenario)
                      fs::copy_options::recursive | fs::copy_options::overwrite_existing);
 }
 
-GameApp* StartLoadedGame(Scenario& scenario, bool safeMode)
+GameApp* StartLoadedGame(Scenario& scenario, bool safeMode, const std::string& moreSettings)
 {
     CopyGeneratedTree(scenario);
     scenario.Folder().WriteText("Profiles/CONFIG.CFG",
-                                safeMode ? "DX::SafeMode=1\r\n" : "DX::SafeMode=0\r\n");
+                                (safeMode ? "DX::SafeMode=1\r\n" : "DX::SafeMode=0\r\n") + moreSettings);
     auto* game = new GameApp();
     if (!scenario.Start(game))
     {

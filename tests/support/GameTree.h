@@ -16,7 +16,8 @@ const std::string& GeneratedTreePath();
 // Copies the tree into the scenario's folder.
 void CopyGeneratedTree(const Scenario& scenario);
 // Copies the tree, chooses the display mode, starts a GameApp and passes the main loop until loading has
-// ended and the first update has seen it. Null (with a test failure) when that does not happen.
-GameApp* StartLoadedGame(Scenario& scenario, bool safeMode);
+// ended and the first update has seen it. Null (with a test failure) when that does not happen. The
+// settings file holds the display mode followed by moreSettings.
+GameApp* StartLoadedGame(Scenario& scenario, bool safeMode, const std::string& moreSettings = "");
 
 } // namespace testing_support

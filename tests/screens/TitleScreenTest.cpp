@@ -1,0 +1,225 @@
+// The title over the loaded game: the rings' rhythm before and after loading, the loading and ready
+// pictures, and the two ways Play leads on, each taken once.
+#include "game/screens/TitleScreen.h"
+#include "engine/graphics/Graphics.h"
+#include "game/GameApp.h"
+#include "game/Transition.h"
+#include "game/board/Animator_RetroCircle2.h"
+#include "game/screens/MainMenu.h"
+#include "platform/Messages.h"
+#include "support/GameTree.h"
+#include "support/Scenario.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+using testing_support::Scenario;
+
+namespace
+{
+
+const std::string gShotFolder = std::filesystem::current_path().string();
+
+constexpr float kPlayX = 400.0f;
+constexpr float kPlayY = 476.0f;
+
+class TitleScreenTest : public testing::Test
+{
+protected:
+    void Start(bool safeMode, const std::string& settings)
+    {
+        if (!safeMode)
+            mScenario.UseHardwareMode();
+        mGame = testing_support::StartLoadedGame(mScenario, safeMode, settings);
+        ASSERT_NE(mGame, nullptr);
+        ASSERT_NE(mGame->mTitleScreen, nullptr);
+        mTitle = mGame->mTitleScreen;
+        // Nested modal runs only read the clock; it must move for them too.
+        mScenario.Clock().SetStep(5);
+    }
+    void TearDown() override
+    {
+        if (mGame != nullptr)
+        {
+            mGame->mLoading = false;
+            mScenario.Finish();
+        }
+    }
+    static int32_t WindowPoint(float x, float y)
+    {
+        return plat::PackPoint(static_cast<int32_t>(std::ceil(x * gGraphics.mScaleWidth)),
+                               static_cast<int32_t>(std::ceil(y * gGraphics.mScaleHeight)));
+    }
+    void MoveTo(float x, float y) { mScenario.Post(plat::WM_MOUSEMOVE, 0, WindowPoint(x, y)); }
+    void Press(float x, float y)
+    {
+        MoveTo(x, y);
+        mScenario.Post(plat::WM_LBUTTONDOWN, plat::MK_LBUTTON, WindowPoint(x, y));
+        mScenario.Post(plat::WM_LBUTTONUP, 0, WindowPoint(x, y));
+    }
+    void Type(const char* text)
+    {
+        for (const char* p = text; *p != 0; ++p)
+            mScenario.Post(plat::WM_CHAR, static_cast<uint8_t>(*p));
+    }
+    void Passes(int n)
+    {
+        for (int i = 0; i < n; ++i)
+            mScenario.Advance(10);
+    }
+    int Count(const char* typeName) const
+    {
+        int n = 0;
+        for (int i = 0; i < mGame->mGadgets.mList.mCount; ++i)
+        {
+            const Gadget* g = mGame->mGadgets.mList.Get<Gadget>(i);
+            n += !g->mKilled && std::strcmp(g->mTypeName, typeName) == 0;
+        }
+        return n;
+    }
+    // The updates (counted from 1) on which a fresh title made a ring, driven by hand.
+    static std::vector<int> RingUpdates(TitleScreen& title, int updates, int loadingDoneAt)
+    {
+        std::vector<int> made;
+        for (int u = 1; u <= updates; ++u)
+        {
+            if (u == loadingDoneAt)
+                title.LoadingDone();
+            const int before = title.mEffects.Count();
+            title.mRingTimer.Update();
+            title.Update();
+            if (title.mEffects.Count() > before)
+                made.push_back(u);
+        }
+        return made;
+    }
+
+    Scenario mScenario;
+    GameApp* mGame = nullptr;
+    TitleScreen* mTitle = nullptr;
+};
+
+TEST_F(TitleScreenTest, RingsComeOnTheFirstUpdateThenEvery30AndEvery90AfterLoading)
+{
+    Start(false, "");
+    ASSERT_FALSE(gGraphics.mSafeMode);
+    TitleScreen title(mGame);
+    // The application's own timer updates meanwhile must not count.
+    mGame->mObjects.Remove(&title.mRingTimer);
+    title.mPlayButton.mMouseOver = false;
+    const std::vector<int> expected = {1, 30, 60, 90, 180, 270};
+    EXPECT_EQ(RingUpdates(title, 300, 92), expected);
+    EXPECT_NE(dynamic_cast<Animator_TitleCircle*>(title.mEffects.mList.Get<Object>(0)), nullptr);
+    mGame->mObjects.Add(&title.mRingTimer);
+}
+
+TEST_F(TitleScreenTest, SafeModeMakesNoRings)
+{
+    Start(true, "");
+    TitleScreen title(mGame);
+    mGame->mObjects.Remove(&title.mRingTimer);
+    EXPECT_TRUE(RingUpdates(title, 200, 50).empty());
+    EXPECT_TRUE(title.mBackground.mSoftwareOnly);
+    mGame->mObjects.Add(&title.mRingTimer);
+}
+
+TEST_F(TitleScreenTest, LoadingThenReadyWhilePlayIsStillParked)
+{
+    Start(true, "Profiles=Ann\r\nCurrentProfile=Ann\r\n");
+    TitleScreen& title = *mTitle;
+    // As the title stood before loading ended: the loader still running, Play parked.
+    auto* waiting = new TitleScreen(mGame);
+    mGame->mGadgets.Add(waiting);
+    mTitle->mHidden = true;
+    mGame->mLoading = true;
+    mGame->mLoadDone = 100;
+    Passes(1);
+    EXPECT_TRUE(waiting->IsLoadingShown());
+    ASSERT_TRUE(Scenario::Screenshot(gShotFolder + "/Title_Loading.png"));
+
+    // Every step done while the loader is still flagged: the ready picture, but Play does not react.
+    mGame->mLoadDone = mGame->mLoadTotal.load();
+    Passes(1);
+    EXPECT_FALSE(waiting->IsLoadingShown());
+    ASSERT_TRUE(Scenario::Screenshot(gShotFolder + "/Title_ReadyParked.png"));
+    Press(kPlayX, kPlayY);
+    Passes(3);
+    EXPECT_EQ(mGame->mMainMenu, nullptr);
+    EXPECT_FALSE(waiting->mPlayButton.mMouseOver);
+    mGame->mLoading = false;
+    waiting->Kill();
+    mTitle->mHidden = false;
+
+    // The live button: hovering starts the shake, leaving and coming back starts it again.
+    MoveTo(kPlayX, kPlayY);
+    Passes(1);
+    EXPECT_TRUE(title.mPlayButton.mMouseOver);
+    EXPECT_FLOAT_EQ(title.mGlow, TitleScreen::kGlowStart - TitleScreen::kGlowStep);
+    Passes(10);
+    ASSERT_TRUE(Scenario::Screenshot(gShotFolder + "/Title_ReadyHovered.png"));
+    MoveTo(100, 100);
+    Passes(1);
+    MoveTo(kPlayX, kPlayY);
+    Passes(1);
+    EXPECT_FLOAT_EQ(title.mGlow, TitleScreen::kGlowStart - TitleScreen::kGlowStep);
+    Passes(50);
+    EXPECT_FLOAT_EQ(title.mGlow, 0.0f);
+}
+
+TEST_F(TitleScreenTest, PlayWithAProfileGoesStraightToTheMenu)
+{
+    Start(true, "Profiles=Ann\r\nCurrentProfile=Ann\r\n");
+    mGame->mExpert = true;
+    mGame->mSpeedMode = true;
+    mGame->mClassicMode = false;
+    Press(kPlayX, kPlayY);
+    Passes(1);
+    ASSERT_NE(mGame->mMainMenu, nullptr);
+    EXPECT_EQ(mGame->mTitleScreen, nullptr);
+    EXPECT_EQ(mGame->mTransition, nullptr);
+    EXPECT_EQ(mGame->mTutorial, nullptr);
+    EXPECT_EQ(Count("NewProfileDialog"), 0);
+    EXPECT_TRUE(mGame->mExpert);
+    EXPECT_TRUE(mGame->mSpeedMode);
+    EXPECT_FALSE(mGame->mClassicMode);
+}
+
+TEST_F(TitleScreenTest, PlayOnAFirstStartAsksTheNameThenStartsClassicOnce)
+{
+    Start(true, "");
+    mGame->mGlimmerjigMode = true;
+    mGame->mExpert = true;
+    mGame->mZenMode = true;
+    mGame->mContinueSavedGame = true;
+    Press(kPlayX, kPlayY);
+    // The name is typed into the question that the press opens.
+    Type("Bob");
+    mScenario.Post(plat::WM_CHAR, '\r');
+    Passes(1);
+    ASSERT_EQ(mGame->mProfiles.GetCount(), 1);
+    EXPECT_STREQ(mGame->mProfiles.mCurrent.c_str(), "Bob");
+    ASSERT_NE(mGame->mTransition, nullptr);
+    EXPECT_EQ(mGame->mTransition->mTarget, kScreenClassicGame);
+    EXPECT_TRUE(mGame->mClassicMode);
+    EXPECT_FALSE(mGame->mExpert || mGame->mZenMode || mGame->mSpeedMode || mGame->mRaruduMode ||
+                 mGame->mContinueSavedGame);
+    EXPECT_TRUE(mGame->mGlimmerjigMode);
+
+    // A second press finds the button down: no second question, the same switch.
+    const Transition* switching = mGame->mTransition;
+    Press(kPlayX, kPlayY);
+    Passes(2);
+    EXPECT_EQ(mGame->mTransition, switching);
+    EXPECT_EQ(Count("NewProfileDialog"), 0);
+    Passes(48 + 34);
+    EXPECT_EQ(mGame->mTransition, nullptr);
+    EXPECT_EQ(mGame->mTitleScreen, nullptr);
+    EXPECT_EQ(Count("MainMenu"), 1);
+}
+
+} // namespace
