@@ -159,14 +159,17 @@ TEST_F(TitleScreenTest, LoadingThenReadyWhilePlayIsStillParked)
     MoveTo(kPlayX, kPlayY);
     Passes(1);
     EXPECT_TRUE(title.mPlayButton.mMouseOver);
-    EXPECT_FLOAT_EQ(title.mGlow, TitleScreen::kGlowStart - TitleScreen::kGlowStep);
+    // A pass may hold more than one update.
+    const float fresh = TitleScreen::kGlowStart - 4.0f * TitleScreen::kGlowStep;
+    EXPECT_GE(title.mGlow, fresh);
     Passes(10);
     ASSERT_TRUE(Scenario::Screenshot(gShotFolder + "/Title_ReadyHovered.png"));
     MoveTo(100, 100);
     Passes(1);
+    EXPECT_LT(title.mGlow, fresh);
     MoveTo(kPlayX, kPlayY);
     Passes(1);
-    EXPECT_FLOAT_EQ(title.mGlow, TitleScreen::kGlowStart - TitleScreen::kGlowStep);
+    EXPECT_GE(title.mGlow, fresh);
     Passes(50);
     EXPECT_FLOAT_EQ(title.mGlow, 0.0f);
 }
