@@ -7,6 +7,7 @@
 #include "engine/graphics/Sprite.h"
 #include "engine/graphics/SpriteStrip.h"
 #include "game/GameApp.h"
+#include "game/dialogs/DialogLook.h"
 
 #include <algorithm>
 #include <cctype>
@@ -283,11 +284,7 @@ void CreditsScreen::DrawScrollingText(float centreX, float startY)
 void CreditsScreen::Draw()
 {
     const bool safe = gGraphics.mSafeMode;
-    const float panelY = static_cast<float>(mApp->mDialogBox.mHeight / 2 + 30);
-    if (safe)
-        mApp->mDialogBoxLarge.DrawCentered(400.0f, panelY);
-    else
-        mApp->mDialogBox.DrawRotated(400.0f, panelY, 0.0f, 1.25f);
+    DialogLook::DrawLargeBox(mApp);
     mApp->mGameCredits.DrawCentered(400.0f, 170.0f);
 
     if (!safe)

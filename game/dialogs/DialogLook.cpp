@@ -39,6 +39,15 @@ void DialogLook::DrawBox(GameApp* app, float dy)
     box.DrawCentered(400.0f, static_cast<float>(half + 30) + dy);
 }
 
+void DialogLook::DrawLargeBox(GameApp* app)
+{
+    const float y = static_cast<float>(app->mDialogBox.mHeight / 2 + 30);
+    if (gGraphics.mSafeMode)
+        app->mDialogBoxLarge.DrawCentered(400.0f, y);
+    else
+        app->mDialogBox.DrawRotated(400.0f, y, 0.0f, 1.25f);
+}
+
 int DialogLook::FrameFor(const Button& button, bool pressedWins)
 {
     if (pressedWins && button.mDown)

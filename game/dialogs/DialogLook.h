@@ -26,6 +26,8 @@ public:
     static void DrawBackdrop(float alpha);
     // The shared panel with its top edge at y 30 (+ dy).
     static void DrawBox(GameApp* app, float dy);
+    // The same panel at 1.25 times its size, for the options and the credits.
+    static void DrawLargeBox(GameApp* app);
 
     // 2 pressed under the mouse, 1 under the mouse, else 0; with pressedWins a press shows 2 anywhere.
     static int FrameFor(const Button& button, bool pressedWins);

@@ -9,6 +9,7 @@
 #include "engine/String.h"
 #include "engine/graphics/Sprite.h"
 
+class Font;
 class GameApp;
 
 class MainMenu : public Gadget
@@ -32,6 +33,8 @@ public:
     // Whether the saved game at path may be offered; a file whose header is not ours is deleted.
     bool HasValidSavedGame(const String& path);
     void UpdateWelcomeText();
+    // The name as the sign shows it: cut before the character whose advance reaches kNameWidth, with "~".
+    static String ShownName(const Font& font, const String& name);
     void UpdateHoverIndex();
 
     GameApp* mApp;

@@ -833,6 +833,20 @@ void DrawBackdrop(cairo_t* cr, Rng& rng, int variant, double w, double h)
     }
 }
 
+// An n x n grid of faint rounded cells, pitch apart from (x, y), each inset on every side, alternating in
+// brightness like a board's squares.
+void DrawFaintCells(cairo_t* cr, double x, double y, int n, double pitch, double inset, double radius)
+{
+    for (int r = 0; r < n; ++r)
+        for (int c = 0; c < n; ++c)
+        {
+            RoundRect(cr, x + pitch * c + inset, y + pitch * r + inset, pitch - 2 * inset, pitch - 2 * inset,
+                      radius);
+            cairo_set_source_rgba(cr, 1, 1, 1, (r + c) % 2 ? 0.07 : 0.12);
+            cairo_fill(cr);
+        }
+}
+
 void DrawCreatureIcon(cairo_t* cr, Rng& rng, Rgb color, double cx, double cy, double size)
 {
     // A small coloured creature with a face, for menus and thumbnails.
@@ -1836,8 +1850,19 @@ void DrawFrame(cairo_t* cr, const Asset& a, int frame, double w, double h)
         // Frames: arrow, wait, hand, I-beam, grabbing hand; the demo strip shows grab and point.
         int kind = frame;
         if (a.mLabel == "demo")
+        {
             kind = frame == 0 ? 4 : 2;
-        cairo_translate(cr, w / 2, h / 2 - 3);
+            // The tutorial's pointer, half as large again so it reads on the board, its hot spot where
+            // the screen places it: the fist's middle at (32, 15), the fingertip at (20, 10).
+            cairo_translate(cr, kind == 4 ? 32 : 20, kind == 4 ? 15 : 10);
+            cairo_scale(cr, 1.5, 1.5);
+            if (kind == 4)
+                cairo_translate(cr, -2, -9);
+        }
+        else
+        {
+            cairo_translate(cr, w / 2, h / 2 - 3);
+        }
         cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
         cairo_new_path(cr);
         if (kind == 0)
@@ -1972,22 +1997,40 @@ void DrawFrame(cairo_t* cr, const Asset& a, int frame, double w, double h)
     case Art::HowToPlay:
     {
         DrawBackdrop(cr, rng, 7, w, h);
-        DrawTitle(cr, "How to Play", {0.3, 0.6, 0.95}, w, 110);
-        // The demonstration board plays on the left; the rules sit on a panel to the right.
-        RoundRect(cr, 430, 120, 340, 330, 24);
-        cairo_set_source_rgba(cr, 1, 1, 1, 0.82);
-        cairo_fill_preserve(cr);
-        cairo_set_line_width(cr, 4);
-        cairo_set_source_rgb(cr, 0.3, 0.55, 0.9);
-        cairo_stroke(cr);
-        static const char* const kLines[] = {"Drag a row or a column", "to slide the Mopplets.",     "",
-                                             "Line up three or more",  "of one colour to pop them.", "",
-                                             "Pops fill the bottle:",  "fill it for the next level!"};
-        for (int i = 0; i < 8; ++i)
-            Canvas::DrawLabel(cr, kLines[i], 600, 160 + i * 36, 22, 0.15, 0.2, 0.45, 0);
+        DrawTitle(cr, "How to Play", {0.3, 0.6, 0.95}, w, 76);
+        // The demonstration board plays in the middle, inside the frame the screen draws round
+        // (214, 78)-(586, 450); a dark backing with faint cells makes its pieces stand out.
+        RoundRect(cr, 230, 94, 340, 340, 18);
+        cairo_set_source_rgba(cr, 0.08, 0.1, 0.28, 0.7);
+        cairo_fill(cr);
+        DrawFaintCells(cr, 240, 104, 4, 80, 3, 12);
+        // The rules on two panels beside it.
+        static const char* const kLeft[] = {"Drag a row",   "or a column:", "it slides and", "wraps round.", "",
+                                            "Let go and",   "it snaps into", "place."};
+        static const char* const kRight[] = {"Line up three", "or more of one", "colour to",  "pop them!", "",
+                                             "Pops fill",     "the bottle:",    "fill it to", "level up!"};
+        const struct
+        {
+            double x;
+            const char* const* lines;
+            int count;
+        } panels[] = {{18, kLeft, 8}, {596, kRight, 9}};
+        for (const auto& panel : panels)
+        {
+            RoundRect(cr, panel.x, 118, 186, 316, 20);
+            cairo_set_source_rgba(cr, 1, 1, 1, 0.82);
+            cairo_fill_preserve(cr);
+            cairo_set_line_width(cr, 4);
+            cairo_set_source_rgb(cr, 0.3, 0.55, 0.9);
+            cairo_stroke(cr);
+            const double top = 276 - (panel.count - 1) * 16;
+            for (int i = 0; i < panel.count; ++i)
+                Canvas::DrawLabel(cr, panel.lines[i], panel.x + 93, top + i * 32, 19, 0.15, 0.2, 0.45, 0);
+        }
+        // Three of one colour in a row, between the board and the buttons.
         for (int i = 0; i < 3; ++i)
-            DrawCreatureIcon(cr, rng, kPieceColors[4], 500 + i * 70, 500, 70);
-        Canvas::DrawLabel(cr, "Pop!", 720, 500, 30, 1, 0.85, 0.3, 2.5);
+            DrawCreatureIcon(cr, rng, kPieceColors[4], 330 + i * 60, 494, 54);
+        Canvas::DrawLabel(cr, "Pop!", 530, 494, 28, 1, 0.85, 0.3, 2.5);
         break;
     }
     case Art::Room:
@@ -2014,13 +2057,7 @@ void DrawFrame(cairo_t* cr, const Asset& a, int frame, double w, double h)
         cairo_set_source(cr, g);
         cairo_fill(cr);
         cairo_pattern_destroy(g);
-        for (int r = 0; r < 6; ++r)
-            for (int c = 0; c < 6; ++c)
-            {
-                RoundRect(cr, 74 + 18 * c + 1, 80 + 18 * r + 1, 16, 16, 4);
-                cairo_set_source_rgba(cr, 1, 1, 1, (r + c) % 2 ? 0.07 : 0.12);
-                cairo_fill(cr);
-            }
+        DrawFaintCells(cr, 74, 80, 6, 18, 1, 4);
         break;
     }
     case Art::StarButton:

@@ -1,0 +1,396 @@
+// The options dialog over the real loaded game in safe mode: the resolution choice over an injected mode
+// list and desktop height, the acceleration questions answered by queued clicks, what the deletion
+// applies, the volume preview, the panel under a screen the dialog opened, and pictures of both layouts
+// written next to the test binary.
+#include "engine/Audio.h"
+#include "engine/Registry.h"
+#include "engine/Sound.h"
+#include "engine/graphics/Graphics.h"
+#include "game/GameApp.h"
+#include "game/dialogs/Options.h"
+#include "support/GameTree.h"
+#include "support/Scenario.h"
+
+#include "ScreenDriver.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+using screen_driver::Click;
+using screen_driver::Probe;
+using testing_support::Scenario;
+
+namespace
+{
+
+const std::string gShotFolder = std::filesystem::current_path().string();
+
+const Point kYes{323, 406}, kNo{477, 406}, kOK{400, 406};
+
+class OptionsTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        mGame = testing_support::StartLoadedGame(mScenario, true);
+        ASSERT_NE(mGame, nullptr);
+        ASSERT_TRUE(gGraphics.mSafeMode);
+        mProbe = std::make_unique<Probe>(mGame, mScenario);
+        mGame->mObjects.Add(mProbe.get());
+        mSaved = {gGraphics.mDesktopHeight, gGraphics.mSafeModeRequired, gGraphics.mSafeModeRecommended,
+                  gGraphics.mWindowedImpossible};
+    }
+    void TearDown() override
+    {
+        SetModes({});
+        gGraphics.mDesktopHeight = mSaved.desktopHeight;
+        gGraphics.mSafeModeRequired = mSaved.required;
+        gGraphics.mSafeModeRecommended = mSaved.recommended;
+        gGraphics.mWindowedImpossible = mSaved.windowedImpossible;
+        gGraphics.mPendingModeChange = false;
+        if (mGame != nullptr)
+            mGame->mObjects.Remove(mProbe.get());
+        mProbe.reset();
+        mScenario.Finish();
+    }
+
+    // The adapter's modes as the device lists them; none lets the device list them again.
+    static void SetModes(const std::vector<Point>& modes)
+    {
+        for (int i = 0; i < gGraphics.mDisplayModes.mCount; ++i)
+            delete gGraphics.mDisplayModes.Get<Point>(i);
+        gGraphics.mDisplayModes.Clear();
+        for (const Point& p : modes)
+            gGraphics.mDisplayModes.Add(new Point(p));
+    }
+    Options* Open()
+    {
+        auto* options = new Options(mGame);
+        mGame->mGadgets.Add(options);
+        Pass(15);
+        return options;
+    }
+    void Pass(int updates)
+    {
+        for (int i = 0; i < updates; ++i)
+            mScenario.Advance(10);
+    }
+    static Point Centre(const Gadget& g) { return Point(g.mRect.x + g.mRect.w * 0.5f, g.mRect.y + g.mRect.h * 0.5f); }
+    // A press on a control; the message dialogs it opens get the clicks queued after it.
+    void Press(const Gadget& control, const std::vector<Point>& answers = {})
+    {
+        const Point c = Centre(control);
+        const int timeouts = mProbe->mTimeouts;
+        mProbe->Arm(400, answers);
+        Click(mScenario, c.x, c.y);
+        mScenario.Clock().SetStep(5);
+        Pass(2);
+        mScenario.Clock().SetStep(0);
+        EXPECT_EQ(mProbe->mTimeouts, timeouts);
+        EXPECT_TRUE(mProbe->AllAnswered());
+        // The answered messages fade out on top first.
+        if (!answers.empty())
+            Pass(22);
+    }
+    // Done, then updates until the dialog has been deleted.
+    void CloseAndDelete(Options* options, const std::vector<Point>& answers = {})
+    {
+        // Only the pointer is used from here on: the dialog may be gone already.
+        Press(options->mDoneButton, answers);
+        for (int i = 0; i < 60 && mGame->mGadgets.Holds(options); ++i)
+            Pass(1);
+        Pass(2);
+        EXPECT_FALSE(mGame->mGadgets.Holds(options));
+    }
+    // "true" or "false" once written, else what the test left there.
+    static std::string Confirmation(const char* set = nullptr)
+    {
+        Registry r;
+        r.Load("Profiles\\config.cfg");
+        if (set != nullptr)
+            r.SetString("DX::ConfirmHardware", set);
+        const std::string v = r.GetString("DX::ConfirmHardware").c_str();
+        r.Close();
+        return v;
+    }
+
+    struct Saved
+    {
+        int desktopHeight;
+        bool required, recommended, windowedImpossible;
+    } mSaved{};
+    Scenario mScenario;
+    GameApp* mGame = nullptr;
+    std::unique_ptr<Probe> mProbe;
+};
+
+TEST_F(OptionsTest, ResolutionFallsBackToWhatTheDesktopAndAdapterShow)
+{
+    const std::vector<Point> all = {{640, 480}, {800, 600}, {1024, 768}, {1280, 1024}};
+    const std::vector<Point> no1280 = {{640, 480}, {800, 600}, {1024, 768}};
+    struct
+    {
+        const char* what;
+        std::vector<Point> modes;
+        int desktopHeight;
+        bool fullScreen;
+        bool software;
+        int chosen;
+        int expected;
+        // Enabled, smallest first.
+        bool enabled[4];
+    } const cases[] = {
+        {"windowed on a 768 desktop", all, 768, false, false, 1280, 800, {true, true, false, false}},
+        {"full screen on a 768 desktop", all, 768, true, false, 1280, 1280, {true, true, true, true}},
+        {"adapter without 1280", no1280, 1200, false, false, 1280, 1024, {true, true, true, false}},
+        {"windowed on a 600 desktop", all, 600, false, false, 1024, 640, {true, false, false, false}},
+        {"a fitting choice stays", all, 1200, false, false, 1024, 1024, {true, true, true, true}},
+        {"software keeps the choice", all, 600, false, true, 1280, 1280, {false, false, false, false}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        SetModes(c.modes);
+        gGraphics.mDesktopHeight = c.desktopHeight;
+        Options options(mGame);
+        options.mFullScreen = c.fullScreen;
+        options.mSoftware = c.software;
+        options.mWidth = c.chosen;
+        options.mHeight = Options::kResolutionHeights[0];
+        for (Button& b : options.mResolutionButtons)
+            b.ClearPressed();
+        options.UpdateResolutionButtons();
+        EXPECT_EQ(options.mWidth, c.expected);
+        for (int i = 0; i < Options::kResolutions; ++i)
+        {
+            EXPECT_EQ(!options.mResolutionButtons[i].mDisabled, c.enabled[i]) << i;
+            EXPECT_EQ(options.mResolutionButtons[i].mDown, Options::kResolutionWidths[i] == c.expected) << i;
+        }
+    }
+}
+
+TEST_F(OptionsTest, ResolutionPressesLatchAndSoftwareIgnoresTheLargerOnes)
+{
+    SetModes({{640, 480}, {800, 600}, {1024, 768}, {1280, 1024}});
+    gGraphics.mDesktopHeight = 1200;
+    Options* options = Open();
+    options->mSoftware = false;
+    options->mWidth = 800;
+    options->UpdateResolutionButtons();
+    Button* buttons = options->mResolutionButtons;
+
+    Press(buttons[2]);
+    EXPECT_EQ(options->mWidth, 1024);
+    EXPECT_EQ(options->mHeight, 768);
+    EXPECT_FALSE(buttons[1].mDown);
+    EXPECT_TRUE(buttons[2].mDown);
+    // Again on the chosen one: nothing.
+    Press(buttons[2]);
+    EXPECT_EQ(options->mWidth, 1024);
+    EXPECT_TRUE(buttons[2].mDown);
+
+    // Software chosen while the device is in safe mode: the list is gone and takes no clicks.
+    options->mSoftware = true;
+    options->UpdateResolutionButtons();
+    Press(buttons[3]);
+    Press(buttons[0]);
+    EXPECT_EQ(options->mWidth, 1024);
+    for (int i = 0; i < Options::kResolutions; ++i)
+        EXPECT_LT(buttons[i].mRect.w, 0.0f);
+    options->Kill();
+    Pass(3);
+}
+
+TEST_F(OptionsTest, AccelerationAsksWhereItMustAndDoneRestartsOnlyForAChange)
+{
+    struct
+    {
+        const char* what;
+        bool required, recommended;
+        std::vector<Point> answers;
+        bool softwareAfter;
+        // The confirmation in the settings file afterwards.
+        const char* confirmed;
+    } const cases[] = {
+        {"impossible: explained", true, true, {kOK}, true, "untouched"},
+        {"not recommended: no", false, true, {kNo}, true, "true"},
+        {"not recommended: yes", false, true, {kYes}, false, "true"},
+        {"recommended", false, false, {}, false, "untouched"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Confirmation("untouched");
+        gGraphics.mSafeModeRequired = c.required;
+        gGraphics.mSafeModeRecommended = c.recommended;
+        Options* options = Open();
+        ASSERT_TRUE(options->mSoftware);
+        Press(options->mAccelerationBox, c.answers);
+        EXPECT_EQ(options->mSoftware, c.softwareAfter);
+        EXPECT_EQ(Confirmation(), c.confirmed);
+        // Off and on again: Done asks nothing and requests no mode change.
+        if (!options->mSoftware)
+        {
+            Press(options->mAccelerationBox);
+            EXPECT_TRUE(options->mSoftware);
+            EXPECT_EQ(Confirmation(), "false");
+        }
+        CloseAndDelete(options);
+        EXPECT_FALSE(gGraphics.mPendingModeChange);
+        EXPECT_FALSE(mGame->mRestart);
+    }
+}
+
+TEST_F(OptionsTest, DeletionAppliesTheChoicesAndTheRestartComesLast)
+{
+    gGraphics.mSafeModeRequired = false;
+    gGraphics.mSafeModeRecommended = false;
+    SetModes({{640, 480}, {800, 600}, {1024, 768}, {1280, 1024}});
+    gGraphics.mDesktopHeight = 1200;
+
+    // Declined: the choice waits for the next start; the software device keeps its resolution.
+    {
+        Options* options = Open();
+        Press(options->mColorBlindBox);
+        Press(options->mAccelerationBox);
+        ASSERT_FALSE(options->mSoftware);
+        options->mWidth = 1024;
+        options->mHeight = 768;
+        CloseAndDelete(options, {kNo});
+        EXPECT_TRUE(mGame->mColorBlind);
+        EXPECT_TRUE(gGraphics.mPendingModeChange);
+        EXPECT_FALSE(gGraphics.mPendingSafeMode);
+        EXPECT_EQ(gGraphics.mPendingWidth, 1024.0f);
+        EXPECT_EQ(gGraphics.mWidth, 640);
+        EXPECT_TRUE(gGraphics.mSafeMode);
+        EXPECT_FALSE(mGame->mRestart);
+        EXPECT_FALSE(mGame->mQuit);
+    }
+    // A pending request is where the next dialog reads the choice from, and is kept.
+    {
+        Options* options = Open();
+        EXPECT_FALSE(options->mSoftware);
+        Press(options->mColorBlindBox);
+        CloseAndDelete(options, {kNo});
+        EXPECT_FALSE(mGame->mColorBlind);
+        EXPECT_TRUE(gGraphics.mPendingModeChange);
+    }
+    // Accepted: the application restarts once the dialog is deleted.
+    Options* options = Open();
+    CloseAndDelete(options, {kYes});
+    EXPECT_TRUE(mGame->mRestart);
+    EXPECT_TRUE(mGame->mQuit);
+}
+
+TEST_F(OptionsTest, ClicksDuringTheFadeOutChangeNothing)
+{
+    Options* options = Open();
+    const bool colorBlind = mGame->mColorBlind;
+    Press(options->mDoneButton);
+    ASSERT_TRUE(options->mClosing);
+    Press(options->mColorBlindBox);
+    Press(options->mDoneButton);
+    EXPECT_EQ(options->mColorBlind, colorBlind);
+    for (int i = 0; i < 40; ++i)
+        Pass(1);
+    EXPECT_EQ(mGame->mColorBlind, colorBlind);
+    EXPECT_FALSE(mGame->mRestart);
+}
+
+TEST_F(OptionsTest, VolumePreviewNeverPlaysOverItself)
+{
+    Options* options = Open();
+    ASSERT_NE(options->mPreviewChannel, nullptr);
+    Slider& slider = options->mSoundSlider;
+    const float thumb = slider.mRect.x + slider.GetThumbX();
+    const float y = slider.mRect.y + slider.mRect.h * 0.5f;
+    mScenario.Post(plat::WM_MOUSEMOVE, 0, screen_driver::WindowPoint(thumb, y));
+    mScenario.Post(plat::WM_LBUTTONDOWN, plat::MK_LBUTTON, screen_driver::WindowPoint(thumb, y));
+    // A short first step, so the drag starts on the thumb.
+    mScenario.Post(plat::WM_MOUSEMOVE, plat::MK_LBUTTON, screen_driver::WindowPoint(thumb - 4, y));
+    mScenario.Post(plat::WM_MOUSEMOVE, plat::MK_LBUTTON, screen_driver::WindowPoint(thumb - 40, y));
+    Pass(1);
+    EXPECT_LT(gAudio.mSoundVolume, 1.0f);
+    EXPECT_FLOAT_EQ(gAudio.mSoundVolume, slider.mValue);
+    SoundChannel* preview = options->mPreviewChannel;
+    EXPECT_TRUE(preview->IsPlaying());
+    EXPECT_EQ(preview->mVolume, 1.0f);
+    // Still playing (nothing advances on the silent output): a second play would set its volume again.
+    preview->SetVolume(0.3f);
+    mScenario.Post(plat::WM_MOUSEMOVE, plat::MK_LBUTTON, screen_driver::WindowPoint(thumb - 60, y));
+    Pass(1);
+    EXPECT_EQ(preview->mVolume, 0.3f);
+    // Once it has ended the next move plays it again.
+    preview->Stop();
+    mScenario.Post(plat::WM_MOUSEMOVE, plat::MK_LBUTTON, screen_driver::WindowPoint(thumb - 70, y));
+    Pass(1);
+    EXPECT_TRUE(preview->IsPlaying());
+    EXPECT_EQ(preview->mVolume, 1.0f);
+    mScenario.Post(plat::WM_LBUTTONUP, 0, screen_driver::WindowPoint(thumb - 70, y));
+    Pass(1);
+    options->Kill();
+    Pass(3);
+}
+
+TEST_F(OptionsTest, PanelHidesUnderAScreenItOpenedButNotUnderAMessage)
+{
+    Options* options = Open();
+    Pass(5);
+    const uint32_t panel = gGraphics.PixelAt(320, 110);
+    // A see-through screen on top, as the credits and the tutorial lie.
+    Gadget cover;
+    cover.SetFullScreen();
+    options->mPanelMayHide = true;
+    mGame->mGadgets.Add(&cover);
+    Pass(2);
+    const uint32_t hidden = gGraphics.PixelAt(320, 110);
+    EXPECT_NE(hidden, panel);
+    // A message clears the flag first: the panel stays under it.
+    options->mPanelMayHide = false;
+    Pass(2);
+    EXPECT_EQ(gGraphics.PixelAt(320, 110), panel);
+    mGame->mGadgets.Remove(&cover);
+    Pass(2);
+    EXPECT_EQ(gGraphics.PixelAt(320, 110), panel);
+    options->Kill();
+    Pass(3);
+}
+
+TEST_F(OptionsTest, BothLayoutsOfTheBottomButtons)
+{
+    struct
+    {
+        const char* shot;
+        bool updates;
+        float creditsX, helpX;
+    } const cases[] = {
+        {"/Options_WithoutUpdate.png", false, 290, 399},
+        {"/Options_WithUpdate.png", true, 245, 457},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.shot);
+        mGame->mUpdateChecksAllowed = c.updates;
+        // With acceleration chosen the resolution list shows; with software chosen in safe mode it does not.
+        gGraphics.mPendingModeChange = c.updates;
+        gGraphics.mPendingSafeMode = false;
+        SetModes({{640, 480}, {800, 600}, {1024, 768}, {1280, 1024}});
+        gGraphics.mDesktopHeight = 1200;
+        Options* options = Open();
+        EXPECT_EQ(options->mSoftware, !c.updates);
+        Pass(10);
+        EXPECT_EQ(options->mCreditsButton.mRect.x, c.creditsX);
+        EXPECT_EQ(options->mHelpButton.mRect.x, c.helpX);
+        EXPECT_EQ(options->mUpdateButton.mParent == options, c.updates);
+        ASSERT_TRUE(Scenario::Screenshot(gShotFolder + c.shot));
+        options->Kill();
+        Pass(3);
+        gGraphics.mPendingModeChange = false;
+    }
+}
+
+} // namespace
