@@ -46,7 +46,8 @@ bool StartGame(const std::string& folder)
     for (const char* part : {"Textures", "Sounds", "Fonts", "music", "data", "properties"})
     {
         std::error_code ec;
-        fs::copy(fs::path(MOPPLET_GAME_TREE) / part, fs::path(folder) / part, fs::copy_options::recursive, ec);
+        fs::copy(fs::path(MOPPLET_GAME_TREE) / part, fs::path(folder) / part, fs::copy_options::recursive,
+                 ec);
     }
     fs::create_directories(fs::path(folder) / "Profiles");
     std::ofstream(fs::path(folder) / "Profiles" / "CONFIG.CFG")
@@ -156,9 +157,12 @@ void SwitchToMainMenu(benchmark::State& state)
     for (auto _ : state)
     {
         TransitionStar star(gGame, kScreenMainMenu);
+        // The covered frame waits for an update to be due.
+        gClock.Advance(20);
         const auto start = std::chrono::steady_clock::now();
         star.SwitchNow();
-        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         // The old menus go as the manager's updates would take them.
         gGame->mGadgets.UpdateAll();
         gGame->mGadgets.UpdateAll();
@@ -185,7 +189,8 @@ public:
         {
             const bench::RunTimes* t = mTimes.Find(name);
             if (t != nullptr)
-                std::printf("  %-28s %8.1f us, ratio %.2fx (at most 3x)\n", name, t->real, t->real / base->real);
+                std::printf("  %-28s %8.1f us, ratio %.2fx (at most 3x)\n", name, t->real,
+                            t->real / base->real);
         }
         if (const bench::RunTimes* t = mTimes.Find(kSwitch))
             std::printf("  %-28s %8.2f ms (under 30 ms)\n", kSwitch, t->real / 1000.0);
