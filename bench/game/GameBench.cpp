@@ -1,13 +1,15 @@
 // The front end over the loaded game in safe mode on a 32-bit display (640 x 480 for the 800 x 600
-// screen): one update, drawn frame and present of the title while loading, of the main menu and of a
-// transition closing over the menu, each beside the safe-mode renderer's representative frame in the same
-// run (on a busy machine, repeat them interleaved: --benchmark_repetitions=15
-// --benchmark_enable_random_interleaving=true); and the switch that builds the main menu.
+// screen): one update, drawn frame and present of the title while loading, of the main menu, of the
+// tutorial mid-drag and of a transition closing over the menu, each beside the safe-mode renderer's
+// representative frame in the same run (on a busy machine, repeat them interleaved:
+// --benchmark_repetitions=15 --benchmark_enable_random_interleaving=true); and the switch that builds
+// the main menu.
 #include "bench/BenchMedians.h"
 #include "bench/softrender/RepresentativeFrame.h"
 #include "engine/graphics/Graphics.h"
 #include "game/GameApp.h"
 #include "game/Transition.h"
+#include "game/screens/HowToPlay.h"
 #include "game/screens/MainMenu.h"
 #include "game/screens/TitleScreen.h"
 #include "platform/Display.h"
@@ -18,6 +20,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -34,6 +37,7 @@ namespace fs = std::filesystem;
 constexpr const char* kRepresentative = "Game/RepresentativeSafeModeFrame";
 constexpr const char* kTitle = "Game/TitleWhileLoading";
 constexpr const char* kMenu = "Game/MainMenu";
+constexpr const char* kTutorial = "Game/TutorialMidDrag";
 constexpr const char* kStar = "Game/TransitionOverMenu";
 constexpr const char* kSwitch = "Game/SwitchNowToMainMenu";
 
@@ -136,6 +140,36 @@ void MainMenuFrame(benchmark::State& state)
         UpdateAndFrame();
 }
 
+void TutorialMidDrag(benchmark::State& state)
+{
+    auto* tutorial = new HowToPlay(gGame, false, false);
+    gGame->mGadgets.Add(tutorial);
+    gGame->mGadgets.SetModal(tutorial);
+    // The first drag, column 1 halfway up, its top piece showing again at the bottom.
+    for (int i = 0; i < 20000 && !(tutorial->mDragSteps == 40 && tutorial->mDragLine == 1); ++i)
+        UpdateAndFrame();
+    if (tutorial->mDragSteps != 40)
+    {
+        state.SkipWithError("the tutorial never dragged");
+        return;
+    }
+    DemoPiece* column[HowToPlay::kSize];
+    std::copy(std::begin(tutorial->mDragPieces), std::end(tutorial->mDragPieces), column);
+    const Point pointer = tutorial->mCursorPos;
+    for (auto _ : state)
+    {
+        // Held halfway: every update would carry it one unit further.
+        tutorial->mDragSteps = 40;
+        tutorial->mCursorPos = pointer;
+        for (DemoPiece* piece : column)
+            piece->mDragOffset = Point(0.0f, -40.0f);
+        UpdateAndFrame();
+    }
+    tutorial->Kill();
+    gGame->mGadgets.UpdateAll();
+    gGame->mGadgets.UpdateAll();
+}
+
 void TransitionOverMenu(benchmark::State& state)
 {
     if (gGame->mMainMenu == nullptr)
@@ -185,7 +219,7 @@ public:
         if (base == nullptr || base->real <= 0)
             return;
         std::printf("  representative frame %8.1f us\n", base->real);
-        for (const char* name : {kTitle, kMenu, kStar})
+        for (const char* name : {kTitle, kMenu, kTutorial, kStar})
         {
             const bench::RunTimes* t = mTimes.Find(name);
             if (t != nullptr)
@@ -217,6 +251,7 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark(kRepresentative, RepresentativeFrame)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark(kTitle, TitleWhileLoading)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark(kMenu, MainMenuFrame)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark(kTutorial, TutorialMidDrag)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark(kStar, TransitionOverMenu)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark(kSwitch, SwitchToMainMenu)->UseManualTime()->Unit(benchmark::kMicrosecond);
     benchmark::RunSpecifiedBenchmarks(&reporter);
