@@ -6,14 +6,12 @@
 #include "game/dialogs/NewProfileDialog.h"
 #include "game/dialogs/ProfilesDialog.h"
 #include "game/screens/GameInterface.h"
+#include "game/screens/HowToPlay.h"
 #include "game/screens/MainMenu.h"
 #include "game/screens/TitleScreen.h"
 
 // The screens of the game come in one by one; until a class is part of the build nothing can open it, so
 // its pointer stays null and closing it has nothing to do.
-#if __has_include("game/screens/HowToPlay.h")
-#include "game/screens/HowToPlay.h"
-#endif
 #if __has_include("game/screens/GameOver.h")
 #include "game/screens/GameOver.h"
 #endif

@@ -6,6 +6,7 @@
 #include "game/GameApp.h"
 #include "game/board/Animator_RetroCircle2.h"
 #include "game/dialogs/NewProfileDialog.h"
+#include "game/screens/HowToPlay.h"
 
 namespace
 {
@@ -138,11 +139,10 @@ void TitleScreen::StartFirstGame()
     mApp->mZenMode = false;
     mApp->mRaruduMode = false;
     mApp->mClassicMode = true;
-    RunFirstTutorial();
+    // Left open over the first game, so the switch closes it with the other screens.
+    auto* tutorial = new HowToPlay(mApp, false, true);
+    tutorial->mKeepAlive = true;
+    tutorial->RunModal();
+    mApp->mTutorial = tutorial;
     mApp->GotoClassicGame();
-}
-
-void TitleScreen::RunFirstTutorial()
-{
-    // The tutorial joins the first start here.
 }

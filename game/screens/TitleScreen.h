@@ -52,6 +52,4 @@ public:
 private:
     // The first start: a name, the tutorial, then the first Classic game.
     void StartFirstGame();
-    // Left open over the first game, so the transition closes it with the other screens.
-    void RunFirstTutorial();
 };

@@ -18,8 +18,8 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstdlib>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -162,7 +162,8 @@ protected:
     }
     void Click(const Gadget& button)
     {
-        const int32_t at = Where(button.mRect.x + button.mRect.w / 2.0f, button.mRect.y + button.mRect.h / 2.0f);
+        const int32_t at =
+            Where(button.mRect.x + button.mRect.w / 2.0f, button.mRect.y + button.mRect.h / 2.0f);
         mScenario.Post(plat::WM_MOUSEMOVE, 0, at);
         mScenario.Post(plat::WM_LBUTTONDOWN, plat::MK_LBUTTON, at);
         mScenario.Post(plat::WM_LBUTTONUP, 0, at);
@@ -257,7 +258,8 @@ TEST_F(HowToPlayTest, FirstDragTurnsColumnOneUpIntoAGroupThatPops)
     {
         float nearest = 1e9f;
         for (const Point& c : centres)
-            nearest = std::min(nearest, std::hypot(sparkles[i]->mPosition.x - c.x, sparkles[i]->mPosition.y - c.y));
+            nearest =
+                std::min(nearest, std::hypot(sparkles[i]->mPosition.x - c.x, sparkles[i]->mPosition.y - c.y));
         EXPECT_GE(nearest, 44.0f - 2.9f) << i;
         EXPECT_LE(nearest, 45.0f + 2.9f) << i;
         // The update that made them has run them once: the first has begun to fade.
@@ -388,10 +390,10 @@ TEST_F(HowToPlayTest, CycleRunsEveryStatementFadesOutResetsAndStartsAgain)
     ASSERT_EQ(expected.size(), 93u);
     // Every call is one the screen knows, with its argument count.
     const std::pair<const char*, int> known[] = {
-        {"PositionMouse", 2}, {"MoveMouseTo", 2},    {"SetCursorShape", 1},  {"DragV", 2}, {"DragH", 2},
-        {"Hilite", 2},        {"ClearHilite", 0},    {"PopMopplet", 2},      {"PlayPopSound", 0},
-        {"DropMopplet", 3},   {"DropNewMopplet", 4}, {"ResetBoard", 0},      {"PlayHiliteSound", 0},
-        {"GoHilite", 3}};
+        {"PositionMouse", 2},   {"MoveMouseTo", 2}, {"SetCursorShape", 1}, {"DragV", 2},
+        {"DragH", 2},           {"Hilite", 2},      {"ClearHilite", 0},    {"PopMopplet", 2},
+        {"PlayPopSound", 0},    {"DropMopplet", 3}, {"DropNewMopplet", 4}, {"ResetBoard", 0},
+        {"PlayHiliteSound", 0}, {"GoHilite", 3}};
     for (const std::string& call : expected)
     {
         const std::string name = call.substr(0, call.find('('));

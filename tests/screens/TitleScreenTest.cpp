@@ -5,6 +5,7 @@
 #include "game/GameApp.h"
 #include "game/Transition.h"
 #include "game/board/Animator_RetroCircle2.h"
+#include "game/screens/HowToPlay.h"
 #include "game/screens/MainMenu.h"
 #include "platform/Messages.h"
 #include "support/GameTree.h"
@@ -15,6 +16,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,6 +29,21 @@ const std::string gShotFolder = std::filesystem::current_path().string();
 
 constexpr float kPlayX = 400.0f;
 constexpr float kPlayY = 476.0f;
+// The tutorial's single button on a first start.
+constexpr float kTutorialPlayX = 403.0f;
+constexpr float kTutorialPlayY = 561.0f;
+
+// Runs in the application's objects, which keep updating under any modal run and its isolation.
+class Answerer : public Object
+{
+public:
+    void Update() override
+    {
+        if (mAnswer)
+            mAnswer();
+    }
+    std::function<void()> mAnswer;
+};
 
 class TitleScreenTest : public testing::Test
 {
@@ -159,14 +176,17 @@ TEST_F(TitleScreenTest, LoadingThenReadyWhilePlayIsStillParked)
     MoveTo(kPlayX, kPlayY);
     Passes(1);
     EXPECT_TRUE(title.mPlayButton.mMouseOver);
-    EXPECT_FLOAT_EQ(title.mGlow, TitleScreen::kGlowStart - TitleScreen::kGlowStep);
+    // A pass may hold more than one update.
+    const float fresh = TitleScreen::kGlowStart - 4.0f * TitleScreen::kGlowStep;
+    EXPECT_GE(title.mGlow, fresh);
     Passes(10);
     ASSERT_TRUE(Scenario::Screenshot(gShotFolder + "/Title_ReadyHovered.png"));
     MoveTo(100, 100);
     Passes(1);
+    EXPECT_LT(title.mGlow, fresh);
     MoveTo(kPlayX, kPlayY);
     Passes(1);
-    EXPECT_FLOAT_EQ(title.mGlow, TitleScreen::kGlowStart - TitleScreen::kGlowStep);
+    EXPECT_GE(title.mGlow, fresh);
     Passes(50);
     EXPECT_FLOAT_EQ(title.mGlow, 0.0f);
 }
@@ -196,11 +216,26 @@ TEST_F(TitleScreenTest, PlayOnAFirstStartAsksTheNameThenStartsClassicOnce)
     mGame->mExpert = true;
     mGame->mZenMode = true;
     mGame->mContinueSavedGame = true;
+    // The tutorial comes up once the name is given; its button is pressed when it has been shown a while.
+    Answerer answerer;
+    HowToPlay* tutorial = nullptr;
+    int shown = 0;
+    answerer.mAnswer = [&]
+    {
+        for (int i = 0; tutorial == nullptr && i < mGame->mGadgets.mList.mCount; ++i)
+            tutorial = dynamic_cast<HowToPlay*>(mGame->mGadgets.mList.Get<Gadget>(i));
+        if (tutorial != nullptr && ++shown == 50)
+            Press(kTutorialPlayX, kTutorialPlayY);
+    };
+    mGame->mObjects.Add(&answerer);
     Press(kPlayX, kPlayY);
     // The name is typed into the question that the press opens.
     Type("Bob");
     mScenario.Post(plat::WM_CHAR, '\r');
     Passes(1);
+    mGame->mObjects.Remove(&answerer);
+    ASSERT_GE(shown, 50);
+    EXPECT_EQ(mGame->mTutorial, tutorial);
     ASSERT_EQ(mGame->mProfiles.GetCount(), 1);
     EXPECT_STREQ(mGame->mProfiles.mCurrent.c_str(), "Bob");
     ASSERT_NE(mGame->mTransition, nullptr);
@@ -216,9 +251,11 @@ TEST_F(TitleScreenTest, PlayOnAFirstStartAsksTheNameThenStartsClassicOnce)
     Passes(2);
     EXPECT_EQ(mGame->mTransition, switching);
     EXPECT_EQ(Count("NewProfileDialog"), 0);
-    Passes(48 + 34);
+    for (int guard = 0; guard < 400 && mGame->mTransition != nullptr; ++guard)
+        mScenario.Advance(10);
     EXPECT_EQ(mGame->mTransition, nullptr);
     EXPECT_EQ(mGame->mTitleScreen, nullptr);
+    EXPECT_EQ(mGame->mTutorial, nullptr);
     EXPECT_EQ(Count("MainMenu"), 1);
 }
 

@@ -2559,8 +2559,8 @@ void DrawFrame(cairo_t* cr, const Asset& a, int frame, double w, double h)
         cairo_fill(cr);
         DrawFaintCells(cr, 240, 104, 4, 80, 3, 12);
         // The rules on two panels beside it.
-        static const char* const kLeft[] = {"Drag a row",   "or a column:", "it slides and", "wraps round.", "",
-                                            "Let go and",   "it snaps into", "place."};
+        static const char* const kLeft[] = {"Drag a row", "or a column:", "it slides and", "wraps round.",
+                                            "",           "Let go and",   "it snaps into", "place."};
         static const char* const kRight[] = {"Line up three", "or more of one", "colour to",  "pop them!", "",
                                              "Pops fill",     "the bottle:",    "fill it to", "level up!"};
         const struct

@@ -1,0 +1,263 @@
+// The front end over the loaded game in safe mode on a 32-bit display (640 x 480 for the 800 x 600
+// screen): one update, drawn frame and present of the title while loading, of the main menu, of the
+// tutorial mid-drag and of a transition closing over the menu, each beside the safe-mode renderer's
+// representative frame in the same run (on a busy machine, repeat them interleaved:
+// --benchmark_repetitions=15 --benchmark_enable_random_interleaving=true); and the switch that builds
+// the main menu.
+#include "bench/BenchMedians.h"
+#include "bench/softrender/RepresentativeFrame.h"
+#include "engine/graphics/Graphics.h"
+#include "game/GameApp.h"
+#include "game/Transition.h"
+#include "game/screens/HowToPlay.h"
+#include "game/screens/MainMenu.h"
+#include "game/screens/TitleScreen.h"
+#include "platform/Display.h"
+#include "platform/Files.h"
+#include "platform/Sound.h"
+#include "platform/System.h"
+#include "platform/Window.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+namespace
+{
+
+namespace fs = std::filesystem;
+
+constexpr const char* kRepresentative = "Game/RepresentativeSafeModeFrame";
+constexpr const char* kTitle = "Game/TitleWhileLoading";
+constexpr const char* kMenu = "Game/MainMenu";
+constexpr const char* kTutorial = "Game/TutorialMidDrag";
+constexpr const char* kStar = "Game/TransitionOverMenu";
+constexpr const char* kSwitch = "Game/SwitchNowToMainMenu";
+
+plat::ManualClock gClock{1000};
+GameApp* gGame = nullptr;
+
+// The loaded game in safe mode, headless, in a folder of its own; false when it did not load.
+bool StartGame(const std::string& folder)
+{
+    for (const char* part : {"Textures", "Sounds", "Fonts", "music", "data", "properties"})
+    {
+        std::error_code ec;
+        fs::copy(fs::path(MOPPLET_GAME_TREE) / part, fs::path(folder) / part, fs::copy_options::recursive,
+                 ec);
+    }
+    fs::create_directories(fs::path(folder) / "Profiles");
+    std::ofstream(fs::path(folder) / "Profiles" / "CONFIG.CFG")
+        << "DX::SafeMode=1\r\nProfiles=Ann\r\nCurrentProfile=Ann\r\n";
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
+    plat::SetProgramFolder(folder);
+    plat::SetDataFolder(folder);
+    plat::SetAudioBackend(plat::AudioBackend::Null);
+    plat::SetClock(&gClock);
+    plat::InitVideo();
+    gGraphics.mDisplayFormatForced = true;
+    gGraphics.mForcedDisplayFormat = plat::PixelFormat::Xrgb8888;
+    gGame = new GameApp();
+    gGame->Init(nullptr);
+    gGame->BeginRun();
+    const auto start = std::chrono::steady_clock::now();
+    while (gGame->mLoading || !gGame->mLoaded || gGame->mJustLoaded)
+    {
+        if (std::chrono::steady_clock::now() - start > std::chrono::seconds(120))
+            return false;
+        gClock.Advance(10);
+        gGame->RunFrame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return gGraphics.mSafeMode;
+}
+
+void StopGame()
+{
+    gGame->Shutdown();
+    for (int i = 0; i < 1000 && gGame->mLoading; ++i)
+        gGame->RunFrame();
+    gGame->Shutdown();
+    delete gGame;
+    gGame = nullptr;
+    gGraphics.mDisplayFormatForced = false;
+    plat::ShutdownVideo();
+}
+
+// One pass as the main loop makes it when an update is due: the update and its drawn, presented frame.
+void UpdateAndFrame()
+{
+    gGame->mUpdateCount++;
+    gGame->Update();
+    gGame->PostUpdate();
+    gGame->BeginFrame();
+    gGame->Draw();
+    gGame->EndFrame();
+}
+
+void RepresentativeFrame(benchmark::State& state)
+{
+    bench::frame::SoftScene scene(plat::PixelFormat::Xrgb8888);
+    const auto quads = bench::frame::MakeFrame(false);
+    scene.Draw(quads);
+    for (auto _ : state)
+    {
+        scene.Draw(quads);
+        benchmark::ClobberMemory();
+    }
+}
+
+void TitleWhileLoading(benchmark::State& state)
+{
+    if (gGame->mTitleScreen == nullptr)
+    {
+        state.SkipWithError("no title screen");
+        return;
+    }
+    // The bar half full while the loader is still flagged.
+    gGame->mLoading = true;
+    gGame->mLoadDone = gGame->mLoadTotal / 2;
+    for (auto _ : state)
+        UpdateAndFrame();
+    gGame->mLoading = false;
+}
+
+void MainMenuFrame(benchmark::State& state)
+{
+    if (gGame->mMainMenu == nullptr)
+        gGame->OpenMainMenu();
+    for (int i = 0; i < 5; ++i)
+        UpdateAndFrame();
+    for (auto _ : state)
+        UpdateAndFrame();
+}
+
+void TutorialMidDrag(benchmark::State& state)
+{
+    auto* tutorial = new HowToPlay(gGame, false, false);
+    gGame->mGadgets.Add(tutorial);
+    gGame->mGadgets.SetModal(tutorial);
+    // The first drag, column 1 halfway up, its top piece showing again at the bottom.
+    for (int i = 0; i < 20000 && !(tutorial->mDragSteps == 40 && tutorial->mDragLine == 1); ++i)
+        UpdateAndFrame();
+    if (tutorial->mDragSteps != 40)
+    {
+        state.SkipWithError("the tutorial never dragged");
+        return;
+    }
+    DemoPiece* column[HowToPlay::kSize];
+    std::copy(std::begin(tutorial->mDragPieces), std::end(tutorial->mDragPieces), column);
+    const Point pointer = tutorial->mCursorPos;
+    for (auto _ : state)
+    {
+        // Held halfway: every update would carry it one unit further.
+        tutorial->mDragSteps = 40;
+        tutorial->mCursorPos = pointer;
+        for (DemoPiece* piece : column)
+            piece->mDragOffset = Point(0.0f, -40.0f);
+        UpdateAndFrame();
+    }
+    tutorial->Kill();
+    gGame->mGadgets.UpdateAll();
+    gGame->mGadgets.UpdateAll();
+}
+
+void TransitionOverMenu(benchmark::State& state)
+{
+    if (gGame->mMainMenu == nullptr)
+        gGame->OpenMainMenu();
+    // Nowhere to go, so the star stays closing; its size is held halfway.
+    gGame->Goto(kScreenNone);
+    auto* star = static_cast<TransitionStar*>(gGame->mTransition);
+    for (auto _ : state)
+    {
+        star->mScale = 2.0f;
+        UpdateAndFrame();
+    }
+    delete gGame->mTransition;
+    gGame->mTransition = nullptr;
+}
+
+void SwitchToMainMenu(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        TransitionStar star(gGame, kScreenMainMenu);
+        // The covered frame waits for an update to be due.
+        gClock.Advance(20);
+        const auto start = std::chrono::steady_clock::now();
+        star.SwitchNow();
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        // The old menus go as the manager's updates would take them.
+        gGame->mGadgets.UpdateAll();
+        gGame->mGadgets.UpdateAll();
+    }
+}
+
+class RatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        mTimes.Take(runs);
+    }
+    void PrintRatios() const
+    {
+        const bench::RunTimes* base = mTimes.Find(kRepresentative);
+        std::printf("\nThe front end, safe mode 640 x 480 32-bit (%s):\n",
+                    mTimes.AnyMedian() ? "medians of the repetitions" : "one run each");
+        if (base == nullptr || base->real <= 0)
+            return;
+        std::printf("  representative frame %8.1f us\n", base->real);
+        for (const char* name : {kTitle, kMenu, kTutorial, kStar})
+        {
+            const bench::RunTimes* t = mTimes.Find(name);
+            if (t != nullptr)
+                std::printf("  %-28s %8.1f us, ratio %.2fx (at most 3x)\n", name, t->real,
+                            t->real / base->real);
+        }
+        if (const bench::RunTimes* t = mTimes.Find(kSwitch))
+            std::printf("  %-28s %8.2f ms (under 30 ms)\n", kSwitch, t->real / 1000.0);
+    }
+
+private:
+    bench::MedianTimes mTimes;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    char pattern[] = "/tmp/mopplet-bench-game-XXXXXX";
+    if (mkdtemp(pattern) == nullptr)
+        return 1;
+    benchmark::Initialize(&argc, argv);
+    if (!StartGame(pattern))
+    {
+        std::fprintf(stderr, "the game did not load in safe mode\n");
+        return 1;
+    }
+    RatioReporter reporter;
+    benchmark::RegisterBenchmark(kRepresentative, RepresentativeFrame)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark(kTitle, TitleWhileLoading)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark(kMenu, MainMenuFrame)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark(kTutorial, TutorialMidDrag)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark(kStar, TransitionOverMenu)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark(kSwitch, SwitchToMainMenu)->UseManualTime()->Unit(benchmark::kMicrosecond);
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintRatios();
+    benchmark::Shutdown();
+    StopGame();
+    std::filesystem::remove_all(pattern);
+    return 0;
+}
