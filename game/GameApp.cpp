@@ -1,8 +1,16 @@
 #include "game/GameApp.h"
 
+#include "engine/Audio.h"
+#include "engine/EditBox.h"
 #include "engine/PartnerProperties.h"
+#include "engine/Random.h"
 #include "engine/graphics/Graphics.h"
+#include "game/dialogs/UpdateCheckDialog.h"
+#include "game/dialogs/YesNoDialog.h"
 #include "game/screens/GameInterface.h"
+#include "game/screens/TitleScreen.h"
+
+#include <algorithm>
 
 namespace
 {
@@ -20,27 +28,71 @@ private:
     App& mApp;
 };
 
+struct DefaultScore
+{
+    const char* mName;
+    int mScore;
+};
+
+// Worst first, so each insert lands on top and the table ends best first.
+constexpr DefaultScore kPuzzleDefaults[] = {
+    {"Pip", 28330}, {"Bramble", 37220}, {"Tuft", 59620}, {"Marigold", 64635}, {"Fuzzby", 101340},
+};
+constexpr DefaultScore kSpeedDefaults[] = {
+    {"Nib", 3080}, {"Clover", 8600}, {"Dash", 14250}, {"Whisk", 22960}, {"Zippy", 33230},
+};
+
+void SetUpTable(HighScoreTable& table, const DefaultScore (&defaults)[5], const char* file)
+{
+    table.SetSize(5);
+    for (const DefaultScore& entry : defaults)
+        table.Insert(String(entry.mName), entry.mScore);
+    table.Load(String(file));
+}
+
 } // namespace
 
 GameApp::GameApp()
 {
+    mAllowErrorReports = true;
+    gEditBoxPasteDisabled = true;
     SetName("Mopplet Prime");
     SetVersion("1.0");
+    SetUpTable(mPuzzleHighScores, kPuzzleDefaults, kPuzzleHighScoresFile);
+    SetUpTable(mSpeedHighScores, kSpeedDefaults, kSpeedHighScoresFile);
+    {
+        // A file that cannot be read is left as it is and read as empty: the defaults stand.
+        Registry config;
+        config.mReadOnly = true;
+        config.Load(kConfigFile);
+        if (config.Find("ShowTips") != nullptr)
+            mShowTips = config.GetBool("ShowTips");
+        if (config.Find("ColorBlind") != nullptr)
+            mColorBlind = config.GetBool("ColorBlind");
+        mGlimmerjigUnlocked = config.GetBool("Glimmerjig");
+    }
     mUseCache = true;
-    mAllowErrorReports = true;
     mWarnLeakedDeviceObjects = false;
 }
 
 GameApp::~GameApp()
 {
-    // The game screen's effects reach this object's sounds and pictures as they are deleted (a flying eye
-    // stops the chirp loop and plays the bottle sound): the screen goes while those still exist, not with
-    // the engine's gadgets after them.
-    if (mGameScreen != nullptr && mGadgets.mList.Find(mGameScreen) >= 0)
+    CloseScreensForExit();
+    mPuzzleHighScores.Save();
+    mSpeedHighScores.Save();
     {
-        mGameScreen->Kill();
-        mGadgets.Purge();
+        Registry config;
+        config.Load(kConfigFile);
+        config.SetBool("ShowTips", mShowTips);
+        config.SetBool("ColorBlind", mColorBlind);
+        config.Close();
     }
+    mProfiles.Close();
+    // The screens go while the sounds and pictures they reach in their destructors still exist (a flying
+    // eye stops the chirp loop and plays the bottle sound; the game screen writes the profile's counters).
+    mGadgets.Purge();
+    delete mTransition;
+    mTransition = nullptr;
     SwitchAtlasOff();
 }
 
@@ -53,14 +105,22 @@ void GameApp::Init(InstanceHandle instance)
         PartnerProperties properties(settings);
     }
     App::Init(instance);
+    mMusic.LoadJukebox("music\\jukebox");
+    mMusic2.LoadFrom(mMusic);
+    mMusic2.Play("Loading Theme", true);
+    mProfiles.Load(kConfigFile);
     // The title screen writes with these while the loader thread brings the other fonts.
     mBauhaus9316.Load("Fonts\\bauhaus9316", false);
     mBauhaus9310.Load("Fonts\\bauhaus9310", false);
+    mTitleScreen = new TitleScreen(this);
+    mGadgets.Add(mTitleScreen);
 }
 
 void GameApp::Shutdown()
 {
-    // Music, sounds and the running game are stopped and saved here once they exist.
+    mMusic.Stop();
+    mMusic2.Stop();
+    gAudio.StopAllSounds();
     App::Shutdown();
 }
 
@@ -69,42 +129,77 @@ void GameApp::SetActive(bool active)
     App::SetActive(active);
 }
 
-void GameApp::LoadingFinished() {}
+void GameApp::LoadingFinished()
+{
+    if (mTitleScreen != nullptr)
+        mTitleScreen->LoadingDone();
+    AskForUpdateCheck();
+}
+
+void GameApp::AskForUpdateCheck()
+{
+    if (!IsUpdateCheckDue(false))
+        return;
+    auto* question = new YesNoDialog(this, true);
+    question->mPicture = &mUpdate;
+    question->SetText("Would you like to check if a new version of Mopplet is available? (This requires an "
+                      "active internet connection)");
+    if (question->RunModal() != 1)
+        return;
+    question->Kill();
+    auto* check = new UpdateCheckDialog(this);
+    // The question has darkened the screen already.
+    check->mVeil = UpdateCheckDialog::kVeilMax;
+    mGadgets.Add(check);
+}
+
+void GameApp::UnlockGlimmerjig()
+{
+    Registry config;
+    config.Load(kConfigFile);
+    config.SetBool("Glimmerjig", true);
+    config.Close();
+    mGlimmerjigUnlocked = true;
+}
 
 void GameApp::PostUpdate()
 {
-    if (mScreenShake > 0.0f)
-        mScreenShake -= 1.0f;
+    mScreenShake = std::max(mScreenShake - 1.0f, 0.0f);
+    UpdateTransition();
+}
+
+float GameApp::ShakeAngle(float shake, Random& random)
+{
+    const int n = static_cast<int>(shake * -0.5f);
+    return static_cast<float>(random.Get(n, n < 0));
 }
 
 void GameApp::BeginFrame()
 {
     App::BeginFrame();
-    gGraphics.SetRotation(0.0f);
+    if (mScreenShake != 0.0f)
+        gGraphics.SetRotation(ShakeAngle(mScreenShake, gRandom));
 }
 
 void GameApp::EndFrame()
 {
-    if (gGraphics.mRotation != 0.0f)
+    if (mScreenShake != 0.0f)
         gGraphics.SetRotation(0.0f);
     App::EndFrame();
 }
 
 void GameApp::DrawBackground()
 {
-    // Until the title screen exists: the backdrop colour and, while loading, the progress bar.
-    gGraphics.SetColor(0.18f, 0.36f, 0.62f, 1.0f);
-    gGraphics.FillRect(0.0f, 0.0f, 800.0f, 600.0f);
-    const int total = mLoadTotal;
-    const float done = total > 0 ? static_cast<float>(mLoadDone) / static_cast<float>(total) : 1.0f;
-    gGraphics.SetColor(0.1f, 0.1f, 0.2f, 1.0f);
-    gGraphics.FillRect(200.0f, 500.0f, 400.0f, 24.0f);
-    gGraphics.SetColor(1.0f, 0.8f, 0.25f, 1.0f);
-    gGraphics.FillRect(204.0f, 504.0f, 392.0f * (done > 1.0f ? 1.0f : done), 16.0f);
-    gGraphics.ResetColor();
+    // The corners a tilted picture leaves uncovered show red.
+    if (gGraphics.mTransformActive)
+        gGraphics.Clear(1.0f, 0.0f, 0.0f);
 }
 
-void GameApp::DrawOverlay() {}
+void GameApp::DrawOverlay()
+{
+    if (mTransition != nullptr)
+        mTransition->Draw();
+}
 
 String GameApp::GetExtendedInfo()
 {

@@ -1,10 +1,16 @@
 // The game's application object: names the program, applies the distributor properties before the
 // engine starts, owns every picture, font and sound that more than one screen uses (loaded by the loader
-// thread, GameAppLoad.cpp) and holds the game-wide state the board, the pieces and the effects read.
+// thread, GameAppLoad.cpp), the music players, the high-score tables and the profiles, and holds the
+// game-wide state the screens, the board, the pieces and the effects read. Screens are switched through
+// the Goto starters (a star transition, Transition.h) and built by the Open builders.
 #pragma once
 
 #include "engine/App.h"
+#include "engine/HighScoreTable.h"
+#include "engine/Music.h"
 #include "engine/OnDemandSound.h"
+#include "engine/ProfileManager.h"
+#include "engine/Registry.h"
 #include "engine/Sound.h"
 #include "engine/SoundLoop.h"
 #include "engine/graphics/Font.h"
@@ -14,9 +20,18 @@
 #include "engine/graphics/Sprite.h"
 #include "engine/graphics/SpriteStrip.h"
 #include "engine/graphics/TextureSplatter.h"
+#include "game/Transition.h"
 
-class Gadget;
+class Dance;
+class Random;
 class GameInterface;
+class GameOver;
+class HighScores;
+class HowToPlay;
+class MainMenu;
+class ProfilesDialog;
+class TitleScreen;
+class TrophyRoom;
 
 class GameApp : public App
 {
@@ -38,6 +53,43 @@ public:
 
     // Points are doubled in an expert game.
     float ApplyScoreFactor(float points) const;
+    // After loading: offers the update check when the engine says one is due.
+    void AskForUpdateCheck();
+    // Unlocks the secret bonus game for good (written to the settings at once).
+    void UnlockGlimmerjig();
+
+    // Starters: each begins a star transition that builds its screen once the star has closed. A starter
+    // replaces a transition still running; nothing is built for the replaced one.
+    void GotoClassicGame();
+    void GotoZenGame();
+    void GotoSpeedGame();
+    void GotoRaruduGame();
+    void GotoMainMenu();
+    void GotoHighScores();
+    void GotoTrophyRoom();
+    void GotoTrophyRoomFromGame();
+    void GotoGameFromTrophyRoom();
+    void GotoDance();
+    void Goto(ScreenId target);
+
+    // Builders, called while the screen is covered (and OpenMainMenu by the title screen directly).
+    void OpenClassicGame();
+    void OpenZenGame();
+    void OpenSpeedGame();
+    void OpenRaruduGame();
+    void OpenMainMenu();
+    void OpenHighScores();
+    void OpenTrophyRoom();
+    void OpenTrophyRoomOverGame();
+    void ReturnToGame();
+    void OpenDance();
+    // The builder of the id; nothing for 9 or an id outside the table.
+    void OpenScreen(ScreenId target);
+    // Kills every open screen (the profiles dialog and the transition stay) and clears their pointers.
+    void CloseAllScreens();
+
+    // The tilt in degrees of a frame drawn with this much screen shake left (0 for 3 or less).
+    static float ShakeAngle(float shake, Random& random);
 
     // Shared resources, loaded on the loader thread in this order (the title fonts by Init).
     Font mBauhaus9316;
@@ -265,20 +317,45 @@ public:
 
     // One looping channel of mSoundEyeChirp, shared by the flying eyes.
     SoundLoop mEyeChirpLoop;
+    Music mMusic;
+    // A copy of the first player; screens cross-fade between the two.
+    Music mMusic2;
 
+    // The open screens. The gadget manager owns them; each pointer is cleared when its screen is closed.
+    TitleScreen* mTitleScreen = nullptr;
     GameInterface* mGameScreen = nullptr;
-    Gadget* mGameOverScreen = nullptr;
+    HighScores* mHighScoresScreen = nullptr;
+    MainMenu* mMainMenu = nullptr;
+    GameOver* mGameOverScreen = nullptr;
+    // Set by the main menu, cleared by the dialog's destructor.
+    ProfilesDialog* mProfilesDialog = nullptr;
+    TrophyRoom* mTrophyRoom = nullptr;
+    // The tutorial the title screen leaves open over the first game.
+    HowToPlay* mTutorial = nullptr;
+    // At most one; owned here, not by the gadget manager.
+    Transition* mTransition = nullptr;
+    HighScoreTable mPuzzleHighScores;
+    HighScoreTable mSpeedHighScores;
+    // The table of the running game, or null.
+    HighScoreTable* mCurrentHighScores = nullptr;
+    bool mContinueSavedGame = false;
     bool mExpert = false;
     bool mClassicMode = false;
     bool mSpeedMode = false;
     bool mZenMode = false;
     bool mRaruduMode = false;
     bool mGlimmerjigMode = false;
+    ProfileManager mProfiles;
     bool mShowTips = true;
     bool mColorBlind = false;
-    bool mRandomGlasses = true;
+    // The current profile's "INFO.CFG".
+    Registry mProfileInfo;
     // Updates of screen shake left; lowered by one an update.
     float mScreenShake = 0.0f;
+    String mSaveVersion = String("1.24");
+    bool mGlimmerjigUnlocked = false;
+    // Set by the Trophy Room when it unlocks the secret game, cleared by the menu once it showed it.
+    bool mGlimmerjigJustUnlocked = false;
 
     // Bonus and Zen resources.
     OnDemandSpriteStrip mSecretButton;
@@ -293,10 +370,21 @@ public:
 
     // Current only while the loader fills it; the pictures in its pages keep using it afterwards.
     TextureSplatter mAtlas;
+    Dance* mDanceScreen = nullptr;
+    bool mRandomGlasses = true;
 
     // Announced to the loading bar. Hardware mode counts 229 steps, safe mode 225.
     static constexpr int kLoadSteps = 228;
 
+    // The settings file the game's options live in, beside the engine's keys.
+    static constexpr const char* kConfigFile = "Profiles\\config.cfg";
+    static constexpr const char* kPuzzleHighScoresFile = "Profiles\\HSMoppletPuzzle.cfg";
+    static constexpr const char* kSpeedHighScoresFile = "Profiles\\HSSpeedMopplet.cfg";
+
 private:
     void SwitchAtlasOff();
+    // Updates the running transition and deletes it once it is done or was replaced.
+    void UpdateTransition();
+    // The destructor's first step: every screen killed, so the manager's purge deletes them in time.
+    void CloseScreensForExit();
 };

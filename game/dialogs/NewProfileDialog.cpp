@@ -3,15 +3,14 @@
 #include "engine/ProfileManager.h"
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/Sprite.h"
-#include "game/dialogs/DialogLook.h"
 #include "game/GameApp.h"
+#include "game/dialogs/DialogLook.h"
 #include "game/dialogs/OKDialog.h"
-#include "game/dialogs/ProfilesDialog.h"
 #include "platform/MessageBox.h"
 
 const char NewProfileDialog::kRefusedChars[] = "~/\\:*?\"<>|.";
 
-NewProfileDialog::NewProfileDialog(GameApp* app, ProfileManager& profiles) : mApp(app), mProfiles(profiles)
+NewProfileDialog::NewProfileDialog(GameApp* app) : mApp(app), mProfiles(app->mProfiles)
 {
     mTypeName = "NewProfileDialog";
     SetFullScreen();
@@ -117,7 +116,7 @@ void NewProfileDialog::Update()
 
 void NewProfileDialog::Draw()
 {
-    if (ProfilesDialog::FindOpen(mApp) == nullptr)
+    if (mApp->mProfilesDialog == nullptr)
         DialogLook::DrawBackdrop(mBackdrop * mFade);
     gGraphics.SetColor(mFade);
     const float h = static_cast<float>(mApp->mDialogBox.mHeight / 2);

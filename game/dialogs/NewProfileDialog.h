@@ -15,7 +15,7 @@ class NewProfileDialog : public Gadget
 public:
     static constexpr int kMaxNameWidth = 195;
 
-    NewProfileDialog(GameApp* app, ProfileManager& profiles);
+    explicit NewProfileDialog(GameApp* app);
 
     // Joins the application's gadgets and runs until the dialog has faded out: 0.
     virtual int RunModal();

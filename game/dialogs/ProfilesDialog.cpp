@@ -3,8 +3,8 @@
 #include "engine/ProfileManager.h"
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/Sprite.h"
-#include "game/dialogs/DialogLook.h"
 #include "game/GameApp.h"
+#include "game/dialogs/DialogLook.h"
 #include "game/dialogs/NewProfileDialog.h"
 #include "game/dialogs/OKDialog.h"
 #include "game/dialogs/YesNoDialog.h"
@@ -37,8 +37,9 @@ int HalfBoxHeight(GameApp* app)
 
 } // namespace
 
-ProfilesDialog::ProfilesDialog(GameApp* app, ProfileManager& profiles) : mApp(app), mProfiles(profiles)
+ProfilesDialog::ProfilesDialog(GameApp* app) : mApp(app), mProfiles(app->mProfiles)
 {
+    app->mProfilesDialog = this;
     mTypeName = "ProfilesDialog";
     SetFullScreen();
     SetupFramed(mNewButton, this, app, 285, 372);
@@ -60,22 +61,12 @@ ProfilesDialog::ProfilesDialog(GameApp* app, ProfileManager& profiles) : mApp(ap
 
 ProfilesDialog::~ProfilesDialog()
 {
+    if (mApp->mProfilesDialog == this)
+        mApp->mProfilesDialog = nullptr;
     mProfiles.Save();
     // A dialog put up while the application goes would never be deleted.
     if (mProfiles.GetCurrentIndex() < 0 && !mApp->mQuit)
-        mApp->mGadgets.Add(new NewProfileDialog(mApp, mProfiles));
-}
-
-ProfilesDialog* ProfilesDialog::FindOpen(GameApp* app)
-{
-    GadgetManager& gadgets = app->mGadgets;
-    for (int i = 0; i < gadgets.mList.mCount; ++i)
-    {
-        auto* dialog = dynamic_cast<ProfilesDialog*>(gadgets.mList.Get<Gadget>(i));
-        if (dialog != nullptr && !dialog->mKilled)
-            return dialog;
-    }
-    return nullptr;
+        mApp->mGadgets.Add(new NewProfileDialog(mApp));
 }
 
 int ProfilesDialog::RunModal()
@@ -137,11 +128,11 @@ void ProfilesDialog::Notify(Object* sender)
     if (sender == &mScrollDownButton && count > 0)
         mSelected = std::min(mSelected + 1, count - 1);
     if (sender == &mNewButton)
-        mApp->mGadgets.Add(new NewProfileDialog(mApp, mProfiles));
+        mApp->mGadgets.Add(new NewProfileDialog(mApp));
     if (sender == &mCancelButton)
     {
         if (mProfiles.GetCurrentIndex() < 0)
-            mApp->mGadgets.Add(new NewProfileDialog(mApp, mProfiles));
+            mApp->mGadgets.Add(new NewProfileDialog(mApp));
         else
             mClosing = true;
         mCancelled = true;

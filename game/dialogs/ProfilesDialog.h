@@ -14,7 +14,8 @@ class ProfilesDialog : public Gadget
 public:
     static constexpr int kRows = 4;
 
-    ProfilesDialog(GameApp* app, ProfileManager& profiles);
+    // Becomes the application's open profiles dialog until it is deleted.
+    explicit ProfilesDialog(GameApp* app);
     ~ProfilesDialog() override;
 
     // Joins the application's gadgets, runs until the dialog ends its run, then kills it.
@@ -27,9 +28,6 @@ public:
     void Notify(Object* sender) override;
     void Update() override;
     void Draw() override;
-
-    // A profiles dialog held by the application's gadgets and not killed, or null.
-    static ProfilesDialog* FindOpen(GameApp* app);
 
     GameApp* mApp;
     ProfileManager& mProfiles;

@@ -3,10 +3,10 @@
 // of a question written next to the test binary.
 #include "engine/Sound.h"
 #include "engine/graphics/Graphics.h"
+#include "game/GameApp.h"
 #include "game/dialogs/ContinueGame.h"
 #include "game/dialogs/DialogLook.h"
 #include "game/dialogs/DifficultyDialog.h"
-#include "game/GameApp.h"
 #include "game/dialogs/OKDialog.h"
 #include "game/dialogs/ReallyQuitDialog.h"
 #include "game/dialogs/YesNoDialog.h"
@@ -142,6 +142,16 @@ bool Near(uint32_t pixel, int r, int g, int b, int tolerance)
         if (std::abs(got[i] - want[i]) > tolerance)
             return false;
     return true;
+}
+
+// The dialog veil (0, 0, 0.25) at 0.76 over a pixel of the screen behind.
+bool Veiled(uint32_t pixel, uint32_t behind, int tolerance)
+{
+    const auto channel = [](uint32_t p, int shift) { return static_cast<float>((p >> shift) & 0xFFu); };
+    const float keep = 1.0f - 0.76f;
+    return Near(pixel, static_cast<int>(channel(behind, 16) * keep),
+                static_cast<int>(channel(behind, 8) * keep),
+                static_cast<int>(channel(behind, 0) * keep + 0.25f * 255.0f * 0.76f), tolerance);
 }
 
 class MessageDialogsTest : public testing::Test
@@ -465,6 +475,8 @@ TEST_F(MessageDialogsTest, QuitCreatureFlinchesWhenTheMouseComesOntoNo)
 
 TEST_F(MessageDialogsTest, QuestionWithPictureAndWrappedText)
 {
+    mScenario.Advance(10);
+    const uint32_t behind = PixelAtLogical(10, 10);
     auto* question = new YesNoDialog(mGame, true);
     question->mPicture = &mGame->mAreYouSure;
     question->SetText("Do you really want to delete this profile? Its trophies and saved games go with it.");
@@ -476,8 +488,7 @@ TEST_F(MessageDialogsTest, QuestionWithPictureAndWrappedText)
     ASSERT_TRUE(Scenario::Screenshot(gShotFolder + "/MessageDialogs_YesNo.png"));
     ShotWithCursor(gShotFolder + "/MessageDialogs_YesNo_cursor.png", 250, 250);
 
-    // The game's backdrop (0.18, 0.36, 0.62) under the veil (0, 0, 0.25) at 0.76.
-    EXPECT_TRUE(Near(PixelAtLogical(10, 10), 11, 22, 86, 6)) << std::hex << PixelAtLogical(10, 10);
+    EXPECT_TRUE(Veiled(PixelAtLogical(10, 10), behind, 6)) << std::hex << PixelAtLogical(10, 10);
     // The Yes frame is drawn on the panel, and shows the mouse over it.
     const uint64_t normal = RegionHash(290, 372, 356, 438);
     mGame->MouseMove(static_cast<int>(std::ceil(323 * gGraphics.mScaleWidth)),
@@ -493,7 +504,9 @@ TEST_F(MessageDialogsTest, QuestionWithPictureAndWrappedText)
     mGame->mGadgets.Add(notice);
     for (int i = 0; i < 20; ++i)
         mScenario.Advance(10);
-    EXPECT_TRUE(Near(PixelAtLogical(10, 10), 46, 92, 158, 3)) << std::hex << PixelAtLogical(10, 10);
+    EXPECT_TRUE(Near(PixelAtLogical(10, 10), static_cast<int>((behind >> 16) & 0xFFu),
+                     static_cast<int>((behind >> 8) & 0xFFu), static_cast<int>(behind & 0xFFu), 3))
+        << std::hex << PixelAtLogical(10, 10);
     notice->Kill();
     UpdatesUntilGone(notice);
 }
@@ -515,11 +528,13 @@ protected:
 
 TEST_F(MessageDialogsHardwareTest, VeilPanelAndButtonsAreDrawn)
 {
+    mScenario.Advance(10);
+    const uint32_t behind = PixelAtLogical(10, 10);
     auto* question = new ReallyQuitDialog(mGame, true);
     mGame->mGadgets.Add(question);
     for (int i = 0; i < 20; ++i)
         mScenario.Advance(10);
-    EXPECT_TRUE(Near(PixelAtLogical(10, 10), 11, 22, 86, 6)) << std::hex << PixelAtLogical(10, 10);
+    EXPECT_TRUE(Veiled(PixelAtLogical(10, 10), behind, 6)) << std::hex << PixelAtLogical(10, 10);
     // The panel, the question and the No frame each cover what lies behind them.
     const uint32_t veil = PixelAtLogical(10, 10);
     EXPECT_NE(PixelAtLogical(180, 300), veil);

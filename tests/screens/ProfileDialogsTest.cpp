@@ -120,7 +120,7 @@ protected:
                 settings.SetString("CurrentProfile", current);
             settings.Close();
         }
-        mProfiles.Load("Profiles\\config.cfg");
+        mGame->mProfiles.Load("Profiles\\config.cfg");
     }
     // What the settings file holds now, read by a fresh manager.
     static std::string StoredList()
@@ -205,7 +205,6 @@ protected:
     }
 
     Scenario mScenario;
-    ProfileManager mProfiles;
     GameApp* mGame = nullptr;
     std::unique_ptr<Probe> mProbe;
     // The message that was up after the last Drive's first passes, and its picture.
@@ -218,7 +217,7 @@ protected:
 TEST_F(ProfileDialogsTest, FirstProfileIsTypedAndRefusedNamesKeepTheDialog)
 {
     LoadProfiles("", nullptr);
-    auto* dialog = new NewProfileDialog(mGame, mProfiles);
+    auto* dialog = new NewProfileDialog(mGame);
     mGame->mGadgets.Add(dialog);
     // With nothing to go back to there is no Cancel, and OK stands alone.
     EXPECT_TRUE(dialog->mCancelButton.mDisabled);
@@ -248,17 +247,17 @@ TEST_F(ProfileDialogsTest, FirstProfileIsTypedAndRefusedNamesKeepTheDialog)
     // The trailing blank goes; the name is stored and current, and nothing is written yet.
     Click(kNameOKAlone);
     Drive();
-    ASSERT_EQ(mProfiles.GetCount(), 1);
-    EXPECT_STREQ(mProfiles.GetName(0).c_str(), "Bob");
-    EXPECT_EQ(mProfiles.GetCurrentIndex(), 0);
-    EXPECT_TRUE(mProfiles.mJustCreated);
+    ASSERT_EQ(mGame->mProfiles.GetCount(), 1);
+    EXPECT_STREQ(mGame->mProfiles.GetName(0).c_str(), "Bob");
+    EXPECT_EQ(mGame->mProfiles.GetCurrentIndex(), 0);
+    EXPECT_TRUE(mGame->mProfiles.mJustCreated);
     EXPECT_TRUE(dialog->mClosing);
     EXPECT_EQ(StoredList(), "/");
     PassUntilGone(dialog);
 
     // An OK on a box of blanks beeps and empties it; a name that differs only in case is refused with
     // the message, and so is one the manager will not store; each time the name stays for editing.
-    auto* second = new NewProfileDialog(mGame, mProfiles);
+    auto* second = new NewProfileDialog(mGame);
     mGame->mGadgets.Add(second);
     EXPECT_FALSE(second->mCancelButton.mDisabled);
     second->mNameBox.SetText("   ");
@@ -286,7 +285,7 @@ TEST_F(ProfileDialogsTest, FirstProfileIsTypedAndRefusedNamesKeepTheDialog)
     Drive();
     EXPECT_NE(mLastMessage.find("cannot be used"), std::string::npos);
     EXPECT_STREQ(second->mNameBox.mText.c_str(), "Ann,Eve");
-    EXPECT_EQ(mProfiles.GetCount(), 1);
+    EXPECT_EQ(mGame->mProfiles.GetCount(), 1);
     EXPECT_FALSE(second->mClosing);
 
     // The box stops taking letters before the name is wider than 191 pixels.
@@ -305,9 +304,9 @@ TEST_F(ProfileDialogsTest, FirstProfileIsTypedAndRefusedNamesKeepTheDialog)
     mProbe->Arm(400);
     EXPECT_EQ(second->RunModal(), 0);
     EXPECT_TRUE(second->mKilled);
-    ASSERT_EQ(mProfiles.GetCount(), 2);
-    EXPECT_STREQ(mProfiles.GetName(1).c_str(), "Eve");
-    EXPECT_EQ(mProfiles.GetCurrentIndex(), 1);
+    ASSERT_EQ(mGame->mProfiles.GetCount(), 2);
+    EXPECT_STREQ(mGame->mProfiles.GetName(1).c_str(), "Eve");
+    EXPECT_EQ(mGame->mProfiles.GetCurrentIndex(), 1);
     EXPECT_EQ(StoredList(), "/");
 }
 
@@ -316,7 +315,7 @@ TEST_F(ProfileDialogsTest, ChoosingAndDeletingWithTheQuestion)
     LoadProfiles("Ann,Bob,Cid", "Bob");
     for (const char* name : {"Ann", "Bob", "Cid"})
         mScenario.Folder().WriteText(std::string("Profiles/") + name + "/INFO.CFG", "Trophies=1\r\n");
-    auto* dialog = new ProfilesDialog(mGame, mProfiles);
+    auto* dialog = new ProfilesDialog(mGame);
     EXPECT_EQ(dialog->mSelected, 1);
     mGame->mGadgets.Add(dialog);
     Drive();
@@ -337,7 +336,7 @@ TEST_F(ProfileDialogsTest, ChoosingAndDeletingWithTheQuestion)
     Drive();
     EXPECT_NE(mLastQuestion.find("Really"), std::string::npos);
     EXPECT_EQ(mLastQuestionPicture, &mGame->mAreYouSure);
-    EXPECT_EQ(mProfiles.GetCount(), 3);
+    EXPECT_EQ(mGame->mProfiles.GetCount(), 3);
     EXPECT_TRUE(FolderExists("Ann"));
     for (int i = 0; i < 20; ++i)
         mScenario.Advance(10);
@@ -347,10 +346,10 @@ TEST_F(ProfileDialogsTest, ChoosingAndDeletingWithTheQuestion)
     Click(kDelete);
     Click(kYes);
     Drive();
-    EXPECT_EQ(mProfiles.GetCount(), 2);
+    EXPECT_EQ(mGame->mProfiles.GetCount(), 2);
     EXPECT_FALSE(FolderExists("Ann"));
     EXPECT_TRUE(FolderExists("Bob"));
-    EXPECT_STREQ(mProfiles.mCurrent.c_str(), "Bob");
+    EXPECT_STREQ(mGame->mProfiles.mCurrent.c_str(), "Bob");
     EXPECT_EQ(dialog->mSelected, 0);
     EXPECT_TRUE(dialog->mRowButtons[2].mDisabled);
 
@@ -359,7 +358,7 @@ TEST_F(ProfileDialogsTest, ChoosingAndDeletingWithTheQuestion)
     Click(kYes);
     Drive();
     EXPECT_FALSE(FolderExists("Bob"));
-    EXPECT_STREQ(mProfiles.mCurrent.c_str(), "Cid");
+    EXPECT_STREQ(mGame->mProfiles.mCurrent.c_str(), "Cid");
     EXPECT_EQ(dialog->mSelected, 0);
 
     // Accept with a selection fades out and ends; the deletion saves the list, keeping the other keys.
@@ -378,7 +377,7 @@ TEST_F(ProfileDialogsTest, WithoutSelectionAcceptAndDeleteExplainAndADoubleClick
 {
     // No stored current name: nothing is selected.
     LoadProfiles("Ann,Bob", nullptr);
-    auto* dialog = new ProfilesDialog(mGame, mProfiles);
+    auto* dialog = new ProfilesDialog(mGame);
     mGame->mGadgets.Add(dialog);
     Drive();
     EXPECT_EQ(dialog->mSelected, -1);
@@ -391,7 +390,7 @@ TEST_F(ProfileDialogsTest, WithoutSelectionAcceptAndDeleteExplainAndADoubleClick
     Click(kMessageOK);
     Drive();
     EXPECT_NE(mLastMessage.find("want to remove"), std::string::npos);
-    EXPECT_EQ(mProfiles.GetCount(), 2);
+    EXPECT_EQ(mGame->mProfiles.GetCount(), 2);
     EXPECT_FALSE(dialog->mClosing);
 
     // From no selection, scrolling up selects the first profile.
@@ -403,7 +402,7 @@ TEST_F(ProfileDialogsTest, WithoutSelectionAcceptAndDeleteExplainAndADoubleClick
     Drive();
     EXPECT_EQ(dialog->mSelected, 1);
     EXPECT_TRUE(dialog->mClosing);
-    EXPECT_STREQ(mProfiles.mCurrent.c_str(), "Bob");
+    EXPECT_STREQ(mGame->mProfiles.mCurrent.c_str(), "Bob");
     dialog->Kill();
     PassUntilGone(dialog);
 }
@@ -415,7 +414,7 @@ TEST_F(ProfileDialogsTest, CancelAndTheLastProfile)
 
     // Cancel with a current profile: the run fades out and ends, nothing changes.
     {
-        auto* dialog = new ProfilesDialog(mGame, mProfiles);
+        auto* dialog = new ProfilesDialog(mGame);
         mGame->mGadgets.Add(dialog);
         Drive();
         Click(kScrollDown);
@@ -431,14 +430,14 @@ TEST_F(ProfileDialogsTest, CancelAndTheLastProfile)
 
     // After the last profile is deleted, Cancel puts up the new-profile question over the dialog instead
     // of closing, without a second veil; the new profile ends the run at once.
-    auto* dialog = new ProfilesDialog(mGame, mProfiles);
+    auto* dialog = new ProfilesDialog(mGame);
     mGame->mGadgets.Add(dialog);
     Drive();
     Click(kDelete);
     Click(kYes);
     Drive();
-    EXPECT_EQ(mProfiles.GetCount(), 0);
-    EXPECT_EQ(mProfiles.GetCurrentIndex(), -1);
+    EXPECT_EQ(mGame->mProfiles.GetCount(), 0);
+    EXPECT_EQ(mGame->mProfiles.GetCurrentIndex(), -1);
     EXPECT_EQ(dialog->mSelected, -1);
     EXPECT_FALSE(FolderExists("Ann"));
     Click(kCancel);
@@ -447,7 +446,7 @@ TEST_F(ProfileDialogsTest, CancelAndTheLastProfile)
     ASSERT_NE(name, nullptr);
     EXPECT_FALSE(dialog->mClosing);
     EXPECT_TRUE(name->mCancelButton.mDisabled);
-    EXPECT_EQ(ProfilesDialog::FindOpen(mGame), dialog);
+    EXPECT_EQ(mGame->mProfilesDialog, dialog);
     for (int i = 0; i < 20; ++i)
         mScenario.Advance(10);
     ASSERT_TRUE(Scenario::Screenshot(gShotFolder + "/ProfileDialogs_NewOverProfiles.png"));
@@ -456,7 +455,7 @@ TEST_F(ProfileDialogsTest, CancelAndTheLastProfile)
     mProbe->Arm(400);
     mScenario.Post(plat::WM_CHAR, '\r');
     Drive(1);
-    EXPECT_STREQ(mProfiles.mCurrent.c_str(), "Zed");
+    EXPECT_STREQ(mGame->mProfiles.mCurrent.c_str(), "Zed");
     // Modal or not, the cancelled dialog ends its run without a fade-out.
     EXPECT_EQ(dialog->mFade, 1.0f);
     dialog->Kill();
@@ -465,13 +464,13 @@ TEST_F(ProfileDialogsTest, CancelAndTheLastProfile)
     PassUntilGone(name);
 
     // Gone with no current profile (here killed from outside), it leaves the new-profile question up.
-    auto* last = new ProfilesDialog(mGame, mProfiles);
+    auto* last = new ProfilesDialog(mGame);
     mGame->mGadgets.Add(last);
     Drive();
     Click(kDelete);
     Click(kYes);
     Drive();
-    EXPECT_EQ(mProfiles.GetCount(), 0);
+    EXPECT_EQ(mGame->mProfiles.GetCount(), 0);
     last->Kill();
     PassUntilGone(last);
     EXPECT_NE(Top("NewProfileDialog"), nullptr);
@@ -481,7 +480,7 @@ TEST_F(ProfileDialogsTest, CancelAndTheLastProfile)
 TEST_F(ProfileDialogsTest, ListScrollsWithTheSelection)
 {
     LoadProfiles("Ann,Bob,Cid,Dot,Wilhelmina Wolfgang Wigglesworth,Fay,Gus", "Dot");
-    auto* dialog = new ProfilesDialog(mGame, mProfiles);
+    auto* dialog = new ProfilesDialog(mGame);
     mGame->mGadgets.Add(dialog);
     Drive();
     EXPECT_EQ(dialog->mSelected, 3);
@@ -512,7 +511,7 @@ TEST_F(ProfileDialogsTest, ListScrollsWithTheSelection)
     Click(kDelete);
     Click(kYes);
     Drive();
-    EXPECT_EQ(mProfiles.GetCount(), 6);
+    EXPECT_EQ(mGame->mProfiles.GetCount(), 6);
     EXPECT_EQ(dialog->mSelected, 3);
     EXPECT_EQ(dialog->mTopRow, 2);
     Click(Row(3));

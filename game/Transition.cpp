@@ -1,0 +1,304 @@
+#include "game/Transition.h"
+
+#include "engine/Matrix.h"
+#include "engine/graphics/Graphics.h"
+#include "game/GameApp.h"
+#include "game/dialogs/NewProfileDialog.h"
+#include "game/dialogs/ProfilesDialog.h"
+#include "game/screens/GameInterface.h"
+
+// The screens of the game come in one by one; until a class is part of the build nothing can open it, so
+// its pointer stays null and closing it has nothing to do.
+#if __has_include("game/screens/TitleScreen.h")
+#include "game/screens/TitleScreen.h"
+#endif
+#if __has_include("game/screens/MainMenu.h")
+#include "game/screens/MainMenu.h"
+#endif
+#if __has_include("game/screens/HowToPlay.h")
+#include "game/screens/HowToPlay.h"
+#endif
+#if __has_include("game/screens/GameOver.h")
+#include "game/screens/GameOver.h"
+#endif
+#if __has_include("game/screens/HighScores.h")
+#include "game/screens/HighScores.h"
+#endif
+#if __has_include("game/screens/TrophyRoom.h")
+#include "game/screens/TrophyRoom.h"
+#endif
+#if __has_include("game/screens/Dance.h")
+#include "game/screens/Dance.h"
+#endif
+
+namespace
+{
+
+constexpr float kCentreX = 400.0f;
+constexpr float kCentreY = 300.0f;
+
+void DrawStar(Sprite& star, float scale)
+{
+    Matrix m;
+    m.Identity();
+    m.Scale(scale, scale, 1.0f);
+    m.Translate(kCentreX, kCentreY, 0.0f);
+    star.DrawTransformed(m);
+}
+
+} // namespace
+
+Transition::Transition(GameApp* app, ScreenId target) : mApp(app), mTarget(target)
+{
+    mTypeName = "Transition";
+    SetRect(0, 0, 800, 600);
+}
+
+void Transition::SwitchNow()
+{
+    mSwitching = true;
+    mApp->mGadgets.Add(this);
+    // The covered screen is on display before the slow build starts.
+    RunUntilDrawn();
+    if (!mReplaced)
+        mApp->OpenScreen(mTarget);
+    mApp->ResetTimer();
+    mApp->mGadgets.Remove(this);
+    mSwitching = false;
+}
+
+TransitionStar::TransitionStar(GameApp* app, ScreenId target) : Transition(app, target)
+{
+    mTypeName = "TransitionStar";
+    app->mSoundTransition.Play(1.0f);
+}
+
+TransitionStar::~TransitionStar() = default;
+
+void TransitionStar::Update()
+{
+    if (mSwitching)
+        return;
+    if (mPhase == 0)
+    {
+        mScale *= kCloseGrowth;
+        if (mScale > kCloseEnd)
+        {
+            mScale = kOpenStart;
+            mPhase = 1;
+            mApp->ResetTimer();
+            SwitchNow();
+        }
+    }
+    else if (mPhase == 1)
+    {
+        mScale *= kOpenGrowth;
+        if (mScale > kOpenEnd)
+            Kill();
+    }
+}
+
+void TransitionStar::Draw()
+{
+    if (mSwitching)
+    {
+        gGraphics.SetColor(1.0f, 1.0f, 0.0f, 1.0f);
+        gGraphics.FillRect(0.0f, 0.0f, 800.0f, 600.0f);
+        gGraphics.ResetColor();
+        return;
+    }
+    if (mPhase == 0)
+    {
+        DrawStar(mApp->mTransitionStars[0], mScale);
+        return;
+    }
+    if (mPhase != 1)
+        return;
+    DrawStar(mApp->mTransitionStars[1], mScale);
+    const float w = static_cast<float>(mApp->mTransitionStars[0].mWidth) * mScale;
+    const float h = static_cast<float>(mApp->mTransitionStars[0].mHeight) * mScale;
+    const float x = kCentreX - w * 0.5f;
+    const float y = kCentreY - h * 0.5f;
+    // Each band overlaps the star's box by a unit, so no seam shows between them.
+    gGraphics.SetColor(1.0f, 1.0f, 0.0f, 1.0f);
+    gGraphics.FillRect(0.0f, 0.0f, 800.0f, y);
+    gGraphics.FillRect(0.0f, y + h - 1.0f, 800.0f, 600.0f);
+    gGraphics.FillRect(0.0f, y, x + 1.0f, h);
+    gGraphics.FillRect(x + w - 1.0f, y, 800.0f, h);
+    // Whatever draws next (the next frame's screens) must not come out yellow.
+    gGraphics.ResetColor();
+}
+
+void GameApp::Goto(ScreenId target)
+{
+    if (mTransition != nullptr)
+    {
+        // One inside its switch is still on the stack: its own update's caller deletes it on return.
+        if (mTransition->mSwitching)
+            mTransition->mReplaced = true;
+        else
+            delete mTransition;
+    }
+    mTransition = new TransitionStar(this, target);
+}
+
+void GameApp::GotoClassicGame()
+{
+    Goto(kScreenClassicGame);
+}
+void GameApp::GotoZenGame()
+{
+    Goto(kScreenZenGame);
+}
+void GameApp::GotoSpeedGame()
+{
+    Goto(kScreenSpeedGame);
+}
+void GameApp::GotoRaruduGame()
+{
+    Goto(kScreenRaruduGame);
+}
+void GameApp::GotoMainMenu()
+{
+    Goto(kScreenMainMenu);
+}
+void GameApp::GotoHighScores()
+{
+    Goto(kScreenHighScores);
+}
+void GameApp::GotoTrophyRoom()
+{
+    Goto(kScreenTrophyRoom);
+}
+void GameApp::GotoTrophyRoomFromGame()
+{
+    Goto(kScreenTrophyRoomOverGame);
+}
+void GameApp::GotoGameFromTrophyRoom()
+{
+    Goto(kScreenReturnToGame);
+}
+void GameApp::GotoDance()
+{
+    Goto(kScreenDance);
+}
+
+void GameApp::UpdateTransition()
+{
+    Transition* transition = mTransition;
+    if (transition == nullptr)
+        return;
+    transition->Update();
+    if (transition != mTransition)
+    {
+        // Replaced during its own switch, which has returned now.
+        if (!transition->mSwitching)
+            delete transition;
+        return;
+    }
+    if (transition->mKilled)
+    {
+        delete transition;
+        mTransition = nullptr;
+    }
+}
+
+void GameApp::OpenScreen(ScreenId target)
+{
+    switch (target)
+    {
+    case kScreenClassicGame:
+        OpenClassicGame();
+        break;
+    case kScreenZenGame:
+        OpenZenGame();
+        break;
+    case kScreenSpeedGame:
+        OpenSpeedGame();
+        break;
+    case kScreenRaruduGame:
+        OpenRaruduGame();
+        break;
+    case kScreenMainMenu:
+        OpenMainMenu();
+        break;
+    case kScreenHighScores:
+        OpenHighScores();
+        break;
+    case kScreenTrophyRoom:
+        OpenTrophyRoom();
+        break;
+    case kScreenTrophyRoomOverGame:
+        OpenTrophyRoomOverGame();
+        break;
+    case kScreenReturnToGame:
+        ReturnToGame();
+        break;
+    case kScreenDance:
+        OpenDance();
+        break;
+    case kScreenNone:
+    default:
+        break;
+    }
+}
+
+namespace
+{
+
+template <typename T> void Close(T*& screen)
+{
+    if constexpr (requires(T * t) { t->Kill(); })
+    {
+        if (screen != nullptr)
+            screen->Kill();
+    }
+    screen = nullptr;
+}
+
+} // namespace
+
+void GameApp::CloseAllScreens()
+{
+    Close(mTutorial);
+    Close(mTitleScreen);
+    Close(mGameOverScreen);
+    Close(mGameScreen);
+    Close(mHighScoresScreen);
+    Close(mMainMenu);
+    Close(mTrophyRoom);
+    Close(mDanceScreen);
+    mCurrentHighScores = nullptr;
+}
+
+void GameApp::OpenMainMenu()
+{
+    CloseAllScreens();
+#if __has_include("game/screens/MainMenu.h")
+    mMainMenu = new MainMenu(this);
+    mGadgets.Add(mMainMenu);
+#endif
+    if (mProfiles.GetCount() == 0)
+        mGadgets.Add(new NewProfileDialog(this));
+}
+
+void GameApp::CloseScreensForExit()
+{
+    Close(mTitleScreen);
+    // Not among the screens the application closes at exit, but alive it would never be deleted.
+    Close(mTutorial);
+    // A game screen set aside for the Trophy Room is handed back, so it goes with the others.
+    if (mGameScreen != nullptr)
+    {
+        mGameScreen->Kill();
+        if (mGadgets.FindById(mGameScreen->mID) == nullptr)
+            mGadgets.Add(mGameScreen);
+        mGameScreen = nullptr;
+    }
+    Close(mHighScoresScreen);
+    Close(mTrophyRoom);
+    Close(mDanceScreen);
+    Close(mMainMenu);
+    Close(mGameOverScreen);
+    Close(mProfilesDialog);
+}
