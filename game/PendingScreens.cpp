@@ -35,7 +35,3 @@ void GameApp::ReturnToGame()
 {
     OpenMainMenu();
 }
-void GameApp::OpenDance()
-{
-    OpenMainMenu();
-}
