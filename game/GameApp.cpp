@@ -121,12 +121,14 @@ void GameApp::Shutdown()
     mMusic.Stop();
     mMusic2.Stop();
     gAudio.StopAllSounds();
+    SaveGameAtShutdown();
     App::Shutdown();
 }
 
 void GameApp::SetActive(bool active)
 {
     App::SetActive(active);
+    PauseGameOnFocusLoss(active);
 }
 
 void GameApp::LoadingFinished()

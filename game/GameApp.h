@@ -381,6 +381,11 @@ public:
     static constexpr const char* kPuzzleHighScoresFile = "Profiles\\HSMoppletPuzzle.cfg";
     static constexpr const char* kSpeedHighScoresFile = "Profiles\\HSSpeedMopplet.cfg";
 
+    // ---- Game screen (GameInterface): its part of shutting down and of losing the focus. Defined in
+    // game/screens/GameScreens.cpp.
+    void SaveGameAtShutdown();
+    void PauseGameOnFocusLoss(bool active);
+
 private:
     void SwitchAtlasOff();
     // Updates the running transition and deletes it once it is done or was replaced.

@@ -3,15 +3,7 @@
 // arrives.
 #include "game/GameApp.h"
 
-void GameApp::OpenClassicGame()
-{
-    OpenMainMenu();
-}
 void GameApp::OpenZenGame()
-{
-    OpenMainMenu();
-}
-void GameApp::OpenSpeedGame()
 {
     OpenMainMenu();
 }

@@ -86,6 +86,8 @@ public:
     virtual void Save(IOBuffer& buffer);
     // False, with one log line and the board left as it was, for a record the game never writes.
     virtual bool Load(IOBuffer& buffer);
+    // Reads an ordinary board's record and checks it as Load does, applying nothing.
+    static bool CheckRecord(IOBuffer& buffer);
     virtual void ShowHint();
     virtual void ShowHintAgain();
     virtual void ExplodeSuper(Point cell);

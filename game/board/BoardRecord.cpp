@@ -126,6 +126,62 @@ const char* Check(const BoardRecord& r, int fatLimit)
     return nullptr;
 }
 
+// Reads the record into r and checks it: the first fault, or null.
+const char* ReadChecked(IOBuffer& buffer, BoardRecord& r, int fatLimit)
+{
+    r.fatAllowed = buffer.GetBool();
+    r.doorGap = buffer.GetFloat();
+    r.doorsClosing = buffer.GetBool();
+    r.doorsOpening = buffer.GetBool();
+    r.chanceToLock = buffer.GetInt();
+    r.allowedLocks = buffer.GetInt();
+    r.specialPopped = buffer.GetBool();
+    r.settling = buffer.GetBool();
+    r.chain = buffer.GetInt();
+    r.assist = buffer.GetBool();
+    r.lockGrace = buffer.GetInt();
+    r.superCount = buffer.GetInt();
+    r.dragStarted = buffer.GetBool();
+    r.chainGraceChance = buffer.GetInt();
+    for (float& offset : r.columnOffset)
+        offset = buffer.GetFloat();
+    for (float& offset : r.rowOffset)
+        offset = buffer.GetFloat();
+    for (PieceRecord& p : r.cells)
+    {
+        p.present = buffer.GetBool();
+        if (!p.present)
+            continue;
+        p.savedFlag = buffer.GetBool();
+        p.color = buffer.GetInt();
+        p.eyeKind = buffer.GetInt();
+        p.faceX = buffer.GetFloat();
+        p.faceY = buffer.GetFloat();
+        p.pupilKind = buffer.GetInt();
+        p.lookAngle = buffer.GetFloat();
+        p.fatAnchor = buffer.GetBool();
+        p.fatPart = buffer.GetBool();
+        p.anchorOffset.x = buffer.GetFloat();
+        p.anchorOffset.y = buffer.GetFloat();
+        p.locked = buffer.GetBool();
+        p.lockZoom = buffer.GetFloat();
+        p.super = buffer.GetBool();
+    }
+    r.scramble = buffer.GetBool();
+    bool scramblerGood = true;
+    if (r.scramble && !buffer.Failed())
+        scramblerGood = Scrambler::ReadRecord(buffer, r.scrambler);
+
+    const char* fault = nullptr;
+    if (buffer.Failed())
+        fault = "the record is short";
+    else if (!scramblerGood)
+        fault = "bad scramble";
+    else
+        fault = Check(r, fatLimit);
+    return fault;
+}
+
 } // namespace
 
 void Board::Save(IOBuffer& target)
@@ -183,59 +239,19 @@ bool Board::Load(IOBuffer& buffer)
     return LoadRecord(buffer, 1, nullptr);
 }
 
+bool Board::CheckRecord(IOBuffer& buffer)
+{
+    BoardRecord r;
+    const char* fault = ReadChecked(buffer, r, 1);
+    if (fault != nullptr)
+        gDebugLog.Log("Board::CheckRecord: the saved board is refused (%s)", fault);
+    return fault == nullptr;
+}
+
 bool Board::LoadRecord(IOBuffer& buffer, int fatLimit, RecordTail* tail)
 {
     BoardRecord r;
-    r.fatAllowed = buffer.GetBool();
-    r.doorGap = buffer.GetFloat();
-    r.doorsClosing = buffer.GetBool();
-    r.doorsOpening = buffer.GetBool();
-    r.chanceToLock = buffer.GetInt();
-    r.allowedLocks = buffer.GetInt();
-    r.specialPopped = buffer.GetBool();
-    r.settling = buffer.GetBool();
-    r.chain = buffer.GetInt();
-    r.assist = buffer.GetBool();
-    r.lockGrace = buffer.GetInt();
-    r.superCount = buffer.GetInt();
-    r.dragStarted = buffer.GetBool();
-    r.chainGraceChance = buffer.GetInt();
-    for (float& offset : r.columnOffset)
-        offset = buffer.GetFloat();
-    for (float& offset : r.rowOffset)
-        offset = buffer.GetFloat();
-    for (PieceRecord& p : r.cells)
-    {
-        p.present = buffer.GetBool();
-        if (!p.present)
-            continue;
-        p.savedFlag = buffer.GetBool();
-        p.color = buffer.GetInt();
-        p.eyeKind = buffer.GetInt();
-        p.faceX = buffer.GetFloat();
-        p.faceY = buffer.GetFloat();
-        p.pupilKind = buffer.GetInt();
-        p.lookAngle = buffer.GetFloat();
-        p.fatAnchor = buffer.GetBool();
-        p.fatPart = buffer.GetBool();
-        p.anchorOffset.x = buffer.GetFloat();
-        p.anchorOffset.y = buffer.GetFloat();
-        p.locked = buffer.GetBool();
-        p.lockZoom = buffer.GetFloat();
-        p.super = buffer.GetBool();
-    }
-    r.scramble = buffer.GetBool();
-    bool scramblerGood = true;
-    if (r.scramble && !buffer.Failed())
-        scramblerGood = Scrambler::ReadRecord(buffer, r.scrambler);
-
-    const char* fault = nullptr;
-    if (buffer.Failed())
-        fault = "the record is short";
-    else if (!scramblerGood)
-        fault = "bad scramble";
-    else
-        fault = Check(r, fatLimit);
+    const char* fault = ReadChecked(buffer, r, fatLimit);
     if (fault == nullptr && tail != nullptr)
     {
         fault = tail->Read(buffer);

@@ -1,23 +1,53 @@
-// The game screen as the board's host: construction with the board as child, the effects updated and
-// drawn, scoring with its states and bonus scrambles, the level bar, trophies and pop totals, and the
-// destructor's order. Where a popup (level-up, no moves, trophy award) would open, nothing opens yet.
+// The game screen: construction and tuning, the per-update steps, scoring with its states and bonus
+// scrambles, the level bar, the speed bar, the buttons, pause, no-moves, trophies and pop totals, and the
+// destructor's order. The popups are reached through GameScreenPopups.
 #include "game/screens/GameInterface.h"
 
 #include "engine/App.h"
+#include "engine/Audio.h"
+#include "engine/DebugLog.h"
 #include "engine/GadgetManager.h"
 #include "engine/Math.h"
 #include "engine/Random.h"
 #include "engine/Registry.h"
 #include "game/GameApp.h"
+#include "game/board/Animator_FreeEye.h"
+#include "game/board/Animator_Hint.h"
+#include "game/board/Animator_PathStar.h"
+#include "game/board/Animator_Warning.h"
 #include "game/board/Board.h"
 #include "game/board/Board_Rarudu.h"
+#include "game/board/Mopplet.h"
+#include "game/screens/GameScreenPopups.h"
 
 #include <algorithm>
 #include <cmath>
 
+namespace
+{
+
+// The scramble-count strip has frames for -1..3 only.
+constexpr int kMaxScrambles = 3;
+
+const char* SongFor(const GameApp* app)
+{
+    if (app->mSpeedMode)
+        return "Speed Theme";
+    if (app->mZenMode)
+        return "Zen Theme";
+    if (app->mRaruduMode)
+        return "Rarudu Theme";
+    return "Classic Theme";
+}
+
+} // namespace
+
 GameInterface::GameInterface(GameApp* app)
 {
     mApp = app;
+    mCheckMatchesLater = false;
+    mBonusFlashing = false;
+    mLevelCompletePending = false;
     mHintFlashTimer = 0;
     mBonusFlashTicks = 0;
     mSpeedBarHold = 0;
@@ -36,20 +66,28 @@ GameInterface::GameInterface(GameApp* app)
     for (int i = 0; i < 5; ++i)
         mBonusThresholds[i] = kThresholds[i] * (app != nullptr && app->mExpert ? 2 : 1);
 
+    // The tuning ships with the game: read, never written.
+    mLevelTuning.Load("data\\gamedata.cfg");
+    mLevelTuning.mReadOnly = true;
+    mExpertLevelShift = mLevelTuning.GetInt("ClassicMopplet::ExpertStartsAtLevel") - 1;
+
+    if (app != nullptr)
     {
-        Registry tuning;
-        tuning.Load("data\\gamedata.cfg");
-        mExpertLevelShift = tuning.GetInt("ClassicMopplet::ExpertStartsAtLevel") - 1;
-        mScrambles = tuning.GetInt("ScrambleCount");
-        tuning.mReadOnly = true;
-        tuning.Close();
+        app->mProfileInfo.Load(app->mProfiles.GetPath("INFO.CFG").c_str());
+        for (int n = 1; n <= kTrophies; ++n)
+            mTrophyEarned[n - 1] = app->mProfileInfo.Find(FormatString("T%d", n).c_str()) != nullptr;
+        mTotalPopped = app->mProfileInfo.GetInt("TotalPopped");
+        mTotalPoppedFatties = app->mProfileInfo.GetInt("TotalPoppedFatties");
+        mTotalPoppedSupers = app->mProfileInfo.GetInt("TotalPoppedSupers");
     }
 
     mScoreColor = Color(1.0f, 1.0f, 0.0f, 1.0f);
+    TakeKeyboardFocus();
     SetRect(0, 0, 800, 600);
     mTypeName = "GameInterface";
     mScoreAnimTimer = 0;
     mFatState = 0;
+    mGlowAngle = 0.0f;
     mScore = 0;
     AddScore(0);
 
@@ -57,16 +95,62 @@ GameInterface::GameInterface(GameApp* app)
     mBoard = new Board(this);
     AddChild(mBoard);
 
+    // The screen draws both buttons itself; without frames the gadgets draw nothing.
+    mHintButton.SetRect(75, 232, 80, 80);
+    mHintButton.mHitShape = kHitCircle;
+    mHintButton.mHitRadius = 40.0f;
+    mHintButton.SetOwner(this, true);
+    mMenuButton.SetRect(0, 550, 113, 49);
+    mMenuButton.SetOwner(this, true);
+    if (app != nullptr)
+    {
+        mHintButton.SetClickSound(&app->mSoundTing);
+        mHintButton.SetHoverSound(&app->mSoundHilite);
+        mMenuButton.SetClickSound(&app->mSoundGameSelect);
+        mMenuButton.SetHoverSound(&app->mSoundHilite);
+    }
+
+    mNoAmbientStars = false;
+    mScrambles = mLevelTuning.GetInt("ScrambleCount");
+    if (mScrambles < 0 || mScrambles > kMaxScrambles)
+    {
+        gDebugLog.Log("GameInterface: \"ScrambleCount\" %d is outside 0..%d", mScrambles, kMaxScrambles);
+        mScrambles = std::clamp(mScrambles, 0, kMaxScrambles);
+    }
+    mNoMovesPopup = nullptr;
+    mLevelupPopup = nullptr;
+    mLevelupAmbience = false;
     mScoreBlink.mPeriod = 15;
+    mScoreSliding = false;
+    mScoreSlide = 0.0f;
     mBottleBounce = 0.0f;
+    mBottleOffset = Point(0.0f, 0.0f);
     mFill = 0.0f;
     mCapacity = 120.0f;
     mCreatingTrophyPopup = false;
     mNotCountingPops = false;
     mCorkOffset = -600.0f;
+    mLevelupSweep = 226.0f;
+    mDarkness = 0.0f;
     if (app != nullptr && app->mZenMode)
         mBoard->mFatAllowed = true;
+    if (app != nullptr && app->mSpeedMode)
+    {
+        mSpeedBar = 0.0f;
+        mSpeedIncrement = 0.0008f;
+        mWarningShown = false;
+        mLockThresholdPassed = false;
+        mWarningThreshold = 0.68f;
+        mLockThreshold = 1.0f;
+        mSpeedOverflow = false;
+    }
     mClosing = false;
+    if (app != nullptr)
+    {
+        app->mMusic2.FadeOut(1.0f);
+        app->mMusic.FadeIn(SongFor(app), 2.0f, true);
+        app->ResetTimer();
+    }
     if (app != nullptr && (app->mClassicMode || app->mSpeedMode))
     {
         if (app->mExpert)
@@ -74,18 +158,36 @@ GameInterface::GameInterface(GameApp* app)
         else
             mBoard->mAssist = true;
     }
-    if (app != nullptr && app->mGlimmerjigMode)
-    {
-        mBoard->mFreeColors = true;
-        mBoard->mFatAllowed = false;
-        mBoard->mSuperAllowed = false;
-        mTrophiesAllowed = false;
-        mScrambles = 0;
-    }
+    mFillAlpha = 0.5f;
+    mShownTrophy = -1;
+    LoadLevelTuning();
     mLevelsWithoutWarning = 1;
     mLevelsWithoutLock = 1;
+    mTrophyPopup = nullptr;
+    mNoHintUsed = true;
     mNoBadMove = true;
     mLockedThisGame = false;
+
+    if (app != nullptr && app->mGlimmerjigMode)
+    {
+        app->mBackdrops[4].Load("textures\\backdrops\\bkg5");
+        mBoard->mFreeColors = true;
+        mHintButton.mRect.y = 325.0f;
+        mScrambles = 0;
+        mBackdrop = 4;
+    }
+    else if (app != nullptr && app->mZenMode)
+    {
+        app->mBackdrops[4].Load("textures\\backdrops\\bkg5");
+        mBackdrop = 4;
+    }
+    else
+    {
+        if (app != nullptr)
+            app->mBackdrops[0].Load("textures\\backdrops\\bkg1");
+        mBackdrop = 0;
+    }
+    mBackdropFading = false;
 }
 
 GameInterface::~GameInterface()
@@ -93,9 +195,7 @@ GameInterface::~GameInterface()
     mClosing = true;
     mPendingTrophies.clear();
     mScoreStates.clear();
-    // The popups live in the application's gadgets; they come with the screen's own work.
-    mNoMovesPopup = nullptr;
-    mLevelupPopup = nullptr;
+    GameScreenPopups::Kill(*this);
     if (mBoard != nullptr)
     {
         mBoard->Kill();
@@ -106,8 +206,88 @@ GameInterface::~GameInterface()
     }
     mEffects.DeleteAll();
     mAmbientEffects.DeleteAll();
-    if (mApp != nullptr && mApp->mGameScreen == this)
+    if (mApp == nullptr)
+        return;
+    if (mApp->mGameScreen == this)
         mApp->mGameScreen = nullptr;
+    if (mApp->mDanceScreen == nullptr)
+        mApp->mMusic.Stop();
+    {
+        Registry config;
+        config.Load("Profiles\\config.cfg");
+        config.SetBool("AllowTrophies", mTrophiesAllowed);
+        config.Close();
+    }
+    for (Sprite& backdrop : mApp->mBackdrops)
+        backdrop.Free();
+    mApp->mProfileInfo.SetInt("TotalPopped", mTotalPopped);
+    mApp->mProfileInfo.SetInt("TotalPoppedFatties", mTotalPoppedFatties);
+    mApp->mProfileInfo.SetInt("TotalPoppedSupers", mTotalPoppedSupers);
+    mApp->mProfileInfo.Close();
+}
+
+int GameInterface::TuningRow(int shift) const
+{
+    int n = mLevel;
+    if (mApp != nullptr && mApp->mExpert)
+        n += shift;
+    return std::min(n, 10);
+}
+
+int GameInterface::TuningInt(const char* key, int row)
+{
+    return mLevelTuning.GetInt(FormatString("%s_%d", key, row).c_str());
+}
+
+void GameInterface::LoadLevelTuning()
+{
+    if (mLevel > 2)
+        mTrophiesAllowed = true;
+    if (mApp != nullptr && mApp->mClassicMode)
+    {
+        const int n = TuningRow(mExpertLevelShift);
+        mCapacity = static_cast<float>(TuningInt("ClassicMopplet::BottleFill", n)) +
+                    static_cast<float>(gRandom.Get(15, true));
+        mBoard->mChanceToLock = TuningInt("ClassicMopplet::ChanceToLock", n);
+        mBoard->mAllowedLocks = TuningInt("ClassicMopplet::AllowedLocks", n);
+    }
+    if (mApp != nullptr && mApp->mSpeedMode)
+    {
+        const int n = TuningRow(mLevelTuning.GetInt("ClassicMopplet::ExpertStartsAtLevel") - 1);
+        mCapacity = static_cast<float>(TuningInt("SpeedMopplet::BottleFill", n));
+        mSpeedIncrement = mLevelTuning.GetFloat(FormatString("SpeedMopplet::SpeedIncrement_%d", n).c_str());
+    }
+    // The bottle divides by its capacity: a missing or tiny tuning must not leave it at 0 or below.
+    if (!(mCapacity >= 1.0f))
+    {
+        gDebugLog.Log("GameInterface: level %d tuned the bottle to %f; it holds 1", mLevel, mCapacity);
+        mCapacity = 1.0f;
+    }
+    if (mApp != nullptr && mApp->mGlimmerjigMode)
+    {
+        mBoard->mFatAllowed = false;
+        mBoard->mSuperAllowed = false;
+        mTrophiesAllowed = false;
+    }
+    RenderLevelNumber(mLevel, &mLevelNumber);
+}
+
+void GameInterface::StartNextLevel()
+{
+    mScoreStates.clear();
+    mWarningShown = false;
+    SetBackdrop(mBackdrop + 1, mBackdrop + 2);
+    mBoard->mAssist = false;
+    mBoard->mFreeColors = false;
+    mBoard->mFatAllowed = true;
+    mBoard->mLockGrace = 0;
+    mBoard->mLockFreeMoves = 0;
+    const bool expert = mApp != nullptr && mApp->mExpert;
+    if (mLevel + (expert ? mExpertLevelShift : 0) >= 6)
+        mBoard->mChainGraceChance -= expert ? 12 : 10;
+    LoadLevelTuning();
+    mLevelsWithoutWarning++;
+    mLevelsWithoutLock++;
 }
 
 void GameInterface::Update()
@@ -126,17 +306,125 @@ void GameInterface::Update()
             mBonusFlashing = false;
     }
     mHintFlashTimer = std::max(0, mHintFlashTimer - 1);
+    if (mCheckMatchesLater && (mApp == nullptr || mApp->mTransition == nullptr))
+    {
+        mBoard->CheckAllMatches();
+        mCheckMatchesLater = false;
+    }
+    UpdateBackdropFade();
+    if (mLevelupAmbience)
+        mFillAlpha = std::min(0.75f, mFillAlpha + 0.01f);
+    else
+        mFillAlpha = 0.5f;
+    mLevelFade = std::min(1.0f, mLevelFade + 0.02f);
+
+    mScoreAnimTimer = std::max(0, mScoreAnimTimer - 1);
+    if (mScoreAnimTimer == 1 && gRandom.Get(3) == 1)
+    {
+        mScoreSliding = true;
+        mScoreSlideDir = gRandom.Get(2) != 0 ? 1 : -1;
+    }
+    if (mScoreSliding)
+    {
+        mScoreSlide += 2.0f;
+        if (mScoreSlide > 178.0f)
+        {
+            mScoreSliding = false;
+            mScoreSlide = 0.0f;
+        }
+    }
     mEffects.UpdateAll();
+
+    if (mHintPending && --mHintDelay <= 0)
+    {
+        mHintPending = false;
+        mBoard->ShowHint();
+        if (mApp != nullptr && !mApp->mGlimmerjigMode)
+        {
+            if (mFill > 0.0f)
+                mApp->mSoundEyesEscape.Play(1.0f);
+            // Every fourth eye takes one move back as it leaves: a hint costs up to five moves.
+            for (int i = 0; i < 20; ++i)
+                mEffects.Add(new Animator_FreeEye(this, i % 4 == 0));
+        }
+    }
+
+    if (mApp != nullptr && mApp->mSpeedMode && !mCreatingTrophyPopup)
+        UpdateSpeedBar();
+
     mBottleBounce *= 0.9f;
     if (mBottleBounce < 0.01f)
         mBottleBounce = 0.0f;
+    mGlowAngle += 0.45f;
+    if (mGlowAngle >= 360.0f)
+        mGlowAngle -= 360.0f;
+
+    if (!mNoAmbientStars && mApp != nullptr)
+    {
+        const int k = 2 + WholeNumber(15.0f * mFill / mCapacity);
+        if (gRandom.Get(300) < k || (mLevelupAmbience && gRandom.Get(3) == 1))
+            mAmbientEffects.Add(new Animator_PathStar(mApp, this));
+    }
     mAmbientEffects.UpdateAll();
+
+    UpdateTrophies();
 }
 
-void GameInterface::DrawOverlay()
+void GameInterface::UpdateSpeedBar()
 {
-    mEffects.DrawAll();
-    mAmbientEffects.DrawAll();
+    const bool falls = mLevelupPopup != nullptr || mNoMovesPopup != nullptr || mApp->mGameOverScreen != nullptr ||
+                       mSpeedOverflow || mBoard->mScrambler != nullptr ||
+                       (mBoard->mIntroActive && mBoard->mIntroTimer > 0) || !mBoard->mDragStarted;
+    if (falls)
+    {
+        mSpeedBar -= 0.01f;
+        if (mSpeedBar < 0.0f)
+        {
+            mSpeedBar = 0.0f;
+            mSpeedOverflow = false;
+        }
+        return;
+    }
+    if (mSpeedBarHold == 0)
+        mSpeedBar += mSpeedIncrement;
+    if (mSpeedBar >= mWarningThreshold && !mWarningShown)
+    {
+        mApp->mSoundSpeedWarning.Play(1.0f);
+        mLevelsWithoutWarning = 0;
+        mEffects.Add(new Animator_Warning(mApp));
+        mWarningShown = true;
+    }
+    if (mSpeedBar >= mLockThreshold && !mLockThresholdPassed)
+        mLockThresholdPassed = true;
+    if (mSpeedBar >= 1.01f)
+    {
+        mSpeedOverflow = true;
+        mWarningShown = false;
+        mLockThresholdPassed = false;
+        mBoard->LockRandomPiece(true);
+        mBoard->mMoveCheckPending = true;
+    }
+}
+
+void GameInterface::UpdateTrophies()
+{
+    if (mCreatingTrophyPopup)
+        return;
+    if (!mPendingTrophies.empty())
+    {
+        const int n = mPendingTrophies.front();
+        mCreatingTrophyPopup = true;
+        const bool resolving = mBoard->mEvaluatingMove;
+        mBoard->ReleaseDrag();
+        mBoard->mEvaluatingMove = resolving;
+        GameScreenPopups::ShowTrophy(*this, n);
+        mPendingTrophies.erase(mPendingTrophies.begin());
+        mCreatingTrophyPopup = false;
+        if (mApp == nullptr || mApp->mTrophyRoom == nullptr)
+            mBoard->CheckAllMatches();
+    }
+    else if (mLevelCompletePending)
+        LevelComplete();
 }
 
 void GameInterface::AddScore(int points)
@@ -146,7 +434,7 @@ void GameInterface::AddScore(int points)
     mScore += p;
     if (mApp != nullptr && (mApp->mClassicMode || mApp->mSpeedMode))
         for (int& threshold : mBonusThresholds)
-            if (threshold != 0 && mScore >= threshold && mScrambles < 3)
+            if (threshold != 0 && mScore >= threshold && mScrambles < kMaxScrambles)
             {
                 mScrambles++;
                 mBonusFlashing = true;
@@ -235,7 +523,88 @@ void GameInterface::LevelComplete()
     mLevelCompletePending = false;
     if (mBoard != nullptr)
         mBoard->CountSuperPieces();
-    // The level-up popup opens here.
+    GameScreenPopups::OpenLevelup(*this);
+}
+
+void GameInterface::Notify(Object* sender)
+{
+    mHintFlashTimer = 0;
+    if (sender == &mHintButton)
+        HintPressed();
+    else if (sender == &mMenuButton)
+        MenuPressed();
+}
+
+void GameInterface::HintPressed()
+{
+    if (mBoard->BusyCount() != 0 || mBoard->mScrambler != nullptr)
+        return;
+    mNoHintUsed = false;
+    mHintPending = true;
+    mHintDelay = 30;
+    mHintButton.ClearPressed();
+    mHintButton.UseHandCursor();
+    mBoard->AddLockGrace(-3);
+}
+
+void GameInterface::MenuPressed()
+{
+    if (mApp == nullptr || mApp->mTransition != nullptr)
+        return;
+    DropKeyboardFocus();
+    PauseWithPopups(true);
+    if (GameScreenPopups::RunGameMenu(*mApp) == 1)
+    {
+        if (mApp->mGameOverScreen == nullptr)
+        {
+            if (mApp->mClassicMode || mApp->mSpeedMode)
+                GameScreenPopups::RunSaveNotice(*mApp);
+            SaveGame();
+        }
+        mApp->GotoMainMenu();
+    }
+    else
+        PauseWithPopups(false);
+    TakeKeyboardFocus();
+}
+
+void GameInterface::PauseWithPopups(bool pause)
+{
+    if (pause)
+        Pause();
+    else
+        Resume();
+    GameScreenPopups::Pause(*this, pause);
+}
+
+void GameInterface::SetPaused(int mode)
+{
+    if (mApp != nullptr && mApp->mTransition != nullptr)
+        return;
+    const bool pause = mode == -1 ? !IsPaused() : mode != 0;
+    mBoard->SetHoverPiece(nullptr);
+    if (pause == IsPaused())
+        return;
+    gAudio.Activate(!pause);
+    PauseWithPopups(pause);
+    if (pause && mApp != nullptr)
+        GameScreenPopups::OpenPauseScreen(*mApp);
+    if (mBoard->mShownHint != nullptr)
+    {
+        if (pause)
+            mBoard->mShownHint->Pause();
+        else
+            mBoard->mShownHint->Resume();
+    }
+}
+
+void GameInterface::KeyChar(int ch)
+{
+    if (ch == 'P' || ch == 'p' || ch == ' ')
+    {
+        mBoard->ReleaseDrag();
+        SetPaused(-1);
+    }
 }
 
 void GameInterface::AwardTrophy(int n)
@@ -348,9 +717,18 @@ void GameInterface::ShowNoMoves()
     mBoard->mColumnReactTimer = 0;
     mBoard->AddLockGrace(8);
     mBoard->KillHint();
+    // The eyes still flying will fill the bar: the level-up comes instead.
     if (mFill + static_cast<float>(mEffects.CountByTag(999)) >= mCapacity)
         return;
-    // The no-moves popup opens here; it then gives every piece a new idle timer.
+    if (!GameScreenPopups::OpenNoMoves(*this))
+        return;
+    for (int i = 0; i < Board::kCells; ++i)
+    {
+        Mopplet* piece = mBoard->mGrid[i];
+        if (piece == nullptr)
+            continue;
+        piece->ResetIdleTimer();
+    }
 }
 
 void GameInterface::ScrambleBoard()

@@ -1,14 +1,19 @@
-// The screen a game is played on: a full-screen gadget that owns the board as its child, the effects of
-// the board, the pieces and the screen, the score with its states, the level bar, the trophy queue and
-// the pop totals. The board calls back into it for scoring, the level bar, trophies and pop counting.
+// The screen a game is played on: a full-screen gadget that owns the board as its child and everything
+// round it: the backdrop, the side panel with the mode label and the score, the bottle that serves as the
+// level bar, the cork, the hint and menu buttons, the speed bar, two effect managers, the bonus scrambles,
+// the score states a hint takes back, the level and its tuning, and the queue of awarded trophies. It
+// plays Classic, Speed and the secret bonus game itself; the Zen and Vaze Rarudu screens derive from it.
 //
-// The Zen and Vaze Rarudu screens derive from it. What the popups, buttons, backdrop and side panel add
-// comes with the screen itself; here the operations the board calls stop where a popup would open.
+// GameInterface.cpp: construction, the update, scoring, the level bar, buttons, pause and trophies;
+// GameInterfaceDraw.cpp: backdrops and drawing; SavedGame.cpp: saving and loading.
 #pragma once
 
+#include "engine/Button.h"
 #include "engine/Color.h"
 #include "engine/Gadget.h"
 #include "engine/ObjectManager.h"
+#include "engine/Point.h"
+#include "engine/Registry.h"
 #include "engine/String.h"
 #include "engine/ToggleTimer.h"
 #include "engine/graphics/Sprite.h"
@@ -33,7 +38,10 @@ public:
     ~GameInterface() override;
 
     void Update() override;
+    void Draw() override;
+    void Notify(Object* sender) override;
     void DrawOverlay() override;
+    void KeyChar(int ch) override;
 
     // The screen's own virtual operations, in slot order.
     virtual void AddScore(int points);
@@ -59,6 +67,26 @@ public:
     void ShowNoMoves();
     void ScrambleBoard();
 
+    // -1 toggles, 1 pauses, 0 resumes; refused while a screen transition runs or when nothing changes.
+    void SetPaused(int mode);
+    void StartNextLevel();
+    void LoadLevelTuning();
+    // Writes the running mode's file, or nothing (game over, no matching move yet, the bonus game).
+    void SaveGame();
+    // Reads the running mode's file into this freshly built screen; false, keeping the new game, for a
+    // file that is missing or fails the saved-game checks.
+    bool LoadGame();
+    // The reading of LoadGame from a saved game's bytes.
+    bool LoadFrom(IOBuffer& buffer);
+
+    // ---- Drawing (GameInterfaceDraw.cpp)
+    void SetBackdrop(int from, int to);
+    void UpdateBackdropFade();
+    void DrawBackdrop();
+    void RenderLevelNumber(int level, Sprite* out);
+    // Bottle, fill, surface, rising stars and cork.
+    void DrawBottle();
+
     struct ScoreState
     {
         int32_t score = 0;
@@ -73,17 +101,28 @@ public:
     int32_t mBonusThresholds[5] = {};
     ObjectManager mEffects;
     ObjectManager mAmbientEffects;
+    Button mHintButton;
+    Button mMenuButton;
     int32_t mScrambles = 0;
     int32_t mScramblesShown = 0;
     NoMoves* mNoMovesPopup = nullptr;
     Levelup* mLevelupPopup = nullptr;
+    float mLevelFade = 1.0f;
     Color mScoreColor{1.0f, 1.0f, 0.0f, 1.0f};
     ToggleTimer mScoreBlink;
     int32_t mScoreAnimTimer = 0;
+    bool mScoreSliding = false;
+    float mScoreSlide = 0.0f;
+    int32_t mScoreSlideDir = 1;
     float mBottleBounce = 0.0f;
+    Point mBottleOffset;
+    bool mHintPending = false;
+    int32_t mHintDelay = 0;
     float mFill = 0.0f;
     float mCapacity = 120.0f;
     float mCorkOffset = -600.0f;
+    float mLevelupSweep = 226.0f;
+    float mDarkness = 0.0f;
     int32_t mLevel = 1;
     float mSpeedBar = 0.0f;
     float mSpeedIncrement = 0.0008f;
@@ -94,22 +133,35 @@ public:
     bool mSpeedOverflow = false;
     bool mClosing = false;
     std::vector<ScoreState> mScoreStates;
+    float mGlowAngle = 0.0f;
     float mBottleSurfaceY = 0.0f;
     bool mLevelupAmbience = false;
+    float mFillAlpha = 0.5f;
+    Registry mLevelTuning;
     std::vector<int32_t> mPendingTrophies;
     bool mCreatingTrophyPopup = false;
+    bool mNoAmbientStars = false;
     TrophyPopup* mTrophyPopup = nullptr;
+    bool mCheckMatchesLater = false;
+    int32_t mShownTrophy = -1;
     // Trophy n at index n - 1.
     bool mTrophyEarned[kTrophies] = {};
     int32_t mTotalPopped = 0;
     int32_t mTotalPoppedFatties = 0;
     int32_t mTotalPoppedSupers = 0;
     int32_t mFatState = 0;
+    bool mNoHintUsed = true;
     int32_t mLevelsWithoutWarning = 1;
     int32_t mLevelsWithoutLock = 1;
     bool mLockedThisGame = false;
     bool mNoBadMove = true;
     bool mNotCountingPops = false;
+    bool mBackdropFading = false;
+    float mOldBackdropAlpha = 1.0f;
+    float mNewBackdropAlpha = 0.0f;
+    int32_t mOldBackdrop = 0;
+    int32_t mNewBackdrop = 0;
+    int32_t mBackdrop = 0;
     bool mTrophiesAllowed = false;
     int32_t mExpertLevelShift = 0;
     int32_t mHintFlashTimer = 0;
@@ -122,6 +174,23 @@ public:
     // Pieces the board popped (fat and super pieces once) and moves that popped two or more groups.
     int32_t mPoppedCount = 0;
     int32_t mComboCount = 0;
+
+protected:
+    // Whether the mode's extras and the board's record behind the screen's record in a saved game pass
+    // their checks; the position is left where it was.
+    virtual bool SavedBodyGood(IOBuffer& buffer);
+
+private:
+    // The tuning row of the level: shifted in an expert game, at most 10.
+    int TuningRow(int shift) const;
+    // The key of a tuning row: "<key>_<row>".
+    int TuningInt(const char* key, int row);
+    void UpdateSpeedBar();
+    void UpdateTrophies();
+    void HintPressed();
+    void MenuPressed();
+    // Pause or resume the screen and its two popups together.
+    void PauseWithPopups(bool pause);
 };
 
 // The Zen mode's screen; the board reads its charm count (rainbow pieces come from two charms on).

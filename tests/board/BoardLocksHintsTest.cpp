@@ -191,10 +191,12 @@ TEST_F(BoardLocks, SupersShakeTheScreen)
         mGame->mScreenShake = 0.0f;
         mBoard->mChain = c.chain;
         mBoard->mSupersExploded = 0;
+        // The profile's total goes on from the earlier games.
+        const int before = mHost->mTotalPoppedSupers;
         for (int i = 0; i < c.supers; ++i)
             mBoard->ExplodeSuper(Point(static_cast<float>(i), 0.0f));
         EXPECT_EQ(mGame->mScreenShake, c.shake);
-        EXPECT_EQ(mHost->mTotalPoppedSupers, c.supers);
+        EXPECT_EQ(mHost->mTotalPoppedSupers - before, c.supers);
     }
 }
 

@@ -59,6 +59,8 @@ void EffectsFixture::TearDown()
 void EffectsFixture::MakeHost(int seed)
 {
     delete mHost;
+    // A first level's bottle as the game's tuning gives it.
+    mFolder.WriteText("data/gamedata.cfg", "ClassicMopplet::BottleFill_1=120\r\n");
     gRandom.Seed(seed);
     mHost = new GameInterface(mGame);
     mGame->mGameScreen = mHost;

@@ -1382,10 +1382,22 @@ void DrawFrame(cairo_t* cr, const Asset& a, int frame, double w, double h)
         RoundRect(cr, 12, 300, 212, 248, 30);
         cairo_set_source_rgba(cr, 0.05, 0.05, 0.2, 0.25);
         cairo_fill(cr);
-        for (int i = 0; i < 3; ++i)
+        // A window onto the hint button and its glow, drawn under the panel: centred at (115, 272), and
+        // 93 lower in the bonus game, which has no bottle.
+        cairo_new_sub_path(cr);
+        cairo_arc(cr, 115, 272, 50, kPi, 2 * kPi);
+        cairo_arc(cr, 115, 365, 50, 0, kPi);
+        cairo_close_path(cr);
+        cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+        cairo_fill_preserve(cr);
+        cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+        cairo_set_line_width(cr, 4);
+        Src(cr, Lighter(base, 0.5));
+        cairo_stroke(cr);
+        for (int i = 0; i < 2; ++i)
         {
             cairo_save(cr);
-            cairo_translate(cr, 30 + i * 80, 228 + (i % 2) * 16);
+            cairo_translate(cr, 22 + i * 170, 226);
             DrawStar(cr, {0.98, 0.85, 0.35}, 26, 26, 0.2 * i);
             cairo_restore(cr);
         }

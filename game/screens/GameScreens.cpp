@@ -1,0 +1,48 @@
+// The builders of the game screens the game screen itself plays (Classic with the secret bonus game, and
+// Speed) and the game screen's part of the application's shutdown and focus loss.
+#include "engine/GadgetManager.h"
+#include "game/GameApp.h"
+#include "game/screens/GameInterface.h"
+
+namespace
+{
+
+GameInterface* BuildGameScreen(GameApp& app)
+{
+    app.CloseAllScreens();
+    auto* screen = new GameInterface(&app);
+    app.mGameScreen = screen;
+    app.mGadgets.Add(screen);
+    if (app.mContinueSavedGame)
+        screen->LoadGame();
+    return screen;
+}
+
+} // namespace
+
+void GameApp::OpenClassicGame()
+{
+    BuildGameScreen(*this);
+    // The secret bonus game keeps no table.
+    mCurrentHighScores = mClassicMode ? &mPuzzleHighScores : nullptr;
+}
+
+void GameApp::OpenSpeedGame()
+{
+    BuildGameScreen(*this);
+    mCurrentHighScores = &mSpeedHighScores;
+}
+
+void GameApp::SaveGameAtShutdown()
+{
+    // Once: a later call, after quitting has begun, finds the quit flag set.
+    if (mGameScreen != nullptr && !mQuit)
+        mGameScreen->SaveGame();
+}
+
+void GameApp::PauseGameOnFocusLoss(bool active)
+{
+    // Becoming active again leaves the pause screen for the player to close.
+    if (!active && mGameScreen != nullptr)
+        mGameScreen->SetPaused(1);
+}

@@ -1,0 +1,332 @@
+// Saving and continuing a game: the screen's record behind the magic and the version stamp, the open
+// popups' records, the mode's extras and the board's record. Reading fills plain records and checks all of
+// them before the screen, its popups or its board take anything.
+#include "game/screens/SavedGame.h"
+
+#include "engine/DebugLog.h"
+#include "engine/IOBuffer.h"
+#include "engine/ObjectManager.h"
+#include "game/GameApp.h"
+#include "game/board/Board.h"
+#include "game/screens/GameInterface.h"
+#include "game/screens/GameScreenPopups.h"
+#include "platform/Files.h"
+
+#include <cmath>
+
+namespace SavedGame
+{
+
+namespace
+{
+
+bool SameStamp(String a, String b)
+{
+    if (a.IsNull() || b.IsNull())
+        return false;
+    a.ToLower();
+    b.ToLower();
+    return a == b;
+}
+
+void ReadPopup(IOBuffer& buffer, bool& open, std::vector<uint8_t>& bytes, int size)
+{
+    open = buffer.GetBool();
+    bytes.clear();
+    if (!open)
+        return;
+    bytes.resize(static_cast<size_t>(size));
+    buffer.GetBytes(bytes.data(), size);
+}
+
+// The first value of the screen's record a game never writes, or null.
+const char* CheckScreen(const ScreenRecord& r)
+{
+    const float floats[] = {r.fill,         r.capacity,       r.corkOffset,      r.levelupSweep,
+                            r.darkness,     r.levelFade,      r.bottleBounce,    r.bottleOffset.x,
+                            r.bottleOffset.y, r.speedBar,     r.speedIncrement};
+    for (float v : floats)
+        if (!std::isfinite(v))
+            return "a value is not finite";
+    if (r.level < 1 || r.level > kMaxLevel)
+        return "level";
+    if (r.scrambles < 0 || r.scrambles > 3)
+        return "scrambles";
+    if (r.capacity < 1.0f)
+        return "capacity";
+    // A save adds the eyes still in flight, so a real file may hold more than the capacity.
+    if (r.fill < 0.0f || r.fill > r.capacity + 1000.0f)
+        return "fill";
+    if (r.fatState < 0 || r.fatState > 2)
+        return "fat-piece state";
+    if (r.levelupOpen)
+        if (const char* fault = GameScreenPopups::CheckLevelupRecord(r.levelup))
+            return fault;
+    if (r.noMovesOpen)
+        if (const char* fault = GameScreenPopups::CheckNoMovesRecord(r.noMoves))
+            return fault;
+    return nullptr;
+}
+
+} // namespace
+
+String FileName(const GameApp& app)
+{
+    if (app.mGlimmerjigMode)
+        return String("");
+    if (app.mClassicMode)
+        return String("SAVEGAME-MOPPLETPUZZLE.DAT");
+    if (app.mSpeedMode)
+        return String("SAVEGAME-SPEEDMOPPLET.DAT");
+    if (app.mZenMode)
+        return String("SAVEGAME-ZENMOPPLET.DAT");
+    if (app.mRaruduMode)
+        return String("SAVEGAME-RARUDU.DAT");
+    return String("");
+}
+
+String PathFor(GameApp& app)
+{
+    const String name = FileName(app);
+    if (name.c_str() == nullptr || name.c_str()[0] == '\0')
+        return String("");
+    return app.mProfiles.GetPath(name);
+}
+
+Verdict ReadScreen(IOBuffer& buffer, const String& stamp, ScreenRecord& r, const char** fault)
+{
+    *fault = nullptr;
+    const int32_t magic = buffer.GetInt();
+    const String version = buffer.GetString();
+    if (buffer.Failed() || magic != kMagic || !SameStamp(version, stamp))
+    {
+        *fault = "not a saved game of this version";
+        return Verdict::BadHeader;
+    }
+    r.expert = buffer.GetBool();
+    r.score = buffer.GetInt();
+    r.scrambles = buffer.GetInt();
+    r.fill = buffer.GetFloat();
+    r.capacity = buffer.GetFloat();
+    r.corkOffset = buffer.GetFloat();
+    r.levelupSweep = buffer.GetFloat();
+    r.darkness = buffer.GetFloat();
+    r.levelFade = buffer.GetFloat();
+    r.level = buffer.GetInt();
+    r.bottleBounce = buffer.GetFloat();
+    r.bottleOffset.x = buffer.GetFloat();
+    r.bottleOffset.y = buffer.GetFloat();
+    r.speedBar = buffer.GetFloat();
+    r.speedIncrement = buffer.GetFloat();
+    r.warningShown = buffer.GetBool();
+    r.lockThresholdPassed = buffer.GetBool();
+    r.speedOverflow = buffer.GetBool();
+    r.levelupAmbience = buffer.GetBool();
+    r.noAmbientStars = buffer.GetBool();
+    r.fatState = buffer.GetInt();
+    r.noHintUsed = buffer.GetBool();
+    r.noBadMove = buffer.GetBool();
+    r.levelsWithoutWarning = buffer.GetInt();
+    r.levelsWithoutLock = buffer.GetInt();
+    r.lockedThisGame = buffer.GetBool();
+    for (int32_t& threshold : r.bonusThresholds)
+        threshold = buffer.GetInt();
+    ReadPopup(buffer, r.levelupOpen, r.levelup, GameScreenPopups::kLevelupRecordSize);
+    ReadPopup(buffer, r.noMovesOpen, r.noMoves, GameScreenPopups::kNoMovesRecordSize);
+    *fault = buffer.Failed() ? "the record is short" : CheckScreen(r);
+    return *fault == nullptr ? Verdict::Good : Verdict::BadBody;
+}
+
+Verdict Examine(IOBuffer& buffer, const String& stamp, bool ordinaryBoard)
+{
+    ScreenRecord record;
+    const char* fault = nullptr;
+    const Verdict verdict = ReadScreen(buffer, stamp, record, &fault);
+    if (verdict != Verdict::Good)
+        return verdict;
+    // Classic and Speed keep no extras; the other modes' extras and boards are checked by their readers.
+    if (ordinaryBoard && !Board::CheckRecord(buffer))
+        return Verdict::BadBody;
+    return Verdict::Good;
+}
+
+bool HasValidSavedGame(GameApp& app)
+{
+    const String path = PathFor(app);
+    if (path.c_str() == nullptr || path.c_str()[0] == '\0')
+        return false;
+    IOBuffer buffer;
+    bool unreadable = false;
+    if (!buffer.LoadFile(path.c_str(), &unreadable))
+    {
+        // An empty file is no saved game; one that cannot be read is left for a later try.
+        if (!unreadable && FileExists(path))
+            plat::DeleteFile(path.c_str());
+        return false;
+    }
+    switch (Examine(buffer, app.mSaveVersion, app.mClassicMode || app.mSpeedMode))
+    {
+    case Verdict::Good:
+        return true;
+    case Verdict::BadHeader:
+        gDebugLog.Log("Saved game %s is not of version %s: deleted", path.c_str(), app.mSaveVersion.c_str());
+        plat::DeleteFile(path.c_str());
+        return false;
+    case Verdict::BadBody:
+    {
+        const String damaged = FormatString("%s.damaged", path.c_str());
+        buffer.Rewind();
+        if (buffer.SaveFile(damaged.c_str()))
+            plat::DeleteFile(path.c_str());
+        gDebugLog.Log("Saved game %s is damaged: kept as %s; a new game starts", path.c_str(), damaged.c_str());
+        return false;
+    }
+    }
+    return false;
+}
+
+} // namespace SavedGame
+
+void GameInterface::SaveGame()
+{
+    if (mApp == nullptr || mApp->mGameOverScreen != nullptr)
+        return;
+    const bool keepsAnyTime = mApp->mZenMode || mApp->mRaruduMode;
+    if (!keepsAnyTime && mBoard->mMovesMade == 0)
+        return;
+
+    // Falling pieces land and cascades score as in play, uncounted.
+    mNotCountingPops = true;
+    int updates = 0;
+    while (mBoard->BusyCount() != 0 && updates < SavedGame::kRestLimit)
+    {
+        mBoard->Update();
+        updates++;
+    }
+    mNotCountingPops = false;
+    if (mBoard->BusyCount() != 0)
+        gDebugLog.Log("GameInterface::SaveGame: the board still moved after %d updates; saved as it stands",
+                      updates);
+
+    IOBuffer buffer;
+    buffer.PutInt(SavedGame::kMagic);
+    buffer.PutString(mApp->mSaveVersion.c_str());
+    buffer.PutBool(mApp->mExpert);
+    buffer.PutInt(mScore);
+    buffer.PutInt(mScrambles);
+    // The eyes still on their way count as arrived, one unit each.
+    buffer.PutFloat(mFill + static_cast<float>(mEffects.CountByTag(999)));
+    buffer.PutFloat(mCapacity);
+    buffer.PutFloat(mCorkOffset);
+    buffer.PutFloat(mLevelupSweep);
+    buffer.PutFloat(mDarkness);
+    buffer.PutFloat(mLevelFade);
+    buffer.PutInt(mLevel);
+    buffer.PutFloat(mBottleBounce);
+    buffer.PutFloat(mBottleOffset.x);
+    buffer.PutFloat(mBottleOffset.y);
+    buffer.PutFloat(mSpeedBar);
+    buffer.PutFloat(mSpeedIncrement);
+    buffer.PutBool(mWarningShown);
+    buffer.PutBool(mLockThresholdPassed);
+    buffer.PutBool(mSpeedOverflow);
+    buffer.PutBool(mLevelupAmbience);
+    buffer.PutBool(mNoAmbientStars);
+    buffer.PutInt(mFatState);
+    buffer.PutBool(mNoHintUsed);
+    buffer.PutBool(mNoBadMove);
+    buffer.PutInt(mLevelsWithoutWarning);
+    buffer.PutInt(mLevelsWithoutLock);
+    buffer.PutBool(mLockedThisGame);
+    for (int32_t threshold : mBonusThresholds)
+        buffer.PutInt(threshold);
+    if (buffer.PutBool(mLevelupPopup != nullptr))
+        GameScreenPopups::SaveLevelup(*this, buffer);
+    if (buffer.PutBool(mNoMovesPopup != nullptr))
+        GameScreenPopups::SaveNoMoves(*this, buffer);
+    SaveExtras(buffer);
+    mBoard->Save(buffer);
+
+    const String path = SavedGame::PathFor(*mApp);
+    if (path.c_str() != nullptr && path.c_str()[0] != '\0' && !buffer.SaveFile(path.c_str()))
+        gDebugLog.Log("GameInterface::SaveGame: could not write %s; the old file stays", path.c_str());
+    mApp->ResetTimer();
+}
+
+bool GameInterface::SavedBodyGood(IOBuffer& buffer)
+{
+    if (mApp != nullptr && (mApp->mZenMode || mApp->mRaruduMode))
+        return true;
+    const int start = buffer.mPosition;
+    const bool good = Board::CheckRecord(buffer);
+    buffer.mPosition = start;
+    return good;
+}
+
+bool GameInterface::LoadGame()
+{
+    if (mApp == nullptr)
+        return false;
+    const String path = SavedGame::PathFor(*mApp);
+    IOBuffer buffer;
+    if (path.c_str() == nullptr || path.c_str()[0] == '\0' || !buffer.LoadFile(path.c_str()))
+        return false;
+    if (LoadFrom(buffer))
+        return true;
+    gDebugLog.Log("GameInterface::LoadGame: %s refused; a new game starts", path.c_str());
+    return false;
+}
+
+bool GameInterface::LoadFrom(IOBuffer& buffer)
+{
+    if (mApp == nullptr)
+        return false;
+    SavedGame::ScreenRecord r;
+    const char* fault = nullptr;
+    if (SavedGame::ReadScreen(buffer, mApp->mSaveVersion, r, &fault) != SavedGame::Verdict::Good)
+    {
+        gDebugLog.Log("GameInterface::LoadFrom: the saved screen is refused (%s)", fault);
+        return false;
+    }
+    if (!SavedBodyGood(buffer))
+        return false;
+
+    mApp->mExpert = r.expert;
+    mScore = r.score;
+    mScrambles = r.scrambles;
+    mFill = r.fill;
+    mCapacity = r.capacity;
+    mCorkOffset = r.corkOffset;
+    mLevelupSweep = r.levelupSweep;
+    mDarkness = r.darkness;
+    mLevelFade = r.levelFade;
+    mLevel = r.level;
+    mBottleBounce = r.bottleBounce;
+    mBottleOffset = r.bottleOffset;
+    mSpeedBar = r.speedBar;
+    mSpeedIncrement = r.speedIncrement;
+    mWarningShown = r.warningShown;
+    mLockThresholdPassed = r.lockThresholdPassed;
+    mSpeedOverflow = r.speedOverflow;
+    mLevelupAmbience = r.levelupAmbience;
+    mNoAmbientStars = r.noAmbientStars;
+    mFatState = r.fatState;
+    mNoHintUsed = r.noHintUsed;
+    mNoBadMove = r.noBadMove;
+    mLevelsWithoutWarning = r.levelsWithoutWarning;
+    mLevelsWithoutLock = r.levelsWithoutLock;
+    mLockedThisGame = r.lockedThisGame;
+    for (int i = 0; i < 5; ++i)
+        mBonusThresholds[i] = r.bonusThresholds[i];
+    AddScore(0);
+    if (r.levelupOpen)
+        GameScreenPopups::RestoreLevelup(*this, r.levelup);
+    if (r.noMovesOpen)
+        GameScreenPopups::RestoreNoMoves(*this, r.noMoves);
+    LoadExtras(buffer);
+    mBoard->Load(buffer);
+    RenderLevelNumber(mLevel, &mLevelNumber);
+    if (!mApp->mRaruduMode)
+        mCheckMatchesLater = true;
+    return true;
+}

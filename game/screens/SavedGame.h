@@ -1,0 +1,82 @@
+// The saved game of the game screen: one file per mode in the profile's folder, the screen's record, the
+// open popups' records, the mode's extras and the board's record, in that order. A saved file is outside
+// data: it is read whole into plain records and checked before anything of it reaches a screen.
+#pragma once
+
+#include "engine/Point.h"
+#include "engine/String.h"
+
+#include <cstdint>
+#include <vector>
+
+class GameApp;
+class IOBuffer;
+
+namespace SavedGame
+{
+
+constexpr int32_t kMagic = 48813;
+// The run-to-rest loop of a save gives up after this many board updates and saves as it stands.
+constexpr int kRestLimit = 10000;
+// A saved level above this never came from play.
+constexpr int32_t kMaxLevel = 1000000;
+
+// The screen's part of a saved game.
+struct ScreenRecord
+{
+    bool expert = false;
+    int32_t score = 0;
+    int32_t scrambles = 0;
+    float fill = 0.0f;
+    float capacity = 0.0f;
+    float corkOffset = 0.0f;
+    float levelupSweep = 0.0f;
+    float darkness = 0.0f;
+    float levelFade = 0.0f;
+    int32_t level = 0;
+    float bottleBounce = 0.0f;
+    Point bottleOffset;
+    float speedBar = 0.0f;
+    float speedIncrement = 0.0f;
+    bool warningShown = false;
+    bool lockThresholdPassed = false;
+    bool speedOverflow = false;
+    bool levelupAmbience = false;
+    bool noAmbientStars = false;
+    int32_t fatState = 0;
+    bool noHintUsed = false;
+    bool noBadMove = false;
+    int32_t levelsWithoutWarning = 0;
+    int32_t levelsWithoutLock = 0;
+    bool lockedThisGame = false;
+    int32_t bonusThresholds[5] = {};
+    bool levelupOpen = false;
+    std::vector<uint8_t> levelup;
+    bool noMovesOpen = false;
+    std::vector<uint8_t> noMoves;
+};
+
+enum class Verdict
+{
+    Good,
+    // Missing, or not a saved game of this version: the magic or the stamp differ.
+    BadHeader,
+    // A good header over a record that fails its checks.
+    BadBody,
+};
+
+// The file of the running mode in the current profile's folder; empty in the secret bonus game.
+String FileName(const GameApp& app);
+String PathFor(GameApp& app);
+
+// Reads the header and the screen's record (with the popups' records) from the buffer's position and
+// checks them against the stamp; fault names the first failure.
+Verdict ReadScreen(IOBuffer& buffer, const String& stamp, ScreenRecord& record, const char** fault);
+// The whole reader over a file's bytes: header, screen, popups and, for an ordinary board (Classic,
+// Speed), the board's record.
+Verdict Examine(IOBuffer& buffer, const String& stamp, bool ordinaryBoard);
+// The main menu's check of the running mode's file: true when it may be continued. A file whose header
+// fails is deleted; a good header over a bad body is renamed "<file>.damaged" (replacing an older one).
+bool HasValidSavedGame(GameApp& app);
+
+} // namespace SavedGame

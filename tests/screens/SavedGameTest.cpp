@@ -1,0 +1,408 @@
+// Saved games of the game screen inside a bare game object: the byte layout, round trips, when no file is
+// written, the eyes in flight, a board run to rest, the main menu's check of corrupted files, and a saving
+// process killed at random moments.
+#include "engine/App.h"
+#include "engine/IOBuffer.h"
+#include "engine/Object.h"
+#include "engine/Random.h"
+#include "game/GameApp.h"
+#include "game/board/Board.h"
+#include "game/board/Mopplet.h"
+#include "game/screens/GameInterface.h"
+#include "game/screens/SavedGame.h"
+#include "platform/Files.h"
+#include "platform/MessageBox.h"
+#include "platform/System.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+
+const char* const kClassicFile = "Profiles/Nobody/SAVEGAME-MOPPLETPUZZLE.DAT";
+
+class SavedGameTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        plat::SetClock(&mClock);
+        Board::ResetSharedState();
+        mFolder.WriteText("data/gamedata.cfg", "ScrambleCount=2\r\nClassicMopplet::BottleFill_1=80\r\n"
+                                               "SpeedMopplet::BottleFill_1=70\r\n");
+        mGame = new GameApp();
+        mGame->mRandomGlasses = false;
+    }
+    void TearDown() override
+    {
+        delete mScreen;
+        delete mGame;
+        plat::SetClock(nullptr);
+    }
+    GameInterface* Make(bool speed = false, bool bonus = false)
+    {
+        delete mScreen;
+        mGame->mClassicMode = !speed && !bonus;
+        mGame->mSpeedMode = speed;
+        mGame->mGlimmerjigMode = bonus;
+        gRandom.Seed(3);
+        mScreen = new GameInterface(mGame);
+        mGame->mGameScreen = mScreen;
+        return mScreen;
+    }
+    // A settled board that has seen a matching move.
+    GameInterface* Played(bool speed = false)
+    {
+        Make(speed);
+        for (int i = 0; i < 200 && mScreen->mBoard->BusyCount() != 0; ++i)
+            Tick();
+        mScreen->mBoard->mMovesMade = 1;
+        return mScreen;
+    }
+    void Tick(int n = 1)
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            mGame->mUpdateCount++;
+            mScreen->Tick();
+        }
+    }
+    std::vector<uint8_t> Bytes(const char* file = kClassicFile)
+    {
+        std::vector<uint8_t> out;
+        plat::ReadWholeFile(file, out);
+        return out;
+    }
+    static int32_t IntAt(const std::vector<uint8_t>& b, size_t at)
+    {
+        int32_t v = 0;
+        std::memcpy(&v, b.data() + at, 4);
+        return v;
+    }
+    static float FloatAt(const std::vector<uint8_t>& b, size_t at)
+    {
+        float v = 0;
+        std::memcpy(&v, b.data() + at, 4);
+        return v;
+    }
+    void WriteBytes(const std::vector<uint8_t>& b, const char* file = kClassicFile)
+    {
+        ASSERT_TRUE(plat::WriteWholeFile(file, b.data(), b.size()));
+    }
+
+    testing_support::TempFolder mFolder;
+    // The pictures are not there: their load errors are answered, never shown.
+    plat::MessageBoxRecorder mBoxes;
+    plat::ManualClock mClock{5000};
+    GameApp* mGame = nullptr;
+    GameInterface* mScreen = nullptr;
+};
+
+TEST_F(SavedGameTest, TheRecordsByteLayout)
+{
+    GameInterface* s = Played();
+    mGame->mExpert = true;
+    s->mScore = 123456;
+    s->mScrambles = 2;
+    s->mFill = 10.5f;
+    s->mCapacity = 77.0f;
+    s->mCorkOffset = -12.0f;
+    s->mLevelupSweep = 200.0f;
+    s->mDarkness = 0.25f;
+    s->mLevelFade = 0.5f;
+    s->mLevel = 7;
+    s->mBottleBounce = 3.0f;
+    s->mBottleOffset = Point(1.5f, -2.5f);
+    s->mSpeedBar = 0.75f;
+    s->mSpeedIncrement = 0.002f;
+    s->mWarningShown = true;
+    s->mLockThresholdPassed = false;
+    s->mSpeedOverflow = true;
+    s->mLevelupAmbience = false;
+    s->mNoAmbientStars = true;
+    s->mFatState = 2;
+    s->mNoHintUsed = false;
+    s->mNoBadMove = true;
+    s->mLevelsWithoutWarning = 4;
+    s->mLevelsWithoutLock = 5;
+    s->mLockedThisGame = true;
+    s->mBonusThresholds[0] = 0;
+    s->mBonusThresholds[4] = 2000000;
+    s->SaveGame();
+
+    const std::vector<uint8_t> b = Bytes();
+    ASSERT_GT(b.size(), 112u);
+    EXPECT_EQ(IntAt(b, 0), 48813);
+    EXPECT_EQ(IntAt(b, 4), 5);
+    EXPECT_EQ(std::memcmp(b.data() + 8, "1.24", 5), 0);
+    EXPECT_EQ(b[13], 1);
+    EXPECT_EQ(IntAt(b, 14), 123456);
+    EXPECT_EQ(IntAt(b, 18), 2);
+    EXPECT_EQ(FloatAt(b, 22), 10.5f);
+    const float floats[][2] = {{26, 77.0f}, {30, -12.0f}, {34, 200.0f}, {38, 0.25f}, {42, 0.5f},
+                               {50, 3.0f},  {54, 1.5f},   {58, -2.5f},  {62, 0.75f}, {66, 0.002f}};
+    for (const auto& f : floats)
+        EXPECT_EQ(FloatAt(b, static_cast<size_t>(f[0])), f[1]) << f[0];
+    EXPECT_EQ(IntAt(b, 46), 7);
+    const uint8_t bools[] = {1, 0, 1, 0, 1};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(b[70 + i], bools[i]) << 70 + i;
+    EXPECT_EQ(IntAt(b, 75), 2);
+    EXPECT_EQ(b[79], 0);
+    EXPECT_EQ(b[80], 1);
+    EXPECT_EQ(IntAt(b, 81), 4);
+    EXPECT_EQ(IntAt(b, 85), 5);
+    EXPECT_EQ(b[89], 1);
+    EXPECT_EQ(IntAt(b, 90), 0);
+    EXPECT_EQ(IntAt(b, 106), 2000000);
+    // No popup open: two zero bools, then the board's record whole.
+    EXPECT_EQ(b[110], 0);
+    EXPECT_EQ(b[111], 0);
+    IOBuffer board;
+    s->mBoard->Save(board);
+    ASSERT_EQ(b.size(), 112u + static_cast<size_t>(board.mSize));
+    EXPECT_EQ(std::memcmp(b.data() + 112, board.mData, static_cast<size_t>(board.mSize)), 0);
+}
+
+TEST_F(SavedGameTest, ARoundTripRestoresTheScreenAndTheBoard)
+{
+    for (bool speed : {false, true})
+    {
+        SCOPED_TRACE(speed ? "speed" : "classic");
+        GameInterface* s = Played(speed);
+        s->mScore = 4321;
+        s->mLevel = 3;
+        s->mFill = 20.0f;
+        s->mScrambles = 1;
+        s->mSpeedBar = 0.4f;
+        s->mBonusThresholds[1] = 0;
+        s->mFatState = 1;
+        s->SaveGame();
+        IOBuffer saved;
+        s->mBoard->Save(saved);
+
+        GameInterface* t = Make(speed);
+        ASSERT_TRUE(t->LoadGame());
+        EXPECT_EQ(t->mScore, 4321);
+        EXPECT_STREQ(t->mScoreText.c_str(), "4321");
+        EXPECT_EQ(t->mLevel, 3);
+        EXPECT_EQ(t->mFill, 20.0f);
+        EXPECT_EQ(t->mScrambles, 1);
+        EXPECT_EQ(t->mSpeedBar, 0.4f);
+        EXPECT_EQ(t->mBonusThresholds[1], 0);
+        EXPECT_EQ(t->mFatState, 1);
+        EXPECT_TRUE(t->mCheckMatchesLater);
+        IOBuffer loaded;
+        t->mBoard->Save(loaded);
+        ASSERT_EQ(loaded.mSize, saved.mSize);
+        EXPECT_EQ(std::memcmp(loaded.mData, saved.mData, static_cast<size_t>(saved.mSize)), 0);
+        // A continued game counts its matching moves from 0 again.
+        EXPECT_EQ(t->mBoard->mMovesMade, 0);
+    }
+}
+
+TEST_F(SavedGameTest, NothingIsWrittenWhenTheGameCannotBeContinued)
+{
+    Gadget gameOver;
+    struct Case
+    {
+        const char* name;
+        std::function<void()> prepare;
+    };
+    const Case cases[] = {
+        {"before the first matching move", [&] { Make(); }},
+        {"the bonus game", [&] {
+             Make(false, true);
+             mScreen->mBoard->mMovesMade = 3;
+         }},
+        {"a game-over screen exists", [&] {
+             Played();
+             mGame->mGameOverScreen = reinterpret_cast<GameOver*>(&gameOver);
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        c.prepare();
+        mScreen->SaveGame();
+        mGame->mGameOverScreen = nullptr;
+        EXPECT_FALSE(plat::Exists(kClassicFile));
+        std::vector<plat::FolderEntry> files;
+        plat::ListFolder("Profiles/Nobody", files);
+        for (const plat::FolderEntry& f : files)
+            EXPECT_EQ(f.name.find("SAVEGAME"), std::string::npos) << f.name;
+    }
+    // An earlier game's file stays as it was.
+    WriteBytes({1, 2, 3});
+    Make();
+    mScreen->SaveGame();
+    EXPECT_EQ(Bytes(), (std::vector<uint8_t>{1, 2, 3}));
+}
+
+TEST_F(SavedGameTest, EyesInFlightCountAsArrivedAndFallingPiecesLandFirst)
+{
+    GameInterface* s = Played();
+    s->mFill = 10.0f;
+    for (int i = 0; i < 3; ++i)
+    {
+        auto* eye = new Object();
+        eye->mTag = 999;
+        s->mEffects.Add(eye);
+    }
+    // A column emptied as by a pop: its pieces fall and the refill waits.
+    Board* board = s->mBoard;
+    for (int y = 0; y < 3; ++y)
+        board->RemoveCellPiece(2, y, true);
+    board->mNeedRefill = true;
+    const int before = s->mTotalPopped;
+    s->SaveGame();
+    EXPECT_EQ(board->BusyCount(), 0);
+    EXPECT_FALSE(board->HasEmptyCell());
+    EXPECT_EQ(s->mTotalPopped, before);
+    EXPECT_FALSE(s->mNotCountingPops);
+    const std::vector<uint8_t> b = Bytes();
+    ASSERT_GT(b.size(), 26u);
+    EXPECT_EQ(FloatAt(b, 22), 13.0f);
+    // The game goes on with the eyes still to arrive.
+    EXPECT_EQ(s->mFill, 10.0f);
+}
+
+TEST_F(SavedGameTest, CorruptedFilesAreNeverContinued)
+{
+    Played()->SaveGame();
+    const std::vector<uint8_t> good = Bytes();
+    ASSERT_FALSE(good.empty());
+    auto with = [&](size_t at, std::vector<uint8_t> bytes)
+    {
+        std::vector<uint8_t> b = good;
+        std::memcpy(b.data() + at, bytes.data(), bytes.size());
+        return b;
+    };
+    auto f32 = [](float v)
+    {
+        std::vector<uint8_t> b(4);
+        std::memcpy(b.data(), &v, 4);
+        return b;
+    };
+    auto i32 = [](int32_t v)
+    {
+        std::vector<uint8_t> b(4);
+        std::memcpy(b.data(), &v, 4);
+        return b;
+    };
+    enum Expect
+    {
+        Deleted,
+        Damaged,
+        Kept,
+    };
+    struct Case
+    {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        Expect expect;
+    };
+    const Case cases[] = {
+        {"good", good, Kept},
+        {"empty", {}, Deleted},
+        {"three bytes", {0xAD, 0xBE, 0}, Deleted},
+        {"wrong magic", with(0, i32(48812)), Deleted},
+        {"other stamp", with(8, {'1', '.', '2', '3', 0}), Deleted},
+        {"stamp longer than the file", with(4, i32(100000)), Deleted},
+        {"cut inside the screen", std::vector<uint8_t>(good.begin(), good.begin() + 60), Damaged},
+        {"cut inside the board", std::vector<uint8_t>(good.begin(), good.end() - 10), Damaged},
+        {"fill not a number", with(22, f32(std::nanf(""))), Damaged},
+        {"capacity infinite", with(26, f32(INFINITY)), Damaged},
+        {"capacity 0", with(26, f32(0.0f)), Damaged},
+        {"fill above the capacity and the eyes", with(22, f32(2000.0f)), Damaged},
+        {"fill below 0", with(22, f32(-1.0f)), Damaged},
+        {"level 0", with(46, i32(0)), Damaged},
+        {"four scrambles", with(18, i32(4)), Damaged},
+        {"fat state 3", with(75, i32(3)), Damaged},
+        {"a level-up record that is not there", with(110, {1}), Damaged},
+        {"a board colour out of range", with(112 + 83 + 2, i32(99)), Damaged},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        plat::DeleteFile(std::string(kClassicFile) + ".damaged");
+        WriteBytes(c.bytes);
+        GameInterface* fresh = Make();
+        const int freshScore = fresh->mScore;
+        const bool loaded = fresh->LoadGame();
+        EXPECT_EQ(loaded, c.expect == Kept);
+        if (!loaded)
+        {
+            EXPECT_EQ(fresh->mScore, freshScore);
+        }
+        EXPECT_EQ(SavedGame::HasValidSavedGame(*mGame), c.expect == Kept);
+        EXPECT_EQ(plat::Exists(kClassicFile), c.expect == Kept);
+        EXPECT_EQ(plat::Exists(std::string(kClassicFile) + ".damaged"), c.expect == Damaged);
+        if (c.expect == Damaged)
+        {
+            std::vector<uint8_t> kept;
+            plat::ReadWholeFile(std::string(kClassicFile) + ".damaged", kept);
+            EXPECT_EQ(kept, c.bytes);
+        }
+    }
+}
+
+TEST_F(SavedGameTest, ShuttingDownSavesOnce)
+{
+    Played();
+    mGame->Shutdown();
+    ASSERT_TRUE(plat::Exists(kClassicFile));
+    plat::DeleteFile(kClassicFile);
+    mGame->Shutdown();
+    EXPECT_FALSE(plat::Exists(kClassicFile));
+}
+
+TEST_F(SavedGameTest, ASaverKilledAtRandomLeavesAWholeFile)
+{
+    Played();
+    mScreen->SaveGame();
+    const std::vector<uint8_t> first = Bytes();
+    ASSERT_FALSE(first.empty());
+    std::vector<int32_t> seen;
+    for (int round = 0; round < 12; ++round)
+    {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0)
+        {
+            // Saves as fast as it can, each with another score.
+            for (int32_t score = 1;; ++score)
+            {
+                mScreen->mScore = score;
+                mScreen->SaveGame();
+            }
+        }
+        usleep(static_cast<useconds_t>(20000 + 15000 * (round % 5)));
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status));
+        IOBuffer file;
+        ASSERT_TRUE(file.LoadFile("Profiles\\Nobody\\SAVEGAME-MOPPLETPUZZLE.DAT"));
+        EXPECT_EQ(SavedGame::Examine(file, mGame->mSaveVersion, true), SavedGame::Verdict::Good) << round;
+        const std::vector<uint8_t> b = Bytes();
+        ASSERT_EQ(b.size(), first.size());
+        seen.push_back(IntAt(b, 14));
+    }
+    // The children did write: not every file is the first one.
+    bool changed = false;
+    for (int32_t score : seen)
+        changed = changed || score != mScreen->mScore;
+    EXPECT_TRUE(changed);
+}
+
+} // namespace
