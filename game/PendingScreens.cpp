@@ -7,10 +7,6 @@ void GameApp::OpenZenGame()
 {
     OpenMainMenu();
 }
-void GameApp::OpenRaruduGame()
-{
-    OpenMainMenu();
-}
 void GameApp::OpenHighScores()
 {
     OpenMainMenu();
