@@ -25,6 +25,7 @@ public:
     void Update() override;
     void Notify(Object* sender) override;
     void ButtonDown(int x, int y, int button) override;
+    void DrawOverlay() override;
     void SaveExtras(IOBuffer& buffer) override;
     void LoadExtras(IOBuffer& buffer) override;
 
@@ -33,6 +34,7 @@ public:
     // Called once by the board after the move that solved the puzzle.
     virtual void PuzzleSolved();
     void UpdateLevelButtons();
+    void DrawLevelSelector();
 
     // The extras at the buffer's position hold values the screen can show; the position is kept.
     static bool ExtrasGood(IOBuffer& buffer);
@@ -74,6 +76,9 @@ public:
     bool mLeaving = false;
 
 private:
+    void DrawPreview();
+    void DrawSlots();
+    void DrawSolved();
     void Shockwaves(int slot);
     void NextLevelPressed();
 };
