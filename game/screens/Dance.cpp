@@ -276,10 +276,10 @@ void Dance::DrawDancer(const Dancer& dancer)
         return;
     }
     const int bodyFrame = static_cast<int>(dancer.mFrame) / 2;
-    const Color& bodyColour = DanceColors.mBody[dancer.mColor];
+    const Color& bodyColour = DanceColors.Body(dancer.mColor);
     gGraphics.SetColor(bodyColour, std::max(dancer.mAlpha, 0.0f) * fade);
     DrawFrame(mApp->mMoppletHugeBase.GetFrame(bodyFrame), body);
-    gGraphics.SetColor(DanceColors.mHighlight[dancer.mColor],
+    gGraphics.SetColor(DanceColors.Highlight(dancer.mColor),
                        std::clamp(dancer.mAlpha + 1.0f, 0.0f, 1.0f) * fade);
     for (int i = gGraphics.mSafeMode ? 1 : 2; i > 0; --i)
         DrawFrame(mApp->mMoppletHugeHilite.GetFrame(bodyFrame), body);

@@ -4,11 +4,13 @@
 
 #include "engine/Color.h"
 #include "engine/Point.h"
+#include "game/screens/TrophyColors.h"
 
 struct DanceColorTables
 {
-    Color mBody[8];
-    Color mHighlight[8];
+    // A dancer's body and highlight are the trophy screens' piece colours 0 to 7.
+    const Color& Body(int colour) const { return TrophyColors.mPieces[colour]; }
+    const Color& Highlight(int colour) const { return TrophyColors.mLightPieces[colour]; }
     Color mBackground[10];
 };
 

@@ -10,8 +10,6 @@
 #include "game/GameApp.h"
 #include "game/Transition.h"
 #include "game/dialogs/GameMenu.h"
-#include "game/screens/DanceColors.h"
-#include "game/screens/TrophyColors.h"
 #include "platform/System.h"
 #include "support/GameTree.h"
 #include "support/Scenario.h"
@@ -162,22 +160,6 @@ TEST_F(DanceLogic, NewDancersComeByDisplayMode)
         if (c.grows)
         {
             EXPECT_GE(most, c.safe ? 30u : 41u);
-        }
-    }
-}
-
-TEST(DanceTables, TheDancersShareTheTrophyPieceColours)
-{
-    for (int i = 0; i < 8; ++i)
-    {
-        for (const auto& [dance, trophy] :
-             {std::pair{&DanceColors.mBody[i], &TrophyColors.mPieces[i]},
-              std::pair{&DanceColors.mHighlight[i], &TrophyColors.mLightPieces[i]}})
-        {
-            EXPECT_EQ(dance->r, trophy->r);
-            EXPECT_EQ(dance->g, trophy->g);
-            EXPECT_EQ(dance->b, trophy->b);
-            EXPECT_EQ(dance->a, 1.0f);
         }
     }
 }
