@@ -7,10 +7,6 @@ void GameApp::OpenZenGame()
 {
     OpenMainMenu();
 }
-void GameApp::OpenRaruduGame()
-{
-    OpenMainMenu();
-}
 void GameApp::OpenTrophyRoom()
 {
     OpenMainMenu();
@@ -20,10 +16,6 @@ void GameApp::OpenTrophyRoomOverGame()
     OpenMainMenu();
 }
 void GameApp::ReturnToGame()
-{
-    OpenMainMenu();
-}
-void GameApp::OpenDance()
 {
     OpenMainMenu();
 }

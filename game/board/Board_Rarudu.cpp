@@ -7,8 +7,8 @@
 #include "engine/Random.h"
 #include "engine/Sound.h"
 #include "game/GameApp.h"
-#include "game/screens/GameInterface.h"
 #include "game/board/Mopplet.h"
+#include "game/screens/GameInterface.h"
 
 #include <algorithm>
 #include <cmath>
@@ -46,48 +46,46 @@ Board_Rarudu::Board_Rarudu(GameInterface* gameScreen) : Board(gameScreen) {}
 
 Board_Rarudu::~Board_Rarudu() = default;
 
-bool Board_Rarudu::LoadLayout(const char* text)
+const char* Board_Rarudu::CheckLayout(const char* text, int colours[kCells], bool anchors[kCells])
 {
-    int colours[kCells] = {};
-    bool fat[kCells] = {};
-    const char* fault = nullptr;
     if (text == nullptr)
-        fault = "no text";
-    for (int i = 0; fault == nullptr && i < kLayoutChars; ++i)
+        return "no text";
+    for (int i = 0; i < kLayoutChars; ++i)
     {
         if (text[i] == '\0')
-        {
-            fault = "the text ends early";
-            break;
-        }
+            return "the text ends early";
         const int x = i % kRowStride;
         const int y = i / kRowStride;
         if (x == kSize)
             continue;
         const int cell = Index(x, y);
-        if (!DecodeCell(text[i], colours[cell], fat[cell]))
-            fault = "a character outside the format";
-        else if (fat[cell] && (x == kSize - 1 || y == kSize - 1))
-            fault = "a fat piece in the last row or column";
+        if (!DecodeCell(text[i], colours[cell], anchors[cell]))
+            return "a character outside the format";
+        if (anchors[cell] && (x == kSize - 1 || y == kSize - 1))
+            return "a fat piece in the last row or column";
     }
-    if (fault == nullptr)
-    {
-        bool covered[kCells] = {};
-        for (int x = 0; x < kSize - 1 && fault == nullptr; ++x)
-            for (int y = 0; y < kSize - 1 && fault == nullptr; ++y)
+    bool covered[kCells] = {};
+    for (int x = 0; x < kSize - 1; ++x)
+        for (int y = 0; y < kSize - 1; ++y)
+        {
+            if (!anchors[Index(x, y)])
+                continue;
+            for (int k = 0; k < 4; ++k)
             {
-                if (!fat[Index(x, y)])
-                    continue;
-                for (int k = 0; k < 4; ++k)
-                {
-                    bool& c = covered[Index(x + k % 2, y + k / 2)];
-                    if (c)
-                        fault = "fat pieces overlap";
-                    c = true;
-                }
+                bool& c = covered[Index(x + k % 2, y + k / 2)];
+                if (c)
+                    return "fat pieces overlap";
+                c = true;
             }
-    }
-    if (fault != nullptr)
+        }
+    return nullptr;
+}
+
+bool Board_Rarudu::LoadLayout(const char* text)
+{
+    int colours[kCells] = {};
+    bool fat[kCells] = {};
+    if (const char* fault = CheckLayout(text, colours, fat))
     {
         gDebugLog.Log("Board_Rarudu::LoadLayout: refused the layout (%s)", fault);
         return false;
@@ -166,24 +164,12 @@ void Board_Rarudu::JoinFatLines(bool rows)
     const int pressed = mDragIndex[0];
     lines[pressed] = true;
     CarriedLines(rows, lines);
-    // The narrowest range of the joined fat pieces keeps every one of them on the board.
-    float low = -100000.0f;
-    float high = 100000.0f;
-    for (int i = 0; i < kCells; ++i)
-    {
-        const Mopplet* p = mGrid[i];
-        if (p == nullptr || !p->mFatAnchor || !lines[rows ? i % kSize : i / kSize])
-            continue;
-        const int along = rows ? i / kSize : i % kSize;
-        low = std::max(low, static_cast<float>(-kCell * along));
-        high = std::min(high, static_cast<float>((kSize - along - 2) * kCell));
-    }
+    // The range stays the one of the fat piece the pressed line meets first, as a scramble's carry: the
+    // others may pass the edge on the way, and the release turns on until none is left split there.
     mDragCount = 1;
     for (int line = 0; line < kSize; ++line)
         if (lines[line] && line != pressed)
             mDragIndex[mDragCount++] = line;
-    mDragMin = low;
-    mDragMax = high;
 }
 
 bool Board_Rarudu::AnchorOnEdge() const
@@ -305,6 +291,14 @@ void Board_Rarudu::DragEnd(int, int)
                     RotateColumn(steps > 0 ? 1 : -1, line);
             }
         }
+        for (int extra = 0; extra < kSize && steps != 0 && AnchorOnEdge(); ++extra)
+            for (int i = 0; i < mDragCount; ++i)
+            {
+                if (rows)
+                    RotateRow(steps > 0 ? 1 : -1, mDragIndex[i]);
+                else
+                    RotateColumn(steps > 0 ? 1 : -1, mDragIndex[i]);
+            }
         if (mApp != nullptr)
             mApp->mSoundClick.Play(1.0f);
         std::fill(std::begin(mDragIndex), std::end(mDragIndex), 0);

@@ -5,7 +5,9 @@
 // screen (GameInterface_Rarudu::PuzzleSolved).
 //
 // A layout may hold several fat pieces. A drag or a scramble step moves every line of each fat piece that
-// has a cell in a moved line, until no more join, so every fat piece moves whole.
+// has a cell in a moved line, until no more join, so every fat piece moves whole. A drag goes as far as
+// the first fat piece of the pressed line stays on the board; others may pass the edge on the way, and
+// like a scramble's move the release turns the lines on while a fat piece is left split across it.
 #pragma once
 
 #include "game/board/Board.h"
@@ -35,6 +37,9 @@ public:
     // its 41st character, a fat letter in the last row or column, or fat pieces that overlap. Never reads
     // past the text's end.
     bool LoadLayout(const char* text);
+    // LoadLayout's check without a board: null for a text it takes, with each cell's colour and whether
+    // it is a fat piece's top-left cell (index x * 6 + y); otherwise the fault, and the outputs are partial.
+    static const char* CheckLayout(const char* text, int colours[kCells], bool anchors[kCells]);
     // Scrambles the shown layout by that many moves from a generator of its own seeded with seed, so one
     // seed and count always give the same grid; then play begins.
     using Board::Scramble;

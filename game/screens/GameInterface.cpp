@@ -745,15 +745,3 @@ GameInterface_Zen::GameInterface_Zen(GameApp* app) : GameInterface(app)
 }
 
 GameInterface_Zen::~GameInterface_Zen() = default;
-
-GameInterface_Rarudu::GameInterface_Rarudu(GameApp* app) : GameInterface(app)
-{
-    // The ordinary board goes with the next purge of the children.
-    mBoard->Kill();
-    mBoard = new Board_Rarudu(this);
-    AddChild(mBoard);
-}
-
-GameInterface_Rarudu::~GameInterface_Rarudu() = default;
-
-void GameInterface_Rarudu::PuzzleSolved() {}

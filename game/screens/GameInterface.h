@@ -203,14 +203,5 @@ public:
     int32_t mCharms = 0;
 };
 
-// The Vaze Rarudu mode's screen: it plays on a Board_Rarudu in place of the ordinary board, which tells it
-// when a move has restored the target.
-class GameInterface_Rarudu : public GameInterface
-{
-public:
-    explicit GameInterface_Rarudu(GameApp* app);
-    ~GameInterface_Rarudu() override;
-
-    // Called once by the board after the move that solved the puzzle.
-    virtual void PuzzleSolved();
-};
+// Derives from the screen above.
+#include "game/screens/GameInterface_Rarudu.h"

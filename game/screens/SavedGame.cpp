@@ -255,7 +255,9 @@ void GameInterface::SaveGame()
 
 bool GameInterface::SavedBodyGood(IOBuffer& buffer)
 {
-    if (mApp != nullptr && (mApp->mZenMode || mApp->mRaruduMode))
+    if (mApp != nullptr && mApp->mRaruduMode)
+        return GameInterface_Rarudu::ExtrasGood(buffer);
+    if (mApp != nullptr && mApp->mZenMode)
         return true;
     const int start = buffer.mPosition;
     const bool good = Board::CheckRecord(buffer);

@@ -349,13 +349,13 @@ TEST_F(RaruduBoard, ScramblesOverManySeedsKeepEveryFatPieceWhole)
 TEST_F(RaruduBoard, DragsTurnEveryLineTheirFatPiecesJoin)
 {
     PlayUnsolvable(kTwoFat);
-    // Row 0 holds the first fat piece, whose row 1 holds the second: three rows, within both ranges.
+    // Row 0 holds the first fat piece, whose row 1 holds the second: three rows, as far as the first goes.
     Hold(3, 0, 80, 0);
     ASSERT_TRUE(mBoard->mDraggingRows);
     EXPECT_EQ(mBoard->mDragCount, 3);
     EXPECT_EQ(std::vector<int>(mBoard->mDragIndex, mBoard->mDragIndex + 3), (std::vector<int>{0, 1, 2}));
     EXPECT_EQ(mBoard->mDragMin, 0.0f);
-    EXPECT_EQ(mBoard->mDragMax, 160.0f);
+    EXPECT_EQ(mBoard->mDragMax, 320.0f);
     EXPECT_TRUE(mBoard->IsRowDragged(2));
     EXPECT_FALSE(mBoard->IsRowDragged(3));
     Release();
@@ -366,7 +366,7 @@ TEST_F(RaruduBoard, DragsTurnEveryLineTheirFatPiecesJoin)
         EXPECT_EQ(mBoard->mRowOffset[i], 0.0f);
     EXPECT_FALSE(mBoard->mRowsSettling);
 
-    // Pushed past the narrowest range, the lines stop at it: one cell more.
+    // Pushed past the range of the row's own fat piece, the lines stop at it: one cell more.
     DragRow(2, 0, 200);
     EXPECT_EQ(WholeFatPieces(), (std::vector<std::pair<int, int>>{{2, 0}, {4, 1}}));
 
@@ -378,15 +378,17 @@ TEST_F(RaruduBoard, DragsTurnEveryLineTheirFatPiecesJoin)
     Release();
     EXPECT_EQ(WholeFatPieces(), (std::vector<std::pair<int, int>>{{2, 0}, {4, 2}}));
 
-    // Three fat pieces on rows 0..3 that fill the columns end to end: the rows cannot move at all.
+    // Three fat pieces on rows 0..3 that fill the columns end to end: the first one's range holds, and
+    // the one pushed across the edge takes the rows one cell further, as a scramble's move does.
     PlayUnsolvable(kThreeFat);
-    const std::vector<std::string> before = Colours(*mBoard);
     Hold(5, 0, 80, 0);
     EXPECT_EQ(mBoard->mDragCount, 4);
     EXPECT_EQ(mBoard->mDragMin, 0.0f);
-    EXPECT_EQ(mBoard->mDragMax, 0.0f);
+    EXPECT_EQ(mBoard->mDragMax, 320.0f);
     Release();
-    EXPECT_EQ(Colours(*mBoard), before);
+    EXPECT_EQ(WholeFatPieces(), (std::vector<std::pair<int, int>>{{0, 2}, {2, 0}, {4, 1}}));
+    EXPECT_EQ(Colours(*mBoard),
+              (std::vector<std::string>{"450023", "500022", "442322", "443450", "450123", "501234"}));
 
     // Random drags on shared lines leave every fat piece whole.
     Random rng(77);

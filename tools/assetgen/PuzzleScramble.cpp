@@ -124,12 +124,32 @@ bool FatPiecesWhole(const Grid& g)
         }
     return parts == 3 * anchors;
 }
+// The player undoes a move with one drag of its line, which goes as far as the first fat piece met
+// along the line stays on the board: some turn of the move's count must stay within that.
+bool Undoable(const Grid& g, bool row, int line, int steps)
+{
+    int low = -6, high = 6;
+    for (int i = 0; i < 6; ++i)
+    {
+        const Piece& p = row ? g[static_cast<size_t>(i)][static_cast<size_t>(line)]
+                             : g[static_cast<size_t>(line)][static_cast<size_t>(i)];
+        if (!p.anchor && !p.part)
+            continue;
+        const int along = i + (p.part ? (row ? p.offX : p.offY) : 0);
+        low = -along;
+        high = 4 - along;
+        break;
+    }
+    const int turn = steps % 6;
+    return (turn >= low && turn <= high) || (turn - 6 >= low && turn - 6 <= high);
+}
 } // namespace
 
-bool PuzzleScramble::IsGood(const std::string& layout, int seed, int moves)
+PuzzleScramble::Replay PuzzleScramble::Run(const std::string& layout, int seed, int moves)
 {
+    Replay out;
     if (layout.size() < 41)
-        return false;
+        return out;
     Grid g{};
     std::array<std::array<int, 6>, 6> target{};
     for (int y = 0; y < 6; ++y)
@@ -156,30 +176,52 @@ bool PuzzleScramble::IsGood(const std::string& layout, int seed, int moves)
                 p.offY = -dy[k];
             }
         }
+    const auto finish = [&](bool whole)
+    {
+        out.whole = whole;
+        for (size_t x = 0; x < 6; ++x)
+            for (size_t y = 0; y < 6; ++y)
+            {
+                out.colours[x][y] = g[x][y].color;
+                out.anchors[x][y] = g[x][y].anchor;
+                out.differs = out.differs || g[x][y].color != target[x][y];
+            }
+        return out;
+    };
     if (!FatPiecesWhole(g))
-        return false;
+        return finish(false);
     GameRandom rng(seed);
     for (int m = 0; m < moves; ++m)
     {
         const int a = rng.Get(6), b = rng.Get(6), d = rng.Get(2), n = rng.Get(12) + 1;
         const bool row = d == 0;
+        Move move;
+        move.row = row;
+        move.line = row ? b : a;
         for (int s = 0; s < n; ++s)
         {
-            if (!Step(g, row, row ? b : a))
-                return false;
+            if (!Step(g, row, move.line))
+                return finish(false);
+            move.steps++;
             for (int guard = 0; AnchorAtEdge(g); ++guard)
-                if (guard > 6 || !Step(g, row, row ? b : a))
-                    return false;
+            {
+                if (guard > 6 || !Step(g, row, move.line))
+                    return finish(false);
+                move.steps++;
+            }
             if (!FatPiecesWhole(g))
-                return false;
+                return finish(false);
         }
+        out.undoable = out.undoable && Undoable(g, row, move.line, move.steps);
+        out.moves.push_back(move);
     }
-    bool differs = false;
-    for (int x = 0; x < 6; ++x)
-        for (int y = 0; y < 6; ++y)
-            differs = differs || g[static_cast<size_t>(x)][static_cast<size_t>(y)].color !=
-                                     target[static_cast<size_t>(x)][static_cast<size_t>(y)];
-    return differs;
+    return finish(true);
+}
+
+bool PuzzleScramble::IsGood(const std::string& layout, int seed, int moves)
+{
+    const Replay replay = Run(layout, seed, moves);
+    return replay.whole && replay.differs && replay.undoable;
 }
 
 } // namespace assetgen
