@@ -23,18 +23,6 @@ void GameApp::OpenHighScores()
 {
     OpenMainMenu();
 }
-void GameApp::OpenTrophyRoom()
-{
-    OpenMainMenu();
-}
-void GameApp::OpenTrophyRoomOverGame()
-{
-    OpenMainMenu();
-}
-void GameApp::ReturnToGame()
-{
-    OpenMainMenu();
-}
 void GameApp::OpenDance()
 {
     OpenMainMenu();

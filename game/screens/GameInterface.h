@@ -47,6 +47,8 @@ public:
 
     void AwardTrophy(int n);
     bool HasTrophy(int n) const;
+    // Back from the Trophy Room: the open popups and the game-over screen go above the screen again.
+    void ReattachPopups();
     void CountPop();
     void CountFatPop();
     void CountSuperPop();
@@ -99,6 +101,8 @@ public:
     std::vector<int32_t> mPendingTrophies;
     bool mCreatingTrophyPopup = false;
     TrophyPopup* mTrophyPopup = nullptr;
+    // The trophy a popup is showing, -1 when none.
+    int32_t mShownTrophy = -1;
     // Trophy n at index n - 1.
     bool mTrophyEarned[kTrophies] = {};
     int32_t mTotalPopped = 0;
