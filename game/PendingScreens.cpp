@@ -7,15 +7,3 @@ void GameApp::OpenZenGame()
 {
     OpenMainMenu();
 }
-void GameApp::OpenTrophyRoom()
-{
-    OpenMainMenu();
-}
-void GameApp::OpenTrophyRoomOverGame()
-{
-    OpenMainMenu();
-}
-void GameApp::ReturnToGame()
-{
-    OpenMainMenu();
-}

@@ -55,6 +55,8 @@ public:
 
     void AwardTrophy(int n);
     bool HasTrophy(int n) const;
+    // Back from the Trophy Room: the open popups and the game-over screen go above the screen again.
+    void ReattachPopups();
     void CountPop();
     void CountFatPop();
     void CountSuperPop();
@@ -143,6 +145,7 @@ public:
     bool mNoAmbientStars = false;
     TrophyPopup* mTrophyPopup = nullptr;
     bool mCheckMatchesLater = false;
+    // The trophy a popup is showing, -1 when none.
     int32_t mShownTrophy = -1;
     // Trophy n at index n - 1.
     bool mTrophyEarned[kTrophies] = {};

@@ -1,0 +1,131 @@
+// The award popup over the real loaded game in safe mode: the award stored at construction, the states
+// by update count with the burst, clicks refused before the wait and the first accepted one leaving for
+// the Trophy Room, and pictures of its stages written next to the test binary.
+#include "game/dialogs/TrophyPopup.h"
+#include "engine/graphics/Graphics.h"
+#include "game/GameApp.h"
+#include "game/Transition.h"
+#include "game/screens/TrophyTable.h"
+#include "support/GameTree.h"
+#include "support/Scenario.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+using testing_support::Scenario;
+
+namespace
+{
+
+const std::string gShotFolder = std::filesystem::current_path().string();
+
+TEST(TrophyReceivedText, GivesTheDateAndTwelveHourTime)
+{
+    struct Case
+    {
+        int month, day, year, hour, minute;
+        const char* text;
+    };
+    const Case cases[] = {
+        {3, 3, 2025, 16, 5, "Received March 3rd, 2025 at 4:05pm"},
+        {12, 11, 2026, 0, 0, "Received December 11th, 2026 at 12:00am"},
+        {1, 22, 2027, 12, 30, "Received January 22nd, 2027 at 12:30pm"},
+    };
+    for (const Case& c : cases)
+        EXPECT_STREQ(TrophyReceivedText(c.month, c.day, c.year, c.hour, c.minute).c_str(), c.text);
+}
+
+class TrophyPopupTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        mGame = testing_support::StartLoadedGame(mScenario, true);
+        ASSERT_NE(mGame, nullptr);
+    }
+    void TearDown() override { mScenario.Finish(); }
+
+    Scenario mScenario;
+    GameApp* mGame = nullptr;
+};
+
+TEST_F(TrophyPopupTest, StoresTheAwardAtOnceAndRunsItsStatesByUpdateCount)
+{
+    auto* popup = new TrophyPopup(mGame, 5);
+    EXPECT_EQ(mGame->mProfileInfo.GetString("T5").Find("Received "), 0);
+    EXPECT_FALSE(mGame->mProfileInfo.GetString("T5").Contains("???"));
+    EXPECT_FLOAT_EQ(popup->mY, static_cast<float>(mGame->mTransitionStars[0].mHeight / 2) + 610.0f);
+
+    // Pictures are loaded by Start; stepping by hand needs them too.
+    popup->mTrophyPicture.Load("textures\\trophies\\t05");
+    popup->mNewTrophyPicture.Load("textures\\trophies\\newtrophy");
+    popup->mPromptPicture.Load("textures\\clicktocontinue");
+    mGame->mGadgets.Add(popup);
+
+    std::vector<int> entered(7, -1);
+    entered[0] = 0;
+    int updates = 0;
+    int starsAtBurst = -1;
+    while (popup->mState < 5 && updates < 2000)
+    {
+        const int before = popup->mState;
+        // Clicks before the wait change nothing.
+        popup->ButtonDown(10, 10, -1);
+        EXPECT_FALSE(popup->mClicked);
+        popup->Update();
+        ++updates;
+        if (popup->mState != before)
+        {
+            entered[popup->mState] = updates;
+            if (popup->mState == 3)
+            {
+                starsAtBurst = popup->mStars.Count();
+                EXPECT_FLOAT_EQ(popup->mFlash, 1.0f);
+            }
+        }
+        if (popup->mState == 3 && updates == entered[3] + 10)
+        {
+            // One more update with its frame: the picture of the burst.
+            mScenario.Advance(10);
+            ++updates;
+            ASSERT_TRUE(Scenario::Screenshot(gShotFolder + "/TrophyPopup_Burst.png"));
+        }
+    }
+    ASSERT_EQ(popup->mState, 5);
+    EXPECT_EQ(entered[2] - entered[1], 20);
+    EXPECT_EQ(entered[4] - entered[3], 50);
+    EXPECT_EQ(entered[5] - entered[4], 200);
+    EXPECT_EQ(starsAtBurst, 18);
+    // The burst's stars live 40 updates.
+    EXPECT_EQ(popup->mStars.Count(), 0);
+    EXPECT_FLOAT_EQ(popup->mY, 300.0f);
+
+    // The prompt fades in over about a second and stops at full.
+    for (int i = 0; i < 110; ++i)
+        popup->Update();
+    EXPECT_FLOAT_EQ(popup->mPromptAlpha, 1.0f);
+    mScenario.Advance(10);
+    ASSERT_TRUE(Scenario::Screenshot(gShotFolder + "/TrophyPopup_Waiting.png"));
+
+    // The first accepted click leaves for the room over the game; the popup then takes no more.
+    popup->ButtonDown(10, 10, -1);
+    EXPECT_TRUE(popup->mClicked);
+    EXPECT_TRUE(popup->mLeaving);
+    EXPECT_TRUE(popup->mDisabled);
+    Transition* leaving = mGame->mTransition;
+    ASSERT_NE(leaving, nullptr);
+    popup->ButtonDown(10, 10, -1);
+    EXPECT_EQ(mGame->mTransition, leaving);
+    popup->Update();
+    EXPECT_EQ(popup->mState, 6);
+    const float fade = popup->mFade;
+    popup->Update();
+    EXPECT_LT(popup->mFade, fade);
+    popup->Kill();
+    mScenario.Pass();
+}
+
+} // namespace
