@@ -19,9 +19,11 @@
 #include "game/board/Board_Rarudu.h"
 #include "game/board/Mopplet.h"
 #include "game/screens/GameScreenPopups.h"
+#include "game/screens/TrophyTable.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace
 {
@@ -76,9 +78,10 @@ GameInterface::GameInterface(GameApp* app)
         app->mProfileInfo.Load(app->mProfiles.GetPath("INFO.CFG").c_str());
         for (int n = 1; n <= kTrophies; ++n)
             mTrophyEarned[n - 1] = app->mProfileInfo.Find(FormatString("T%d", n).c_str()) != nullptr;
-        mTotalPopped = app->mProfileInfo.GetInt("TotalPopped");
-        mTotalPoppedFatties = app->mProfileInfo.GetInt("TotalPoppedFatties");
-        mTotalPoppedSupers = app->mProfileInfo.GetInt("TotalPoppedSupers");
+        // An edited file may hold anything: a negative total reads 0.
+        mTotalPopped = std::max(0, app->mProfileInfo.GetInt("TotalPopped"));
+        mTotalPoppedFatties = std::max(0, app->mProfileInfo.GetInt("TotalPoppedFatties"));
+        mTotalPoppedSupers = std::max(0, app->mProfileInfo.GetInt("TotalPoppedSupers"));
     }
 
     mScoreColor = Color(1.0f, 1.0f, 0.0f, 1.0f);
@@ -193,6 +196,10 @@ GameInterface::GameInterface(GameApp* app)
 GameInterface::~GameInterface()
 {
     mClosing = true;
+    // Awarded too late for a popup (during a save's run to rest, or just before a switch): still earned.
+    if (mApp != nullptr)
+        for (int n : mPendingTrophies)
+            mApp->mProfileInfo.SetString(FormatString("T%d", n).c_str(), TrophyReceivedText().c_str());
     mPendingTrophies.clear();
     mScoreStates.clear();
     GameScreenPopups::Kill(*this);
@@ -630,7 +637,8 @@ void GameInterface::CountPop()
 {
     if (mNotCountingPops)
         return;
-    mTotalPopped++;
+    if (mTotalPopped < INT32_MAX)
+        mTotalPopped++;
     if (mTotalPopped > 10000)
         AwardTrophy(4);
     if (mTotalPopped > 100000)
@@ -643,7 +651,8 @@ void GameInterface::CountFatPop()
 {
     if (mNotCountingPops)
         return;
-    mTotalPoppedFatties++;
+    if (mTotalPoppedFatties < INT32_MAX)
+        mTotalPoppedFatties++;
     if (mTotalPoppedFatties > 1000)
         AwardTrophy(8);
 }
@@ -652,7 +661,8 @@ void GameInterface::CountSuperPop()
 {
     if (mNotCountingPops)
         return;
-    mTotalPoppedSupers++;
+    if (mTotalPoppedSupers < INT32_MAX)
+        mTotalPoppedSupers++;
     if (mTotalPoppedSupers > 1000)
         AwardTrophy(10);
 }

@@ -11,6 +11,7 @@
 #include "game/dialogs/Levelup.h"
 #include "game/dialogs/NoMoves.h"
 #include "game/dialogs/PauseScreen.h"
+#include "game/dialogs/TrophyPopup.h"
 #include "game/screens/GameInterface.h"
 
 #include <cstring>
@@ -111,14 +112,13 @@ float SpiralAngle(GameInterface& screen)
 
 void ShowTrophy(GameInterface& screen, int n)
 {
-    // Kept in the profile the screen's destructor saves; a second Registry on the file would be
-    // overwritten by that save.
     if (screen.mApp == nullptr)
         return;
-    Registry& info = screen.mApp->mProfileInfo;
-    info.SetString(FormatString("T%d", n).c_str(),
-                   FormatString("Received %s at %s", DateString().c_str(), TimeString().c_str()).c_str());
-    info.Save();
+    // The popup stores the award in the profile the screen loaded, then runs until the player has left
+    // for the Trophy Room.
+    auto* popup = new TrophyPopup(screen.mApp, n);
+    screen.mTrophyPopup = popup;
+    popup->Start();
 }
 
 void SaveLevelup(GameInterface& screen, IOBuffer& buffer)

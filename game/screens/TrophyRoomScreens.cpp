@@ -4,8 +4,8 @@
 #include "game/dialogs/Levelup.h"
 #include "game/dialogs/NoMoves.h"
 #include "game/dialogs/TrophyPopup.h"
-#include "game/screens/GameOver.h"
 #include "game/screens/GameInterface.h"
+#include "game/screens/GameOver.h"
 #include "game/screens/TrophyRoom.h"
 
 void GameApp::OpenTrophyRoom()
@@ -37,7 +37,8 @@ void GameApp::ReturnToGame()
 void GameInterface::ReattachPopups()
 {
     GadgetManager& gadgets = mApp->mGadgets;
-    auto restack = [&gadgets](Gadget* g) {
+    auto restack = [&gadgets](Gadget* g)
+    {
         if (g != nullptr && gadgets.Holds(g))
         {
             gadgets.Remove(g);
