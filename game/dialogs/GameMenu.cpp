@@ -6,6 +6,7 @@
 #include "engine/graphics/SpriteStrip.h"
 #include "game/GameApp.h"
 #include "game/dialogs/DialogLook.h"
+#include "game/dialogs/Options.h"
 
 namespace
 {
@@ -56,8 +57,10 @@ void GameMenu::Notify(Object* sender)
 
 void GameMenu::OpenOptions()
 {
-    // The options dialog comes with the main menu's screens; until then the button only says so.
-    gDebugLog.Log("GameMenu: the options dialog is not available");
+    // The menu's own veil already darkens the game.
+    auto* options = new Options(mApp);
+    options->mDimBackground = false;
+    mApp->mGadgets.Add(options);
 }
 
 void GameMenu::Update()

@@ -18,6 +18,7 @@
 #include "game/dialogs/ProfilesDialog.h"
 #include "game/dialogs/ReallyQuitDialog.h"
 #include "game/screens/HowToPlay.h"
+#include "game/screens/PuzzleFile.h"
 #include "platform/Files.h"
 
 namespace
@@ -54,7 +55,8 @@ MainMenu::MainMenu(GameApp* app) : mApp(app)
     mTypeName = "MainMenu";
     SetFullScreen();
     app->mMusic2.Play("Main Menu Theme", true);
-    mWelcomeSign.Load(app->mProfiles.mJustCreated ? "textures\\mainmenuwelcome" : "textures\\mainmenuwelcomeback");
+    mWelcomeSign.Load(app->mProfiles.mJustCreated ? "textures\\mainmenuwelcome"
+                                                  : "textures\\mainmenuwelcomeback");
 
     Sound* select = &app->mSoundGameSelect;
     mOptionsButton.SetupFromStrip(this, &app->mOptionsButton, 10, 420, select, &app->mSoundHiliteLow);
@@ -296,7 +298,7 @@ void MainMenu::Notify(Object* sender)
         mApp->mGadgets.Add(mApp->mProfilesDialog);
         mApp->mProfilesDialog->RunModal();
         mWelcomeSign.Load(mApp->mProfiles.mJustCreated ? "textures\\mainmenuwelcome"
-                                                        : "textures\\mainmenuwelcomeback");
+                                                       : "textures\\mainmenuwelcomeback");
         UpdateWelcomeText();
     }
 
@@ -358,6 +360,14 @@ void MainMenu::Notify(Object* sender)
     }
     else if (sender == &mRaruduButton)
     {
+        // A damaged puzzle file is told before anything else; the menu and the saved game stay as they are.
+        PuzzleRecords records;
+        PuzzleFileFault fault;
+        if (!ReadPuzzleFile(records, fault))
+        {
+            ShowPuzzleFileFault(mApp, fault);
+            return;
+        }
         mApp->mContinueSavedGame = HasValidSavedGame(mApp->mProfiles.GetPath("SAVEGAME-RARUDU.DAT"));
         mApp->mRaruduMode = true;
         mApp->GotoRaruduGame();
