@@ -3,6 +3,7 @@
 // to its end.
 #pragma once
 
+#include "bench/softrender/RepresentativeFrame.h"
 #include "engine/graphics/Graphics.h"
 #include "game/GameApp.h"
 #include "platform/Display.h"
@@ -10,6 +11,8 @@
 #include "platform/Sound.h"
 #include "platform/System.h"
 #include "platform/Window.h"
+
+#include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -72,6 +75,19 @@ inline void StopLoadedGame(GameApp* game)
     }
     gGraphics.mDisplayFormatForced = false;
     plat::ShutdownVideo();
+}
+
+// The safe-mode renderer's representative frame, timed in the same run as the game's frames beside it.
+inline void RepresentativeFrame(benchmark::State& state)
+{
+    frame::SoftScene scene(plat::PixelFormat::Xrgb8888);
+    const auto quads = frame::MakeFrame(false);
+    scene.Draw(quads);
+    for (auto _ : state)
+    {
+        scene.Draw(quads);
+        benchmark::ClobberMemory();
+    }
 }
 
 } // namespace bench

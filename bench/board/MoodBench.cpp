@@ -210,18 +210,6 @@ void FrameEveryMood(benchmark::State& state)
                    std::to_string(host.mBoard->mPieces.Count()) + " pieces");
 }
 
-void RepresentativeFrame(benchmark::State& state)
-{
-    bench::frame::SoftScene scene(plat::PixelFormat::Xrgb8888);
-    const auto quads = bench::frame::MakeFrame(false);
-    scene.Draw(quads);
-    for (auto _ : state)
-    {
-        scene.Draw(quads);
-        benchmark::ClobberMemory();
-    }
-}
-
 void UpdateEveryMood(benchmark::State& state, GameApp* game)
 {
     gRandom.Seed(9);
@@ -280,7 +268,7 @@ void RunFrameBenchmarks(RatioReporter& reporter)
     if (!Selected(kFrame) && !Selected(kRepresentative))
         return;
     gLoaded = new LoadedGame();
-    benchmark::RegisterBenchmark(kRepresentative, RepresentativeFrame)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark(kRepresentative, bench::RepresentativeFrame)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark(kFrame, FrameEveryMood)->Unit(benchmark::kMicrosecond);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::ClearRegisteredBenchmarks();

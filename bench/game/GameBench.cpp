@@ -50,18 +50,6 @@ void UpdateAndFrame()
     gGame->EndFrame();
 }
 
-void RepresentativeFrame(benchmark::State& state)
-{
-    bench::frame::SoftScene scene(plat::PixelFormat::Xrgb8888);
-    const auto quads = bench::frame::MakeFrame(false);
-    scene.Draw(quads);
-    for (auto _ : state)
-    {
-        scene.Draw(quads);
-        benchmark::ClobberMemory();
-    }
-}
-
 void TitleWhileLoading(benchmark::State& state)
 {
     if (gGame->mTitleScreen == nullptr)
@@ -138,7 +126,7 @@ public:
                 std::printf("  %-28s %8.1f us, ratio %.2fx (at most 3x)\n", name, t->real,
                             t->real / base->real);
         }
-        if (const bench::RunTimes* t = mTimes.Find(kSwitch))
+        if (const bench::RunTimes* t = mTimes.Find(std::string(kSwitch) + "/manual_time"))
             std::printf("  %-28s %8.2f ms (under 30 ms)\n", kSwitch, t->real / 1000.0);
     }
 };
@@ -158,7 +146,7 @@ int main(int argc, char** argv)
         return 1;
     }
     RatioReporter reporter;
-    benchmark::RegisterBenchmark(kRepresentative, RepresentativeFrame)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark(kRepresentative, bench::RepresentativeFrame)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark(kTitle, TitleWhileLoading)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark(kMenu, MainMenuFrame)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark(kStar, TransitionOverMenu)->Unit(benchmark::kMicrosecond);
