@@ -60,4 +60,19 @@ private:
     std::map<std::string, RunTimes> mTimes;
 };
 
+// A console reporter that keeps the times of every run for a table printed after them.
+class TimesReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        mTimes.Take(runs);
+    }
+    const MedianTimes& Times() const { return mTimes; }
+
+protected:
+    MedianTimes mTimes;
+};
+
 } // namespace bench

@@ -7,14 +7,15 @@
 // with every mood running.
 #include "bench/board/MoodBench.h"
 
+#include "bench/BenchLoadedGame.h"
 #include "bench/softrender/RepresentativeFrame.h"
 #include "engine/App.h"
 #include "engine/Random.h"
 #include "engine/graphics/Graphics.h"
 #include "game/GameApp.h"
-#include "game/screens/GameInterface.h"
 #include "game/board/Board.h"
 #include "game/board/Mopplet.h"
+#include "game/screens/GameInterface.h"
 #include "platform/Display.h"
 #include "platform/Files.h"
 #include "platform/Sound.h"
@@ -131,50 +132,14 @@ public:
         if (mkdtemp(pattern) == nullptr)
             return;
         mFolder = pattern;
-        for (const char* folder : {"Textures", "Sounds", "Fonts", "music", "data", "properties"})
-        {
-            std::error_code ec;
-            fs::copy(fs::path(MOPPLET_GAME_TREE) / folder, fs::path(mFolder) / folder,
-                     fs::copy_options::recursive, ec);
-        }
-        fs::create_directories(fs::path(mFolder) / "Profiles");
-        std::ofstream(fs::path(mFolder) / "Profiles" / "CONFIG.CFG") << "DX::SafeMode=1\r\n";
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        setenv("XDG_RUNTIME_DIR", mFolder.c_str(), 1);
-        plat::SetProgramFolder(mFolder);
-        plat::SetDataFolder(mFolder);
-        plat::SetAudioBackend(plat::AudioBackend::Null);
-        plat::SetClock(&mClock);
-        plat::InitVideo();
-        gGraphics.mDisplayFormatForced = true;
-        gGraphics.mForcedDisplayFormat = plat::PixelFormat::Xrgb8888;
-        mGame = new GameApp();
-        mGame->Init(nullptr);
-        mGame->BeginRun();
-        const auto start = std::chrono::steady_clock::now();
-        while (mGame->mLoading || !mGame->mLoaded || mGame->mJustLoaded)
-        {
-            if (std::chrono::steady_clock::now() - start > std::chrono::seconds(120))
-                return;
-            mClock.Advance(10);
-            mGame->RunFrame();
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        mReady = gGraphics.mSafeMode;
+        mGame = bench::StartLoadedGame(mFolder, mClock);
+        mReady = mGame->mLoaded && gGraphics.mSafeMode;
     }
     ~LoadedGame()
     {
         mHost.reset();
-        if (mGame != nullptr)
-        {
-            mGame->Shutdown();
-            for (int i = 0; i < 1000 && mGame->mLoading; ++i)
-                mGame->RunFrame();
-            mGame->Shutdown();
-            delete mGame;
-        }
-        gGraphics.mDisplayFormatForced = false;
-        plat::ShutdownVideo();
+        if (!mFolder.empty())
+            bench::StopLoadedGame(mGame);
         plat::SetAudioBackend(plat::AudioBackend::Sdl);
         plat::SetProgramFolder(mOldProgram);
         plat::SetDataFolder(mOldData);
@@ -245,18 +210,6 @@ void FrameEveryMood(benchmark::State& state)
                    std::to_string(host.mBoard->mPieces.Count()) + " pieces");
 }
 
-void RepresentativeFrame(benchmark::State& state)
-{
-    bench::frame::SoftScene scene(plat::PixelFormat::Xrgb8888);
-    const auto quads = bench::frame::MakeFrame(false);
-    scene.Draw(quads);
-    for (auto _ : state)
-    {
-        scene.Draw(quads);
-        benchmark::ClobberMemory();
-    }
-}
-
 void UpdateEveryMood(benchmark::State& state, GameApp* game)
 {
     gRandom.Seed(9);
@@ -315,7 +268,7 @@ void RunFrameBenchmarks(RatioReporter& reporter)
     if (!Selected(kFrame) && !Selected(kRepresentative))
         return;
     gLoaded = new LoadedGame();
-    benchmark::RegisterBenchmark(kRepresentative, RepresentativeFrame)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark(kRepresentative, bench::RepresentativeFrame)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark(kFrame, FrameEveryMood)->Unit(benchmark::kMicrosecond);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::ClearRegisteredBenchmarks();

@@ -4,6 +4,7 @@
 // representative frame in the same run (on a busy machine, repeat them interleaved:
 // --benchmark_repetitions=15 --benchmark_enable_random_interleaving=true); and the switch that builds
 // the main menu.
+#include "bench/BenchLoadedGame.h"
 #include "bench/BenchMedians.h"
 #include "bench/softrender/RepresentativeFrame.h"
 #include "engine/graphics/Graphics.h"
@@ -32,8 +33,6 @@
 namespace
 {
 
-namespace fs = std::filesystem;
-
 constexpr const char* kRepresentative = "Game/RepresentativeSafeModeFrame";
 constexpr const char* kTitle = "Game/TitleWhileLoading";
 constexpr const char* kMenu = "Game/MainMenu";
@@ -44,54 +43,6 @@ constexpr const char* kSwitch = "Game/SwitchNowToMainMenu";
 plat::ManualClock gClock{1000};
 GameApp* gGame = nullptr;
 
-// The loaded game in safe mode, headless, in a folder of its own; false when it did not load.
-bool StartGame(const std::string& folder)
-{
-    for (const char* part : {"Textures", "Sounds", "Fonts", "music", "data", "properties"})
-    {
-        std::error_code ec;
-        fs::copy(fs::path(MOPPLET_GAME_TREE) / part, fs::path(folder) / part, fs::copy_options::recursive,
-                 ec);
-    }
-    fs::create_directories(fs::path(folder) / "Profiles");
-    std::ofstream(fs::path(folder) / "Profiles" / "CONFIG.CFG")
-        << "DX::SafeMode=1\r\nProfiles=Ann\r\nCurrentProfile=Ann\r\n";
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
-    plat::SetProgramFolder(folder);
-    plat::SetDataFolder(folder);
-    plat::SetAudioBackend(plat::AudioBackend::Null);
-    plat::SetClock(&gClock);
-    plat::InitVideo();
-    gGraphics.mDisplayFormatForced = true;
-    gGraphics.mForcedDisplayFormat = plat::PixelFormat::Xrgb8888;
-    gGame = new GameApp();
-    gGame->Init(nullptr);
-    gGame->BeginRun();
-    const auto start = std::chrono::steady_clock::now();
-    while (gGame->mLoading || !gGame->mLoaded || gGame->mJustLoaded)
-    {
-        if (std::chrono::steady_clock::now() - start > std::chrono::seconds(120))
-            return false;
-        gClock.Advance(10);
-        gGame->RunFrame();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return gGraphics.mSafeMode;
-}
-
-void StopGame()
-{
-    gGame->Shutdown();
-    for (int i = 0; i < 1000 && gGame->mLoading; ++i)
-        gGame->RunFrame();
-    gGame->Shutdown();
-    delete gGame;
-    gGame = nullptr;
-    gGraphics.mDisplayFormatForced = false;
-    plat::ShutdownVideo();
-}
-
 // One pass as the main loop makes it when an update is due: the update and its drawn, presented frame.
 void UpdateAndFrame()
 {
@@ -101,18 +52,6 @@ void UpdateAndFrame()
     gGame->BeginFrame();
     gGame->Draw();
     gGame->EndFrame();
-}
-
-void RepresentativeFrame(benchmark::State& state)
-{
-    bench::frame::SoftScene scene(plat::PixelFormat::Xrgb8888);
-    const auto quads = bench::frame::MakeFrame(false);
-    scene.Draw(quads);
-    for (auto _ : state)
-    {
-        scene.Draw(quads);
-        benchmark::ClobberMemory();
-    }
 }
 
 void TitleWhileLoading(benchmark::State& state)
@@ -203,14 +142,9 @@ void SwitchToMainMenu(benchmark::State& state)
     }
 }
 
-class RatioReporter : public benchmark::ConsoleReporter
+class RatioReporter : public bench::TimesReporter
 {
 public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        mTimes.Take(runs);
-    }
     void PrintRatios() const
     {
         const bench::RunTimes* base = mTimes.Find(kRepresentative);
@@ -226,12 +160,9 @@ public:
                 std::printf("  %-28s %8.1f us, ratio %.2fx (at most 3x)\n", name, t->real,
                             t->real / base->real);
         }
-        if (const bench::RunTimes* t = mTimes.Find(kSwitch))
+        if (const bench::RunTimes* t = mTimes.Find(std::string(kSwitch) + "/manual_time"))
             std::printf("  %-28s %8.2f ms (under 30 ms)\n", kSwitch, t->real / 1000.0);
     }
-
-private:
-    bench::MedianTimes mTimes;
 };
 
 } // namespace
@@ -242,13 +173,14 @@ int main(int argc, char** argv)
     if (mkdtemp(pattern) == nullptr)
         return 1;
     benchmark::Initialize(&argc, argv);
-    if (!StartGame(pattern))
+    gGame = bench::StartLoadedGame(pattern, gClock, "Profiles=Ann\r\nCurrentProfile=Ann\r\n");
+    if (gGame == nullptr || !gGame->mLoaded || !gGraphics.mSafeMode)
     {
         std::fprintf(stderr, "the game did not load in safe mode\n");
         return 1;
     }
     RatioReporter reporter;
-    benchmark::RegisterBenchmark(kRepresentative, RepresentativeFrame)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark(kRepresentative, bench::RepresentativeFrame)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark(kTitle, TitleWhileLoading)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark(kMenu, MainMenuFrame)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark(kTutorial, TutorialMidDrag)->Unit(benchmark::kMicrosecond);
@@ -257,7 +189,7 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatios();
     benchmark::Shutdown();
-    StopGame();
+    bench::StopLoadedGame(gGame);
     std::filesystem::remove_all(pattern);
     return 0;
 }

@@ -1,0 +1,254 @@
+// The front end played through over the real loaded game, in safe and in hardware mode: a first start in
+// a fresh folder (the bar filling, Play, the name, the tutorial, the menu), the options with the credits
+// and the help, a new profile, the quit question answered No and then Yes, and a second start that goes
+// from Play straight to the menu that welcomes the player back.
+#include "engine/graphics/Graphics.h"
+#include "game/GameApp.h"
+#include "game/dialogs/CreditsScreen.h"
+#include "game/dialogs/NewProfileDialog.h"
+#include "game/dialogs/Options.h"
+#include "game/dialogs/ProfilesDialog.h"
+#include "game/dialogs/ReallyQuitDialog.h"
+#include "game/screens/HowToPlay.h"
+#include "game/screens/MainMenu.h"
+#include "game/screens/TitleScreen.h"
+#include "screens/ScreenDriver.h"
+#include "support/GameTree.h"
+#include "support/Scenario.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+using testing_support::Scenario;
+
+namespace
+{
+
+const std::string gShotFolder = std::filesystem::current_path().string();
+
+Point Centre(const Gadget& g)
+{
+    return Point(g.mRect.x + g.mRect.w * 0.5f, g.mRect.y + g.mRect.h * 0.5f);
+}
+
+template <typename T> T* Find(GameApp* app)
+{
+    for (int i = app->mGadgets.mList.mCount - 1; i >= 0; --i)
+    {
+        auto* g = dynamic_cast<T*>(app->mGadgets.mList.Get<Gadget>(i));
+        if (g != nullptr && !g->mKilled)
+            return g;
+    }
+    return nullptr;
+}
+
+// A player in the application's objects, which keep updating inside every modal run: each step waits for
+// its condition, then acts once.
+class Player : public Object
+{
+public:
+    struct Step
+    {
+        std::function<bool()> ready;
+        std::function<void()> act;
+    };
+    void Update() override
+    {
+        ++mUpdates;
+        if (mNext < mSteps.size() && mSteps[mNext].ready())
+            mSteps[mNext++].act();
+    }
+    bool Done() const { return mNext == mSteps.size(); }
+    std::vector<Step> mSteps;
+    size_t mNext = 0;
+    int mUpdates = 0;
+};
+
+class FrontEndScenario : public testing::TestWithParam<bool>
+{
+protected:
+    bool SafeMode() const { return GetParam(); }
+    void TearDown() override
+    {
+        if (mGame != nullptr)
+        {
+            mGame->mObjects.Remove(&mPlayer);
+            mScenario.Finish();
+        }
+    }
+    // Starts the game over the folder as it stands and passes until loading is over; the bar's steps seen.
+    std::vector<int> StartAndLoad()
+    {
+        mGame = new GameApp();
+        EXPECT_TRUE(mScenario.Start(mGame));
+        mScenario.Clock().SetStep(5);
+        std::vector<int> seen;
+        const auto start = std::chrono::steady_clock::now();
+        while (mGame->mLoading || !mGame->mLoaded || mGame->mJustLoaded)
+        {
+            if (std::chrono::steady_clock::now() - start > std::chrono::seconds(240))
+            {
+                ADD_FAILURE() << "loading did not end";
+                break;
+            }
+            if (mGame->mTitleScreen != nullptr && mGame->mTitleScreen->IsLoadingShown())
+                seen.push_back(mGame->mLoadDone);
+            mScenario.Advance(10);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        mGame->mObjects.Add(&mPlayer);
+        return seen;
+    }
+    // Passes until the player has taken every step and nothing modal is left, within a bound.
+    void Play(std::vector<Player::Step> steps)
+    {
+        mPlayer.mSteps = std::move(steps);
+        mPlayer.mNext = 0;
+        for (int i = 0;
+             i < 3000 && !(mPlayer.Done() && !AnyModal() && mGame->mTransition == nullptr) && !mGame->mQuit;
+             ++i)
+            mScenario.Advance(10);
+        EXPECT_TRUE(mPlayer.Done()) << "stuck before step " << mPlayer.mNext;
+        // What was closed fades out.
+        for (int i = 0; i < 40 && !mGame->mQuit; ++i)
+            mScenario.Advance(10);
+    }
+    bool AnyModal() const
+    {
+        for (int i = 0; i < mGame->mGadgets.mList.mCount; ++i)
+            if (mGame->mGadgets.mList.Get<Gadget>(i)->mInModal)
+                return true;
+        return false;
+    }
+    void Click(Point p) { screen_driver::Click(mScenario, p.x, p.y); }
+    void Type(const char* text)
+    {
+        for (const char* c = text; *c != 0; ++c)
+            mScenario.Post(plat::WM_CHAR, static_cast<uint8_t>(*c));
+    }
+    // A step that waits for a live gadget of the type, for some updates so it has faded in.
+    template <typename T>
+    Player::Step When(
+        std::function<void(T&)> act, std::function<bool()> also = [] { return true; })
+    {
+        auto since = std::make_shared<int>(-1);
+        return {[this, since, also]
+                {
+                    T* g = Find<T>(mGame);
+                    if (g == nullptr || !also())
+                        return false;
+                    if (*since < 0)
+                        *since = mPlayer.mUpdates;
+                    return mPlayer.mUpdates - *since >= 30;
+                },
+                [this, act] { act(*Find<T>(mGame)); }};
+    }
+    void Shot(const char* name)
+    {
+        ASSERT_TRUE(
+            Scenario::Screenshot(gShotFolder + "/FrontEnd_" + name + (SafeMode() ? "" : "_3D") + ".png"));
+    }
+
+    Scenario mScenario;
+    GameApp* mGame = nullptr;
+    Player mPlayer;
+};
+
+TEST_P(FrontEndScenario, FirstStartMenuDialogsQuitAndWelcomeBack)
+{
+    testing_support::CopyGeneratedTree(mScenario);
+    mScenario.Folder().WriteText("Profiles/CONFIG.CFG",
+                                 SafeMode() ? "DX::SafeMode=1\r\n" : "DX::SafeMode=0\r\n");
+    const std::vector<int> bar = StartAndLoad();
+    ASSERT_FALSE(bar.empty());
+    EXPECT_LT(bar.front(), bar.back());
+    ASSERT_EQ(gGraphics.mSafeMode, SafeMode());
+    ASSERT_NE(mGame->mTitleScreen, nullptr);
+
+    // Play on a first start: the name, the tutorial's play button, then the switch ends on the menu.
+    const Point play(400, 476);
+    Play({{[] { return true; }, [&] { Click(play); }},
+          When<NewProfileDialog>(
+              [&](NewProfileDialog& d)
+              {
+                  Type("Bob");
+                  Click(Centre(d.mOKButton));
+              }),
+          When<HowToPlay>(
+              [&](HowToPlay& t)
+              {
+                  Shot("Tutorial");
+                  Click(Centre(t.mPlayButton));
+              })});
+    ASSERT_NE(mGame->mMainMenu, nullptr);
+    EXPECT_STREQ(mGame->mProfiles.mCurrent.c_str(), "Bob");
+    EXPECT_EQ(mGame->mTitleScreen, nullptr);
+    EXPECT_EQ(mGame->mTutorial, nullptr);
+    MainMenu& menu = *mGame->mMainMenu;
+    Shot("Menu");
+
+    // Options, its credits and help, then Done.
+    Play({{[] { return true; }, [&] { Click(Centre(menu.mOptionsButton)); }},
+          When<Options>([&](Options& o) { Click(Centre(o.mCreditsButton)); }),
+          When<CreditsScreen>(
+              [&](CreditsScreen& c)
+              {
+                  Shot("Credits");
+                  Click(Centre(c.mDoneButton));
+              }),
+          When<Options>([&](Options& o) { Click(Centre(o.mHelpButton)); },
+                        [&] { return Find<CreditsScreen>(mGame) == nullptr; }),
+          When<HowToPlay>([&](HowToPlay& t) { Click(Centre(t.mCloseButton)); }),
+          When<Options>([&](Options& o) { Click(Centre(o.mDoneButton)); },
+                        [&] { return Find<HowToPlay>(mGame) == nullptr; })});
+    EXPECT_EQ(Find<Options>(mGame), nullptr);
+
+    // The profile area, New with a name, Accept.
+    Play({{[] { return true; }, [&] { Click(Centre(menu.mProfileButton)); }},
+          When<ProfilesDialog>([&](ProfilesDialog& p) { Click(Centre(p.mNewButton)); }),
+          When<NewProfileDialog>(
+              [&](NewProfileDialog& d)
+              {
+                  Type("Cy");
+                  Click(Centre(d.mOKButton));
+              }),
+          {[&] { return Find<NewProfileDialog>(mGame) == nullptr && Find<ProfilesDialog>(mGame) != nullptr; },
+           [&] { Click(Centre(Find<ProfilesDialog>(mGame)->mAcceptButton)); }}});
+    EXPECT_EQ(mGame->mProfiles.GetCount(), 2);
+    EXPECT_STREQ(mGame->mProfiles.mCurrent.c_str(), "Cy");
+    EXPECT_EQ(Find<ProfilesDialog>(mGame), nullptr);
+
+    // Quit: No keeps the game, Yes ends it.
+    Play({{[] { return true; }, [&] { Click(Centre(menu.mQuitButton)); }},
+          When<ReallyQuitDialog>([&](ReallyQuitDialog& q) { Click(Centre(q.mNoButton)); })});
+    EXPECT_FALSE(mGame->mQuit);
+    Play({{[] { return true; }, [&] { Click(Centre(menu.mQuitButton)); }},
+          When<ReallyQuitDialog>([&](ReallyQuitDialog& q) { Click(Centre(q.mYesButton)); })});
+    EXPECT_TRUE(mGame->mQuit);
+    mGame->mObjects.Remove(&mPlayer);
+    mScenario.Finish();
+
+    // A second start: Play goes straight to the menu, which welcomes the current player back.
+    StartAndLoad();
+    ASSERT_NE(mGame->mTitleScreen, nullptr);
+    Play({{[] { return true; }, [&] { Click(play); }}});
+    ASSERT_NE(mGame->mMainMenu, nullptr);
+    EXPECT_EQ(Find<NewProfileDialog>(mGame), nullptr);
+    EXPECT_EQ(mGame->mMainMenu->mPanelItem, MainMenu::kPanelWelcome);
+    for (int i = 0; i < 60; ++i)
+        mScenario.Advance(10);
+    Shot("WelcomeBack");
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, FrontEndScenario, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info)
+                         { return info.param ? "SafeMode" : "Hardware"; });
+
+} // namespace
