@@ -5,25 +5,14 @@
 #include "game/GameApp.h"
 #include "game/dialogs/NewProfileDialog.h"
 #include "game/dialogs/ProfilesDialog.h"
+#include "game/screens/Dance.h"
 #include "game/screens/GameInterface.h"
+#include "game/screens/GameOver.h"
+#include "game/screens/HighScores.h"
 #include "game/screens/HowToPlay.h"
 #include "game/screens/MainMenu.h"
 #include "game/screens/TitleScreen.h"
-
-// The screens of the game come in one by one; until a class is part of the build nothing can open it, so
-// its pointer stays null and closing it has nothing to do.
-#if __has_include("game/screens/GameOver.h")
-#include "game/screens/GameOver.h"
-#endif
-#if __has_include("game/screens/HighScores.h")
-#include "game/screens/HighScores.h"
-#endif
-#if __has_include("game/screens/TrophyRoom.h")
 #include "game/screens/TrophyRoom.h"
-#endif
-#if __has_include("game/screens/Dance.h")
-#include "game/screens/Dance.h"
-#endif
 
 namespace
 {
@@ -239,11 +228,8 @@ namespace
 
 template <typename T> void Close(T*& screen)
 {
-    if constexpr (requires(T * t) { t->Kill(); })
-    {
-        if (screen != nullptr)
-            screen->Kill();
-    }
+    if (screen != nullptr)
+        screen->Kill();
     screen = nullptr;
 }
 
