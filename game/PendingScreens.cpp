@@ -11,10 +11,6 @@ void GameApp::OpenRaruduGame()
 {
     OpenMainMenu();
 }
-void GameApp::OpenHighScores()
-{
-    OpenMainMenu();
-}
 void GameApp::OpenTrophyRoom()
 {
     OpenMainMenu();

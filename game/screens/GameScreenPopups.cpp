@@ -1,47 +1,98 @@
-// Until the popups come, the screen's calls into them find none: no level-up or no-moves popup opens, the
-// menu answers "return to the game", and an award is kept in the profile at once.
+// The game screen's calls into its popups, the in-game menu, the save notice, the pause screen and the
+// trophy award.
 #include "game/screens/GameScreenPopups.h"
 
+#include "engine/GadgetManager.h"
+#include "engine/IOBuffer.h"
 #include "engine/String.h"
 #include "game/GameApp.h"
+#include "game/dialogs/GameMenu.h"
+#include "game/dialogs/GameWillBeSaved.h"
+#include "game/dialogs/Levelup.h"
+#include "game/dialogs/NoMoves.h"
+#include "game/dialogs/PauseScreen.h"
 #include "game/screens/GameInterface.h"
 
 namespace GameScreenPopups
 {
 
-void OpenLevelup(GameInterface&) {}
-
-bool OpenNoMoves(GameInterface&)
+namespace
 {
-    return false;
+
+void PauseOrResume(Object* popup, bool pause)
+{
+    if (popup == nullptr)
+        return;
+    if (pause)
+        popup->Pause();
+    else
+        popup->Resume();
 }
 
-void Pause(GameInterface&, bool) {}
+void Fill(IOBuffer& buffer, const std::vector<uint8_t>& record)
+{
+    buffer.SetData(record.data(), static_cast<int>(record.size()));
+}
+
+} // namespace
+
+void OpenLevelup(GameInterface& screen)
+{
+    screen.mLevelupPopup = new Levelup(&screen);
+    screen.mApp->mGadgets.Add(screen.mLevelupPopup);
+}
+
+bool OpenNoMoves(GameInterface& screen)
+{
+    screen.mNoMovesPopup = new NoMoves(&screen);
+    screen.mApp->mGadgets.Add(screen.mNoMovesPopup);
+    return true;
+}
+
+void Pause(GameInterface& screen, bool pause)
+{
+    PauseOrResume(screen.mLevelupPopup, pause);
+    PauseOrResume(screen.mNoMovesPopup, pause);
+}
 
 void Kill(GameInterface& screen)
 {
+    // Their Kill forgets them on the screen.
+    if (screen.mNoMovesPopup != nullptr)
+        screen.mNoMovesPopup->Kill();
+    if (screen.mLevelupPopup != nullptr)
+        screen.mLevelupPopup->Kill();
     screen.mNoMovesPopup = nullptr;
     screen.mLevelupPopup = nullptr;
 }
 
-int RunGameMenu(GameApp&)
+int RunGameMenu(GameApp& app)
 {
-    return 0;
+    return (new GameMenu(&app))->RunModal();
 }
 
-void RunSaveNotice(GameApp&) {}
-
-void OpenPauseScreen(GameApp&) {}
-
-float SpiralAngle(GameInterface&)
+void RunSaveNotice(GameApp& app)
 {
-    return 0.0f;
+    auto* notice = new GameWillBeSaved(&app);
+    // The menu left the veil this dark.
+    notice->mFade = 0.76f;
+    notice->RunModal();
+}
+
+void OpenPauseScreen(GameApp& app)
+{
+    app.mGadgets.Add(new PauseScreen(&app));
+}
+
+float SpiralAngle(GameInterface& screen)
+{
+    return screen.mLevelupPopup != nullptr ? screen.mLevelupPopup->mSpin : 0.0f;
 }
 
 void ShowTrophy(GameInterface& screen, int n)
 {
-    // Kept in the profile the screen's destructor saves; a second Registry on the file would be
-    // overwritten by that save.
+    // Until the award popup comes the award is kept in the profile at once, in the one Registry the
+    // screen's destructor saves (a second one on the file would be overwritten by that save).
     if (screen.mApp == nullptr)
         return;
     Registry& info = screen.mApp->mProfileInfo;
@@ -50,22 +101,50 @@ void ShowTrophy(GameInterface& screen, int n)
     info.Save();
 }
 
-void SaveLevelup(GameInterface&, IOBuffer&) {}
-
-void SaveNoMoves(GameInterface&, IOBuffer&) {}
-
-const char* CheckLevelupRecord(const std::vector<uint8_t>&)
+void SaveLevelup(GameInterface& screen, IOBuffer& buffer)
 {
-    return "no level-up popup to resume";
+    screen.mLevelupPopup->SaveState(buffer);
 }
 
-const char* CheckNoMovesRecord(const std::vector<uint8_t>&)
+void SaveNoMoves(GameInterface& screen, IOBuffer& buffer)
 {
-    return "no no-moves popup to resume";
+    screen.mNoMovesPopup->SaveState(buffer);
 }
 
-void RestoreLevelup(GameInterface&, const std::vector<uint8_t>&) {}
+const char* CheckLevelupRecord(const std::vector<uint8_t>& record)
+{
+    IOBuffer buffer;
+    Fill(buffer, record);
+    LevelupRecord r;
+    return r.Read(buffer) ? nullptr : "level-up record";
+}
 
-void RestoreNoMoves(GameInterface&, const std::vector<uint8_t>&) {}
+const char* CheckNoMovesRecord(const std::vector<uint8_t>& record)
+{
+    IOBuffer buffer;
+    Fill(buffer, record);
+    NoMovesRecord r;
+    return r.Read(buffer) ? nullptr : "no-moves record";
+}
+
+void RestoreLevelup(GameInterface& screen, const std::vector<uint8_t>& record)
+{
+    auto* popup = new Levelup(&screen);
+    screen.mLevelupPopup = popup;
+    IOBuffer buffer;
+    Fill(buffer, record);
+    popup->LoadState(buffer);
+    screen.mApp->mGadgets.Add(popup);
+}
+
+void RestoreNoMoves(GameInterface& screen, const std::vector<uint8_t>& record)
+{
+    auto* popup = new NoMoves(&screen);
+    screen.mNoMovesPopup = popup;
+    screen.mApp->mGadgets.Add(popup);
+    IOBuffer buffer;
+    Fill(buffer, record);
+    popup->LoadState(buffer);
+}
 
 } // namespace GameScreenPopups

@@ -1,0 +1,364 @@
+// The popups, menus and end-of-game screens over a game screen in the real loaded game, safe mode: the
+// level-up's rising dings, the in-game menu's and the save notice's answers, the pause, the name entry
+// typed into and the high-score tables; each writes a picture next to the test binary.
+#include "engine/GadgetManager.h"
+#include "engine/Sound.h"
+#include "engine/graphics/Graphics.h"
+#include "game/GameApp.h"
+#include "game/board/Board.h"
+#include "game/dialogs/GameMenu.h"
+#include "game/dialogs/GameWillBeSaved.h"
+#include "game/dialogs/HighScoreDialog.h"
+#include "game/dialogs/Levelup.h"
+#include "game/dialogs/NoMoves.h"
+#include "game/dialogs/PauseScreen.h"
+#include "game/screens/GameInterface.h"
+#include "game/screens/GameOver.h"
+#include "game/screens/HighScores.h"
+#include "platform/Messages.h"
+#include "platform/Sound.h"
+#include "platform/Window.h"
+#include "support/GameTree.h"
+#include "support/Scenario.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+using testing_support::Scenario;
+
+namespace
+{
+
+const std::string gShotFolder = std::filesystem::current_path().string();
+
+constexpr int kNoAnswer = -7;
+
+// Full-screen below everything: runs a step each update and ends a modal run that nothing else ends.
+class Probe : public Gadget
+{
+public:
+    Probe() { SetFullScreen(); }
+    void Update() override
+    {
+        ++mUpdates;
+        if (mEach)
+            mEach();
+        if (mRun != nullptr && mUpdates >= mDeadline)
+        {
+            mRun->EndModal(kNoAnswer);
+            mRun = nullptr;
+        }
+    }
+    void Watch(Gadget* run, int updates)
+    {
+        mRun = run;
+        mDeadline = mUpdates + updates;
+    }
+    int mUpdates = 0;
+    int mDeadline = 0;
+    Gadget* mRun = nullptr;
+    std::function<void()> mEach;
+};
+
+class PopupScreensTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        mGame = testing_support::StartLoadedGame(mScenario, true);
+        ASSERT_NE(mGame, nullptr);
+        ASSERT_TRUE(gGraphics.mSafeMode);
+        HighScores::SetDefaults(mGame->mPuzzleHighScores, mGame->mSpeedHighScores);
+        mGame->mProfiles.Load("Profiles\\CONFIG.CFG");
+        mGame->mProfiles.Add("Tester");
+        mProbe = std::make_unique<Probe>();
+        mGame->mGadgets.Add(mProbe.get());
+        mGame->mClassicMode = true;
+        mGame->mCurrentHighScores = &mGame->mPuzzleHighScores;
+        mScreen = new GameInterface(mGame);
+        mScreen->mMenuButton.SetRect(0, 550, 113, 49);
+        mGame->mGameScreen = mScreen;
+        mGame->mGadgets.Add(mScreen);
+        Passes(5);
+    }
+    void TearDown() override
+    {
+        if (mGame != nullptr)
+        {
+            // The screens go as a switch would take them.
+            mGame->CloseAllScreens();
+            Passes(2);
+            mGame->mGadgets.Remove(mProbe.get());
+        }
+        mProbe.reset();
+        mScenario.Finish();
+    }
+
+    void Passes(int n)
+    {
+        for (int i = 0; i < n; ++i)
+            mScenario.Advance(10);
+    }
+    static int32_t WindowPoint(float x, float y)
+    {
+        return plat::PackPoint(static_cast<int32_t>(std::ceil(x * gGraphics.mScaleWidth)),
+                               static_cast<int32_t>(std::ceil(y * gGraphics.mScaleHeight)));
+    }
+    void Click(float x, float y)
+    {
+        mScenario.Post(plat::WM_MOUSEMOVE, 0, WindowPoint(x, y));
+        mScenario.Post(plat::WM_LBUTTONDOWN, plat::MK_LBUTTON, WindowPoint(x, y));
+        mScenario.Post(plat::WM_LBUTTONUP, 0, WindowPoint(x, y));
+    }
+    template <class F> int Run(Gadget* g, F run, int bound)
+    {
+        mProbe->Watch(g, bound);
+        mScenario.Clock().SetStep(5);
+        const int result = run();
+        mScenario.Clock().SetStep(0);
+        mProbe->Watch(nullptr, 0);
+        return result;
+    }
+    bool Held(const Gadget* g) const { return mGame->mGadgets.mList.Find(g) >= 0; }
+    int PassesUntilGone(const Gadget* g)
+    {
+        const int start = mProbe->mUpdates;
+        for (int i = 0; i < 300 && Held(g); ++i)
+            mScenario.Advance(10);
+        return mProbe->mUpdates - start;
+    }
+    void Shot(const char* name) { ASSERT_TRUE(Scenario::Screenshot(gShotFolder + "/" + name)); }
+
+    Scenario mScenario;
+    GameApp* mGame = nullptr;
+    GameInterface* mScreen = nullptr;
+    std::unique_ptr<Probe> mProbe;
+};
+
+TEST_F(PopupScreensTest, LevelupDingsClimbInNinthsAndTheReleaseIsShown)
+{
+    mScreen->mLevel = 12;
+    // A full bottle of the capacity the dings are counted for (the tuning gave level 1's).
+    mScreen->mCapacity = 120.0f;
+    mScreen->mFill = 119.0f;
+    auto* popup = new Levelup(mScreen);
+    mScreen->mLevelupPopup = popup;
+    mGame->mGadgets.Add(popup);
+    Sound& ding = mGame->mSoundBonusTing;
+    ASSERT_GT(ding.mChannels.mCount, 0);
+    std::vector<double> rates;
+    int lastFlash = 0;
+    // A ding restarts the glowing picture's timer; the channel it played on is the last one taken.
+    mProbe->mEach = [&]
+    {
+        if (!Held(popup) || popup->mKilled)
+            return;
+        if (popup->mFlashTimer > lastFlash)
+        {
+            auto* channel = ding.mChannels.Get<SoundChannel>(ding.mNextChannel - 1);
+            uint32_t hz = 0;
+            channel->mBuffer->GetFrequency(&hz);
+            rates.push_back(static_cast<double>(hz) / channel->mBaseFrequency);
+        }
+        lastFlash = popup->mFlashTimer;
+    };
+    for (int i = 0; i < 2000 && popup->mState < 7; ++i)
+        Passes(1);
+    ASSERT_EQ(popup->mState, 7);
+    EXPECT_GE(mScreen->mEffects.Count(), Levelup::kReleasedEyes);
+    Passes(120);
+    Shot("Popups_LevelupRelease.png");
+    for (int i = 0; i < 2000 && Held(popup); ++i)
+        Passes(1);
+    mProbe->mEach = nullptr;
+    ASSERT_EQ(rates.size(), 10u);
+    for (size_t k = 0; k < rates.size(); ++k)
+        EXPECT_NEAR(rates[k], 1.0 + 0.111111 * static_cast<double>(std::min<size_t>(k, 9)), 0.002) << k;
+}
+
+TEST_F(PopupScreensTest, NoMovesSignAndButtonAreShown)
+{
+    mScreen->mScrambles = 1;
+    auto* popup = new NoMoves(mScreen);
+    mScreen->mNoMovesPopup = popup;
+    mGame->mGadgets.Add(popup);
+    for (int i = 0; i < 400 && popup->mState != 3; ++i)
+        Passes(1);
+    ASSERT_EQ(popup->mState, 3);
+    Passes(20);
+    Shot("Popups_NoMoves.png");
+    // The button takes its press; the menu button is left to the screen.
+    const Rect& b = popup->mScrambleButton.mRect;
+    Click(b.x + b.w / 2, b.y + b.h / 2);
+    Passes(2);
+    EXPECT_EQ(popup->mState, 4);
+}
+
+TEST_F(PopupScreensTest, InGameMenuAnswersAndGoesOrFades)
+{
+    auto* shown = new GameMenu(mGame);
+    mGame->mGadgets.Add(shown);
+    Passes(40);
+    EXPECT_EQ(shown->mSlide, 0.0f);
+    EXPECT_EQ(shown->mFade, 0.76f);
+    Shot("Popups_GameMenu.png");
+    shown->Kill();
+    PassesUntilGone(shown);
+
+    struct
+    {
+        const char* name;
+        float x, y;
+        bool zen;
+        int result;
+        bool goesAtOnce;
+    } const cases[] = {{"return", 400, 277, false, 0, false},
+                       {"main menu", 400, 419, false, 1, true},
+                       {"main menu in zen", 400, 419, true, 1, false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        mGame->mZenMode = c.zen;
+        auto* menu = new GameMenu(mGame);
+        Click(c.x, c.y);
+        ASSERT_EQ(Run(menu, [menu] { return menu->RunModal(); }, 300), c.result);
+        EXPECT_EQ(menu->mKilled, c.goesAtOnce);
+        EXPECT_EQ(PassesUntilGone(menu), c.goesAtOnce ? 1 : 20);
+    }
+    mGame->mZenMode = false;
+
+    // Off the buttons nothing answers.
+    auto* menu = new GameMenu(mGame);
+    Click(400, 500);
+    Click(150, 277);
+    EXPECT_EQ(Run(menu, [menu] { return menu->RunModal(); }, 80), kNoAnswer);
+    PassesUntilGone(menu);
+}
+
+TEST_F(PopupScreensTest, SaveNoticeKeepsTheMenusDarknessAndClosesOnOK)
+{
+    auto* notice = new GameWillBeSaved(mGame);
+    notice->mFade = 0.76f;
+    mGame->mGadgets.Add(notice);
+    Passes(3);
+    EXPECT_EQ(notice->mFade, 0.76f);
+    Shot("Popups_SaveNotice.png");
+    EXPECT_LE(mGame->mBauhaus9316.GetTextSize(notice->mText).x, 250.0f);
+    mGame->mGadgets.Remove(notice);
+    Click(400, 406);
+    ASSERT_EQ(Run(notice, [notice] { return notice->RunModal(); }, 300), 1);
+    EXPECT_TRUE(notice->mClosing);
+    EXPECT_EQ(PassesUntilGone(notice), 20);
+}
+
+TEST_F(PopupScreensTest, PauseTakesTheFirstKeyOrClickAndOnlyResumes)
+{
+    for (const bool byKey : {true, false})
+    {
+        SCOPED_TRACE(byKey ? "key" : "click");
+        mScreen->SetPaused(1);
+        ASSERT_TRUE(mScreen->IsPaused());
+        auto* pause = mGame->mGadgets.mList.Get<PauseScreen>(mGame->mGadgets.mList.mCount - 1);
+        ASSERT_STREQ(pause->mTypeName, "PauseScreen");
+        EXPECT_EQ(mGame->mKeyboardFocus, pause);
+        Passes(3);
+        if (byKey)
+            Shot("Popups_Pause.png");
+        if (byKey)
+            mScenario.Post(plat::WM_CHAR, 'p', 0);
+        else
+            Click(400, 300);
+        Passes(1);
+        EXPECT_TRUE(pause->mKilled);
+        EXPECT_FALSE(mScreen->IsPaused());
+        EXPECT_EQ(mGame->mKeyboardFocus, mScreen);
+        Passes(3);
+        EXPECT_FALSE(mScreen->IsPaused());
+    }
+}
+
+TEST_F(PopupScreensTest, GameOverRingThenTheTypedNameEntersTheTable)
+{
+    mScreen->mScore = 1234567;
+    mScreen->AddScore(0);
+    auto* over = new GameOver(mGame);
+    mGame->mGameOverScreen = over;
+    mGame->mGadgets.Add(over);
+    EXPECT_STREQ(over->mScoreText.c_str(), "1,234,567");
+    for (int i = 0; i < 400 && !over->mAskName; ++i)
+        Passes(1);
+    ASSERT_TRUE(over->mAskName);
+    Passes(60);
+    Shot("Popups_GameOver.png");
+
+    HighScoreDialog* dialog = nullptr;
+    int shown = 0;
+    bool typed = false;
+    mProbe->mEach = [&]
+    {
+        if (typed)
+            return;
+        auto* top = mGame->mGadgets.mList.Get<Gadget>(mGame->mGadgets.mList.mCount - 1);
+        if (dialog == nullptr && std::string(top->mTypeName) == "HighScoreDialog")
+        {
+            dialog = static_cast<HighScoreDialog*>(top);
+            mProbe->Watch(dialog, 2000);
+        }
+        if (dialog == nullptr || dialog->mIntro)
+            return;
+        if (++shown == 10)
+        {
+            EXPECT_STREQ(dialog->mNameBox.mText.c_str(), "Tester");
+            ASSERT_TRUE(Scenario::Screenshot(gShotFolder + "/Popups_NameEntry.png"));
+            for (int i = 0; i < 6; ++i)
+                mScenario.Post(plat::WM_CHAR, plat::VK_BACK, 0);
+            for (const char ch : std::string("Zoe"))
+                mScenario.Post(plat::WM_CHAR, static_cast<uint32_t>(ch), 0);
+            mScenario.Post(plat::WM_CHAR, plat::VK_RETURN, 0);
+            typed = true;
+        }
+    };
+    // The name entry runs modally inside an update; its passes need the clock to move by itself.
+    mScenario.Clock().SetStep(5);
+    for (int i = 0; i < 600 && !over->mDisabled; ++i)
+        Passes(1);
+    mScenario.Clock().SetStep(0);
+    mProbe->mEach = nullptr;
+    mProbe->Watch(nullptr, 0);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(typed);
+    EXPECT_TRUE(over->mDisabled);
+    EXPECT_STREQ(mGame->mPuzzleHighScores.GetName(0).c_str(), "Zoe");
+    EXPECT_EQ(mGame->mPuzzleHighScores.GetScore(0), 1234567);
+    EXPECT_EQ(mGame->mPuzzleHighScores.GetScore(4), 37220);
+}
+
+TEST_F(PopupScreensTest, HighScoresShowBothTablesAndCutLongNamesToTheirBox)
+{
+    const String longName("Wilhelmina Wallaby-Wobblesworth the Third");
+    ASSERT_GT(mGame->mBauhaus9316.GetTextWidth(longName), HighScores::kNameWidth);
+    mGame->mPuzzleHighScores.Insert(longName, 99999);
+    const String cut = HighScores::FittingName(mGame, longName);
+    EXPECT_LE(mGame->mBauhaus9316.GetTextWidth(cut), HighScores::kNameWidth);
+    EXPECT_GT(cut.Length(), 5);
+    EXPECT_EQ(std::string(longName.c_str()).rfind(cut.c_str(), 0), 0u);
+    EXPECT_STREQ(HighScores::FittingName(mGame, "Ann").c_str(), "Ann");
+
+    mGame->CloseAllScreens();
+    Passes(2);
+    mGame->OpenHighScores();
+    HighScores* scores = mGame->mHighScoresScreen;
+    ASSERT_NE(scores, nullptr);
+    Passes(100);
+    Shot("Popups_HighScores.png");
+    Click(400, 560);
+    Passes(2);
+    EXPECT_TRUE(scores->mDisabled);
+}
+
+} // namespace
