@@ -110,6 +110,8 @@ TEST_P(GameScreenShots, ClassicMidGame)
     mGame->OpenClassicGame();
     EXPECT_EQ(mGame->mCurrentHighScores, nullptr);
     Pass(250);
+    // The Classic screen it replaced has gone without taking the new backdrop with it.
+    EXPECT_TRUE(mGame->mBackdrops[4].IsReady());
     Shot("bonus");
     mGame->mGlimmerjigMode = false;
 }
