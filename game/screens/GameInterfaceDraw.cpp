@@ -262,8 +262,6 @@ void GameInterface::RenderLevelNumber(int level, Sprite* out)
 {
     if (mApp == nullptr || out == nullptr)
         return;
-    const Image& outlineDigits = mApp->mLevelFontOutline;
-    const Image& colourDigits = mApp->mLevelFontColor;
     ImageCanvas outline;
     ImageCanvas result;
     outline.Create(90, 45);
@@ -271,26 +269,20 @@ void GameInterface::RenderLevelNumber(int level, Sprite* out)
     const String text = FormatString("%d", level);
     const int digits = text.Length();
     const int x0 = 45 - 10 * digits;
-    for (int i = 0; i < digits; ++i)
+    // Each digit's tenth of a digit picture, 20 pixels apart.
+    auto drawDigits = [&](ImageCanvas& into, const Image& font, const Color& colour)
     {
-        const int v = text.CharAt(i) - '0';
-        if (v < 0 || v > 9)
-            continue;
-        const float w = static_cast<float>(outlineDigits.mWidth / 10);
-        outline.DrawImageRect(outlineDigits, x0 + 20 * i, 0,
-                              Rect(static_cast<float>(v) * w, 0.0f, w, static_cast<float>(outlineDigits.mHeight)),
-                              Color(0.0f, 0.0f, 0.0f, 1.0f));
-    }
+        const float w = static_cast<float>(font.mWidth / 10);
+        for (int i = 0; i < digits; ++i)
+        {
+            const int v = text.CharAt(i) - '0';
+            if (v >= 0 && v <= 9)
+                into.DrawImageRect(font, x0 + 20 * i, 0,
+                                   Rect(static_cast<float>(v) * w, 0.0f, w, static_cast<float>(font.mHeight)), colour);
+        }
+    };
+    drawDigits(outline, mApp->mLevelFontOutline, Color(0.0f, 0.0f, 0.0f, 1.0f));
     result.DrawImage(outline, 0, 0, Color(1.0f, 1.0f, 1.0f, 0.5f));
-    for (int i = 0; i < digits; ++i)
-    {
-        const int v = text.CharAt(i) - '0';
-        if (v < 0 || v > 9)
-            continue;
-        const float w = static_cast<float>(colourDigits.mWidth / 10);
-        result.DrawImageRect(colourDigits, x0 + 20 * i, 0,
-                             Rect(static_cast<float>(v) * w, 0.0f, w, static_cast<float>(colourDigits.mHeight)),
-                             Color(1.0f, 1.0f, 1.0f, 1.0f));
-    }
+    drawDigits(result, mApp->mLevelFontColor, Color(1.0f, 1.0f, 1.0f, 1.0f));
     out->SetImage(result);
 }

@@ -9,7 +9,12 @@ namespace
 
 GameInterface* BuildGameScreen(GameApp& app)
 {
+    const bool gameOpen = app.mGameScreen != nullptr;
     app.CloseAllScreens();
+    // A game screen closed just now would, deleted an update later, free this one's backdrops, stop its
+    // music and close the profile it reads: it goes first.
+    if (gameOpen)
+        app.mGadgets.Purge();
     auto* screen = new GameInterface(&app);
     app.mGameScreen = screen;
     app.mGadgets.Add(screen);

@@ -9,6 +9,12 @@ void BoardFixture::SetUp()
 {
     plat::SetClock(&mClock);
     Board::ResetSharedState();
+    // Bottles no board test fills: a level-up would take the board's drags.
+    std::string tuning;
+    for (int n = 1; n <= 10; ++n)
+        for (const char* mode : {"ClassicMopplet", "SpeedMopplet"})
+            tuning += std::string(mode) + "::BottleFill_" + std::to_string(n) + "=100000\r\n";
+    mFolder.WriteText("data/gamedata.cfg", tuning);
     mGame = new GameApp();
     mGame->mRandomGlasses = false;
     MakeHost(Modes());

@@ -5,6 +5,7 @@
 // after a pop, the scramble mid-spin and the bonus game's tokens.
 #include "engine/graphics/Graphics.h"
 #include "game/GameApp.h"
+#include "game/dialogs/NoMoves.h"
 #include "game/screens/GameInterface.h"
 #include "game/board/Board.h"
 #include "game/board/Mopplet.h"
@@ -107,6 +108,12 @@ protected:
     // Press on the cell, move 5 px (the drag starts) and then by (dx, dy) more; the button stays down.
     void Hold(int cx, int cy, float dx, float dy)
     {
+        // The known boards hold no move: the no-moves sign the board asks for would take the presses.
+        if (mHost->mNoMovesPopup != nullptr)
+        {
+            mHost->mNoMovesPopup->Kill();
+            Pass();
+        }
         const float x = 255.0f + cx * 80.0f + 40.0f;
         const float y = 57.0f + cy * 80.0f + 40.0f;
         const float sx = dx > 0.0f ? 5.0f : dx < 0.0f ? -5.0f : 0.0f;

@@ -7,6 +7,7 @@
 #include "game/GameApp.h"
 #include "game/board/Board.h"
 #include "game/board/Mopplet.h"
+#include "game/dialogs/PauseScreen.h"
 #include "game/screens/GameInterface.h"
 #include "platform/Files.h"
 #include "support/GameTree.h"
@@ -87,7 +88,21 @@ TEST_P(GameScreenShots, ClassicMidGame)
     EXPECT_EQ(screen->mPauseCount, 1);
     mGame->SetActive(true);
     EXPECT_TRUE(screen->IsPaused());
-    screen->SetPaused(0);
+    // The player closes the one pause screen.
+    PauseScreen* pause = nullptr;
+    int pauseScreens = 0;
+    for (int i = 0; i < mGame->mGadgets.mList.mCount; ++i)
+    {
+        auto* g = mGame->mGadgets.mList.Get<Gadget>(i);
+        if (!g->mKilled && std::string(g->mTypeName) == "PauseScreen")
+        {
+            pause = static_cast<PauseScreen*>(g);
+            pauseScreens++;
+        }
+    }
+    ASSERT_EQ(pauseScreens, 1);
+    pause->Resume();
+    EXPECT_FALSE(screen->IsPaused());
 
     // The bonus game is built by the same builder and keeps no table.
     mGame->mClassicMode = false;
@@ -95,6 +110,8 @@ TEST_P(GameScreenShots, ClassicMidGame)
     mGame->OpenClassicGame();
     EXPECT_EQ(mGame->mCurrentHighScores, nullptr);
     Pass(250);
+    // The Classic screen it replaced has gone without taking the new backdrop with it.
+    EXPECT_TRUE(mGame->mBackdrops[4].IsReady());
     Shot("bonus");
     mGame->mGlimmerjigMode = false;
 }

@@ -2,15 +2,17 @@
 // own: bonus scrambles, the level bar, the speed bar, score states and the hint's cost, tuning rows, the
 // cell under the mouse and the pause's refusals.
 #include "engine/App.h"
+#include "engine/GadgetManager.h"
 #include "engine/Random.h"
 #include "game/GameApp.h"
 #include "game/Transition.h"
 #include "game/board/Board.h"
 #include "game/board/Mopplet.h"
+#include "game/dialogs/NoMoves.h"
 #include "game/screens/GameInterface.h"
 #include "platform/MessageBox.h"
 #include "platform/System.h"
-#include "support/TempFolder.h"
+#include "BareGameFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -51,23 +53,10 @@ public:
     int mCompleted = 0;
 };
 
-class GameScreenTest : public testing::Test
+class GameScreenTest : public BareGameFixture<CountingScreen>
 {
 protected:
-    void SetUp() override
-    {
-        plat::SetClock(&mClock);
-        Board::ResetSharedState();
-        mFolder.WriteText("data/gamedata.cfg", Tuning());
-        mGame = new GameApp();
-        mGame->mRandomGlasses = false;
-    }
-    void TearDown() override
-    {
-        delete mScreen;
-        delete mGame;
-        plat::SetClock(nullptr);
-    }
+    GameScreenTest() : BareGameFixture(Tuning()) {}
     void Make(Mode mode, bool expert = false, int level = 1)
     {
         delete mScreen;
@@ -84,21 +73,6 @@ protected:
             mScreen->LoadLevelTuning();
         }
     }
-    void Tick(int n = 1)
-    {
-        for (int i = 0; i < n; ++i)
-        {
-            mGame->mUpdateCount++;
-            mScreen->Tick();
-        }
-    }
-
-    testing_support::TempFolder mFolder;
-    // The pictures are not there: their load errors are answered, never shown.
-    plat::MessageBoxRecorder mBoxes;
-    plat::ManualClock mClock{5000};
-    GameApp* mGame = nullptr;
-    CountingScreen* mScreen = nullptr;
 };
 
 TEST_F(GameScreenTest, BonusThresholdsGrantOneScrambleEachWhileFewerThanThreeAreHeld)
@@ -472,6 +446,45 @@ TEST_F(GameScreenTest, PauseRefusesWhatChangesNothing)
         const bool before = mScreen->IsPaused();
         mScreen->KeyChar(key);
         EXPECT_EQ(mScreen->IsPaused(), key == 'x' ? before : !before) << key;
+    }
+}
+
+TEST_F(GameScreenTest, NoMovesOpensUnlessTheEyesInFlightWillFillTheBar)
+{
+    struct Case
+    {
+        float fill;
+        int eyes;
+        bool expectPopup;
+    };
+    const Case cases[] = {{50.0f, 0, true}, {96.0f, 3, true}, {97.0f, 3, false}, {99.5f, 0, true}, {90.0f, 12, false}};
+    for (const Case& c : cases)
+    {
+        Make(Mode::Classic);
+        Tick();
+        mScreen->mCapacity = 100.0f;
+        mScreen->mFill = c.fill;
+        for (int i = 0; i < c.eyes; ++i)
+        {
+            auto* eye = new Object();
+            eye->mTag = 999;
+            mScreen->mEffects.Add(eye);
+        }
+        mScreen->mBoard->mLockGrace = 0;
+        mScreen->ShowNoMoves();
+        EXPECT_EQ(mScreen->mNoMovesPopup != nullptr, c.expectPopup) << c.fill << " + " << c.eyes;
+        // Either road grants the lock grace.
+        EXPECT_EQ(mScreen->mBoard->mLockGrace, 1);
+        if (c.expectPopup)
+        {
+            // The pieces stay quiet while the sign shows; a second call opens nothing more.
+            EXPECT_GE(mScreen->mBoard->PieceAt(2, 2)->mIdleTicks, 30000);
+            NoMoves* first = mScreen->mNoMovesPopup;
+            mScreen->ShowNoMoves();
+            EXPECT_EQ(mScreen->mNoMovesPopup, first);
+            EXPECT_EQ(mGame->mGadgets.mList.mCount, 1);
+        }
+        CloseGadgets();
     }
 }
 

@@ -2,18 +2,21 @@
 // written, the eyes in flight, a board run to rest, the main menu's check of corrupted files, and a saving
 // process killed at random moments.
 #include "engine/App.h"
+#include "engine/GadgetManager.h"
 #include "engine/IOBuffer.h"
 #include "engine/Object.h"
 #include "engine/Random.h"
 #include "game/GameApp.h"
 #include "game/board/Board.h"
 #include "game/board/Mopplet.h"
+#include "game/dialogs/Levelup.h"
+#include "game/dialogs/NoMoves.h"
 #include "game/screens/GameInterface.h"
 #include "game/screens/SavedGame.h"
 #include "platform/Files.h"
 #include "platform/MessageBox.h"
 #include "platform/System.h"
-#include "support/TempFolder.h"
+#include "BareGameFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -30,23 +33,12 @@ namespace
 
 const char* const kClassicFile = "Profiles/Nobody/SAVEGAME-MOPPLETPUZZLE.DAT";
 
-class SavedGameTest : public testing::Test
+class SavedGameTest : public BareGameFixture<GameInterface>
 {
 protected:
-    void SetUp() override
+    SavedGameTest()
+        : BareGameFixture("ScrambleCount=2\r\nClassicMopplet::BottleFill_1=80\r\nSpeedMopplet::BottleFill_1=70\r\n")
     {
-        plat::SetClock(&mClock);
-        Board::ResetSharedState();
-        mFolder.WriteText("data/gamedata.cfg", "ScrambleCount=2\r\nClassicMopplet::BottleFill_1=80\r\n"
-                                               "SpeedMopplet::BottleFill_1=70\r\n");
-        mGame = new GameApp();
-        mGame->mRandomGlasses = false;
-    }
-    void TearDown() override
-    {
-        delete mScreen;
-        delete mGame;
-        plat::SetClock(nullptr);
     }
     GameInterface* Make(bool speed = false, bool bonus = false)
     {
@@ -67,14 +59,6 @@ protected:
             Tick();
         mScreen->mBoard->mMovesMade = 1;
         return mScreen;
-    }
-    void Tick(int n = 1)
-    {
-        for (int i = 0; i < n; ++i)
-        {
-            mGame->mUpdateCount++;
-            mScreen->Tick();
-        }
     }
     std::vector<uint8_t> Bytes(const char* file = kClassicFile)
     {
@@ -98,13 +82,6 @@ protected:
     {
         ASSERT_TRUE(plat::WriteWholeFile(file, b.data(), b.size()));
     }
-
-    testing_support::TempFolder mFolder;
-    // The pictures are not there: their load errors are answered, never shown.
-    plat::MessageBoxRecorder mBoxes;
-    plat::ManualClock mClock{5000};
-    GameApp* mGame = nullptr;
-    GameInterface* mScreen = nullptr;
 };
 
 TEST_F(SavedGameTest, TheRecordsByteLayout)
@@ -208,6 +185,48 @@ TEST_F(SavedGameTest, ARoundTripRestoresTheScreenAndTheBoard)
         // A continued game counts its matching moves from 0 again.
         EXPECT_EQ(t->mBoard->mMovesMade, 0);
     }
+}
+
+TEST_F(SavedGameTest, OpenPopupsContinueWhereTheyStood)
+{
+    // A level-up in the middle of its release.
+    GameInterface* s = Played();
+    s->mFill = s->mCapacity - 1.0f;
+    s->LevelComplete();
+    ASSERT_NE(s->mLevelupPopup, nullptr);
+    for (int i = 0; i < 3000 && s->mLevelupPopup->mState < 7; ++i)
+    {
+        Tick();
+        s->mLevelupPopup->Tick();
+    }
+    ASSERT_EQ(s->mLevelupPopup->mState, 7);
+    const LevelupRecord levelup = s->mLevelupPopup->Record();
+    s->SaveGame();
+    GameInterface* t = Make();
+    ASSERT_TRUE(t->LoadGame());
+    ASSERT_NE(t->mLevelupPopup, nullptr);
+    EXPECT_EQ(t->mLevelupPopup->mState, levelup.state);
+    EXPECT_EQ(t->mLevelupPopup->mTimer, levelup.timer);
+    EXPECT_EQ(t->mLevelupPopup->mBonus, levelup.bonus);
+    EXPECT_TRUE(mGame->mGadgets.mList.Find(t->mLevelupPopup) >= 0);
+    EXPECT_EQ(t->mNoMovesPopup, nullptr);
+
+    // The no-moves sign on its way in.
+    s = Played();
+    s->mFill = 5.0f;
+    s->ShowNoMoves();
+    ASSERT_NE(s->mNoMovesPopup, nullptr);
+    for (int i = 0; i < 150; ++i)
+        s->mNoMovesPopup->Tick();
+    const NoMovesRecord noMoves = s->mNoMovesPopup->Record();
+    s->SaveGame();
+    t = Make();
+    ASSERT_TRUE(t->LoadGame());
+    ASSERT_NE(t->mNoMovesPopup, nullptr);
+    EXPECT_EQ(t->mNoMovesPopup->mState, noMoves.state);
+    EXPECT_EQ(t->mNoMovesPopup->mTimer, noMoves.timer);
+    EXPECT_EQ(t->mNoMovesPopup->mSignPos.y, noMoves.signPos.y);
+    EXPECT_EQ(t->mLevelupPopup, nullptr);
 }
 
 TEST_F(SavedGameTest, NothingIsWrittenWhenTheGameCannotBeContinued)
