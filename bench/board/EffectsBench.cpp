@@ -10,10 +10,10 @@
 #include "engine/Random.h"
 #include "engine/graphics/Graphics.h"
 #include "game/GameApp.h"
-#include "game/screens/GameInterface.h"
 #include "game/board/Board.h"
 #include "game/board/Mopplet.h"
 #include "game/board/ScoreSpriteCache.h"
+#include "game/screens/GameInterface.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,10 +3,10 @@
 #include "engine/Random.h"
 #include "engine/graphics/Graphics.h"
 #include "game/GameApp.h"
-#include "game/screens/GameInterface.h"
 #include "game/board/Animator.h"
 #include "game/board/Board.h"
 #include "game/board/Mopplet.h"
+#include "game/screens/GameInterface.h"
 
 Animator_BoomHalo::Animator_BoomHalo(GameApp* app, Mopplet* piece) : mApp(app), mPiece(piece)
 {

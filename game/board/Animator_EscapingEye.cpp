@@ -3,13 +3,13 @@
 #include "engine/Random.h"
 #include "engine/graphics/Graphics.h"
 #include "game/GameApp.h"
-#include "game/screens/GameInterface.h"
 #include "game/board/Animator.h"
 #include "game/board/Animator_Particle.h"
 #include "game/board/Animator_Star.h"
 #include "game/board/Board.h"
 #include "game/board/EyeDrawing.h"
 #include "game/board/Mopplet.h"
+#include "game/screens/GameInterface.h"
 
 #include <algorithm>
 

@@ -3,9 +3,9 @@
 #include "engine/Random.h"
 #include "engine/graphics/Graphics.h"
 #include "game/GameApp.h"
-#include "game/screens/GameInterface.h"
 #include "game/board/Animator.h"
 #include "game/board/EyeDrawing.h"
+#include "game/screens/GameInterface.h"
 
 Animator_FreeEye::Animator_FreeEye(GameInterface* owner, bool restore) : mOwner(owner), mRestore(restore)
 {

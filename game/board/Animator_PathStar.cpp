@@ -3,8 +3,8 @@
 #include "engine/Random.h"
 #include "engine/graphics/Graphics.h"
 #include "game/GameApp.h"
-#include "game/screens/GameInterface.h"
 #include "game/board/Animator.h"
+#include "game/screens/GameInterface.h"
 
 #include <algorithm>
 

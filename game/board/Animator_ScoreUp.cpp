@@ -6,9 +6,9 @@
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/Sprite.h"
 #include "game/GameApp.h"
-#include "game/screens/GameInterface.h"
 #include "game/board/Animator.h"
 #include "game/board/Animator_ScorePop.h"
+#include "game/screens/GameInterface.h"
 
 #include <algorithm>
 

@@ -5,9 +5,9 @@
 
 #include "engine/Sound.h"
 #include "game/GameApp.h"
-#include "game/screens/GameInterface.h"
 #include "game/board/Mopplet.h"
 #include "game/board/Scrambler.h"
+#include "game/screens/GameInterface.h"
 #include "platform/System.h"
 
 #include <algorithm>

@@ -4,9 +4,9 @@
 #include "engine/App.h"
 #include "engine/Sound.h"
 #include "game/GameApp.h"
-#include "game/screens/GameInterface.h"
 #include "game/board/Board.h"
 #include "game/board/Mopplet.h"
+#include "game/screens/GameInterface.h"
 #include "platform/Window.h"
 
 #include <algorithm>

@@ -4,9 +4,9 @@
 #include "engine/Matrix.h"
 #include "engine/graphics/Graphics.h"
 #include "game/GameApp.h"
-#include "game/screens/GameInterface.h"
 #include "game/board/Board.h"
 #include "game/board/Mopplet.h"
+#include "game/screens/GameInterface.h"
 
 #include <algorithm>
 #include <cmath>

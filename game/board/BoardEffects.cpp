@@ -5,7 +5,6 @@
 #include "engine/Random.h"
 #include "engine/Sound.h"
 #include "game/GameApp.h"
-#include "game/screens/GameInterface.h"
 #include "game/board/Animator.h"
 #include "game/board/Animator_EscapingEye.h"
 #include "game/board/Animator_Fuzz.h"
@@ -19,6 +18,7 @@
 #include "game/board/Animator_StarSpeeder.h"
 #include "game/board/Board.h"
 #include "game/board/Mopplet.h"
+#include "game/screens/GameInterface.h"
 
 namespace
 {

@@ -3,11 +3,11 @@
 // the idle prompts.
 #include "engine/Random.h"
 #include "game/GameApp.h"
-#include "game/screens/GameInterface.h"
 #include "game/board/Animator_Hint.h"
 #include "game/board/Board.h"
 #include "game/board/BoardUtil.h"
 #include "game/board/Mopplet.h"
+#include "game/screens/GameInterface.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,10 +3,10 @@
 #include "engine/Random.h"
 #include "engine/Sound.h"
 #include "game/GameApp.h"
-#include "game/screens/GameInterface.h"
 #include "game/board/Board.h"
 #include "game/board/BoardUtil.h"
 #include "game/board/Mopplet.h"
+#include "game/screens/GameInterface.h"
 
 #include <algorithm>
 #include <cmath>

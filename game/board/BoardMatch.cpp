@@ -5,7 +5,6 @@
 #include "engine/Random.h"
 #include "engine/Sound.h"
 #include "game/GameApp.h"
-#include "game/screens/GameInterface.h"
 #include "game/board/Animator_Burst.h"
 #include "game/board/Animator_EscapingEye.h"
 #include "game/board/Animator_ScorePop.h"
@@ -14,6 +13,7 @@
 #include "game/board/Board.h"
 #include "game/board/BoardUtil.h"
 #include "game/board/Mopplet.h"
+#include "game/screens/GameInterface.h"
 
 #include <algorithm>
 #include <bit>

@@ -6,9 +6,9 @@
 #include "engine/Random.h"
 #include "engine/Sound.h"
 #include "game/GameApp.h"
-#include "game/screens/GameInterface.h"
 #include "game/board/Board.h"
 #include "game/board/Mopplet.h"
+#include "game/screens/GameInterface.h"
 #include "platform/Window.h"
 
 #include <cmath>

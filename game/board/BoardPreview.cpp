@@ -4,11 +4,11 @@
 #include "engine/Random.h"
 #include "engine/Sound.h"
 #include "game/GameApp.h"
-#include "game/screens/GameInterface.h"
 #include "game/board/Animator.h"
 #include "game/board/Animator_Particle.h"
 #include "game/board/Board.h"
 #include "game/board/Mopplet.h"
+#include "game/screens/GameInterface.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,11 +5,11 @@
 #include "engine/Math.h"
 #include "engine/Sound.h"
 #include "game/GameApp.h"
-#include "game/screens/GameInterface.h"
 #include "game/board/Animator.h"
 #include "game/board/Animator_StarSpeeder.h"
 #include "game/board/Board.h"
 #include "game/board/Mopplet.h"
+#include "game/screens/GameInterface.h"
 
 #include <algorithm>
 

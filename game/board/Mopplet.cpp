@@ -9,10 +9,10 @@
 #include "engine/String.h"
 #include "engine/graphics/Graphics.h"
 #include "game/GameApp.h"
-#include "game/screens/GameInterface.h"
 #include "game/board/Animator_BoomHalo.h"
 #include "game/board/Animator_Light.h"
 #include "game/board/Board.h"
+#include "game/screens/GameInterface.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,7 +2,6 @@
 // sweet relief's burst. The moods decide when; these make what shows, into the game screen's effects.
 #include "engine/Random.h"
 #include "game/GameApp.h"
-#include "game/screens/GameInterface.h"
 #include "game/board/Animator.h"
 #include "game/board/Animator_Fuzz.h"
 #include "game/board/Animator_Particle.h"
@@ -11,6 +10,7 @@
 #include "game/board/Animator_StarSpeeder.h"
 #include "game/board/Board.h"
 #include "game/board/Mopplet.h"
+#include "game/screens/GameInterface.h"
 
 namespace
 {

@@ -2,8 +2,8 @@
 
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/Sprite.h"
-#include "game/dialogs/DialogLook.h"
 #include "game/GameApp.h"
+#include "game/dialogs/DialogLook.h"
 
 DifficultyDialog::DifficultyDialog(GameApp* app, bool slideIn)
     : mApp(app), mBackdrop(slideIn ? 0.0f : DialogLook::kBackdropFull),

@@ -336,10 +336,9 @@ void Levelup::BuildBonusPicture()
             const uint32_t p = canvas.GetPixel(x, y);
             if ((p & 0xFFFFFFu) != 0xFFFFFFu || (p >> 24) >= 100)
                 continue;
-            auto* star = new Animator_Star(mApp, Point(520.0f - static_cast<float>(canvas.mWidth / 2) +
-                                                           static_cast<float>(x),
-                                                       345.0f - static_cast<float>(canvas.mHeight / 2) +
-                                                           static_cast<float>(y)));
+            auto* star = new Animator_Star(
+                mApp, Point(520.0f - static_cast<float>(canvas.mWidth / 2) + static_cast<float>(x),
+                            345.0f - static_cast<float>(canvas.mHeight / 2) + static_cast<float>(y)));
             star->mSize *= 0.5f;
             mEffects.Add(star);
             break;

@@ -237,7 +237,8 @@ void Options::Acceleration()
         mPanelMayHide = false;
         auto* question = new YesNoDialog(mApp, false);
         question->mPicture = &mApp->mAreYouSure;
-        question->SetText("Hardware Acceleration is not recommended for this sytem.  Turn acceleration on anyway?");
+        question->SetText(
+            "Hardware Acceleration is not recommended for this system.  Turn acceleration on anyway?");
         const int answer = question->RunModal();
         gGraphics.ConfirmHardware();
         if (answer == 0)
@@ -255,8 +256,9 @@ void Options::Done()
         auto* question = new YesNoDialog(mApp, true);
         question->mPicture = &mApp->mContinueDialog;
         question->mPictureOffset = -5;
-        question->SetText("Changing HW Accelleration requires a restart.  Restart the game now (If you do not, "
-                          "this change will take effect next time you play)?");
+        question->SetText(
+            "Changing HW Acceleration requires a restart.  Restart the game now (If you do not, "
+            "this change will take effect next time you play)?");
         if (question->RunModal() == 1)
             mRestart = true;
         else
@@ -274,8 +276,8 @@ void Options::UpdateResolutionButtons()
         const int h = kResolutionHeights[i];
         b.HandleMouseLeave();
         b.mDisabled = false;
-        const bool available = (gGraphics.mDesktopHeight > h || mFullScreen) && gGraphics.HasDisplayMode(w, h) &&
-                               !mSoftware;
+        const bool available =
+            (gGraphics.mDesktopHeight > h || mFullScreen) && gGraphics.HasDisplayMode(w, h) && !mSoftware;
         if (available)
             continue;
         b.HandleMouseLeave();
@@ -362,7 +364,8 @@ void Options::Draw()
 
     if (!(gGraphics.mSafeMode && mSoftware))
     {
-        static const char* const kLabels[kResolutions] = {"640 X 480", "800 X 600", "1024 X 768", "1280 X 1024"};
+        static const char* const kLabels[kResolutions] = {"640 X 480", "800 X 600", "1024 X 768",
+                                                          "1280 X 1024"};
         for (int i = 0; i < kResolutions; ++i)
             if (kResolutionWidths[i] == mWidth)
             {

@@ -3,8 +3,8 @@
 #include "engine/Math.h"
 #include "engine/Random.h"
 #include "engine/graphics/Graphics.h"
-#include "game/dialogs/DialogLook.h"
 #include "game/GameApp.h"
+#include "game/dialogs/DialogLook.h"
 
 ReallyQuitDialog::ReallyQuitDialog(GameApp* app, bool dimBackground) : YesNoDialog(app, dimBackground)
 {

@@ -2,8 +2,8 @@
 
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/Sprite.h"
-#include "game/dialogs/DialogLook.h"
 #include "game/GameApp.h"
+#include "game/dialogs/DialogLook.h"
 
 YesNoDialog::YesNoDialog(GameApp* app, bool dimBackground)
     : mApp(app), mDimBackground(dimBackground), mText(""), mYesFrames(&app->mYesButton),

@@ -379,8 +379,8 @@ void GameInterface::Update()
 
 void GameInterface::UpdateSpeedBar()
 {
-    const bool falls = mLevelupPopup != nullptr || mNoMovesPopup != nullptr || mApp->mGameOverScreen != nullptr ||
-                       mSpeedOverflow || mBoard->mScrambler != nullptr ||
+    const bool falls = mLevelupPopup != nullptr || mNoMovesPopup != nullptr ||
+                       mApp->mGameOverScreen != nullptr || mSpeedOverflow || mBoard->mScrambler != nullptr ||
                        (mBoard->mIntroActive && mBoard->mIntroTimer > 0) || !mBoard->mDragStarted;
     if (falls)
     {

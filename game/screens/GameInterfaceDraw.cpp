@@ -49,7 +49,8 @@ void GameInterface::SetBackdrop(int from, int to)
     mBackdropFading = true;
     if (mApp != nullptr)
     {
-        mApp->mBackdrops[mNewBackdrop].Load(FormatString("Textures\\Backdrops\\bkg%d", mNewBackdrop + 1).c_str());
+        mApp->mBackdrops[mNewBackdrop].Load(
+            FormatString("Textures\\Backdrops\\bkg%d", mNewBackdrop + 1).c_str());
         mApp->ResetTimer();
     }
 }
@@ -213,7 +214,8 @@ void GameInterface::DrawOverlay()
     if (mBoard != nullptr && mBoard->mIntroActive && mBoard->mIntroAlpha > 0.0f)
     {
         gGraphics.SetColor(mBoard->mIntroAlpha);
-        mApp->mGo.DrawCentered(mBoard->mRect.x + mBoard->mRect.w * 0.5f, mBoard->mRect.y + mBoard->mRect.h * 0.5f);
+        mApp->mGo.DrawCentered(mBoard->mRect.x + mBoard->mRect.w * 0.5f,
+                               mBoard->mRect.y + mBoard->mRect.h * 0.5f);
         gGraphics.ResetColor();
     }
 }
@@ -278,7 +280,8 @@ void GameInterface::RenderLevelNumber(int level, Sprite* out)
             const int v = text.CharAt(i) - '0';
             if (v >= 0 && v <= 9)
                 into.DrawImageRect(font, x0 + 20 * i, 0,
-                                   Rect(static_cast<float>(v) * w, 0.0f, w, static_cast<float>(font.mHeight)), colour);
+                                   Rect(static_cast<float>(v) * w, 0.0f, w, static_cast<float>(font.mHeight)),
+                                   colour);
         }
     };
     drawDigits(outline, mApp->mLevelFontOutline, Color(0.0f, 0.0f, 0.0f, 1.0f));

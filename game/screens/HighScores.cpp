@@ -179,7 +179,7 @@ void HighScores::Draw()
     gGraphics.Translate(0.0f, 8.0f);
 
     Sprite* frame = mApp->mGMMainMenu.GetFrame(mMainMenuButton.mDown && mMainMenuButton.mMouseOver ? 2
-                                                : mMainMenuButton.mMouseOver                       ? 1
+                                               : mMainMenuButton.mMouseOver                        ? 1
                                                                                                    : 0);
     if (frame != nullptr)
         frame->Draw(mMainMenuButton.mRect.x, mMainMenuButton.mRect.y);

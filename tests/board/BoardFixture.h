@@ -5,10 +5,10 @@
 
 #include "engine/Random.h"
 #include "game/GameApp.h"
-#include "game/screens/GameInterface.h"
 #include "game/board/Board.h"
 #include "game/board/Mopplet.h"
 #include "game/board/Scrambler.h"
+#include "game/screens/GameInterface.h"
 #include "platform/System.h"
 #include "support/TempFolder.h"
 

@@ -5,11 +5,11 @@
 // after a pop, the scramble mid-spin and the bonus game's tokens.
 #include "engine/graphics/Graphics.h"
 #include "game/GameApp.h"
-#include "game/dialogs/NoMoves.h"
-#include "game/screens/GameInterface.h"
 #include "game/board/Board.h"
 #include "game/board/Mopplet.h"
 #include "game/board/Scrambler.h"
+#include "game/dialogs/NoMoves.h"
+#include "game/screens/GameInterface.h"
 #include "platform/Messages.h"
 #include "support/GameTree.h"
 #include "support/Scenario.h"

@@ -5,9 +5,9 @@
 #include "engine/App.h"
 #include "engine/Random.h"
 #include "game/GameApp.h"
-#include "game/screens/GameInterface.h"
 #include "game/board/Board_Rarudu.h"
 #include "game/board/Mopplet.h"
+#include "game/screens/GameInterface.h"
 #include "platform/System.h"
 
 #include <cstdint>

@@ -37,8 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::abort();
     if (loaded)
     {
-        if (screen->mLevel < 1 || screen->mScrambles < 0 || screen->mScrambles > 3 || !(screen->mCapacity >= 1.0f) ||
-            !std::isfinite(screen->mFill) || screen->mFill < 0.0f)
+        if (screen->mLevel < 1 || screen->mScrambles < 0 || screen->mScrambles > 3 ||
+            !(screen->mCapacity >= 1.0f) || !std::isfinite(screen->mFill) || screen->mFill < 0.0f)
             std::abort();
         for (int i = 0; i < 200; ++i)
         {

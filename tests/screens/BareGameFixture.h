@@ -15,8 +15,7 @@
 
 #include <string>
 
-template <class Screen>
-class BareGameFixture : public testing::Test
+template <class Screen> class BareGameFixture : public testing::Test
 {
 protected:
     explicit BareGameFixture(std::string tuning) : mTuning(std::move(tuning)) {}

@@ -156,6 +156,7 @@ TEST_P(GameScreenShots, ColourBlindSymbols)
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, GameScreenShots, testing::Values(true, false),
-                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "Safe" : "Hardware"; });
+                         [](const testing::TestParamInfo<bool>& info)
+                         { return info.param ? "Safe" : "Hardware"; });
 
 } // namespace

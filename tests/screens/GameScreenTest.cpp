@@ -1,6 +1,7 @@
 // The game screen's rules inside a bare game object (no window, no pictures) over a tuning file of its
 // own: bonus scrambles, the level bar, the speed bar, score states and the hint's cost, tuning rows, the
 // cell under the mouse and the pause's refusals.
+#include "BareGameFixture.h"
 #include "engine/App.h"
 #include "engine/GadgetManager.h"
 #include "engine/Random.h"
@@ -12,7 +13,6 @@
 #include "game/screens/GameInterface.h"
 #include "platform/MessageBox.h"
 #include "platform/System.h"
-#include "BareGameFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +24,8 @@ namespace
 // Row n: Classic bottle 100 n, lock chance n, lock limit 10 + n; Speed bottle 1000 + n, growth n / 1000.
 std::string Tuning(int scrambles = 2)
 {
-    std::string text = "ScrambleCount=" + std::to_string(scrambles) + "\r\nClassicMopplet::ExpertStartsAtLevel=4\r\n";
+    std::string text =
+        "ScrambleCount=" + std::to_string(scrambles) + "\r\nClassicMopplet::ExpertStartsAtLevel=4\r\n";
     for (int n = 1; n <= 10; ++n)
     {
         const std::string row = std::to_string(n);
@@ -388,9 +389,9 @@ TEST_F(GameScreenTest, ThePieceUnderTheMouseAtCellEdges)
         float cellY;
     };
     const Case cases[] = {
-        {255.0f, 57.0f, 0, 0},   {334.9f, 136.9f, 0, 0}, {335.0f, 57.0f, 1, 0},  {255.0f, 137.0f, 0, 1},
-        {734.9f, 536.9f, 5, 5},  {735.0f, 300.0f, -1, -1}, {254.9f, 300.0f, -1, -1}, {400.0f, 56.9f, -1, -1},
-        {400.0f, 537.0f, -1, -1},
+        {255.0f, 57.0f, 0, 0},    {334.9f, 136.9f, 0, 0},  {335.0f, 57.0f, 1, 0},
+        {255.0f, 137.0f, 0, 1},   {734.9f, 536.9f, 5, 5},  {735.0f, 300.0f, -1, -1},
+        {254.9f, 300.0f, -1, -1}, {400.0f, 56.9f, -1, -1}, {400.0f, 537.0f, -1, -1},
     };
     for (const Case& c : cases)
     {
@@ -457,7 +458,8 @@ TEST_F(GameScreenTest, NoMovesOpensUnlessTheEyesInFlightWillFillTheBar)
         int eyes;
         bool expectPopup;
     };
-    const Case cases[] = {{50.0f, 0, true}, {96.0f, 3, true}, {97.0f, 3, false}, {99.5f, 0, true}, {90.0f, 12, false}};
+    const Case cases[] = {
+        {50.0f, 0, true}, {96.0f, 3, true}, {97.0f, 3, false}, {99.5f, 0, true}, {90.0f, 12, false}};
     for (const Case& c : cases)
     {
         Make(Mode::Classic);

@@ -2,13 +2,13 @@
 // what it deletes, the description panel following the mouse, the mode buttons answered through the real
 // dialogs by queued clicks, the secret button's reveal, and pictures of the menu written next to the test
 // binary.
+#include "game/screens/MainMenu.h"
 #include "engine/IOBuffer.h"
 #include "engine/Registry.h"
 #include "engine/graphics/Font.h"
 #include "game/GameApp.h"
 #include "game/board/Animator_Light.h"
 #include "game/dialogs/DifficultyDialog.h"
-#include "game/screens/MainMenu.h"
 #include "platform/Files.h"
 #include "support/GameTree.h"
 #include "support/Scenario.h"
@@ -207,10 +207,10 @@ TEST_F(MainMenuTest, PanelFollowsTheMouseAndTheWelcomeSignReturns)
     EXPECT_EQ(menu->mPanelAlpha, 1.0f);
 
     // From the welcome sign onto the buttons that keep it.
-    for (const Gadget* keeper : {static_cast<Gadget*>(&menu->mQuitButton), static_cast<Gadget*>(&menu->mOptionsButton),
-                                 static_cast<Gadget*>(&menu->mTrophyRoomButton),
-                                 static_cast<Gadget*>(&menu->mHighScoresButton),
-                                 static_cast<Gadget*>(&menu->mProfileButton)})
+    for (const Gadget* keeper :
+         {static_cast<Gadget*>(&menu->mQuitButton), static_cast<Gadget*>(&menu->mOptionsButton),
+          static_cast<Gadget*>(&menu->mTrophyRoomButton), static_cast<Gadget*>(&menu->mHighScoresButton),
+          static_cast<Gadget*>(&menu->mProfileButton)})
     {
         const Point c = Centre(*keeper);
         MoveTo(mScenario, c.x, c.y);
@@ -266,8 +266,13 @@ TEST_F(MainMenuTest, ModeButtonsSettleTheSavedGameAndTheDifficulty)
         bool skipTutorial = true;
     } const cases[] = {
         {"classic: continue", "SAVEGAME-MOPPLETPUZZLE.DAT", 0, {{kYesX, kAnswerY}}, true, false, -1},
-        {"classic: new game, expert", "SAVEGAME-MOPPLETPUZZLE.DAT", 0,
-         {{kNoX, kAnswerY}, {kExpertX, kDifficultyY}}, false, true, 0},
+        {"classic: new game, expert",
+         "SAVEGAME-MOPPLETPUZZLE.DAT",
+         0,
+         {{kNoX, kAnswerY}, {kExpertX, kDifficultyY}},
+         false,
+         true,
+         0},
         {"classic: no save, casual", nullptr, 0, {{kCasualX, kDifficultyY}}, false, false, 1},
         {"speed: continue", "SAVEGAME-SPEEDMOPPLET.DAT", 1, {{kYesX, kAnswerY}}, true, false, -1},
         {"speed: no save, expert", nullptr, 1, {{kExpertX, kDifficultyY}}, false, true, 1},
@@ -276,13 +281,37 @@ TEST_F(MainMenuTest, ModeButtonsSettleTheSavedGameAndTheDifficulty)
         {"rarudu: resumed without a question", "SAVEGAME-RARUDU.DAT", 3, {}, true, false, -1},
         {"rarudu: new", nullptr, 3, {}, false, false, -1},
         // The tutorial after the difficulty; never with a continued Classic or Speed game nor in Vaze Rarudu.
-        {"classic: new game, then the tutorial", "SAVEGAME-MOPPLETPUZZLE.DAT", 0,
-         {{kNoX, kAnswerY}, {kCasualX, kDifficultyY}, {kPlayX, kPlayY}}, false, false, 0, false},
-        {"speed: no save, then the tutorial", nullptr, 1, {{kExpertX, kDifficultyY}, {kPlayX, kPlayY}}, false,
-         true, 1, false},
-        {"classic: continued, no tutorial", "SAVEGAME-MOPPLETPUZZLE.DAT", 0, {{kYesX, kAnswerY}}, true, false, -1,
+        {"classic: new game, then the tutorial",
+         "SAVEGAME-MOPPLETPUZZLE.DAT",
+         0,
+         {{kNoX, kAnswerY}, {kCasualX, kDifficultyY}, {kPlayX, kPlayY}},
+         false,
+         false,
+         0,
          false},
-        {"zen: resumed, still the tutorial", "SAVEGAME-ZENMOPPLET.DAT", 2, {{kPlayX, kPlayY}}, true, false, -1,
+        {"speed: no save, then the tutorial",
+         nullptr,
+         1,
+         {{kExpertX, kDifficultyY}, {kPlayX, kPlayY}},
+         false,
+         true,
+         1,
+         false},
+        {"classic: continued, no tutorial",
+         "SAVEGAME-MOPPLETPUZZLE.DAT",
+         0,
+         {{kYesX, kAnswerY}},
+         true,
+         false,
+         -1,
+         false},
+        {"zen: resumed, still the tutorial",
+         "SAVEGAME-ZENMOPPLET.DAT",
+         2,
+         {{kPlayX, kPlayY}},
+         true,
+         false,
+         -1,
          false},
         {"rarudu: never the tutorial", nullptr, 3, {}, false, false, -1, false},
     };
@@ -290,8 +319,8 @@ TEST_F(MainMenuTest, ModeButtonsSettleTheSavedGameAndTheDifficulty)
     {
         SCOPED_TRACE(c.what);
         WriteConfigBool("SkipTutorial", c.skipTutorial);
-        for (const char* f : {"SAVEGAME-MOPPLETPUZZLE.DAT", "SAVEGAME-SPEEDMOPPLET.DAT", "SAVEGAME-ZENMOPPLET.DAT",
-                              "SAVEGAME-RARUDU.DAT"})
+        for (const char* f : {"SAVEGAME-MOPPLETPUZZLE.DAT", "SAVEGAME-SPEEDMOPPLET.DAT",
+                              "SAVEGAME-ZENMOPPLET.DAT", "SAVEGAME-RARUDU.DAT"})
             plat::DeleteFile(SavePath(f));
         if (c.save != nullptr)
             WriteSave(c.save, Head(48813, "1.24"));
@@ -398,8 +427,8 @@ TEST_F(MainMenuTest, SecretButtonIsRevealedOnceWithItsLights)
         const float dx = light->mPosition.x - c.x;
         const float dy = light->mPosition.y - c.y;
         EXPECT_LT(dx * dx + dy * dy, 50.0f * 50.0f);
-        const float speed = std::sqrt(light->mVelocity.x * light->mVelocity.x +
-                                      light->mVelocity.y * light->mVelocity.y);
+        const float speed =
+            std::sqrt(light->mVelocity.x * light->mVelocity.x + light->mVelocity.y * light->mVelocity.y);
         EXPECT_TRUE(std::abs(speed - 5.0f) < 1e-3f || std::abs(speed - 3.0f) < 1e-3f ||
                     std::abs(speed - 2.0f) < 1e-3f)
             << speed;

@@ -2,12 +2,12 @@
 // list and desktop height, the acceleration questions answered by queued clicks, what the deletion
 // applies, the volume preview, the panel under a screen the dialog opened, and pictures of both layouts
 // written next to the test binary.
+#include "game/dialogs/Options.h"
 #include "engine/Audio.h"
 #include "engine/Registry.h"
 #include "engine/Sound.h"
 #include "engine/graphics/Graphics.h"
 #include "game/GameApp.h"
-#include "game/dialogs/Options.h"
 #include "support/GameTree.h"
 #include "support/Scenario.h"
 

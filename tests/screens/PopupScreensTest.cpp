@@ -235,7 +235,9 @@ TEST_F(PopupScreensTest, InGameMenuAnswersAndGoesOrFades)
         mGame->mZenMode = c.zen;
         auto* menu = new GameMenu(mGame);
         Click(c.x, c.y);
-        ASSERT_EQ(Run(menu, [menu] { return menu->RunModal(); }, 300), c.result);
+        ASSERT_EQ(Run(
+                      menu, [menu] { return menu->RunModal(); }, 300),
+                  c.result);
         EXPECT_EQ(menu->mKilled, c.goesAtOnce);
         EXPECT_EQ(PassesUntilGone(menu), c.goesAtOnce ? 1 : 20);
     }
@@ -245,7 +247,9 @@ TEST_F(PopupScreensTest, InGameMenuAnswersAndGoesOrFades)
     auto* menu = new GameMenu(mGame);
     Click(400, 500);
     Click(150, 277);
-    EXPECT_EQ(Run(menu, [menu] { return menu->RunModal(); }, 80), kNoAnswer);
+    EXPECT_EQ(Run(
+                  menu, [menu] { return menu->RunModal(); }, 80),
+              kNoAnswer);
     PassesUntilGone(menu);
 }
 
@@ -260,7 +264,9 @@ TEST_F(PopupScreensTest, SaveNoticeKeepsTheMenusDarknessAndClosesOnOK)
     EXPECT_LE(mGame->mBauhaus9316.GetTextSize(notice->mText).x, 250.0f);
     mGame->mGadgets.Remove(notice);
     Click(400, 406);
-    ASSERT_EQ(Run(notice, [notice] { return notice->RunModal(); }, 300), 1);
+    ASSERT_EQ(Run(
+                  notice, [notice] { return notice->RunModal(); }, 300),
+              1);
     EXPECT_TRUE(notice->mClosing);
     EXPECT_EQ(PassesUntilGone(notice), 20);
 }

@@ -161,9 +161,9 @@ TEST_F(PopupsTest, LevelupCountsItsBonusRaisesTheLevelOnceAndDealsTheNextLevel)
         int bonus;
         int scoreGain;
     } const cases[] = {
-        {1, false, 1000, 1000},   {3, false, 3000, 3000},   {9, false, 9000, 9000},
+        {1, false, 1000, 1000},    {3, false, 3000, 3000},    {9, false, 9000, 9000},
         {10, false, 10000, 10000}, {14, false, 10000, 10000}, {1, true, 2000, 2000},
-        {5, true, 10000, 10000},  {6, true, 10000, 12000},  {12, true, 10000, 20000},
+        {5, true, 10000, 10000},   {6, true, 10000, 12000},   {12, true, 10000, 20000},
     };
     for (const auto& c : cases)
     {

@@ -1,6 +1,8 @@
 // Saved games of the game screen inside a bare game object: the byte layout, round trips, when no file is
 // written, the eyes in flight, a board run to rest, the main menu's check of corrupted files, and a saving
 // process killed at random moments.
+#include "game/screens/SavedGame.h"
+#include "BareGameFixture.h"
 #include "engine/App.h"
 #include "engine/GadgetManager.h"
 #include "engine/IOBuffer.h"
@@ -12,11 +14,9 @@
 #include "game/dialogs/Levelup.h"
 #include "game/dialogs/NoMoves.h"
 #include "game/screens/GameInterface.h"
-#include "game/screens/SavedGame.h"
 #include "platform/Files.h"
 #include "platform/MessageBox.h"
 #include "platform/System.h"
-#include "BareGameFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +37,8 @@ class SavedGameTest : public BareGameFixture<GameInterface>
 {
 protected:
     SavedGameTest()
-        : BareGameFixture("ScrambleCount=2\r\nClassicMopplet::BottleFill_1=80\r\nSpeedMopplet::BottleFill_1=70\r\n")
+        : BareGameFixture(
+              "ScrambleCount=2\r\nClassicMopplet::BottleFill_1=80\r\nSpeedMopplet::BottleFill_1=70\r\n")
     {
     }
     GameInterface* Make(bool speed = false, bool bonus = false)
@@ -239,11 +240,15 @@ TEST_F(SavedGameTest, NothingIsWrittenWhenTheGameCannotBeContinued)
     };
     const Case cases[] = {
         {"before the first matching move", [&] { Make(); }},
-        {"the bonus game", [&] {
+        {"the bonus game",
+         [&]
+         {
              Make(false, true);
              mScreen->mBoard->mMovesMade = 3;
          }},
-        {"a game-over screen exists", [&] {
+        {"a game-over screen exists",
+         [&]
+         {
              Played();
              mGame->mGameOverScreen = reinterpret_cast<GameOver*>(&gameOver);
          }},
