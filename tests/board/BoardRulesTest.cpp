@@ -366,6 +366,7 @@ TEST_F(BoardRules, CombinationsAndGroupTrophies)
         EXPECT_EQ(Score(), c.points + rainbow);
         EXPECT_EQ(mHost->mPendingTrophies, c.trophies);
         EXPECT_EQ(mHost->mComboCount, c.groups >= 2 ? 1 : 0);
+        mHost->mPendingTrophies.clear();
     }
 
     // Three columns wide; a row of six touches every column.
@@ -382,6 +383,8 @@ TEST_F(BoardRules, CombinationsAndGroupTrophies)
         mBoard->mEvaluatingMove = true;
         EXPECT_TRUE(mBoard->TestCellMatch(0, 5));
         EXPECT_EQ(mHost->mPendingTrophies, trophies);
+        // A screen going with awards still queued stores them as earned; each case starts unearned.
+        mHost->mPendingTrophies.clear();
     }
 }
 
