@@ -42,9 +42,9 @@ void ReadPopup(IOBuffer& buffer, bool& open, std::vector<uint8_t>& bytes, int si
 // The first value of the screen's record a game never writes, or null.
 const char* CheckScreen(const ScreenRecord& r)
 {
-    const float floats[] = {r.fill,           r.capacity,  r.corkOffset,    r.levelupSweep,
-                            r.darkness,       r.levelFade, r.bottleBounce,  r.bottleOffset.x,
-                            r.bottleOffset.y, r.speedBar,  r.speedIncrement};
+    const float floats[] = {r.fill,         r.capacity,       r.corkOffset,      r.levelupSweep,
+                            r.darkness,     r.levelFade,      r.bottleBounce,    r.bottleOffset.x,
+                            r.bottleOffset.y, r.speedBar,     r.speedIncrement};
     for (float v : floats)
         if (!std::isfinite(v))
             return "a value is not finite";
@@ -152,11 +152,7 @@ Verdict Examine(IOBuffer& buffer, const String& stamp, bool ordinaryBoard)
 
 bool HasValidSavedGame(GameApp& app)
 {
-    return HasValidSavedGame(app, PathFor(app), app.mClassicMode || app.mSpeedMode);
-}
-
-bool HasValidSavedGame(GameApp& app, const String& path, bool ordinaryBoard)
-{
+    const String path = PathFor(app);
     if (path.c_str() == nullptr || path.c_str()[0] == '\0')
         return false;
     IOBuffer buffer;
@@ -168,7 +164,7 @@ bool HasValidSavedGame(GameApp& app, const String& path, bool ordinaryBoard)
             plat::DeleteFile(path.c_str());
         return false;
     }
-    switch (Examine(buffer, app.mSaveVersion, ordinaryBoard))
+    switch (Examine(buffer, app.mSaveVersion, app.mClassicMode || app.mSpeedMode))
     {
     case Verdict::Good:
         return true;
@@ -182,8 +178,7 @@ bool HasValidSavedGame(GameApp& app, const String& path, bool ordinaryBoard)
         buffer.Rewind();
         if (buffer.SaveFile(damaged.c_str()))
             plat::DeleteFile(path.c_str());
-        gDebugLog.Log("Saved game %s is damaged: kept as %s; a new game starts", path.c_str(),
-                      damaged.c_str());
+        gDebugLog.Log("Saved game %s is damaged: kept as %s; a new game starts", path.c_str(), damaged.c_str());
         return false;
     }
     }

@@ -78,8 +78,5 @@ Verdict Examine(IOBuffer& buffer, const String& stamp, bool ordinaryBoard);
 // The main menu's check of the running mode's file: true when it may be continued. A file whose header
 // fails is deleted; a good header over a bad body is renamed "<file>.damaged" (replacing an older one).
 bool HasValidSavedGame(GameApp& app);
-// The same for a given file; ordinaryBoard for the Classic and Speed files, whose record ends with the
-// board's.
-bool HasValidSavedGame(GameApp& app, const String& path, bool ordinaryBoard);
 
 } // namespace SavedGame
