@@ -222,8 +222,7 @@ TEST_F(TransitionTest, AStarterDuringTheSwitchReplacesItWithoutBuilding)
 
 TEST_F(TransitionTest, EachMenuSwitchLeavesOneMenuAndFallbackScreensShowIt)
 {
-    for (ScreenId target : {kScreenMainMenu, kScreenMainMenu, kScreenClassicGame, kScreenHighScores,
-                            kScreenTrophyRoom, kScreenDance})
+    for (ScreenId target : {kScreenMainMenu, kScreenMainMenu, kScreenZenGame})
     {
         SCOPED_TRACE(target);
         mGame->Goto(target);

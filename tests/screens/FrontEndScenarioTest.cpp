@@ -172,7 +172,7 @@ TEST_P(FrontEndScenario, FirstStartMenuDialogsQuitAndWelcomeBack)
     ASSERT_EQ(gGraphics.mSafeMode, SafeMode());
     ASSERT_NE(mGame->mTitleScreen, nullptr);
 
-    // Play on a first start: the name, the tutorial's play button, then the switch ends on the menu.
+    // Play on a first start: the name, the tutorial's play button, then the switch starts the first game.
     const Point play(400, 476);
     Play({{[] { return true; }, [&] { Click(play); }},
           When<NewProfileDialog>(
@@ -187,7 +187,14 @@ TEST_P(FrontEndScenario, FirstStartMenuDialogsQuitAndWelcomeBack)
                   Shot("Tutorial");
                   Click(Centre(t.mPlayButton));
               })});
+    // The first game of the new profile is a Classic game; the game's own scenario plays it. Here the
+    // player goes on to the menu.
+    ASSERT_NE(mGame->mGameScreen, nullptr);
+    EXPECT_TRUE(mGame->mClassicMode);
+    mGame->GotoMainMenu();
+    Play({});
     ASSERT_NE(mGame->mMainMenu, nullptr);
+    EXPECT_EQ(mGame->mGameScreen, nullptr);
     EXPECT_STREQ(mGame->mProfiles.mCurrent.c_str(), "Bob");
     EXPECT_EQ(mGame->mTitleScreen, nullptr);
     EXPECT_EQ(mGame->mTutorial, nullptr);

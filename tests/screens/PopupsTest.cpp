@@ -208,6 +208,8 @@ TEST_F(PopupsTest, LevelupCountsItsBonusRaisesTheLevelOnceAndDealsTheNextLevel)
         EXPECT_FALSE(run.trophyBeforeEnd);
         const bool trophy = !mScreen->mPendingTrophies.empty() && mScreen->mPendingTrophies.back() == 12;
         EXPECT_EQ(trophy, c.level + 1 >= 10);
+        // A screen going with awards still queued stores them as earned; each case starts unearned.
+        mScreen->mPendingTrophies.clear();
 
         // The bar empties, the sweep rests and the next level starts without the old moves to take back.
         EXPECT_EQ(mScreen->mFill, 0.0f);
@@ -733,6 +735,7 @@ TEST_F(PopupsTest, GameOverDeletesTheModesSaveAndAwardsItsTrophiesInOrder)
         mScreen->mNoBadMove = a.noBadMove;
         GameOver over(mGame);
         EXPECT_EQ(mScreen->mPendingTrophies, a.trophies);
+        mScreen->mPendingTrophies.clear();
     }
 }
 

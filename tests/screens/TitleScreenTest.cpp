@@ -256,7 +256,8 @@ TEST_F(TitleScreenTest, PlayOnAFirstStartAsksTheNameThenStartsClassicOnce)
     EXPECT_EQ(mGame->mTransition, nullptr);
     EXPECT_EQ(mGame->mTitleScreen, nullptr);
     EXPECT_EQ(mGame->mTutorial, nullptr);
-    EXPECT_EQ(Count("MainMenu"), 1);
+    EXPECT_NE(mGame->mGameScreen, nullptr);
+    EXPECT_EQ(Count("MainMenu"), 0);
 }
 
 } // namespace
