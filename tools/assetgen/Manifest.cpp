@@ -118,9 +118,9 @@ std::vector<Asset> Build()
     v.push_back(Od("Textures\\nakedmopplet", 72, 72, Art::Naked));
     v.push_back(S("Textures\\Go", 200, 100, Art::Title, "Go!", kGreen));
     v.push_back(S("Textures\\zaruzadadozedot", 340, 210, Art::NoMovesSign, "No More Moves!", kTeal));
-    v.push_back(S("Textures\\zaruzadadozebuttonbg", 220, 64, Art::Panel, "", kTeal));
-    v.push_back(OdSt("Textures\\zaruzadadoze_button", 3, 200, 56, Art::Button, "Scramble", kGreen));
-    v.push_back(St("Textures\\zaruzadadoze_arrow", 5, 40, 40, Art::Arrow));
+    v.push_back(S("Textures\\zaruzadadozebuttonbg", 320, 110, Art::Panel, "", kTeal));
+    v.push_back(OdSt("Textures\\zaruzadadoze_button", 3, 200, 180, Art::Button, "Scramble", kGreen));
+    v.push_back(St("Textures\\zaruzadadoze_arrow", 5, 40, 40, Art::Arrow, "zaru"));
     v.push_back(S("Textures\\matched", 220, 60, Art::Title, "Matched!", kGreen));
     v.push_back(S("Textures\\Combo", 200, 60, Art::Title, "Combo!", kOrange));
     v.push_back(S("Textures\\Chaboom", 240, 80, Art::Title, "Chaboom!", kRed));

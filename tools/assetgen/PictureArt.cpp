@@ -2340,6 +2340,14 @@ void DrawFrame(cairo_t* cr, const Asset& a, int frame, double w, double h)
         cairo_translate(cr, w / 2, h / 2);
         if (a.mLabel == "update")
             cairo_rotate(cr, kPi);
+        if (a.mLabel == "zaru")
+        {
+            // Drawn left of the scramble button and mirrored right of it: it points at the button
+            // and nudges toward it over the frames.
+            cairo_translate(cr, (frame - 2) * w * 0.05, 0);
+            cairo_rotate(cr, -kPi / 2);
+            cairo_scale(cr, 0.85, 0.85);
+        }
         if (hint)
         {
             static const double kTurns[4] = {kPi, -kPi / 2, 0, kPi / 2};
