@@ -657,8 +657,8 @@ void Scenery::DrawHallBack(cairo_t* cr, Rng& rng, double w, double h)
     cairo_set_line_width(cr, 3);
     cairo_set_source_rgba(cr, 0.95, 0.76, 0.2, 0.7);
     cairo_stroke(cr);
-    cairo_move_to(cr, 205, 357);
-    cairo_line_to(cr, 595, 357);
+    cairo_move_to(cr, 205, 347);
+    cairo_line_to(cr, 595, 347);
     cairo_set_line_width(cr, 1.5);
     cairo_set_source_rgba(cr, 0.95, 0.76, 0.2, 0.35);
     cairo_stroke(cr);
