@@ -88,6 +88,43 @@ TEST_F(EngineLoaders, TransparentGifPixelsReadAsZero)
     EXPECT_EQ(dot.GetPixel(dot.mWidth / 2, dot.mHeight / 2) >> 24, 255u);
 }
 
+// Points in screen space of pictures drawn with their top-left corner at the origin, or centred at a
+// point, and whether the picture must cover them there or let what lies under it show.
+TEST_F(EngineLoaders, PicturesCoverWhereTheirScreensDrawThem)
+{
+    struct Probe
+    {
+        const char* picture;
+        int originX, originY; // where the picture's top-left corner lands
+        int x, y;
+        bool opaque;
+    };
+    // The no-moves sign is centred at (493, 225) with its count 82 right and 52 down of that.
+    const int signX = 493 - 170, signY = 225 - 105;
+    const Probe kProbes[] = {
+        {"Textures\\HighScoreScreenBottom", 0, 0, 0, 0, true},
+        {"Textures\\HighScoreScreenBottom", 0, 0, 799, 599, true},
+        {"Textures\\HighScoreScreenBottom", 0, 0, 400, 300, true},
+        {"Textures\\HighScoreScreenTop", 0, 0, 400, 210, false}, // the first table's title
+        {"Textures\\HighScoreScreenTop", 0, 0, 190, 300, false}, // a long name's left end
+        {"Textures\\HighScoreScreenTop", 0, 0, 600, 490, false}, // the last row's score
+        {"Textures\\HighScoreScreenTop", 0, 0, 5, 300, true},
+        {"Textures\\HighScoreScreenTop", 0, 0, 400, 595, true},
+        {"Textures\\zaruzadadozedot", signX, signY, 493, 225, true},
+        {"Textures\\zaruzadadozedot", signX, signY, 493 + 82, 225 + 52, true},
+        {"Textures\\zaruzadadozedot", signX, signY, 493 - 150, 225 - 90, true},
+    };
+    for (const Probe& p : kProbes)
+    {
+        SCOPED_TRACE(testing::Message() << p.picture << " at " << p.x << "," << p.y);
+        Image image(p.picture, nullptr);
+        const int x = p.x - p.originX, y = p.y - p.originY;
+        ASSERT_TRUE(x >= 0 && y >= 0 && x < image.mWidth && y < image.mHeight);
+        EXPECT_EQ(image.GetPixel(x, y) >> 24, p.opaque ? 255u : 0u);
+    }
+    EXPECT_TRUE(mBoxes.Records().empty());
+}
+
 // The same tree with the audio device started on the offline output, so what plays can be measured.
 class EngineAudio : public EngineLoaders
 {

@@ -117,10 +117,10 @@ std::vector<Asset> Build()
     v.push_back(S("Textures\\RetroCircle", 320, 320, Art::Ring, "retro"));
     v.push_back(Od("Textures\\nakedmopplet", 72, 72, Art::Naked));
     v.push_back(S("Textures\\Go", 200, 100, Art::Title, "Go!", kGreen));
-    v.push_back(S("Textures\\zaruzadadozedot", 8, 8, Art::Dot, "", kTeal));
-    v.push_back(S("Textures\\zaruzadadozebuttonbg", 220, 64, Art::Panel, "", kTeal));
-    v.push_back(OdSt("Textures\\zaruzadadoze_button", 3, 200, 56, Art::Button, "Start", kGreen));
-    v.push_back(St("Textures\\zaruzadadoze_arrow", 5, 40, 40, Art::Arrow));
+    v.push_back(S("Textures\\zaruzadadozedot", 340, 210, Art::NoMovesSign, "No More Moves!", kTeal));
+    v.push_back(S("Textures\\zaruzadadozebuttonbg", 320, 110, Art::Panel, "", kTeal));
+    v.push_back(OdSt("Textures\\zaruzadadoze_button", 3, 200, 180, Art::Button, "Scramble", kGreen));
+    v.push_back(St("Textures\\zaruzadadoze_arrow", 5, 40, 40, Art::Arrow, "zaru"));
     v.push_back(S("Textures\\matched", 220, 60, Art::Title, "Matched!", kGreen));
     v.push_back(S("Textures\\Combo", 200, 60, Art::Title, "Combo!", kOrange));
     v.push_back(S("Textures\\Chaboom", 240, 80, Art::Title, "Chaboom!", kRed));
@@ -266,8 +266,8 @@ std::vector<Asset> Build()
     v.push_back(Scr("Textures\\customcursors", 5, 64, 64, Art::Cursor));
     v.push_back(With(Scr("Textures\\howtoplaybg", 1, 800, 600, Art::HowToPlay), Format::Jpeg));
     v.push_back(Scr("Textures\\demoborder", 1, 371, 371, Art::Border, "demo"));
-    v.push_back(Scr("Textures\\HighScoreScreenTop", 1, 800, 140, Art::Panel, "Hall of Fame", kPurple));
-    v.push_back(Scr("Textures\\HighScoreScreenBottom", 1, 800, 100, Art::Panel, "", kPurple));
+    v.push_back(Scr("Textures\\HighScoreScreenTop", 1, 800, 600, Art::HallFront, "Hall of Fame", kPurple));
+    v.push_back(Scr("Textures\\HighScoreScreenBottom", 1, 800, 600, Art::HallBack, "", kPurple));
     v.push_back(With(Scr("Textures\\TrophyRoomBG", 1, 800, 600, Art::Room), Format::Jpeg));
     v.push_back(Make(Kind::Screen, "textures\\trophies\\trophy-strip", 26, 96, 96, Art::Trophy));
     v.back().mKind = Kind::StripVertical;

@@ -100,7 +100,10 @@ enum class Art
     LoadBar,
     HowToPlay,
     Room,
-    RaruduGadget
+    RaruduGadget,
+    NoMovesSign,
+    HallBack,
+    HallFront
 };
 
 struct Asset

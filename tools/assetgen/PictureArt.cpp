@@ -21,6 +21,7 @@ namespace
 // and with their headings at 170 in its upper part.
 constexpr double kDialogTopMargin = 60;
 
+constexpr uint32_t kHallGold = 0xF2C230;
 const Rgb kPieceColors[8] = {{0.93, 0.27, 0.27}, {0.98, 0.62, 0.18}, {0.98, 0.88, 0.24}, {0.35, 0.80, 0.35},
                              {0.24, 0.62, 0.95}, {0.62, 0.38, 0.92}, {0.96, 0.45, 0.75}, {0.30, 0.85, 0.85}};
 
@@ -932,6 +933,44 @@ void DrawDigit(cairo_t* cr, int d, double x, double y, double w, double h, Rgb c
         return;
     }
     Canvas::DrawLabel(cr, s, x + w / 2, y + h / 2, h * 0.85, c.r, c.g, c.b, 0);
+}
+
+// The no-moves sign, drawn centred on its flight point; the scramble count is drawn over it
+// centred 82 right and 52 down of the middle, so that spot holds a round well with its caption.
+void DrawNoMovesSign(cairo_t* cr, const Asset& a, double w, double h)
+{
+    const Rgb base = FromHex(a.mColor);
+    RoundRect(cr, 6, 10, w - 10, h - 12, 28);
+    cairo_set_source_rgba(cr, 0.05, 0.02, 0.15, 0.4);
+    cairo_fill(cr);
+    RoundRect(cr, 3, 3, w - 10, h - 12, 28);
+    FillWith(cr, cairo_pattern_create_linear(0, 3, 0, h - 9),
+             {{0, Lighter(base, 0.45)}, {0.55, base}, {1, Darker(base, 0.3)}}, FillMode::Keep);
+    cairo_set_line_width(cr, 4);
+    Src(cr, Darker(base, 0.5));
+    cairo_stroke(cr);
+    RoundRect(cr, 11, 11, w - 26, h - 28, 21);
+    cairo_set_line_width(cr, 2);
+    cairo_set_source_rgba(cr, 1, 1, 1, 0.45);
+    cairo_stroke(cr);
+    cairo_save(cr);
+    cairo_translate(cr, 12, 26);
+    DrawTitle(cr, a.mLabel, {0.95, 0.45, 0.35}, w - 24, 72);
+    cairo_restore(cr);
+    const double cx = w / 2 + 82, cy = h / 2 + 52;
+    cairo_arc(cr, cx, cy, 27, 0, 2 * kPi);
+    cairo_set_source_rgba(cr, 0.04, 0.03, 0.16, 0.85);
+    cairo_fill_preserve(cr);
+    cairo_set_line_width(cr, 3);
+    Src(cr, Lighter(base, 0.6));
+    cairo_stroke(cr);
+    const std::string caption = "Scrambles left:";
+    cairo_save(cr);
+    Canvas::SelectLabelFont(cr, 24);
+    cairo_text_extents_t ext;
+    cairo_text_extents(cr, caption.c_str(), &ext);
+    cairo_restore(cr);
+    Canvas::DrawLabel(cr, caption, cx - 38 - ext.width / 2, cy, 24, 1, 1, 1, 2);
 }
 
 void DrawBottle(cairo_t* cr, double w, double h)
@@ -2073,7 +2112,11 @@ void DrawFrame(cairo_t* cr, const Asset& a, int frame, double w, double h)
         break;
     case Art::ScoreUp:
         if (a.mLabel == "zaru")
-            DrawDigit(cr, frame + 1, 0, 0, w, h, kPieceColors[frame % 8], false);
+        {
+            // Frame f stands for f - 1 scrambles; the first frame, one below none, also reads 0.
+            const std::string s(1, static_cast<char>('0' + std::max(0, frame - 1)));
+            Canvas::DrawLabel(cr, s, w / 2, h / 2, h * 0.8, 1, 0.88, 0.3, h * 0.06);
+        }
         else
             DrawDigit(cr, frame, 0, 0, w, h, {1, 1, 1}, false);
         break;
@@ -2323,6 +2366,14 @@ void DrawFrame(cairo_t* cr, const Asset& a, int frame, double w, double h)
         cairo_translate(cr, w / 2, h / 2);
         if (a.mLabel == "update")
             cairo_rotate(cr, kPi);
+        if (a.mLabel == "zaru")
+        {
+            // Drawn left of the scramble button and mirrored right of it: it points at the button
+            // and nudges toward it over the frames.
+            cairo_translate(cr, (frame - 2) * w * 0.05, 0);
+            cairo_rotate(cr, -kPi / 2);
+            cairo_scale(cr, 0.85, 0.85);
+        }
         if (hint)
         {
             static const double kTurns[4] = {kPi, -kPi / 2, 0, kPi / 2};
@@ -2590,6 +2641,22 @@ void DrawFrame(cairo_t* cr, const Asset& a, int frame, double w, double h)
     case Art::Room:
         Scenery::DrawTrophyRoom(cr, w, h);
         break;
+    case Art::NoMovesSign:
+        DrawNoMovesSign(cr, a, w, h);
+        break;
+    case Art::HallBack:
+        Scenery::DrawHallBack(cr, rng, w, h);
+        break;
+    case Art::HallFront:
+    {
+        Scenery::DrawHallFront(cr, w, h);
+        // The heading hangs from the valance, above the first table's title at y 202.
+        cairo_save(cr);
+        cairo_translate(cr, w / 2 - 230, 44);
+        DrawTitle(cr, a.mLabel, FromHex(kHallGold), 460, 96);
+        cairo_restore(cr);
+        break;
+    }
     case Art::RaruduGadget:
     {
         // Drawn at (1, 123) under the side panel: the target preview's backing, its 6 x 6 cells

@@ -599,7 +599,8 @@ void Scenery::DrawTrophyRoom(cairo_t* cr, double w, double h)
     // Wainscot and floor.
     VerticalFill(cr, w, h * 0.8, h * 0.83, {0.72, 0.5, 0.28}, {0.5, 0.32, 0.18});
     VerticalFill(cr, w, h * 0.83, h, {0.42, 0.26, 0.15}, {0.26, 0.15, 0.08});
-    for (int i = 0; i < 8; ++i)
+    // The middle of the floor stays plain: the back button stands there (280..547, 533..593).
+    for (int i : {0, 1, 6, 7})
     {
         RoundRect(cr, 10 + i * w / 8, h * 0.85, w / 8 - 20, h * 0.12, 6);
         cairo_set_source_rgba(cr, 0, 0, 0, 0.18);
@@ -629,6 +630,91 @@ void Scenery::DrawTrophyRoom(cairo_t* cr, double w, double h)
         RoundRect(cr, x - 42, y, 84, 9, 3);
         FillWith(cr, cairo_pattern_create_linear(0, y, 0, y + 9),
                  {{0, {0.85, 0.6, 0.35}}, {1, {0.55, 0.35, 0.2}}});
+    }
+}
+
+void Scenery::DrawHallBack(cairo_t* cr, Rng& rng, double w, double h)
+{
+    VerticalFill(cr, w, 0, h, {0.1, 0.06, 0.24}, {0.3, 0.12, 0.38});
+    // Spotlights from the top corners meet on the tables; the stars sweep through them.
+    for (int side = 0; side < 2; ++side)
+    {
+        const double x0 = side ? w - 60 : 60;
+        cairo_move_to(cr, x0 - 20, 0);
+        cairo_line_to(cr, x0 + 20, 0);
+        cairo_line_to(cr, w / 2 + (side ? -60 : 260), h);
+        cairo_line_to(cr, w / 2 + (side ? -260 : 60), h);
+        cairo_close_path(cr);
+        cairo_set_source_rgba(cr, 1, 0.95, 0.7, 0.06);
+        cairo_fill(cr);
+    }
+    Stars(cr, rng, w, h * 0.5, 40, 0.35);
+    Glow(cr, w / 2, h / 2, w * 0.45, {0.7, 0.45, 0.95}, 0.3);
+    // A dark board behind the two tables so their glowing names read.
+    RoundRect(cr, 175, 180, 450, 335, 24);
+    cairo_set_source_rgba(cr, 0.03, 0.02, 0.1, 0.55);
+    cairo_fill_preserve(cr);
+    cairo_set_line_width(cr, 3);
+    cairo_set_source_rgba(cr, 0.95, 0.76, 0.2, 0.7);
+    cairo_stroke(cr);
+    cairo_move_to(cr, 205, 347);
+    cairo_line_to(cr, 595, 347);
+    cairo_set_line_width(cr, 1.5);
+    cairo_set_source_rgba(cr, 0.95, 0.76, 0.2, 0.35);
+    cairo_stroke(cr);
+}
+
+void Scenery::DrawHallFront(cairo_t* cr, double w, double h)
+{
+    // Drapes down both sides, gathered at the bottom.
+    for (int side = 0; side < 2; ++side)
+    {
+        cairo_save(cr);
+        if (side)
+        {
+            cairo_translate(cr, w, 0);
+            cairo_scale(cr, -1, 1);
+        }
+        cairo_move_to(cr, 0, 0);
+        cairo_line_to(cr, 70, 0);
+        cairo_curve_to(cr, 60, h * 0.4, 20, h * 0.6, 40, h * 0.86);
+        cairo_line_to(cr, 0, h * 0.86);
+        cairo_close_path(cr);
+        FillWith(cr, cairo_pattern_create_linear(0, 0, 70, 0),
+                 {{0, {0.45, 0.08, 0.18}}, {0.6, {0.72, 0.16, 0.3}}, {1, {0.5, 0.1, 0.2}}}, FillMode::Keep);
+        cairo_set_line_width(cr, 2);
+        cairo_set_source_rgba(cr, 0.2, 0.02, 0.08, 0.8);
+        cairo_stroke(cr);
+        for (int k = 1; k < 3; ++k)
+        {
+            cairo_move_to(cr, 20 * k, 0);
+            cairo_curve_to(cr, 20 * k - 4, h * 0.4, 12 * k, h * 0.6, 14 * k, h * 0.86);
+            cairo_set_source_rgba(cr, 0.2, 0.02, 0.08, 0.35);
+            cairo_stroke(cr);
+        }
+        cairo_restore(cr);
+    }
+    // The valance across the top, scalloped.
+    cairo_move_to(cr, 0, 0);
+    cairo_line_to(cr, w, 0);
+    cairo_line_to(cr, w, 26);
+    for (int i = 16; i > 0; --i)
+        cairo_arc(cr, (i - 0.5) * w / 16, 26, w / 32, 0, kPi);
+    cairo_close_path(cr);
+    FillWith(cr, cairo_pattern_create_linear(0, 0, 0, 26 + w / 32),
+             {{0, {0.4, 0.06, 0.16}}, {1, {0.7, 0.15, 0.28}}}, FillMode::Keep);
+    cairo_set_line_width(cr, 3);
+    cairo_set_source_rgba(cr, 0.95, 0.76, 0.2, 0.9);
+    cairo_stroke(cr);
+    // The stage floor under the tables; the menu button stands on its plain middle.
+    VerticalFill(cr, w, 520, 526, {0.95, 0.76, 0.2}, {0.7, 0.5, 0.12});
+    VerticalFill(cr, w, 526, h, {0.42, 0.24, 0.14}, {0.2, 0.1, 0.06});
+    for (int i = 0; i < 6; ++i)
+    {
+        const double x = i < 3 ? 12 + i * 82 : w - 12 - (6 - i) * 82;
+        RoundRect(cr, x, 540, 70, 46, 6);
+        cairo_set_source_rgba(cr, 0, 0, 0, 0.2);
+        cairo_fill(cr);
     }
 }
 

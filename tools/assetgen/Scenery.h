@@ -19,6 +19,10 @@ public:
     static void DrawMenuGround(cairo_t* cr, Rng& rng, double w, double h);
     // A panelled room with a little wall shelf under each of the 26 places where a trophy stands.
     static void DrawTrophyRoom(cairo_t* cr, double w, double h);
+    // The high-score hall in two layers: an opaque stage behind everything, and in front the
+    // drapes and the floor, clear over the tables (187..630 across, 180..515 down).
+    static void DrawHallBack(cairo_t* cr, Rng& rng, double w, double h);
+    static void DrawHallFront(cairo_t* cr, double w, double h);
 };
 
 } // namespace assetgen
