@@ -42,9 +42,9 @@ void ReadPopup(IOBuffer& buffer, bool& open, std::vector<uint8_t>& bytes, int si
 // The first value of the screen's record a game never writes, or null.
 const char* CheckScreen(const ScreenRecord& r)
 {
-    const float floats[] = {r.fill,         r.capacity,       r.corkOffset,      r.levelupSweep,
-                            r.darkness,     r.levelFade,      r.bottleBounce,    r.bottleOffset.x,
-                            r.bottleOffset.y, r.speedBar,     r.speedIncrement};
+    const float floats[] = {r.fill,           r.capacity,  r.corkOffset,    r.levelupSweep,
+                            r.darkness,       r.levelFade, r.bottleBounce,  r.bottleOffset.x,
+                            r.bottleOffset.y, r.speedBar,  r.speedIncrement};
     for (float v : floats)
         if (!std::isfinite(v))
             return "a value is not finite";
@@ -178,7 +178,8 @@ bool HasValidSavedGame(GameApp& app)
         buffer.Rewind();
         if (buffer.SaveFile(damaged.c_str()))
             plat::DeleteFile(path.c_str());
-        gDebugLog.Log("Saved game %s is damaged: kept as %s; a new game starts", path.c_str(), damaged.c_str());
+        gDebugLog.Log("Saved game %s is damaged: kept as %s; a new game starts", path.c_str(),
+                      damaged.c_str());
         return false;
     }
     }
