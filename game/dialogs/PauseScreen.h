@@ -11,7 +11,7 @@ public:
     explicit PauseScreen(GameApp* app);
     ~PauseScreen() override;
 
-    void Resume();
+    void Resume() override;
 
     void Draw() override;
     void ButtonDown(int x, int y, int button) override;
