@@ -1,6 +1,5 @@
 #include "game/dialogs/GameMenu.h"
 
-#include "engine/DebugLog.h"
 #include "engine/GadgetManager.h"
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/SpriteStrip.h"
