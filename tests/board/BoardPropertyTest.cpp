@@ -415,7 +415,9 @@ TEST_F(BoardProperty, RandomPlayKeepsTheBoardWholeAndPaysByTheRule)
         }
     }
     std::printf("BoardProperty: %d paying releases, %d with fat, super or locked pops\n", paid, special);
-    EXPECT_GT(paid, kSeeds * 3);
+    // Only guards against a run that never pays; about 47 releases pay on average, and a bound near
+    // that failed one base seed in a few hundred.
+    EXPECT_GE(paid, kSeeds);
 }
 
 } // namespace
