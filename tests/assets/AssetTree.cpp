@@ -58,6 +58,14 @@ const AssetTree& AssetTree::Shared()
     static std::unique_ptr<SharedTree> gShared;
     if (!gShared)
     {
+        // Under ctest a set-up step has generated the tree for every process of the run.
+        const char* given = std::getenv("MOPPLET_ASSET_TREE");
+        if (given && *given && fs::exists(fs::path(given) / "data"))
+        {
+            static AssetTree gGiven;
+            gGiven.mRoot = given;
+            return gGiven;
+        }
         gShared = std::make_unique<SharedTree>();
         gShared->mRoot = MakeTemp();
         gShared->mTree.mRoot = gShared->mRoot;
