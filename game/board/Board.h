@@ -132,6 +132,7 @@ public:
     // ---- Dragging (BoardDrag.cpp)
     void StartRowDrag(int x, int y);
     void StartColumnDrag(int x, int y);
+    void StartLineDrag(bool rows, int line);
     void EndDrag(bool keep);
     void ReleaseDrag();
     void SettleOffsets();

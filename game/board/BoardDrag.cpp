@@ -73,96 +73,58 @@ void Board::DragStart(int x, int y)
 
 void Board::StartRowDrag(int, int y)
 {
-    mDragActive = true;
-    mMoveMatched = false;
-    mDraggingRows = true;
-    mDraggingColumns = false;
-    mDragCount = 1;
-    UseDragCursor();
-    const int row = LineAt(y);
-    mDragIndex[0] = row;
-    mDragMin = -100000.0f;
-    mDragMax = 100000.0f;
-    mDragLockLimited = false;
-
-    for (int x = 0; x < kSize; ++x)
-    {
-        const Mopplet* piece = mGrid[Index(x, row)];
-        if (piece == nullptr || (!piece->mFatAnchor && !piece->mFatPart))
-            continue;
-        int second = Wrap(row + 1);
-        if (piece->mFatPart && piece->mAnchorOffset.y != 0.0f)
-            second = Wrap(row - 1);
-        mDragCount = 2;
-        mDragIndex[1] = second;
-        const int fx = x + static_cast<int>(piece->mFatPart ? piece->mAnchorOffset.x : 0.0f);
-        mDragMin = static_cast<float>(-kCell * fx);
-        mDragMax = static_cast<float>((kSize - fx - 2) * kCell);
-        break;
-    }
-    JoinFatLines(true);
-
-    for (int x = 0; x < kSize; ++x)
-        for (int i = 0; i < mDragCount; ++i)
-        {
-            const int r = mDragIndex[i];
-            const Mopplet* piece = mGrid[Index(x, r)];
-            if (piece == nullptr)
-            {
-                mDraggingRows = false;
-                continue;
-            }
-            if (piece->mLocked)
-            {
-                mDragMin = -10.0f;
-                mDragMax = 10.0f;
-                mDragLockLimited = true;
-                mLockFlashTimer = 160;
-                mLockFlashCell = Point(static_cast<float>(x), static_cast<float>(r));
-                mLockFlashKind = 1;
-            }
-        }
+    StartLineDrag(true, LineAt(y));
 }
 
 void Board::StartColumnDrag(int x, int)
 {
+    StartLineDrag(false, LineAt(x));
+}
+
+// Rows and columns are the same rule transposed: "along" runs the dragged line, "across" picks the line.
+void Board::StartLineDrag(bool rows, int line)
+{
+    const auto cell = [&](int along, int across) {
+        return mGrid[rows ? Index(along, across) : Index(across, along)];
+    };
+    const auto alongOf = [&](const Point& p) { return rows ? p.x : p.y; };
+    const auto acrossOf = [&](const Point& p) { return rows ? p.y : p.x; };
     mDragActive = true;
     mMoveMatched = false;
-    mDraggingColumns = true;
-    mDraggingRows = false;
+    mDraggingRows = rows;
+    mDraggingColumns = !rows;
     mDragCount = 1;
     UseDragCursor();
-    const int column = LineAt(x);
-    mDragIndex[0] = column;
+    mDragIndex[0] = line;
     mDragMin = -100000.0f;
     mDragMax = 100000.0f;
     mDragLockLimited = false;
 
-    for (int y = 0; y < kSize; ++y)
+    for (int along = 0; along < kSize; ++along)
     {
-        const Mopplet* piece = mGrid[Index(column, y)];
+        const Mopplet* piece = cell(along, line);
         if (piece == nullptr || (!piece->mFatAnchor && !piece->mFatPart))
             continue;
-        int second = Wrap(column + 1);
-        if (piece->mFatPart && piece->mAnchorOffset.x != 0.0f)
-            second = Wrap(column - 1);
+        int second = Wrap(line + 1);
+        if (piece->mFatPart && acrossOf(piece->mAnchorOffset) != 0.0f)
+            second = Wrap(line - 1);
         mDragCount = 2;
         mDragIndex[1] = second;
-        const int fy = y + static_cast<int>(piece->mFatPart ? piece->mAnchorOffset.y : 0.0f);
-        mDragMin = static_cast<float>(-kCell * fy);
-        mDragMax = static_cast<float>((kSize - fy - 2) * kCell);
+        const int first = along + static_cast<int>(piece->mFatPart ? alongOf(piece->mAnchorOffset) : 0.0f);
+        mDragMin = static_cast<float>(-kCell * first);
+        mDragMax = static_cast<float>((kSize - first - 2) * kCell);
         break;
     }
-    JoinFatLines(false);
+    JoinFatLines(rows);
 
-    for (int y = 0; y < kSize; ++y)
+    for (int along = 0; along < kSize; ++along)
         for (int i = 0; i < mDragCount; ++i)
         {
-            const int c = mDragIndex[i];
-            const Mopplet* piece = mGrid[Index(c, y)];
+            const int across = mDragIndex[i];
+            const Mopplet* piece = cell(along, across);
             if (piece == nullptr)
             {
-                mDraggingColumns = false;
+                (rows ? mDraggingRows : mDraggingColumns) = false;
                 continue;
             }
             if (piece->mLocked)
@@ -171,8 +133,9 @@ void Board::StartColumnDrag(int x, int)
                 mDragMax = 10.0f;
                 mDragLockLimited = true;
                 mLockFlashTimer = 160;
-                mLockFlashCell = Point(static_cast<float>(c), static_cast<float>(y));
-                mLockFlashKind = 2;
+                mLockFlashCell = rows ? Point(static_cast<float>(along), static_cast<float>(across))
+                                      : Point(static_cast<float>(across), static_cast<float>(along));
+                mLockFlashKind = rows ? 1 : 2;
             }
         }
 }

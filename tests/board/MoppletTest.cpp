@@ -344,6 +344,8 @@ TEST_F(PieceTest, EyesOpenWhenTheirCountRunsOut)
 
 TEST_F(PieceTest, DizzyPupilsWhirlAndSlowToAStop)
 {
+    // A blink turns the pupils too (one tick in 3500): this seed draws none in these ticks.
+    gRandom.Seed(1);
     Mopplet piece(mBoard.get(), 0);
     piece.mLookAngle = 0.0f;
     piece.MakeDizzy();
