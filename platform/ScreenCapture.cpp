@@ -210,18 +210,21 @@ bool AskShownWindowToClose(const std::string& name, uint64_t id)
     return !trap.Failed();
 }
 
-bool CaptureScreenPixels(const std::string& name, std::vector<uint32_t>& out, int32_t& width, int32_t& height)
+namespace
 {
-    Connection connection(name);
-    Display* display = connection.Get();
-    if (display == nullptr)
-        return false;
+// The whole of a window's picture; out is untouched on failure. A window (not the root) must be shown.
+bool GrabDrawable(Display* display, ::Window drawable, bool mustBeViewable, std::vector<uint32_t>& out,
+                  int32_t& width, int32_t& height)
+{
+    // The trap's first round trip also waits until every picture sent so far has reached the server.
     ErrorTrap trap(display);
-    const ::Window root = DefaultRootWindow(display);
     XWindowAttributes attributes;
-    if (XGetWindowAttributes(display, root, &attributes) == 0 || trap.Failed())
+    if (XGetWindowAttributes(display, drawable, &attributes) == 0 || trap.Failed())
         return false;
-    XImage* image = XGetImage(display, root, 0, 0, static_cast<unsigned>(attributes.width),
+    if (mustBeViewable &&
+        (attributes.map_state != IsViewable || attributes.width <= 0 || attributes.height <= 0))
+        return false;
+    XImage* image = XGetImage(display, drawable, 0, 0, static_cast<unsigned>(attributes.width),
                               static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
     if (image == nullptr || trap.Failed())
     {
@@ -239,6 +242,16 @@ bool CaptureScreenPixels(const std::string& name, std::vector<uint32_t>& out, in
     height = attributes.height;
     return true;
 }
+} // namespace
+
+bool CaptureScreenPixels(const std::string& name, std::vector<uint32_t>& out, int32_t& width, int32_t& height)
+{
+    Connection connection(name);
+    Display* display = connection.Get();
+    if (display == nullptr)
+        return false;
+    return GrabDrawable(display, DefaultRootWindow(display), false, out, width, height);
+}
 
 bool CaptureWindowPixels(WindowHandle window, std::vector<uint32_t>& out, int32_t& width, int32_t& height)
 {
@@ -254,30 +267,7 @@ bool CaptureWindowPixels(WindowHandle window, std::vector<uint32_t>& out, int32_
     if (display == nullptr || xwindow == 0)
         return false;
 
-    // The trap's first round trip also waits until every picture sent so far has reached the server.
-    ErrorTrap trap(display);
-    XWindowAttributes attributes;
-    if (XGetWindowAttributes(display, xwindow, &attributes) == 0 || trap.Failed())
-        return false;
-    if (attributes.map_state != IsViewable || attributes.width <= 0 || attributes.height <= 0)
-        return false;
-    XImage* image = XGetImage(display, xwindow, 0, 0, static_cast<unsigned>(attributes.width),
-                              static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
-    if (image == nullptr || trap.Failed())
-    {
-        if (image != nullptr)
-            XDestroyImage(image);
-        return false;
-    }
-    std::vector<uint32_t> pixels;
-    const bool converted = ConvertImage(*image, attributes.width, attributes.height, pixels);
-    XDestroyImage(image);
-    if (!converted)
-        return false;
-    out = std::move(pixels);
-    width = attributes.width;
-    height = attributes.height;
-    return true;
+    return GrabDrawable(display, xwindow, true, out, width, height);
 }
 
 } // namespace plat
