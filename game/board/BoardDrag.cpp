@@ -84,9 +84,8 @@ void Board::StartColumnDrag(int x, int)
 // Rows and columns are the same rule transposed: "along" runs the dragged line, "across" picks the line.
 void Board::StartLineDrag(bool rows, int line)
 {
-    const auto cell = [&](int along, int across) {
-        return mGrid[rows ? Index(along, across) : Index(across, along)];
-    };
+    const auto cell = [&](int along, int across)
+    { return mGrid[rows ? Index(along, across) : Index(across, along)]; };
     const auto alongOf = [&](const Point& p) { return rows ? p.x : p.y; };
     const auto acrossOf = [&](const Point& p) { return rows ? p.y : p.x; };
     mDragActive = true;
