@@ -28,6 +28,7 @@
 #include <cmath>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 using testing_support::Scenario;
@@ -272,7 +273,16 @@ TEST_P(EffectScenes, EffectsPlaySoundAndDrawOverTheLoadedGame)
     Plain();
     mHost->mBottleSurfaceY = 400.0f;
     mHost->mCorkOffset = -600.0f;
-    const int bubbleTurn = mGame->mSoundBubbles[0].mNextChannel + mGame->mSoundBubbles[1].mNextChannel;
+    // Each play moves its sound's channel on; the counters wrap, so every step is watched.
+    const auto bubbleTurn = [this]
+    { return std::pair(mGame->mSoundBubbles[0].mNextChannel, mGame->mSoundBubbles[1].mNextChannel); };
+    auto lastTurn = bubbleTurn();
+    bool bubbled = false;
+    const auto watch = [&]
+    {
+        bubbled = bubbled || bubbleTurn() != lastTurn;
+        lastTurn = bubbleTurn();
+    };
     // Bubbles already on their way, spread along the curve below and around the surface.
     for (int i = 0; i < 24; ++i)
     {
@@ -281,10 +291,12 @@ TEST_P(EffectScenes, EffectsPlaySoundAndDrawOverTheLoadedGame)
         mHost->mAmbientEffects.Add(bubble);
     }
     // A bubble learns where it is from its own drawing: the last passes draw.
-    Updates(20);
-    Pass(10);
+    for (int i = 0; i < 20; ++i, watch())
+        Updates(1);
+    for (int i = 0; i < 10; ++i, watch())
+        Pass(1);
     Shot("bubbles");
-    EXPECT_NE(mGame->mSoundBubbles[0].mNextChannel + mGame->mSoundBubbles[1].mNextChannel, bubbleTurn);
+    EXPECT_TRUE(bubbled);
     mHost->mAmbientEffects.DeleteAll();
     mHost->mBottleSurfaceY = 0.0f;
 
