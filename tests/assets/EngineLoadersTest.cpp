@@ -125,6 +125,55 @@ TEST_F(EngineLoaders, PicturesCoverWhereTheirScreensDrawThem)
     EXPECT_TRUE(mBoxes.Records().empty());
 }
 
+// The switch grows the closing star from 0.1 by 1.08 an update until it passes 4, and the opening one
+// from 0.2 by 1.1 until it passes 5, both centred on (400, 300); what is drawn last must hide the old
+// screen and then show all of the new one.
+TEST_F(EngineLoaders, TransitionStarsCoverTheScreenAtTheScalesTheSwitchDrawsThem)
+{
+    Image closing("Textures\\TransitionStar1", nullptr);
+    Image opening("Textures\\TransitionStar2", nullptr);
+    ASSERT_GT(closing.mWidth, 0);
+    // The bands round the opening star are sized by the closing one.
+    ASSERT_EQ(opening.mWidth, closing.mWidth);
+    ASSERT_EQ(opening.mHeight, closing.mHeight);
+    float lastClosing = 0.1f, lastOpening = 0.2f;
+    while (lastClosing * 1.08f <= 4.0f)
+        lastClosing *= 1.08f;
+    while (lastOpening * 1.1f <= 5.0f)
+        lastOpening *= 1.1f;
+    const auto at = [](const Image& image, float scale, int sx, int sy) {
+        const int x = static_cast<int>((sx - 400) / scale + image.mWidth * 0.5f);
+        const int y = static_cast<int>((sy - 300) / scale + image.mHeight * 0.5f);
+        return image.GetPixel(std::clamp(x, 0, image.mWidth - 1), std::clamp(y, 0, image.mHeight - 1));
+    };
+    constexpr uint32_t kYellow = 0xFFFFFF00u;
+    int closingGaps = 0, openingLeftovers = 0;
+    for (int sy = 0; sy < 600; sy += 6)
+        for (int sx = 0; sx < 800; sx += 6)
+        {
+            closingGaps += at(closing, lastClosing, sx, sy) != kYellow;
+            openingLeftovers += (at(opening, lastOpening, sx, sy) >> 24) != 0;
+        }
+    EXPECT_EQ(closingGaps, 0);
+    EXPECT_EQ(openingLeftovers, 0);
+
+    // Small, the closing star lets the old screen show round it and the opening one is a yellow sheet
+    // with a star-shaped hole whose edges meet the yellow bands.
+    const int w = closing.mWidth, h = closing.mHeight;
+    for (const auto& [x, y] : {std::pair{0, 0}, {w - 1, 0}, {0, h - 1}, {w - 1, h - 1}, {w / 2, 0}})
+    {
+        SCOPED_TRACE(testing::Message() << x << "," << y);
+        EXPECT_EQ(closing.GetPixel(x, y) >> 24, 0u);
+        EXPECT_EQ(opening.GetPixel(x, y), kYellow);
+    }
+    EXPECT_EQ(closing.GetPixel(w / 2, h / 2), kYellow);
+    EXPECT_EQ(opening.GetPixel(w / 2, h / 2) >> 24, 0u);
+    // The hole is star-shaped: a point's tip is open, the notch beside it is not.
+    EXPECT_EQ(opening.GetPixel(w / 2, h / 2 - h * 2 / 5) >> 24, 0u);
+    EXPECT_EQ(opening.GetPixel(w / 2 + w / 5, h / 2 - h * 2 / 5), kYellow);
+    EXPECT_TRUE(mBoxes.Records().empty());
+}
+
 // The same tree with the audio device started on the offline output, so what plays can be measured.
 class EngineAudio : public EngineLoaders
 {

@@ -135,8 +135,9 @@ std::vector<Asset> Build()
     v.push_back(With(Img("Textures\\MainMenuBackground", 800, 600, Art::MenuBackground), Format::Jpeg));
     v.push_back(S("Textures\\rarudusolvedsmall", 140, 40, Art::Title, "Solved!", kGreen));
     v.push_back(S("Textures\\HighScoreHeader", 400, 70, Art::Title, "High Scores", kGold));
-    v.push_back(S("Textures\\TransitionStar1", 128, 128, Art::Star, "", kGold));
-    v.push_back(S("Textures\\TransitionStar2", 128, 128, Art::Star, "", kPink));
+    // Drawn at up to four and five times their size about the screen's centre: big enough to cover it.
+    v.push_back(Var(S("Textures\\TransitionStar1", 512, 512, Art::TransitionStar), 0));
+    v.push_back(Var(S("Textures\\TransitionStar2", 512, 512, Art::TransitionStar), 1));
     v.push_back(S("Textures\\LevelupLight", 256, 256, Art::Glow, "", kGold));
     v.push_back(S("Textures\\LevelupDisplay", 320, 120, Art::Panel, "Level Up!", kGold));
     v.push_back(S("Textures\\Cork", 64, 44, Art::Cork));

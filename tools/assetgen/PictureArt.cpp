@@ -728,6 +728,31 @@ void DrawStar(cairo_t* cr, Rgb c, double w, double h, double rot)
     cairo_stroke(cr);
 }
 
+// The screen switch's star: a solid yellow star that closes over the screen, then a yellow sheet with
+// the same star cut out that opens again. The yellow is the flat one the switch fills the screen with,
+// so neither step shows a seam; a golden rim outlines the star's edge. The star is fat enough that
+// grown to 3.72 times (the last closing frame before the screen is filled) it covers 800 x 600.
+void DrawTransitionStar(cairo_t* cr, bool hole, double w, double h)
+{
+    const double R = std::min(w, h) * 0.47, cx = w / 2, cy = h / 2;
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    if (hole)
+    {
+        cairo_set_source_rgb(cr, 1, 1, 0);
+        cairo_paint(cr);
+    }
+    StarPath(cr, cx, cy, R, R * 0.52, 5, 0);
+    cairo_set_line_width(cr, 12);
+    cairo_set_source_rgb(cr, 0.96, 0.62, 0.08);
+    cairo_stroke_preserve(cr);
+    if (hole)
+        cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+    else
+        cairo_set_source_rgb(cr, 1, 1, 0);
+    cairo_fill(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+}
+
 void DrawSparkle(cairo_t* cr, Rgb c, double w, double h)
 {
     DrawGlow(cr, c, w, h, 0.6);
@@ -1785,6 +1810,9 @@ void DrawFrame(cairo_t* cr, const Asset& a, int frame, double w, double h)
         break;
     case Art::Star:
         DrawStar(cr, color, w, h, 0);
+        break;
+    case Art::TransitionStar:
+        DrawTransitionStar(cr, a.mVariant == 1, w, h);
         break;
     case Art::Ring:
         DrawRing(cr, a, w, h);
