@@ -174,6 +174,83 @@ TEST_F(EngineLoaders, TransitionStarsCoverTheScreenAtTheScalesTheSwitchDrawsThem
     EXPECT_TRUE(mBoxes.Records().empty());
 }
 
+// The Zen pieces as the Zen screen draws them: the eyes it lays over each body must land on it, the
+// tinted parts must be grey so the tint gives the colour, and the squeezer must rise out of the bottle's
+// mouth to where the piece then pops out.
+TEST_F(EngineLoaders, ZenPiecesCarryTheirFacesAndTakeTheirTints)
+{
+    // The pupils' centres inside an eyes frame whose top-left is at the origin (the eye table's style 0
+    // and style 1, which lie farthest apart).
+    const int kPupils[][2] = {{34, 60}, {53, 62}, {33, 62}, {53, 63}};
+    struct Face
+    {
+        const char* picture;
+        int frames;
+        bool centred; // eyes centred 10 below the frame's centre, else their frame at (15, -5)
+    };
+    const Face kFaces[] = {{"textures\\zens\\zen-color", 1, false},
+                           {"textures\\zens\\zen-rainbow", 1, false},
+                           {"textures\\zens\\pop-color", 4, true},
+                           {"textures\\zens\\pop-rainbow", 4, true}};
+    Image eyes("Textures\\eyes", nullptr);
+    ASSERT_GT(eyes.mWidth, 0);
+    const int ew = eyes.mWidth / 4, eh = eyes.mHeight;
+    for (const Face& f : kFaces)
+    {
+        Image image(f.picture, nullptr);
+        ASSERT_GT(image.mWidth, 0) << f.picture;
+        const int fw = image.mWidth / f.frames, fh = image.mHeight;
+        for (int frame = 0; frame < f.frames; ++frame)
+            for (const auto& pupil : kPupils)
+            {
+                const int ox = f.centred ? fw / 2 - ew / 2 : 15, oy = f.centred ? fh / 2 + 10 - eh / 2 : -5;
+                // The whole eyeball, not just its middle, lies on fur.
+                for (const auto& [dx, dy] : {std::pair{0, 0}, {-8, 0}, {8, 0}, {0, -8}, {0, 8}})
+                {
+                    const int x = frame * fw + ox + pupil[0] + dx, y = oy + pupil[1] + dy;
+                    EXPECT_EQ(image.GetPixel(x, y) >> 24, 255u)
+                        << f.picture << " frame " << frame << " at " << x << "," << y;
+                }
+            }
+    }
+
+    // Drawn in a tint: grey (the shading may lean a shade cool), so that the tint gives the colour; the
+    // highlight only on the body.
+    const std::pair<const char*, const char*> kTinted[] = {
+        {"textures\\zens\\zen-color", "textures\\zens\\zen-hilite"},
+        {"textures\\zens\\pop-color", "textures\\zens\\pop-hilite"},
+        {"Textures\\zens\\Squeezer-Color", "Textures\\zens\\Squeezer-Hilite"}};
+    for (const auto& [colourName, hiliteName] : kTinted)
+    {
+        SCOPED_TRACE(colourName);
+        Image colour(colourName, nullptr), hilite(hiliteName, nullptr);
+        ASSERT_GT(colour.mWidth, 0);
+        ASSERT_EQ(hilite.mWidth, colour.mWidth);
+        ASSERT_EQ(hilite.mHeight, colour.mHeight);
+        int coloured = 0, straying = 0;
+        for (int y = 0; y < colour.mHeight; ++y)
+            for (int x = 0; x < colour.mWidth; ++x)
+            {
+                const uint32_t c = colour.GetPixel(x, y);
+                const int r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
+                coloured += (c >> 24) > 16 && (std::abs(r - g) > 20 || std::abs(g - b) > 20);
+                straying += (hilite.GetPixel(x, y) >> 24) > 16 && (c >> 24) < 128;
+            }
+        EXPECT_EQ(coloured, 0);
+        EXPECT_EQ(straying, 0);
+    }
+
+    // The squeezer's frames stand in the bottle's mouth (their bottom edge at y 346, centred on x 114)
+    // and the last one shown holds the point (115, 290) where the piece is launched.
+    Image squeezer("Textures\\zens\\Squeezer-Color", nullptr);
+    ASSERT_GT(squeezer.mWidth, 0);
+    const int sw = squeezer.mWidth / 16, sh = squeezer.mHeight;
+    for (int frame = 0; frame <= 12; ++frame)
+        EXPECT_EQ(squeezer.GetPixel(frame * sw + sw / 2, sh - 2) >> 24, 255u) << "frame " << frame;
+    EXPECT_EQ(squeezer.GetPixel(12 * sw + 115 - (114 - sw / 2), 290 - (346 - sh)) >> 24, 255u);
+    EXPECT_TRUE(mBoxes.Records().empty());
+}
+
 // The same tree with the audio device started on the offline output, so what plays can be measured.
 class EngineAudio : public EngineLoaders
 {

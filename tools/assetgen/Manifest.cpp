@@ -229,7 +229,7 @@ std::vector<Asset> Build()
     v.push_back(Var(Od("Textures\\rarudu_menu", 190, 140, Art::ModeCard, "Vaze Rarudu", kPurple), 3));
     v.push_back(Od("Textures\\bonus\\secretswirl", 128, 128, Art::Spiral, "secret"));
     v.push_back(OdSt("Textures\\Bonus\\Glimmerbits", 8, 80, 80, Art::Glimmer));
-    v.push_back(OdSt("textures\\zens\\pop-rainbow", 4, 64, 64, Art::Burst, "pop"));
+    v.push_back(OdSt("textures\\zens\\pop-rainbow", 4, 112, 112, Art::ZenPop, "rainbow"));
     v.push_back(Var(With(OdSt("Textures\\zens\\charms", 6, 48, 48, Art::Charm), Format::Png,
                          "textures\\zens\\charms_alpha"),
                     0));
@@ -281,14 +281,14 @@ std::vector<Asset> Build()
     v.push_back(Var(Scr("Textures\\sadsadtears", 1, 160, 90, Art::SadCreature), 1));
     v.push_back(Var(Scr("Textures\\sadsadblink", 1, 120, 50, Art::SadCreature), 2));
     v.push_back(Scr("Textures\\zenlight", 1, 160, 160, Art::Glow, "", 0xFFF8D0));
-    v.push_back(Scr("textures\\zens\\pop-color", 4, 96, 96, Art::ZenPop));
-    v.push_back(Scr("textures\\zens\\pop-hilite", 4, 96, 96, Art::ZenPop, "hilite"));
-    v.push_back(Scr("Textures\\zens\\Squeezer-Color", 16, 100, 100, Art::Squeezer));
-    v.push_back(Scr("Textures\\zens\\Squeezer-Hilite", 16, 100, 100, Art::Squeezer, "hilite"));
-    v.push_back(Scr("Textures\\zens\\Squeezer-Rainbow", 16, 100, 100, Art::Squeezer, "rainbow"));
-    v.push_back(Scr("textures\\zens\\zen-color", 1, 80, 80, Art::ZenBody));
-    v.push_back(Scr("textures\\zens\\zen-hilite", 1, 80, 80, Art::ZenBody, "hilite"));
-    v.push_back(Scr("textures\\zens\\zen-rainbow", 1, 80, 80, Art::ZenBody, "rainbow"));
+    v.push_back(Scr("textures\\zens\\pop-color", 4, 112, 112, Art::ZenPop));
+    v.push_back(Scr("textures\\zens\\pop-hilite", 4, 112, 112, Art::ZenPop, "hilite"));
+    v.push_back(Scr("Textures\\zens\\Squeezer-Color", 16, 120, 120, Art::Squeezer));
+    v.push_back(Scr("Textures\\zens\\Squeezer-Hilite", 16, 120, 120, Art::Squeezer, "hilite"));
+    v.push_back(Scr("Textures\\zens\\Squeezer-Rainbow", 16, 120, 120, Art::Squeezer, "rainbow"));
+    v.push_back(Scr("textures\\zens\\zen-color", 1, 118, 80, Art::ZenBody));
+    v.push_back(Scr("textures\\zens\\zen-hilite", 1, 118, 80, Art::ZenBody, "hilite"));
+    v.push_back(Scr("textures\\zens\\zen-rainbow", 1, 118, 80, Art::ZenBody, "rainbow"));
     return v;
 }
 } // namespace

@@ -847,23 +847,9 @@ void DrawRainbowArc(cairo_t* cr, const Asset& a, double w, double h)
 
 void DrawBurst(cairo_t* cr, const Asset& a, Rng& rng, int frame, double w, double h)
 {
-    const bool rainbow = a.mLabel == "rainbow" || a.mLabel == "pop";
+    const bool rainbow = a.mLabel == "rainbow";
     const double t = a.mFrames > 1 ? (frame + 1.0) / a.mFrames : 1.0;
     const double R = std::min(w, h) / 2;
-    if (a.mLabel == "pop")
-    {
-        // A ring of coloured bubbles flying apart.
-        DrawGlow(cr, {1, 0.95, 0.8}, w, h, 0.9 * (1.1 - t));
-        for (int i = 0; i < 10; ++i)
-        {
-            const double ang = i * 2 * kPi / 10 + t * 0.6, d = R * (0.25 + 0.6 * t);
-            cairo_arc(cr, w / 2 + d * std::cos(ang), h / 2 + d * std::sin(ang), R * (0.16 - 0.08 * t), 0,
-                      2 * kPi);
-            Src(cr, Lighter(kPieceColors[i % 8], 0.2), 1.0 - 0.6 * t);
-            cairo_fill(cr);
-        }
-        return;
-    }
     DrawGlow(cr, rainbow ? Rgb{1, 0.9, 0.6} : Rgb{1, 1, 1}, w, h, 0.8 * (1.2 - t));
     const int rays = 14;
     for (int i = 0; i < rays; ++i)
@@ -2259,6 +2245,14 @@ void DrawFrame(cairo_t* cr, const Asset& a, int frame, double w, double h)
             break;
         }
         cairo_close_path(cr);
+        // A polished edge round the shape (under the fill, so overlapping lobes show no seams) and a
+        // glint; every set has the same outline, so the shared alpha fits all.
+        const Rgb rim = a.mVariant == 1 ? Rgb{0.55, 0.35, 0.05}
+                                        : (a.mVariant == 2 ? Rgb{0.35, 0.2, 0.45} : Rgb{0.38, 0.4, 0.48});
+        cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+        cairo_set_line_width(cr, 4);
+        Src(cr, rim, 0.9);
+        cairo_stroke_preserve(cr);
         cairo_pattern_t* g = cairo_pattern_create_linear(cx - R, cy - R, cx + R, cy + R);
         if (a.mVariant == 1)
         {
@@ -2274,8 +2268,16 @@ void DrawFrame(cairo_t* cr, const Asset& a, int frame, double w, double h)
             Stop(g, 1, {0.7, 0.7, 0.72});
         }
         cairo_set_source(cr, g);
-        cairo_fill(cr);
+        cairo_save(cr);
+        cairo_fill_preserve(cr);
         cairo_pattern_destroy(g);
+        cairo_clip(cr);
+        cairo_translate(cr, cx - R * 0.35, cy - R * 0.45);
+        cairo_scale(cr, R * 0.32, R * 0.18);
+        cairo_arc(cr, 0, 0, 1, 0, 2 * kPi);
+        cairo_set_source_rgba(cr, 1, 1, 1, 0.7);
+        cairo_fill(cr);
+        cairo_restore(cr);
         break;
     }
     case Art::SliderBar:
@@ -2426,42 +2428,87 @@ void DrawFrame(cairo_t* cr, const Asset& a, int frame, double w, double h)
     }
     case Art::Squeezer:
     {
-        // The piece squashed flat as it is pressed into the bar, frame by frame.
-        const double t = frame / 15.0;
-        Pose pose;
-        pose.sx = 1 + 0.45 * t;
-        pose.sy = 1 - 0.6 * t;
+        // The level bar's content pushed up out of the bottle's mouth into a ball, frame by frame. The
+        // strip is drawn with its bottom edge inside the mouth (y 346) and its middle over the neck; by
+        // frame 12, the last one shown, the ball sits where the piece then pops out.
+        const double t = std::min(frame / 12.0, 1.0) + std::max(0, frame - 12) * 0.02;
+        const double R = 12 + 24 * std::min(t, 1.0);
+        const double cx = w * 0.52, cy = h - R * 1.3 - (frame > 12 ? (frame - 12) * 2 : 0);
         const int rainbow = a.mLabel == "rainbow" ? 1 : 0;
+        const bool hilite = a.mLabel == "hilite";
+        // The neck of fur still in the mouth, thinning as the ball pinches off.
+        const double neck = 26 * (1 - 0.6 * std::min(t, 1.0));
+        if (!hilite)
+        {
+            RoundRect(cr, cx - neck / 2, cy, neck, h - cy, neck / 2);
+            if (rainbow)
+                FillWith(cr, cairo_pattern_create_linear(0, cy, 0, h),
+                         {{0, Lighter(kPieceColors[4], 0.15)}, {1, Lighter(kPieceColors[5], 0.15)}});
+            else
+                FillWith(cr, cairo_pattern_create_linear(cx - neck / 2, 0, cx + neck / 2, 0),
+                         {{0, {0.98, 0.98, 0.98}}, {1, {0.68, 0.68, 0.7}}});
+        }
+        Pose pose;
+        // Stretched upward while it pushes through, round once free.
+        pose.sy = 1 + 0.18 * std::sin(kPi * std::min(t, 1.0));
+        pose.sx = 1 - 0.1 * std::sin(kPi * std::min(t, 1.0));
         Rng bodyRng("Textures\\zens\\Squeezer");
+        const double S = R / 0.36;
         cairo_save(cr);
-        cairo_translate(cr, 0, h * 0.36 * (1 - pose.sy) * 0.9);
-        DrawBodyPose(cr, bodyRng, w, h, pose, a.mLabel == "hilite", rainbow, 0.3);
+        cairo_translate(cr, cx - S / 2, cy - S * 0.53 - R * (1 - pose.sy) * 0.6);
+        DrawBodyPose(cr, bodyRng, S, S, pose, hilite, rainbow);
         cairo_restore(cr);
         break;
     }
     case Art::ZenPop:
     {
-        const double t = frame / 3.0;
+        // The launched piece popping open from its squeezed shape, then round for the rest of its
+        // flight. Drawn centred on the piece, which draws its eyes 26 to 28 below and a little right of
+        // that centre, so the body sits low in the frame around them.
+        static const double kSx[4] = {0.9, 1.1, 0.96, 1.0}, kSy[4] = {1.16, 0.92, 1.04, 1.0};
+        static const double kSize[4] = {0.94, 1.0, 1.0, 1.0};
         Pose pose;
-        pose.sx = pose.sy = 1 + 0.25 * t;
+        pose.sx = kSx[frame % 4];
+        pose.sy = kSy[frame % 4];
+        const double R = 36 * kSize[frame % 4];
+        const double cx = w / 2 + 1.5, cy = h / 2 + 9;
+        const double S = R / 0.36;
         Rng bodyRng("textures\\zens\\pop");
-        cairo_push_group(cr);
-        DrawBodyPose(cr, bodyRng, w, h, pose, a.mLabel == "hilite", 0, 0.3);
-        cairo_pop_group_to_source(cr);
-        cairo_paint_with_alpha(cr, 1 - 0.7 * t);
+        cairo_save(cr);
+        // The squashed frames keep their bottom, round the eyes, where it is.
+        cairo_translate(cr, cx - S / 2, cy - S * 0.53);
+        if (a.mLabel == "rainbow")
+        {
+            DrawBodyPose(cr, bodyRng, S, S, pose, false, 1);
+            Rng again("textures\\zens\\pop");
+            DrawBodyPose(cr, again, S, S, pose, true, 0);
+        }
+        else
+            DrawBodyPose(cr, bodyRng, S, S, pose, a.mLabel == "hilite", 0);
+        cairo_restore(cr);
         break;
     }
     case Art::ZenBody:
     {
+        // A landed piece, settled flat as the pile's pieces lie (55 by 28 about its centre); the picture
+        // draws its eyes 15 right of and 5 above this picture's corner, so the face sits in its lower
+        // middle.
+        Pose pose;
+        pose.sx = 52.0 / 35;
+        const double R = 35, S = R / 0.36;
+        const double cx = w / 2 - 1, cy = h / 2;
         Rng bodyRng("textures\\zens\\zen");
+        cairo_save(cr);
+        cairo_translate(cr, cx - S / 2, cy - S * 0.53);
         if (a.mLabel == "rainbow")
         {
-            DrawBodyPose(cr, bodyRng, w, h, Pose{}, false, 1);
+            DrawBodyPose(cr, bodyRng, S, S, pose, false, 1);
             Rng again("textures\\zens\\zen");
-            DrawBodyPose(cr, again, w, h, Pose{}, true, 0);
+            DrawBodyPose(cr, again, S, S, pose, true, 0);
         }
         else
-            DrawBodyPose(cr, bodyRng, w, h, Pose{}, a.mLabel == "hilite", 0);
+            DrawBodyPose(cr, bodyRng, S, S, pose, a.mLabel == "hilite", 0);
+        cairo_restore(cr);
         break;
     }
     case Art::Cursor:
