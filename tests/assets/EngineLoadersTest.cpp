@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -113,6 +114,9 @@ TEST_F(EngineLoaders, PicturesCoverWhereTheirScreensDrawThem)
         {"Textures\\zaruzadadozedot", signX, signY, 493, 225, true},
         {"Textures\\zaruzadadozedot", signX, signY, 493 + 82, 225 + 52, true},
         {"Textures\\zaruzadadozedot", signX, signY, 493 - 150, 225 - 90, true},
+        // The level star, 116 square centred at (126, 454), stops short of the puzzle button above it.
+        {"Textures\\rarudubigstar", 68, 396, 126, 454, true},
+        {"Textures\\rarudubigstar", 68, 396, 127, 399, false},
     };
     for (const Probe& p : kProbes)
     {
@@ -122,6 +126,24 @@ TEST_F(EngineLoaders, PicturesCoverWhereTheirScreensDrawThem)
         ASSERT_TRUE(x >= 0 && y >= 0 && x < image.mWidth && y < image.mHeight);
         EXPECT_EQ(image.GetPixel(x, y) >> 24, p.opaque ? 255u : 0u);
     }
+    EXPECT_TRUE(mBoxes.Records().empty());
+}
+
+// The title's Play label is drawn at (307, 428)-(493, 524) over the background: no piece of the
+// crowd may stand there (their eyes and dark rims are the only white and near-black the picture holds).
+TEST_F(EngineLoaders, TitleKeepsThePlayButtonsPlaceClear)
+{
+    Image title("Textures\\Title", nullptr);
+    ASSERT_EQ(title.mWidth, 800);
+    int white = 0;
+    for (int y = 428; y < 524; ++y)
+        for (int x = 307; x < 493; ++x)
+        {
+            const uint32_t c = title.GetPixel(x, y);
+            const int r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
+            white += std::min({r, g, b}) > 235 || std::max({r, g, b}) < 60;
+        }
+    EXPECT_EQ(white, 0);
     EXPECT_TRUE(mBoxes.Records().empty());
 }
 
@@ -249,6 +271,63 @@ TEST_F(EngineLoaders, ZenPiecesCarryTheirFacesAndTakeTheirTints)
         EXPECT_EQ(squeezer.GetPixel(frame * sw + sw / 2, sh - 2) >> 24, 255u) << "frame " << frame;
     EXPECT_EQ(squeezer.GetPixel(12 * sw + 115 - (114 - sw / 2), 290 - (346 - sh)) >> 24, 255u);
     EXPECT_TRUE(mBoxes.Records().empty());
+}
+
+// The target preview draws frame i of the mini pieces for a piece of the board's colour i, so each frame
+// must read as that colour: the board's body tints, in its order, white being the one without a hue.
+TEST_F(EngineLoaders, MiniPiecesTakeTheBoardsColoursFrameByFrame)
+{
+    const float kBoardTints[8][3] = {{0.65f, 0.0f, 0.0f}, {0.0f, 0.65f, 0.0f}, {0.0f, 0.0f, 1.0f},
+                                     {1.0f, 0.4f, 0.0f},  {1.0f, 1.0f, 0.0f},  {0.8f, 0.0f, 0.8f},
+                                     {1.0f, 1.0f, 1.0f},  {0.325f, 0.75f, 0.85f}};
+    const auto normalised = [](float r, float g, float b) {
+        const float top = std::max({r, g, b, 1e-6f});
+        return std::array<float, 3>{r / top, g / top, b / top};
+    };
+    Image minis("Textures\\MiniMopplets", nullptr);
+    ASSERT_GT(minis.mWidth, 0);
+    const int fw = minis.mWidth / 8;
+    for (int frame = 0; frame < 8; ++frame)
+    {
+        float sum[3] = {0, 0, 0};
+        int opaque = 0, hued = 0;
+        for (int y = 0; y < minis.mHeight; ++y)
+            for (int x = frame * fw; x < (frame + 1) * fw; ++x)
+            {
+                const uint32_t c = minis.GetPixel(x, y);
+                if ((c >> 24) < 200)
+                    continue;
+                ++opaque;
+                const int r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
+                if (std::max({r, g, b}) - std::min({r, g, b}) < 60)
+                    continue;
+                ++hued;
+                sum[0] += r;
+                sum[1] += g;
+                sum[2] += b;
+            }
+        ASSERT_GT(opaque, fw * fw / 4) << "frame " << frame;
+        int nearest = 6;
+        if (hued * 3 > opaque)
+        {
+            const auto mine = normalised(sum[0], sum[1], sum[2]);
+            float best = 1e9f;
+            for (int i = 0; i < 8; ++i)
+            {
+                if (i == 6)
+                    continue;
+                const auto t = normalised(kBoardTints[i][0], kBoardTints[i][1], kBoardTints[i][2]);
+                const float d = (mine[0] - t[0]) * (mine[0] - t[0]) + (mine[1] - t[1]) * (mine[1] - t[1]) +
+                                (mine[2] - t[2]) * (mine[2] - t[2]);
+                if (d < best)
+                {
+                    best = d;
+                    nearest = i;
+                }
+            }
+        }
+        EXPECT_EQ(nearest, frame);
+    }
 }
 
 // The same tree with the audio device started on the offline output, so what plays can be measured.

@@ -188,7 +188,8 @@ std::vector<Asset> Build()
         St("Textures\\clickheretoplayagain", 3, 363, 32, Art::Button, "Click here to play again", kGreen));
     v.push_back(St("Textures\\clickherenextpuzzle", 3, 363, 32, Art::Button, "Click here for the next puzzle",
                    kBlue));
-    v.push_back(S("Textures\\rarudubigstar", 200, 200, Art::Star, "", kGold));
+    // Centred at (126, 454) between the level stars, below the puzzle buttons that end at y 399.
+    v.push_back(S("Textures\\rarudubigstar", 116, 116, Art::Star, "", kGold));
     v.push_back(St("Textures\\GM_ReturnToGame", 3, 267, 60, Art::Button, "Return to Game", kGreen));
     v.push_back(St("Textures\\GM_Options", 3, 267, 60, Art::Button, "Options", kBlue));
     v.push_back(St("Textures\\GM_MainMenu", 3, 267, 60, Art::Button, "Main Menu", kPurple));

@@ -22,6 +22,10 @@ namespace
 constexpr double kDialogTopMargin = 60;
 
 constexpr uint32_t kHallGold = 0xF2C230;
+// How each colour of the board looks: the board tints its grey pieces with a body colour and lays a lighter
+// highlight colour over them; a picture standing for a piece of colour i takes entry i.
+const Rgb kBoardColors[8] = {{0.85, 0.14, 0.14}, {0.14, 0.8, 0.14}, {0.2, 0.2, 1.0},   {1.0, 0.6, 0.05},
+                             {1.0, 1.0, 0.3},    {0.92, 0.25, 0.92}, {0.96, 0.96, 0.96}, {0.42, 0.9, 0.95}};
 const Rgb kPieceColors[8] = {{0.93, 0.27, 0.27}, {0.98, 0.62, 0.18}, {0.98, 0.88, 0.24}, {0.35, 0.80, 0.35},
                              {0.24, 0.62, 0.95}, {0.62, 0.38, 0.92}, {0.96, 0.45, 0.75}, {0.30, 0.85, 0.85}};
 
@@ -1767,7 +1771,8 @@ void DrawFrame(cairo_t* cr, const Asset& a, int frame, double w, double h)
         break;
     }
     case Art::MiniMopplets:
-        DrawCreatureIcon(cr, rng, kPieceColors[frame % 8], w / 2, h / 2, w);
+        // The target preview's pieces: frame i is the board's colour i.
+        DrawCreatureIcon(cr, rng, kBoardColors[frame % 8], w / 2, h / 2, w);
         break;
     case Art::MiniEyes:
         DrawEyePair(cr, w, h, frame % 4);
@@ -2141,10 +2146,11 @@ void DrawFrame(cairo_t* cr, const Asset& a, int frame, double w, double h)
         if (a.mLabel == "title")
         {
             Scenery::DrawTitleGround(cr, rng, w, h);
-            // The crowd stands on the stage, clear of the bar and the play label.
+            // The crowd stands on the stage in two groups, clear of the bar and of the play button
+            // (307, 428)-(493, 524).
             for (int i = 0; i < 8; ++i)
             {
-                const double x = i < 4 ? 60 + i * 75 : w - 60 - (7 - i) * 75;
+                const double x = i < 4 ? 52 + i * 66 : w - 52 - (7 - i) * 66;
                 DrawCreatureIcon(cr, rng, kPieceColors[i], x, h - 62 - 18 * ((i + 1) % 2), 96);
             }
         }
