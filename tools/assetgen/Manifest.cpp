@@ -131,7 +131,9 @@ std::vector<Asset> Build()
     v.push_back(St("Textures\\HintArrow", 4, 48, 48, Art::Arrow, "hint"));
     v.push_back(S("Textures\\GameOver", 400, 90, Art::Title, "Game Over", kRed));
     v.push_back(S("Textures\\GameOverCircle", 360, 360, Art::Glow, "disc", kPurple));
-    v.push_back(S("Textures\\HighScore", 360, 80, Art::Title, "High Score!", kGold));
+    // One of the five stars circling the game-over disc: 350 wide so it is centred over the disc, and
+    // 64 high so it circles 200 out, clear of the disc and the banner.
+    v.push_back(S("Textures\\HighScore", 350, 64, Art::Star, "ring", kGold));
     v.push_back(With(Img("Textures\\MainMenuBackground", 800, 600, Art::MenuBackground), Format::Jpeg));
     v.push_back(S("Textures\\rarudusolvedsmall", 140, 40, Art::Title, "Solved!", kGreen));
     v.push_back(S("Textures\\HighScoreHeader", 400, 70, Art::Title, "High Scores", kGold));
@@ -172,7 +174,7 @@ std::vector<Asset> Build()
     v.push_back(S("Textures\\GameCredits", 300, 56, Art::Title, "Credits", kPurple));
     v.push_back(S("Textures\\OptionSliderbar", 200, 16, Art::SliderBar));
     v.push_back(St("Textures\\OptionCheckbox", 2, 28, 28, Art::Checkbox));
-    v.push_back(S("Textures\\OptionDisplayBox", 240, 40, Art::Panel, "", kTeal));
+    v.push_back(S("Textures\\OptionDisplayBox", 144, 106, Art::Panel, "display", kTeal));
     v.push_back(St("textures\\rainbowmopplet", 60, 80, 80, Art::RainbowBody));
     v.push_back(St("Textures\\Options_Update", 3, 108, 42, Art::Button, "Update", kTeal));
     v.push_back(St("Textures\\Options_Help", 3, 108, 42, Art::Button, "Help", kOrange));

@@ -645,6 +645,31 @@ void DrawPanel(cairo_t* cr, const Asset& a, double w, double h)
         Canvas::DrawLabel(cr, a.mLabel, w / 2, h / 2, h * 0.3, 1, 0.95, 0.6, h * 0.03);
 }
 
+// The options' resolution list, drawn at (430, 278): a well round its four rows of 18, 20 apart from
+// 23 down and 6 across (the rows' buttons at (436, 301 + 20k), 130 wide).
+void DrawDisplayBox(cairo_t* cr, Rgb base, double w, double h)
+{
+    RoundRect(cr, 2, 3, w - 3, h - 3, 10);
+    cairo_set_source_rgba(cr, 0.05, 0.02, 0.15, 0.35);
+    cairo_fill(cr);
+    RoundRect(cr, 1.5, 1.5, w - 4, h - 4, 10);
+    cairo_pattern_t* well = cairo_pattern_create_linear(0, 0, 0, h);
+    cairo_pattern_add_color_stop_rgba(well, 0, 0.03, 0.03, 0.14, 0.8);
+    cairo_pattern_add_color_stop_rgba(well, 1, 0.08, 0.07, 0.26, 0.75);
+    cairo_set_source(cr, well);
+    cairo_fill_preserve(cr);
+    cairo_pattern_destroy(well);
+    cairo_set_line_width(cr, 3);
+    Src(cr, base);
+    cairo_stroke(cr);
+    for (int k = 0; k < 4; k += 2)
+    {
+        cairo_rectangle(cr, 6, 23 + 20 * k, w - 12, 18);
+        cairo_set_source_rgba(cr, 1, 1, 1, 0.05);
+        cairo_fill(cr);
+    }
+}
+
 // The profile list drawn with its top-left corner 53 above and 10 left of the first row: a well
 // for the four rows of 20 (277..499 across, 269..353 down on the screen) and a track for the
 // scroll buttons at 510 (259 and 336 down); the rest stays clear for the buttons below it.
@@ -1800,7 +1825,17 @@ void DrawFrame(cairo_t* cr, const Asset& a, int frame, double w, double h)
         DrawSparkle(cr, a.mLabel == "rainbow" ? Rgb{1, 0.6, 0.9} : Rgb{1, 1, 0.85}, w, h);
         break;
     case Art::Star:
-        DrawStar(cr, color, w, h, 0);
+        if (a.mLabel == "ring")
+        {
+            // Tinted as it turns: a pale star with its caption above it, away from the disc.
+            cairo_save(cr);
+            cairo_translate(cr, w / 2 - 23, 18);
+            DrawStar(cr, {0.98, 0.96, 0.86}, 46, 46, 0);
+            cairo_restore(cr);
+            Canvas::DrawLabel(cr, "High Score!", w / 2, 10, 14, 1, 1, 0.95, 2);
+        }
+        else
+            DrawStar(cr, color, w, h, 0);
         break;
     case Art::TransitionStar:
         DrawTransitionStar(cr, a.mVariant == 1, w, h);
@@ -1938,7 +1973,10 @@ void DrawFrame(cairo_t* cr, const Asset& a, int frame, double w, double h)
         DrawListBox(cr, FromHex(a.mColor));
         break;
     case Art::Panel:
-        DrawPanel(cr, a, w, h);
+        if (a.mLabel == "display")
+            DrawDisplayBox(cr, color, w, h);
+        else
+            DrawPanel(cr, a, w, h);
         break;
     case Art::Title:
     {
