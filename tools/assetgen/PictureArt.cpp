@@ -232,6 +232,26 @@ void DrawBody(cairo_t* cr, Rng& rng, double w, double h, int frame, int frames, 
     DrawBodyPose(cr, rng, w, h, PoseFor(frame, frames), hilite, rainbow);
 }
 
+// A body of radius R centred at (cx, cy), its fur drawn from the seed's stream so every frame shows the
+// same creature: grey for a colour strip, the sheen for a highlight strip, a rainbow with its sheen.
+void DrawBodyAt(cairo_t* cr, const char* seed, Pose pose, double R, double cx, double cy, const std::string& label)
+{
+    // The pose's body lies at 0.53 of a square's height with radius 0.36 of its side.
+    const double S = R / 0.36;
+    Rng rng(seed);
+    cairo_save(cr);
+    cairo_translate(cr, cx - S / 2, cy - S * 0.53);
+    if (label == "rainbow")
+    {
+        DrawBodyPose(cr, rng, S, S, pose, false, 1);
+        Rng again(seed);
+        DrawBodyPose(cr, again, S, S, pose, true, 0);
+    }
+    else
+        DrawBodyPose(cr, rng, S, S, pose, label == "hilite", 0);
+    cairo_restore(cr);
+}
+
 // One googly eyeball: white with a soft shade and a dark rim.
 void Eyeball(cairo_t* cr, double x, double y, double rx, double ry)
 {
@@ -2496,12 +2516,7 @@ void DrawFrame(cairo_t* cr, const Asset& a, int frame, double w, double h)
         // Stretched upward while it pushes through, round once free.
         pose.sy = 1 + 0.18 * std::sin(kPi * std::min(t, 1.0));
         pose.sx = 1 - 0.1 * std::sin(kPi * std::min(t, 1.0));
-        Rng bodyRng("Textures\\zens\\Squeezer");
-        const double S = R / 0.36;
-        cairo_save(cr);
-        cairo_translate(cr, cx - S / 2, cy - S * 0.53 - R * (1 - pose.sy) * 0.6);
-        DrawBodyPose(cr, bodyRng, S, S, pose, hilite, rainbow);
-        cairo_restore(cr);
+        DrawBodyAt(cr, "Textures\\zens\\Squeezer", pose, R, cx, cy - R * (1 - pose.sy) * 0.6, a.mLabel);
         break;
     }
     case Art::ZenPop:
@@ -2515,21 +2530,8 @@ void DrawFrame(cairo_t* cr, const Asset& a, int frame, double w, double h)
         pose.sx = kSx[frame % 4];
         pose.sy = kSy[frame % 4];
         const double R = 36 * kSize[frame % 4];
-        const double cx = w / 2 + 1.5, cy = h / 2 + 9;
-        const double S = R / 0.36;
-        Rng bodyRng("textures\\zens\\pop");
-        cairo_save(cr);
         // The squashed frames keep their bottom, round the eyes, where it is.
-        cairo_translate(cr, cx - S / 2, cy - S * 0.53);
-        if (a.mLabel == "rainbow")
-        {
-            DrawBodyPose(cr, bodyRng, S, S, pose, false, 1);
-            Rng again("textures\\zens\\pop");
-            DrawBodyPose(cr, again, S, S, pose, true, 0);
-        }
-        else
-            DrawBodyPose(cr, bodyRng, S, S, pose, a.mLabel == "hilite", 0);
-        cairo_restore(cr);
+        DrawBodyAt(cr, "textures\\zens\\pop", pose, R, w / 2 + 1.5, h / 2 + 9, a.mLabel);
         break;
     }
     case Art::ZenBody:
@@ -2539,20 +2541,7 @@ void DrawFrame(cairo_t* cr, const Asset& a, int frame, double w, double h)
         // middle.
         Pose pose;
         pose.sx = 52.0 / 35;
-        const double R = 35, S = R / 0.36;
-        const double cx = w / 2 - 1, cy = h / 2;
-        Rng bodyRng("textures\\zens\\zen");
-        cairo_save(cr);
-        cairo_translate(cr, cx - S / 2, cy - S * 0.53);
-        if (a.mLabel == "rainbow")
-        {
-            DrawBodyPose(cr, bodyRng, S, S, pose, false, 1);
-            Rng again("textures\\zens\\zen");
-            DrawBodyPose(cr, again, S, S, pose, true, 0);
-        }
-        else
-            DrawBodyPose(cr, bodyRng, S, S, pose, a.mLabel == "hilite", 0);
-        cairo_restore(cr);
+        DrawBodyAt(cr, "textures\\zens\\zen", pose, 35, w / 2 - 1, h / 2, a.mLabel);
         break;
     }
     case Art::Cursor:
