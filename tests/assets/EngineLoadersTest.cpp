@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -113,6 +114,9 @@ TEST_F(EngineLoaders, PicturesCoverWhereTheirScreensDrawThem)
         {"Textures\\zaruzadadozedot", signX, signY, 493, 225, true},
         {"Textures\\zaruzadadozedot", signX, signY, 493 + 82, 225 + 52, true},
         {"Textures\\zaruzadadozedot", signX, signY, 493 - 150, 225 - 90, true},
+        // The level star, 116 square centred at (126, 454), stops short of the puzzle button above it.
+        {"Textures\\rarudubigstar", 68, 396, 126, 454, true},
+        {"Textures\\rarudubigstar", 68, 396, 127, 399, false},
     };
     for (const Probe& p : kProbes)
     {
@@ -123,6 +127,207 @@ TEST_F(EngineLoaders, PicturesCoverWhereTheirScreensDrawThem)
         EXPECT_EQ(image.GetPixel(x, y) >> 24, p.opaque ? 255u : 0u);
     }
     EXPECT_TRUE(mBoxes.Records().empty());
+}
+
+// The title's Play label is drawn at (307, 428)-(493, 524) over the background: no piece of the
+// crowd may stand there (their eyes and dark rims are the only white and near-black the picture holds).
+TEST_F(EngineLoaders, TitleKeepsThePlayButtonsPlaceClear)
+{
+    Image title("Textures\\Title", nullptr);
+    ASSERT_EQ(title.mWidth, 800);
+    int white = 0;
+    for (int y = 428; y < 524; ++y)
+        for (int x = 307; x < 493; ++x)
+        {
+            const uint32_t c = title.GetPixel(x, y);
+            const int r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
+            white += std::min({r, g, b}) > 235 || std::max({r, g, b}) < 60;
+        }
+    EXPECT_EQ(white, 0);
+    EXPECT_TRUE(mBoxes.Records().empty());
+}
+
+// The switch grows the closing star from 0.1 by 1.08 an update until it passes 4, and the opening one
+// from 0.2 by 1.1 until it passes 5, both centred on (400, 300); what is drawn last must hide the old
+// screen and then show all of the new one.
+TEST_F(EngineLoaders, TransitionStarsCoverTheScreenAtTheScalesTheSwitchDrawsThem)
+{
+    Image closing("Textures\\TransitionStar1", nullptr);
+    Image opening("Textures\\TransitionStar2", nullptr);
+    ASSERT_GT(closing.mWidth, 0);
+    // The bands round the opening star are sized by the closing one.
+    ASSERT_EQ(opening.mWidth, closing.mWidth);
+    ASSERT_EQ(opening.mHeight, closing.mHeight);
+    float lastClosing = 0.1f, lastOpening = 0.2f;
+    while (lastClosing * 1.08f <= 4.0f)
+        lastClosing *= 1.08f;
+    while (lastOpening * 1.1f <= 5.0f)
+        lastOpening *= 1.1f;
+    const auto at = [](const Image& image, float scale, int sx, int sy) {
+        const int x = static_cast<int>((sx - 400) / scale + image.mWidth * 0.5f);
+        const int y = static_cast<int>((sy - 300) / scale + image.mHeight * 0.5f);
+        return image.GetPixel(std::clamp(x, 0, image.mWidth - 1), std::clamp(y, 0, image.mHeight - 1));
+    };
+    constexpr uint32_t kYellow = 0xFFFFFF00u;
+    int closingGaps = 0, openingLeftovers = 0;
+    for (int sy = 0; sy < 600; sy += 6)
+        for (int sx = 0; sx < 800; sx += 6)
+        {
+            closingGaps += at(closing, lastClosing, sx, sy) != kYellow;
+            openingLeftovers += (at(opening, lastOpening, sx, sy) >> 24) != 0;
+        }
+    EXPECT_EQ(closingGaps, 0);
+    EXPECT_EQ(openingLeftovers, 0);
+
+    // Small, the closing star lets the old screen show round it and the opening one is a yellow sheet
+    // with a star-shaped hole whose edges meet the yellow bands.
+    const int w = closing.mWidth, h = closing.mHeight;
+    for (const auto& [x, y] : {std::pair{0, 0}, {w - 1, 0}, {0, h - 1}, {w - 1, h - 1}, {w / 2, 0}})
+    {
+        SCOPED_TRACE(testing::Message() << x << "," << y);
+        EXPECT_EQ(closing.GetPixel(x, y) >> 24, 0u);
+        EXPECT_EQ(opening.GetPixel(x, y), kYellow);
+    }
+    EXPECT_EQ(closing.GetPixel(w / 2, h / 2), kYellow);
+    EXPECT_EQ(opening.GetPixel(w / 2, h / 2) >> 24, 0u);
+    // The hole is star-shaped: a point's tip is open, the notch beside it is not.
+    EXPECT_EQ(opening.GetPixel(w / 2, h / 2 - h * 2 / 5) >> 24, 0u);
+    EXPECT_EQ(opening.GetPixel(w / 2 + w / 5, h / 2 - h * 2 / 5), kYellow);
+    EXPECT_TRUE(mBoxes.Records().empty());
+}
+
+// The Zen pieces as the Zen screen draws them: the eyes it lays over each body must land on it, the
+// tinted parts must be grey so the tint gives the colour, and the squeezer must rise out of the bottle's
+// mouth to where the piece then pops out.
+TEST_F(EngineLoaders, ZenPiecesCarryTheirFacesAndTakeTheirTints)
+{
+    // The pupils' centres inside an eyes frame whose top-left is at the origin (the eye table's style 0
+    // and style 1, which lie farthest apart).
+    const int kPupils[][2] = {{34, 60}, {53, 62}, {33, 62}, {53, 63}};
+    struct Face
+    {
+        const char* picture;
+        int frames;
+        bool centred; // eyes centred 10 below the frame's centre, else their frame at (15, -5)
+    };
+    const Face kFaces[] = {{"textures\\zens\\zen-color", 1, false},
+                           {"textures\\zens\\zen-rainbow", 1, false},
+                           {"textures\\zens\\pop-color", 4, true},
+                           {"textures\\zens\\pop-rainbow", 4, true}};
+    Image eyes("Textures\\eyes", nullptr);
+    ASSERT_GT(eyes.mWidth, 0);
+    const int ew = eyes.mWidth / 4, eh = eyes.mHeight;
+    for (const Face& f : kFaces)
+    {
+        Image image(f.picture, nullptr);
+        ASSERT_GT(image.mWidth, 0) << f.picture;
+        const int fw = image.mWidth / f.frames, fh = image.mHeight;
+        for (int frame = 0; frame < f.frames; ++frame)
+            for (const auto& pupil : kPupils)
+            {
+                const int ox = f.centred ? fw / 2 - ew / 2 : 15, oy = f.centred ? fh / 2 + 10 - eh / 2 : -5;
+                // The whole eyeball, not just its middle, lies on fur.
+                for (const auto& [dx, dy] : {std::pair{0, 0}, {-8, 0}, {8, 0}, {0, -8}, {0, 8}})
+                {
+                    const int x = frame * fw + ox + pupil[0] + dx, y = oy + pupil[1] + dy;
+                    EXPECT_EQ(image.GetPixel(x, y) >> 24, 255u)
+                        << f.picture << " frame " << frame << " at " << x << "," << y;
+                }
+            }
+    }
+
+    // Drawn in a tint: grey (the shading may lean a shade cool), so that the tint gives the colour; the
+    // highlight only on the body.
+    const std::pair<const char*, const char*> kTinted[] = {
+        {"textures\\zens\\zen-color", "textures\\zens\\zen-hilite"},
+        {"textures\\zens\\pop-color", "textures\\zens\\pop-hilite"},
+        {"Textures\\zens\\Squeezer-Color", "Textures\\zens\\Squeezer-Hilite"}};
+    for (const auto& [colourName, hiliteName] : kTinted)
+    {
+        SCOPED_TRACE(colourName);
+        Image colour(colourName, nullptr), hilite(hiliteName, nullptr);
+        ASSERT_GT(colour.mWidth, 0);
+        ASSERT_EQ(hilite.mWidth, colour.mWidth);
+        ASSERT_EQ(hilite.mHeight, colour.mHeight);
+        int coloured = 0, straying = 0;
+        for (int y = 0; y < colour.mHeight; ++y)
+            for (int x = 0; x < colour.mWidth; ++x)
+            {
+                const uint32_t c = colour.GetPixel(x, y);
+                const int r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
+                coloured += (c >> 24) > 16 && (std::abs(r - g) > 20 || std::abs(g - b) > 20);
+                straying += (hilite.GetPixel(x, y) >> 24) > 16 && (c >> 24) < 128;
+            }
+        EXPECT_EQ(coloured, 0);
+        EXPECT_EQ(straying, 0);
+    }
+
+    // The squeezer's frames stand in the bottle's mouth (their bottom edge at y 346, centred on x 114)
+    // and the last one shown holds the point (115, 290) where the piece is launched.
+    Image squeezer("Textures\\zens\\Squeezer-Color", nullptr);
+    ASSERT_GT(squeezer.mWidth, 0);
+    const int sw = squeezer.mWidth / 16, sh = squeezer.mHeight;
+    for (int frame = 0; frame <= 12; ++frame)
+        EXPECT_EQ(squeezer.GetPixel(frame * sw + sw / 2, sh - 2) >> 24, 255u) << "frame " << frame;
+    EXPECT_EQ(squeezer.GetPixel(12 * sw + 115 - (114 - sw / 2), 290 - (346 - sh)) >> 24, 255u);
+    EXPECT_TRUE(mBoxes.Records().empty());
+}
+
+// The target preview draws frame i of the mini pieces for a piece of the board's colour i, so each frame
+// must read as that colour: the board's body tints, in its order, white being the one without a hue.
+TEST_F(EngineLoaders, MiniPiecesTakeTheBoardsColoursFrameByFrame)
+{
+    const float kBoardTints[8][3] = {{0.65f, 0.0f, 0.0f}, {0.0f, 0.65f, 0.0f}, {0.0f, 0.0f, 1.0f},
+                                     {1.0f, 0.4f, 0.0f},  {1.0f, 1.0f, 0.0f},  {0.8f, 0.0f, 0.8f},
+                                     {1.0f, 1.0f, 1.0f},  {0.325f, 0.75f, 0.85f}};
+    const auto normalised = [](float r, float g, float b) {
+        const float top = std::max({r, g, b, 1e-6f});
+        return std::array<float, 3>{r / top, g / top, b / top};
+    };
+    Image minis("Textures\\MiniMopplets", nullptr);
+    ASSERT_GT(minis.mWidth, 0);
+    const int fw = minis.mWidth / 8;
+    for (int frame = 0; frame < 8; ++frame)
+    {
+        float sum[3] = {0, 0, 0};
+        int opaque = 0, hued = 0;
+        for (int y = 0; y < minis.mHeight; ++y)
+            for (int x = frame * fw; x < (frame + 1) * fw; ++x)
+            {
+                const uint32_t c = minis.GetPixel(x, y);
+                if ((c >> 24) < 200)
+                    continue;
+                ++opaque;
+                const int r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
+                if (std::max({r, g, b}) - std::min({r, g, b}) < 60)
+                    continue;
+                ++hued;
+                sum[0] += r;
+                sum[1] += g;
+                sum[2] += b;
+            }
+        ASSERT_GT(opaque, fw * fw / 4) << "frame " << frame;
+        int nearest = 6;
+        if (hued * 3 > opaque)
+        {
+            const auto mine = normalised(sum[0], sum[1], sum[2]);
+            float best = 1e9f;
+            for (int i = 0; i < 8; ++i)
+            {
+                if (i == 6)
+                    continue;
+                const auto t = normalised(kBoardTints[i][0], kBoardTints[i][1], kBoardTints[i][2]);
+                const float d = (mine[0] - t[0]) * (mine[0] - t[0]) + (mine[1] - t[1]) * (mine[1] - t[1]) +
+                                (mine[2] - t[2]) * (mine[2] - t[2]);
+                if (d < best)
+                {
+                    best = d;
+                    nearest = i;
+                }
+            }
+        }
+        EXPECT_EQ(nearest, frame);
+    }
 }
 
 // The same tree with the audio device started on the offline output, so what plays can be measured.

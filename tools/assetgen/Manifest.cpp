@@ -131,12 +131,15 @@ std::vector<Asset> Build()
     v.push_back(St("Textures\\HintArrow", 4, 48, 48, Art::Arrow, "hint"));
     v.push_back(S("Textures\\GameOver", 400, 90, Art::Title, "Game Over", kRed));
     v.push_back(S("Textures\\GameOverCircle", 360, 360, Art::Glow, "disc", kPurple));
-    v.push_back(S("Textures\\HighScore", 360, 80, Art::Title, "High Score!", kGold));
+    // One of the five stars circling the game-over disc: 350 wide so it is centred over the disc, and
+    // 64 high so it circles 200 out, clear of the disc and the banner.
+    v.push_back(S("Textures\\HighScore", 350, 64, Art::Star, "ring", kGold));
     v.push_back(With(Img("Textures\\MainMenuBackground", 800, 600, Art::MenuBackground), Format::Jpeg));
     v.push_back(S("Textures\\rarudusolvedsmall", 140, 40, Art::Title, "Solved!", kGreen));
     v.push_back(S("Textures\\HighScoreHeader", 400, 70, Art::Title, "High Scores", kGold));
-    v.push_back(S("Textures\\TransitionStar1", 128, 128, Art::Star, "", kGold));
-    v.push_back(S("Textures\\TransitionStar2", 128, 128, Art::Star, "", kPink));
+    // Drawn at up to four and five times their size about the screen's centre: big enough to cover it.
+    v.push_back(Var(S("Textures\\TransitionStar1", 512, 512, Art::TransitionStar), 0));
+    v.push_back(Var(S("Textures\\TransitionStar2", 512, 512, Art::TransitionStar), 1));
     v.push_back(S("Textures\\LevelupLight", 256, 256, Art::Glow, "", kGold));
     v.push_back(S("Textures\\LevelupDisplay", 320, 120, Art::Panel, "Level Up!", kGold));
     v.push_back(S("Textures\\Cork", 64, 44, Art::Cork));
@@ -171,7 +174,7 @@ std::vector<Asset> Build()
     v.push_back(S("Textures\\GameCredits", 300, 56, Art::Title, "Credits", kPurple));
     v.push_back(S("Textures\\OptionSliderbar", 200, 16, Art::SliderBar));
     v.push_back(St("Textures\\OptionCheckbox", 2, 28, 28, Art::Checkbox));
-    v.push_back(S("Textures\\OptionDisplayBox", 240, 40, Art::Panel, "", kTeal));
+    v.push_back(S("Textures\\OptionDisplayBox", 144, 106, Art::Panel, "display", kTeal));
     v.push_back(St("textures\\rainbowmopplet", 60, 80, 80, Art::RainbowBody));
     v.push_back(St("Textures\\Options_Update", 3, 108, 42, Art::Button, "Update", kTeal));
     v.push_back(St("Textures\\Options_Help", 3, 108, 42, Art::Button, "Help", kOrange));
@@ -187,7 +190,8 @@ std::vector<Asset> Build()
         St("Textures\\clickheretoplayagain", 3, 363, 32, Art::Button, "Click here to play again", kGreen));
     v.push_back(St("Textures\\clickherenextpuzzle", 3, 363, 32, Art::Button, "Click here for the next puzzle",
                    kBlue));
-    v.push_back(S("Textures\\rarudubigstar", 200, 200, Art::Star, "", kGold));
+    // Centred at (126, 454) between the level stars, below the puzzle buttons that end at y 399.
+    v.push_back(S("Textures\\rarudubigstar", 116, 116, Art::Star, "", kGold));
     v.push_back(St("Textures\\GM_ReturnToGame", 3, 267, 60, Art::Button, "Return to Game", kGreen));
     v.push_back(St("Textures\\GM_Options", 3, 267, 60, Art::Button, "Options", kBlue));
     v.push_back(St("Textures\\GM_MainMenu", 3, 267, 60, Art::Button, "Main Menu", kPurple));
@@ -228,7 +232,7 @@ std::vector<Asset> Build()
     v.push_back(Var(Od("Textures\\rarudu_menu", 190, 140, Art::ModeCard, "Vaze Rarudu", kPurple), 3));
     v.push_back(Od("Textures\\bonus\\secretswirl", 128, 128, Art::Spiral, "secret"));
     v.push_back(OdSt("Textures\\Bonus\\Glimmerbits", 8, 80, 80, Art::Glimmer));
-    v.push_back(OdSt("textures\\zens\\pop-rainbow", 4, 64, 64, Art::Burst, "pop"));
+    v.push_back(OdSt("textures\\zens\\pop-rainbow", 4, 112, 112, Art::ZenPop, "rainbow"));
     v.push_back(Var(With(OdSt("Textures\\zens\\charms", 6, 48, 48, Art::Charm), Format::Png,
                          "textures\\zens\\charms_alpha"),
                     0));
@@ -280,14 +284,14 @@ std::vector<Asset> Build()
     v.push_back(Var(Scr("Textures\\sadsadtears", 1, 160, 90, Art::SadCreature), 1));
     v.push_back(Var(Scr("Textures\\sadsadblink", 1, 120, 50, Art::SadCreature), 2));
     v.push_back(Scr("Textures\\zenlight", 1, 160, 160, Art::Glow, "", 0xFFF8D0));
-    v.push_back(Scr("textures\\zens\\pop-color", 4, 96, 96, Art::ZenPop));
-    v.push_back(Scr("textures\\zens\\pop-hilite", 4, 96, 96, Art::ZenPop, "hilite"));
-    v.push_back(Scr("Textures\\zens\\Squeezer-Color", 16, 100, 100, Art::Squeezer));
-    v.push_back(Scr("Textures\\zens\\Squeezer-Hilite", 16, 100, 100, Art::Squeezer, "hilite"));
-    v.push_back(Scr("Textures\\zens\\Squeezer-Rainbow", 16, 100, 100, Art::Squeezer, "rainbow"));
-    v.push_back(Scr("textures\\zens\\zen-color", 1, 80, 80, Art::ZenBody));
-    v.push_back(Scr("textures\\zens\\zen-hilite", 1, 80, 80, Art::ZenBody, "hilite"));
-    v.push_back(Scr("textures\\zens\\zen-rainbow", 1, 80, 80, Art::ZenBody, "rainbow"));
+    v.push_back(Scr("textures\\zens\\pop-color", 4, 112, 112, Art::ZenPop));
+    v.push_back(Scr("textures\\zens\\pop-hilite", 4, 112, 112, Art::ZenPop, "hilite"));
+    v.push_back(Scr("Textures\\zens\\Squeezer-Color", 16, 120, 120, Art::Squeezer));
+    v.push_back(Scr("Textures\\zens\\Squeezer-Hilite", 16, 120, 120, Art::Squeezer, "hilite"));
+    v.push_back(Scr("Textures\\zens\\Squeezer-Rainbow", 16, 120, 120, Art::Squeezer, "rainbow"));
+    v.push_back(Scr("textures\\zens\\zen-color", 1, 118, 80, Art::ZenBody));
+    v.push_back(Scr("textures\\zens\\zen-hilite", 1, 118, 80, Art::ZenBody, "hilite"));
+    v.push_back(Scr("textures\\zens\\zen-rainbow", 1, 118, 80, Art::ZenBody, "rainbow"));
     return v;
 }
 } // namespace

@@ -52,6 +52,7 @@ enum class Art
     Lock,
     Glint,
     Star,
+    TransitionStar,
     Sparkle,
     Ring,
     Glow,

@@ -22,6 +22,10 @@ namespace
 constexpr double kDialogTopMargin = 60;
 
 constexpr uint32_t kHallGold = 0xF2C230;
+// How each colour of the board looks: the board tints its grey pieces with a body colour and lays a lighter
+// highlight colour over them; a picture standing for a piece of colour i takes entry i.
+const Rgb kBoardColors[8] = {{0.85, 0.14, 0.14}, {0.14, 0.8, 0.14}, {0.2, 0.2, 1.0},   {1.0, 0.6, 0.05},
+                             {1.0, 1.0, 0.3},    {0.92, 0.25, 0.92}, {0.96, 0.96, 0.96}, {0.42, 0.9, 0.95}};
 const Rgb kPieceColors[8] = {{0.93, 0.27, 0.27}, {0.98, 0.62, 0.18}, {0.98, 0.88, 0.24}, {0.35, 0.80, 0.35},
                              {0.24, 0.62, 0.95}, {0.62, 0.38, 0.92}, {0.96, 0.45, 0.75}, {0.30, 0.85, 0.85}};
 
@@ -226,6 +230,26 @@ void DrawBodyPose(cairo_t* cr, Rng& rng, double w, double h, Pose pose, bool hil
 void DrawBody(cairo_t* cr, Rng& rng, double w, double h, int frame, int frames, bool hilite, int rainbow)
 {
     DrawBodyPose(cr, rng, w, h, PoseFor(frame, frames), hilite, rainbow);
+}
+
+// A body of radius R centred at (cx, cy), its fur drawn from the seed's stream so every frame shows the
+// same creature: grey for a colour strip, the sheen for a highlight strip, a rainbow with its sheen.
+void DrawBodyAt(cairo_t* cr, const char* seed, Pose pose, double R, double cx, double cy, const std::string& label)
+{
+    // The pose's body lies at 0.53 of a square's height with radius 0.36 of its side.
+    const double S = R / 0.36;
+    Rng rng(seed);
+    cairo_save(cr);
+    cairo_translate(cr, cx - S / 2, cy - S * 0.53);
+    if (label == "rainbow")
+    {
+        DrawBodyPose(cr, rng, S, S, pose, false, 1);
+        Rng again(seed);
+        DrawBodyPose(cr, again, S, S, pose, true, 0);
+    }
+    else
+        DrawBodyPose(cr, rng, S, S, pose, label == "hilite", 0);
+    cairo_restore(cr);
 }
 
 // One googly eyeball: white with a soft shade and a dark rim.
@@ -641,6 +665,31 @@ void DrawPanel(cairo_t* cr, const Asset& a, double w, double h)
         Canvas::DrawLabel(cr, a.mLabel, w / 2, h / 2, h * 0.3, 1, 0.95, 0.6, h * 0.03);
 }
 
+// The options' resolution list, drawn at (430, 278): a well round its four rows of 18, 20 apart from
+// 23 down and 6 across (the rows' buttons at (436, 301 + 20k), 130 wide).
+void DrawDisplayBox(cairo_t* cr, Rgb base, double w, double h)
+{
+    RoundRect(cr, 2, 3, w - 3, h - 3, 10);
+    cairo_set_source_rgba(cr, 0.05, 0.02, 0.15, 0.35);
+    cairo_fill(cr);
+    RoundRect(cr, 1.5, 1.5, w - 4, h - 4, 10);
+    cairo_pattern_t* well = cairo_pattern_create_linear(0, 0, 0, h);
+    cairo_pattern_add_color_stop_rgba(well, 0, 0.03, 0.03, 0.14, 0.8);
+    cairo_pattern_add_color_stop_rgba(well, 1, 0.08, 0.07, 0.26, 0.75);
+    cairo_set_source(cr, well);
+    cairo_fill_preserve(cr);
+    cairo_pattern_destroy(well);
+    cairo_set_line_width(cr, 3);
+    Src(cr, base);
+    cairo_stroke(cr);
+    for (int k = 0; k < 4; k += 2)
+    {
+        cairo_rectangle(cr, 6, 23 + 20 * k, w - 12, 18);
+        cairo_set_source_rgba(cr, 1, 1, 1, 0.05);
+        cairo_fill(cr);
+    }
+}
+
 // The profile list drawn with its top-left corner 53 above and 10 left of the first row: a well
 // for the four rows of 20 (277..499 across, 269..353 down on the screen) and a track for the
 // scroll buttons at 510 (259 and 336 down); the rest stays clear for the buttons below it.
@@ -726,6 +775,31 @@ void DrawStar(cairo_t* cr, Rgb c, double w, double h, double rot)
     cairo_set_line_width(cr, std::max(1.0, R * 0.07));
     Src(cr, Darker(c, 0.35));
     cairo_stroke(cr);
+}
+
+// The screen switch's star: a solid yellow star that closes over the screen, then a yellow sheet with
+// the same star cut out that opens again. The yellow is the flat one the switch fills the screen with,
+// so neither step shows a seam; a golden rim outlines the star's edge. The star is fat enough that
+// grown to 3.72 times (the last closing frame before the screen is filled) it covers 800 x 600.
+void DrawTransitionStar(cairo_t* cr, bool hole, double w, double h)
+{
+    const double R = std::min(w, h) * 0.47, cx = w / 2, cy = h / 2;
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    if (hole)
+    {
+        cairo_set_source_rgb(cr, 1, 1, 0);
+        cairo_paint(cr);
+    }
+    StarPath(cr, cx, cy, R, R * 0.52, 5, 0);
+    cairo_set_line_width(cr, 12);
+    cairo_set_source_rgb(cr, 0.96, 0.62, 0.08);
+    cairo_stroke_preserve(cr);
+    if (hole)
+        cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+    else
+        cairo_set_source_rgb(cr, 1, 1, 0);
+    cairo_fill(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
 }
 
 void DrawSparkle(cairo_t* cr, Rgb c, double w, double h)
@@ -822,23 +896,9 @@ void DrawRainbowArc(cairo_t* cr, const Asset& a, double w, double h)
 
 void DrawBurst(cairo_t* cr, const Asset& a, Rng& rng, int frame, double w, double h)
 {
-    const bool rainbow = a.mLabel == "rainbow" || a.mLabel == "pop";
+    const bool rainbow = a.mLabel == "rainbow";
     const double t = a.mFrames > 1 ? (frame + 1.0) / a.mFrames : 1.0;
     const double R = std::min(w, h) / 2;
-    if (a.mLabel == "pop")
-    {
-        // A ring of coloured bubbles flying apart.
-        DrawGlow(cr, {1, 0.95, 0.8}, w, h, 0.9 * (1.1 - t));
-        for (int i = 0; i < 10; ++i)
-        {
-            const double ang = i * 2 * kPi / 10 + t * 0.6, d = R * (0.25 + 0.6 * t);
-            cairo_arc(cr, w / 2 + d * std::cos(ang), h / 2 + d * std::sin(ang), R * (0.16 - 0.08 * t), 0,
-                      2 * kPi);
-            Src(cr, Lighter(kPieceColors[i % 8], 0.2), 1.0 - 0.6 * t);
-            cairo_fill(cr);
-        }
-        return;
-    }
     DrawGlow(cr, rainbow ? Rgb{1, 0.9, 0.6} : Rgb{1, 1, 1}, w, h, 0.8 * (1.2 - t));
     const int rays = 14;
     for (int i = 0; i < rays; ++i)
@@ -1756,7 +1816,8 @@ void DrawFrame(cairo_t* cr, const Asset& a, int frame, double w, double h)
         break;
     }
     case Art::MiniMopplets:
-        DrawCreatureIcon(cr, rng, kPieceColors[frame % 8], w / 2, h / 2, w);
+        // The target preview's pieces: frame i is the board's colour i.
+        DrawCreatureIcon(cr, rng, kBoardColors[frame % 8], w / 2, h / 2, w);
         break;
     case Art::MiniEyes:
         DrawEyePair(cr, w, h, frame % 4);
@@ -1784,7 +1845,20 @@ void DrawFrame(cairo_t* cr, const Asset& a, int frame, double w, double h)
         DrawSparkle(cr, a.mLabel == "rainbow" ? Rgb{1, 0.6, 0.9} : Rgb{1, 1, 0.85}, w, h);
         break;
     case Art::Star:
-        DrawStar(cr, color, w, h, 0);
+        if (a.mLabel == "ring")
+        {
+            // Tinted as it turns: a pale star with its caption above it, away from the disc.
+            cairo_save(cr);
+            cairo_translate(cr, w / 2 - 23, 18);
+            DrawStar(cr, {0.98, 0.96, 0.86}, 46, 46, 0);
+            cairo_restore(cr);
+            Canvas::DrawLabel(cr, "High Score!", w / 2, 10, 14, 1, 1, 0.95, 2);
+        }
+        else
+            DrawStar(cr, color, w, h, 0);
+        break;
+    case Art::TransitionStar:
+        DrawTransitionStar(cr, a.mVariant == 1, w, h);
         break;
     case Art::Ring:
         DrawRing(cr, a, w, h);
@@ -1919,7 +1993,10 @@ void DrawFrame(cairo_t* cr, const Asset& a, int frame, double w, double h)
         DrawListBox(cr, FromHex(a.mColor));
         break;
     case Art::Panel:
-        DrawPanel(cr, a, w, h);
+        if (a.mLabel == "display")
+            DrawDisplayBox(cr, color, w, h);
+        else
+            DrawPanel(cr, a, w, h);
         break;
     case Art::Title:
     {
@@ -2127,10 +2204,11 @@ void DrawFrame(cairo_t* cr, const Asset& a, int frame, double w, double h)
         if (a.mLabel == "title")
         {
             Scenery::DrawTitleGround(cr, rng, w, h);
-            // The crowd stands on the stage, clear of the bar and the play label.
+            // The crowd stands on the stage in two groups, clear of the bar and of the play button
+            // (307, 428)-(493, 524).
             for (int i = 0; i < 8; ++i)
             {
-                const double x = i < 4 ? 60 + i * 75 : w - 60 - (7 - i) * 75;
+                const double x = i < 4 ? 52 + i * 66 : w - 52 - (7 - i) * 66;
                 DrawCreatureIcon(cr, rng, kPieceColors[i], x, h - 62 - 18 * ((i + 1) % 2), 96);
             }
         }
@@ -2231,6 +2309,14 @@ void DrawFrame(cairo_t* cr, const Asset& a, int frame, double w, double h)
             break;
         }
         cairo_close_path(cr);
+        // A polished edge round the shape (under the fill, so overlapping lobes show no seams) and a
+        // glint; every set has the same outline, so the shared alpha fits all.
+        const Rgb rim = a.mVariant == 1 ? Rgb{0.55, 0.35, 0.05}
+                                        : (a.mVariant == 2 ? Rgb{0.35, 0.2, 0.45} : Rgb{0.38, 0.4, 0.48});
+        cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+        cairo_set_line_width(cr, 4);
+        Src(cr, rim, 0.9);
+        cairo_stroke_preserve(cr);
         cairo_pattern_t* g = cairo_pattern_create_linear(cx - R, cy - R, cx + R, cy + R);
         if (a.mVariant == 1)
         {
@@ -2246,8 +2332,16 @@ void DrawFrame(cairo_t* cr, const Asset& a, int frame, double w, double h)
             Stop(g, 1, {0.7, 0.7, 0.72});
         }
         cairo_set_source(cr, g);
-        cairo_fill(cr);
+        cairo_save(cr);
+        cairo_fill_preserve(cr);
         cairo_pattern_destroy(g);
+        cairo_clip(cr);
+        cairo_translate(cr, cx - R * 0.35, cy - R * 0.45);
+        cairo_scale(cr, R * 0.32, R * 0.18);
+        cairo_arc(cr, 0, 0, 1, 0, 2 * kPi);
+        cairo_set_source_rgba(cr, 1, 1, 1, 0.7);
+        cairo_fill(cr);
+        cairo_restore(cr);
         break;
     }
     case Art::SliderBar:
@@ -2398,42 +2492,56 @@ void DrawFrame(cairo_t* cr, const Asset& a, int frame, double w, double h)
     }
     case Art::Squeezer:
     {
-        // The piece squashed flat as it is pressed into the bar, frame by frame.
-        const double t = frame / 15.0;
-        Pose pose;
-        pose.sx = 1 + 0.45 * t;
-        pose.sy = 1 - 0.6 * t;
+        // The level bar's content pushed up out of the bottle's mouth into a ball, frame by frame. The
+        // strip is drawn with its bottom edge inside the mouth (y 346) and its middle over the neck; by
+        // frame 12, the last one shown, the ball sits where the piece then pops out.
+        const double t = std::min(frame / 12.0, 1.0) + std::max(0, frame - 12) * 0.02;
+        const double R = 12 + 24 * std::min(t, 1.0);
+        const double cx = w * 0.52, cy = h - R * 1.3 - (frame > 12 ? (frame - 12) * 2 : 0);
         const int rainbow = a.mLabel == "rainbow" ? 1 : 0;
-        Rng bodyRng("Textures\\zens\\Squeezer");
-        cairo_save(cr);
-        cairo_translate(cr, 0, h * 0.36 * (1 - pose.sy) * 0.9);
-        DrawBodyPose(cr, bodyRng, w, h, pose, a.mLabel == "hilite", rainbow, 0.3);
-        cairo_restore(cr);
+        const bool hilite = a.mLabel == "hilite";
+        // The neck of fur still in the mouth, thinning as the ball pinches off.
+        const double neck = 26 * (1 - 0.6 * std::min(t, 1.0));
+        if (!hilite)
+        {
+            RoundRect(cr, cx - neck / 2, cy, neck, h - cy, neck / 2);
+            if (rainbow)
+                FillWith(cr, cairo_pattern_create_linear(0, cy, 0, h),
+                         {{0, Lighter(kPieceColors[4], 0.15)}, {1, Lighter(kPieceColors[5], 0.15)}});
+            else
+                FillWith(cr, cairo_pattern_create_linear(cx - neck / 2, 0, cx + neck / 2, 0),
+                         {{0, {0.98, 0.98, 0.98}}, {1, {0.68, 0.68, 0.7}}});
+        }
+        Pose pose;
+        // Stretched upward while it pushes through, round once free.
+        pose.sy = 1 + 0.18 * std::sin(kPi * std::min(t, 1.0));
+        pose.sx = 1 - 0.1 * std::sin(kPi * std::min(t, 1.0));
+        DrawBodyAt(cr, "Textures\\zens\\Squeezer", pose, R, cx, cy - R * (1 - pose.sy) * 0.6, a.mLabel);
         break;
     }
     case Art::ZenPop:
     {
-        const double t = frame / 3.0;
+        // The launched piece popping open from its squeezed shape, then round for the rest of its
+        // flight. Drawn centred on the piece, which draws its eyes 26 to 28 below and a little right of
+        // that centre, so the body sits low in the frame around them.
+        static const double kSx[4] = {0.9, 1.1, 0.96, 1.0}, kSy[4] = {1.16, 0.92, 1.04, 1.0};
+        static const double kSize[4] = {0.94, 1.0, 1.0, 1.0};
         Pose pose;
-        pose.sx = pose.sy = 1 + 0.25 * t;
-        Rng bodyRng("textures\\zens\\pop");
-        cairo_push_group(cr);
-        DrawBodyPose(cr, bodyRng, w, h, pose, a.mLabel == "hilite", 0, 0.3);
-        cairo_pop_group_to_source(cr);
-        cairo_paint_with_alpha(cr, 1 - 0.7 * t);
+        pose.sx = kSx[frame % 4];
+        pose.sy = kSy[frame % 4];
+        const double R = 36 * kSize[frame % 4];
+        // The squashed frames keep their bottom, round the eyes, where it is.
+        DrawBodyAt(cr, "textures\\zens\\pop", pose, R, w / 2 + 1.5, h / 2 + 9, a.mLabel);
         break;
     }
     case Art::ZenBody:
     {
-        Rng bodyRng("textures\\zens\\zen");
-        if (a.mLabel == "rainbow")
-        {
-            DrawBodyPose(cr, bodyRng, w, h, Pose{}, false, 1);
-            Rng again("textures\\zens\\zen");
-            DrawBodyPose(cr, again, w, h, Pose{}, true, 0);
-        }
-        else
-            DrawBodyPose(cr, bodyRng, w, h, Pose{}, a.mLabel == "hilite", 0);
+        // A landed piece, settled flat as the pile's pieces lie (55 by 28 about its centre); the picture
+        // draws its eyes 15 right of and 5 above this picture's corner, so the face sits in its lower
+        // middle.
+        Pose pose;
+        pose.sx = 52.0 / 35;
+        DrawBodyAt(cr, "textures\\zens\\zen", pose, 35, w / 2 - 1, h / 2, a.mLabel);
         break;
     }
     case Art::Cursor:
