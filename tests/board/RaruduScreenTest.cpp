@@ -221,5 +221,53 @@ TEST_F(RaruduScreen, TheExtrasAre240BytesSlotBySlot)
     EXPECT_FALSE(GameInterface_Rarudu::ExtrasGood(shortened));
 }
 
+TEST_F(RaruduScreen, TheExtrasGoldenBytes)
+{
+    mScreen->mLevel = 3;
+    mScreen->ShowLevel(3);
+    mScreen->mSolved[5 * 2 + 1] = true;  // level 3, slot 1
+    mScreen->mSolved[5 * 19 + 4] = true; // level 20, slot 4
+    mScreen->mCurrentSlot = 1;
+    mScreen->mHighestUnlocked = 4;
+    mScreen->mUnlockShake = 32;
+    mScreen->mHighestReached = 3;
+    mScreen->mSolvedReveal = 160.0f;
+    mScreen->mSolvedSpin = 360.0f;
+    mScreen->mClickHereButton.SetRect(315, 317, 363, 31);
+    for (int i = 0; i < GameInterface_Rarudu::kLevels; ++i)
+        mScreen->mLevelSeeds[i] = i + 1;
+    IOBuffer out;
+    mScreen->SaveExtras(out);
+    std::string hex;
+    for (int i = 0; i < out.mSize; ++i)
+    {
+        static const char kDigits[] = "0123456789abcdef";
+        hex += kDigits[out.mData[i] >> 4];
+        hex += kDigits[out.mData[i] & 15];
+    }
+    std::string solved(200, '0');
+    solved[2 * (20 * 1 + 2) + 1] = '1';  // slot 1's run of 20 levels, level 3
+    solved[2 * (20 * 4 + 19) + 1] = '1'; // slot 4's, level 20
+    std::string seeds;
+    for (int i = 1; i <= 20; ++i)
+    {
+        static const char kDigits[] = "0123456789abcdef";
+        seeds += std::string{kDigits[i >> 4], kDigits[i & 15]} + "000000";
+    }
+    const std::string golden = "0a0000000b0000000c0000000d0000000e000000" + solved +
+                               "01000000"   // current slot
+                               "04000000"   // highest unlocked
+                               "20000000"   // shake
+                               "03000000"   // highest reached
+                               "00002043"   // reveal 160
+                               "0000b443"   // spin 360
+                               "00809d43"   // strip x 315
+                               "00809e43"   // y 317
+                               "0080b543"   // width 363
+                               "0000f841" + // height 31
+                               seeds;
+    EXPECT_EQ(hex, golden);
+}
+
 } // namespace
 } // namespace board_test

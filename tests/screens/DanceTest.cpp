@@ -168,9 +168,9 @@ TEST_F(DanceLogic, NewDancersComeByDisplayMode)
 class DanceScreen : public testing::Test
 {
 protected:
-    void Start()
+    void Start(bool safeMode = true)
     {
-        mGame = testing_support::StartLoadedGame(mScenario, true);
+        mGame = testing_support::StartLoadedGame(mScenario, safeMode);
         ASSERT_NE(mGame, nullptr);
         gRandom.Seed(11);
         mGame->OpenDance();
@@ -319,6 +319,20 @@ TEST_F(DanceScreen, APictureAfterTheTextHasGone)
         mScenario.Advance(10);
     EXPECT_GT(mDance->mDancers.size(), 10u);
     ASSERT_TRUE(Scenario::Screenshot(gShotFolder + "/Dance.png"));
+}
+
+// The spiral and the additive dancers show in hardware mode only; spawning goes on past 30 there.
+TEST_F(DanceScreen, AHardwarePictureAfter3000Updates)
+{
+    Start(false);
+    ASSERT_FALSE(gGraphics.mSafeMode);
+    // Undrawn until the last few.
+    for (int i = 0; i < 2990; ++i)
+        mDance->Update();
+    for (int i = 0; i < 10; ++i)
+        mScenario.Advance(10);
+    EXPECT_GT(mDance->mDancers.size(), 30u);
+    ASSERT_TRUE(Scenario::Screenshot(gShotFolder + "/DanceHardware.png"));
 }
 
 TEST_F(DanceScreen, APictureWithTheText)

@@ -1,5 +1,6 @@
-// The Vaze Rarudu screen over the real game in safe mode: pictures of a new game and of a solved puzzle
-// with its strip, written next to the test binary.
+// The Vaze Rarudu screen over the real game in safe mode: pictures of a new game, of a solved puzzle
+// with its strip, of the slide between levels, of the colour-blind symbols and of the last level, written
+// next to the test binary.
 #include "engine/GadgetManager.h"
 #include "engine/graphics/Graphics.h"
 #include "game/GameApp.h"
@@ -20,7 +21,7 @@ namespace
 
 const std::string gShotFolder = std::filesystem::current_path().string();
 
-TEST(RaruduScreenShots, NewAndSolved)
+TEST(RaruduScreenShots, NewSolvedSlidingColourBlindAndLast)
 {
     Scenario scenario;
     GameApp* game = testing_support::StartLoadedGame(scenario, true);
@@ -39,6 +40,32 @@ TEST(RaruduScreenShots, NewAndSolved)
     for (int i = 0; i < 60; ++i)
         scenario.Advance(10);
     EXPECT_TRUE(Scenario::Screenshot(gShotFolder + "/RaruduSolved.png"));
+
+    // Halfway along the slide to level 2.
+    screen->mHighestUnlocked = 2;
+    screen->UpdateLevelButtons();
+    screen->Notify(&screen->mNextLevelButton);
+    for (int i = 0; i < 14; ++i)
+        scenario.Advance(10);
+    EXPECT_TRUE(screen->mSlideForward);
+    EXPECT_TRUE(Scenario::Screenshot(gShotFolder + "/RaruduMidSlide.png"));
+    for (int i = 0; i < 30; ++i)
+        scenario.Advance(10);
+
+    game->mColorBlind = true;
+    for (int i = 0; i < 5; ++i)
+        scenario.Advance(10);
+    EXPECT_TRUE(Scenario::Screenshot(gShotFolder + "/RaruduColorBlind.png"));
+    game->mColorBlind = false;
+
+    // The last level, its next star open and labelled "?".
+    screen->mLevel = 20;
+    screen->ShowLevel(20);
+    screen->mHighestUnlocked = 21;
+    screen->UpdateLevelButtons();
+    for (int i = 0; i < 60; ++i)
+        scenario.Advance(10);
+    EXPECT_TRUE(Scenario::Screenshot(gShotFolder + "/RaruduLevel20.png"));
     scenario.Finish();
 }
 
