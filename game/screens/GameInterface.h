@@ -196,15 +196,6 @@ private:
     void PauseWithPopups(bool pause);
 };
 
-// The Zen mode's screen; the board reads its charm count (rainbow pieces come from two charms on).
-class GameInterface_Zen : public GameInterface
-{
-public:
-    explicit GameInterface_Zen(GameApp* app);
-    ~GameInterface_Zen() override;
-
-    int32_t mCharms = 0;
-};
-
-// Derives from the screen above.
+// Derive from the screen above.
 #include "game/screens/GameInterface_Rarudu.h"
+#include "game/screens/GameInterface_Zen.h"
