@@ -85,6 +85,8 @@ public:
     void SetBackdrop(int from, int to);
     void UpdateBackdropFade();
     void DrawBackdrop();
+    // The pulsing glow and the hint button, drawn before the board.
+    void DrawHintButton();
     void RenderLevelNumber(int level, Sprite* out);
     // Bottle, fill, surface, rising stars and cork.
     void DrawBottle();

@@ -85,8 +85,21 @@ public:
     void DrawPicture();
     void DrawTrail();
 
+    // The layers a charm slot shows for a charm count: plain, then gold, then rainbow over it.
+    enum CharmLayer : unsigned
+    {
+        kPlainCharm = 1,
+        kGoldCharm = 2,
+        kRainbowCharm = 4,
+    };
+    static unsigned CharmLayers(int charms, int slot);
+    // The centre of charm slot i, above the board's columns.
+    Point CharmSlot(int i) const;
+
     // The extras at the buffer's position hold values the screen can take; the position is kept.
     static bool ExtrasGood(IOBuffer& buffer);
+    // Checks the extras as ExtrasGood does and leaves the position after them.
+    static bool SkipExtras(IOBuffer& buffer);
 
     // Fields, in declaration order, after the base's.
     ImageCanvas mPicture;
@@ -132,8 +145,6 @@ public:
 
 private:
     void SetUpBars();
-    // The centre of charm slot i, above the board's columns.
-    Point CharmSlot(int i) const;
     // A rising or standing spark of the boil's kind, for the given manager.
     void AddSpark(ObjectManager& manager, Point at, const Color& color, float fade, float rise);
     // The boil's three sparks from the silhouette's top edges.
