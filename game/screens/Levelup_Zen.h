@@ -35,6 +35,13 @@ struct ZenEyePair
 class Levelup_Zen : public Gadget
 {
 public:
+    static constexpr int kEyePairs = 10;
+    static constexpr int kSqueezerFrames = 16;
+    static constexpr int kFuzzPuffs = 36;
+    // The state that squeezes; the first draw after it kills the level-up.
+    static constexpr int kSqueezeState = 9;
+
+    // Kills itself at once when the screen holds no piece to squeeze into.
     Levelup_Zen(GameApp* app, GameInterface_Zen* zen);
     ~Levelup_Zen() override;
 
@@ -42,6 +49,7 @@ public:
     void Draw() override;
     // Never a target of input: the screen updates and draws it, no gadget manager holds it.
     bool HitTest(int x, int y) override;
+    // Starts the next level, which launches the piece, and sprays stars and fuzz; once only.
     void Squeeze();
 
     GameApp* mApp = nullptr;
@@ -56,17 +64,26 @@ public:
     float mFrame = 0.0f;
     bool mSqueezing = false;
     bool mSqueezed = false;
+
+private:
+    void OpenEyePair(int n);
 };
 
 class ZenFallingPiece : public Object
 {
 public:
+    static constexpr int kRainbow = 0;
+    static constexpr int kColoured = 1;
+
+    // Held by the screen until the squeeze launches it into the picture's effects.
     ZenFallingPiece(GameInterface_Zen* zen, Point velocity, int reach, int kind);
     ~ZenFallingPiece() override;
 
     void Update() override;
     void Draw() override;
+    // While it falls onto a landed piece: settles by its probes, or rolls off to one side.
     void Collide();
+    // Hands itself to the picture once, then ends.
     void Land();
 
     GameInterface_Zen* mZen = nullptr;
