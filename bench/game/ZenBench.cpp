@@ -135,7 +135,8 @@ public:
         {
             std::printf("  representative frame %8.1f us\n", base->real);
             if (const bench::RunTimes* t = mTimes.Find(kFrame))
-                std::printf("  %-28s %8.1f us, ratio %.2fx (at most 3x)\n", kFrame, t->real, t->real / base->real);
+                std::printf("  %-28s %8.1f us, ratio %.2fx (at most 3x)\n", kFrame, t->real,
+                            t->real / base->real);
         }
         if (const bench::RunTimes* t = mTimes.Find(std::string(kPaint) + "/manual_time"))
             std::printf("  %-28s %8.2f ms (under 10 ms)\n", kPaint, t->real / 1000.0);

@@ -15,8 +15,8 @@
 namespace
 {
 
-const Point kLaunchPaths[3] = {
-    Point(-1.395576f, -6.859473f), Point(0.488295f, -6.982948f), Point(1.455382f, -6.847034f)};
+const Point kLaunchPaths[3] = {Point(-1.395576f, -6.859473f), Point(0.488295f, -6.982948f),
+                               Point(1.455382f, -6.847034f)};
 
 // The extras as read, before any reaches the screen.
 struct Extras

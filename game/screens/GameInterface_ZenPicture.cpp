@@ -31,9 +31,9 @@ constexpr float kBarAlphaStep = 0.01f;
 // The band of the screen a piece must touch to be painted.
 const Rect kPaintBand(0.0f, 344.0f, 800.0f, 256.0f);
 
-const Color kBarHues[GameInterface_Zen::kBars] = {
-    Color(1.0f, 0.0f, 0.0f), Color(1.0f, 0.5f, 0.0f), Color(1.0f, 1.0f, 0.0f), Color(0.0f, 1.0f, 0.0f),
-    Color(0.0f, 1.0f, 1.0f)};
+const Color kBarHues[GameInterface_Zen::kBars] = {Color(1.0f, 0.0f, 0.0f), Color(1.0f, 0.5f, 0.0f),
+                                                  Color(1.0f, 1.0f, 0.0f), Color(0.0f, 1.0f, 0.0f),
+                                                  Color(0.0f, 1.0f, 1.0f)};
 
 const Color kWhite(1.0f, 1.0f, 1.0f, 1.0f);
 
@@ -251,8 +251,7 @@ void GameInterface_Zen::BoilSparks()
             if (Alpha(s.GetPixel(x, y)) < 64)
                 break;
         }
-        AddSpark(mPictureEffects,
-                 Point(static_cast<float>(x), static_cast<float>(y + kPictureTop + 2)),
+        AddSpark(mPictureEffects, Point(static_cast<float>(x), static_cast<float>(y + kPictureTop + 2)),
                  Color(1.0f, 1.0f, 1.0f, std::min(mBoilLevel, 1.0f)), 0.01f, 1.0f);
     }
 }

@@ -146,7 +146,7 @@ Verdict Examine(IOBuffer& buffer, const String& stamp, bool ordinaryBoard, bool 
         return verdict;
     if (zen)
         return GameInterface_Zen::SkipExtras(buffer) && Board::CheckRecord(buffer) ? Verdict::Good
-                                                                                  : Verdict::BadBody;
+                                                                                   : Verdict::BadBody;
     // Classic and Speed keep no extras; the other modes' extras and boards are checked by their readers.
     if (ordinaryBoard && !Board::CheckRecord(buffer))
         return Verdict::BadBody;

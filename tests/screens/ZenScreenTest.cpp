@@ -213,15 +213,16 @@ TEST_F(ZenScreenTest, EllipseQueriesAtTheirEdges)
         bool blocked;
     };
     // Nothing landed: only the play space's edges.
-    const Case empty[] = {{0, 599, false}, {800, 0, false}, {-1, 300, true}, {801, 300, true}, {400, 600, true}};
+    const Case empty[] = {
+        {0, 599, false}, {800, 0, false}, {-1, 300, true}, {801, 300, true}, {400, 600, true}};
     for (const Case& c : empty)
         EXPECT_EQ(mScreen->IsPointBlocked(c.x, c.y), c.blocked) << c.x << "," << c.y;
 
     mScreen->mLandedPieces.push_back({200.0f, 500.0f, 1, 1.0f});
     mScreen->mLandedPieces.push_back({320.0f, 500.0f, 0, 2.0f});
     // The landed ellipse widened by one and never scaled: radii 56 and 29.
-    const Case landed[] = {{144, 500, false}, {145, 500, true}, {200, 471, false}, {200, 472, true},
-                           {200, 528, true},  {200, 529, false}, {375, 500, true}, {376, 500, false}};
+    const Case landed[] = {{144, 500, false}, {145, 500, true},  {200, 471, false}, {200, 472, true},
+                           {200, 528, true},  {200, 529, false}, {375, 500, true},  {376, 500, false}};
     for (const Case& c : landed)
         EXPECT_EQ(mScreen->IsPointBlocked(c.x, c.y), c.blocked) << c.x << "," << c.y;
 
@@ -232,9 +233,9 @@ TEST_F(ZenScreenTest, EllipseQueriesAtTheirEdges)
         float hitX;
     };
     // Scale 1: radii 97 and 50; scale 2 (the piece at 320): 152 and 78. Touching both, the earlier wins.
-    const Overlap overlaps[] = {{103, 500, false, 0.0f}, {104, 500, true, 200.0f}, {200, 550, false, 0.0f},
-                                {200, 549, true, 200.0f}, {472, 500, false, 0.0f}, {471, 500, true, 320.0f},
-                                {320, 577, true, 320.0f}, {320, 578, false, 0.0f}, {250, 500, true, 200.0f}};
+    const Overlap overlaps[] = {{103, 500, false, 0.0f},  {104, 500, true, 200.0f}, {200, 550, false, 0.0f},
+                                {200, 549, true, 200.0f}, {472, 500, false, 0.0f},  {471, 500, true, 320.0f},
+                                {320, 577, true, 320.0f}, {320, 578, false, 0.0f},  {250, 500, true, 200.0f}};
     for (const Overlap& c : overlaps)
     {
         Point out(-7.0f, -7.0f);
@@ -542,7 +543,8 @@ TEST_F(ZenScreenTest, ASavedZenGameContinuesAndADamagedOneIsSetAside)
     screenOnly.SetData(bytes.data(), static_cast<int>(bytes.size()));
     SavedGame::ScreenRecord record;
     const char* fault = nullptr;
-    ASSERT_EQ(SavedGame::ReadScreen(screenOnly, mGame->mSaveVersion, record, &fault), SavedGame::Verdict::Good);
+    ASSERT_EQ(SavedGame::ReadScreen(screenOnly, mGame->mSaveVersion, record, &fault),
+              SavedGame::Verdict::Good);
     const int32_t seven = 7;
     std::memcpy(bytes.data() + screenOnly.mPosition + 12, &seven, 4);
     ASSERT_TRUE(plat::WriteWholeFile(kZenFile, bytes.data(), bytes.size()));
