@@ -352,6 +352,8 @@ public:
     Registry mProfileInfo;
     // Updates of screen shake left; lowered by one an update.
     float mScreenShake = 0.0f;
+    // The Zen level-up's last launch path for the whole run, so two levels never take the same one.
+    int32_t mLastZenLaunch = -1;
     String mSaveVersion = String("1.24");
     bool mGlimmerjigUnlocked = false;
     // Set by the Trophy Room when it unlocks the secret game, cleared by the menu once it showed it.

@@ -746,12 +746,3 @@ void GameInterface::ScrambleBoard()
     if (mBoard != nullptr)
         mBoard->Scramble();
 }
-
-GameInterface_Zen::GameInterface_Zen(GameApp* app) : GameInterface(app)
-{
-    mFill = 0.0f;
-    mCapacity = 100.0f;
-    mCharms = 0;
-}
-
-GameInterface_Zen::~GameInterface_Zen() = default;

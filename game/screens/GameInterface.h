@@ -85,6 +85,8 @@ public:
     void SetBackdrop(int from, int to);
     void UpdateBackdropFade();
     void DrawBackdrop();
+    // The pulsing glow and the hint button, drawn before the board.
+    void DrawHintButton();
     void RenderLevelNumber(int level, Sprite* out);
     // Bottle, fill, surface, rising stars and cork.
     void DrawBottle();
@@ -196,15 +198,6 @@ private:
     void PauseWithPopups(bool pause);
 };
 
-// The Zen mode's screen; the board reads its charm count (rainbow pieces come from two charms on).
-class GameInterface_Zen : public GameInterface
-{
-public:
-    explicit GameInterface_Zen(GameApp* app);
-    ~GameInterface_Zen() override;
-
-    int32_t mCharms = 0;
-};
-
-// Derives from the screen above.
+// Derive from the screen above.
 #include "game/screens/GameInterface_Rarudu.h"
+#include "game/screens/GameInterface_Zen.h"

@@ -103,6 +103,11 @@ void GameInterface::Draw()
         DrawBackdrop();
     if (mApp->mRaruduMode)
         return;
+    DrawHintButton();
+}
+
+void GameInterface::DrawHintButton()
+{
     const float cx = mHintButton.mRect.x + mHintButton.mRect.w * 0.5f;
     const float cy = mHintButton.mRect.y + mHintButton.mRect.h * 0.5f;
     const float s = std::sin(mGlowAngle * gMath.pi / 180.0f);

@@ -1,5 +1,5 @@
 // The builders of the game screens the game screen itself plays (Classic with the secret bonus game, and
-// Speed) and the game screen's part of the application's shutdown and focus loss.
+// Speed), of the Zen screen, and the game screen's part of the application's shutdown and focus loss.
 #include "engine/GadgetManager.h"
 #include "game/GameApp.h"
 #include "game/screens/GameInterface.h"
@@ -7,7 +7,7 @@
 namespace
 {
 
-GameInterface* BuildGameScreen(GameApp& app)
+template <class Screen> Screen* BuildGameScreen(GameApp& app)
 {
     const bool gameOpen = app.mGameScreen != nullptr;
     app.CloseAllScreens();
@@ -15,7 +15,7 @@ GameInterface* BuildGameScreen(GameApp& app)
     // music and close the profile it reads: it goes first.
     if (gameOpen)
         app.mGadgets.Purge();
-    auto* screen = new GameInterface(&app);
+    auto* screen = new Screen(&app);
     app.mGameScreen = screen;
     app.mGadgets.Add(screen);
     if (app.mContinueSavedGame)
@@ -27,15 +27,22 @@ GameInterface* BuildGameScreen(GameApp& app)
 
 void GameApp::OpenClassicGame()
 {
-    BuildGameScreen(*this);
+    BuildGameScreen<GameInterface>(*this);
     // The secret bonus game keeps no table.
     mCurrentHighScores = mClassicMode ? &mPuzzleHighScores : nullptr;
 }
 
 void GameApp::OpenSpeedGame()
 {
-    BuildGameScreen(*this);
+    BuildGameScreen<GameInterface>(*this);
     mCurrentHighScores = &mSpeedHighScores;
+}
+
+void GameApp::OpenZenGame()
+{
+    BuildGameScreen<GameInterface_Zen>(*this);
+    // Zen never ends, so it keeps no table.
+    mCurrentHighScores = nullptr;
 }
 
 void GameApp::SaveGameAtShutdown()

@@ -137,13 +137,16 @@ Verdict ReadScreen(IOBuffer& buffer, const String& stamp, ScreenRecord& r, const
     return *fault == nullptr ? Verdict::Good : Verdict::BadBody;
 }
 
-Verdict Examine(IOBuffer& buffer, const String& stamp, bool ordinaryBoard)
+Verdict Examine(IOBuffer& buffer, const String& stamp, bool ordinaryBoard, bool zen)
 {
     ScreenRecord record;
     const char* fault = nullptr;
     const Verdict verdict = ReadScreen(buffer, stamp, record, &fault);
     if (verdict != Verdict::Good)
         return verdict;
+    if (zen)
+        return GameInterface_Zen::SkipExtras(buffer) && Board::CheckRecord(buffer) ? Verdict::Good
+                                                                                   : Verdict::BadBody;
     // Classic and Speed keep no extras; the other modes' extras and boards are checked by their readers.
     if (ordinaryBoard && !Board::CheckRecord(buffer))
         return Verdict::BadBody;
@@ -164,7 +167,7 @@ bool HasValidSavedGame(GameApp& app)
             plat::DeleteFile(path.c_str());
         return false;
     }
-    switch (Examine(buffer, app.mSaveVersion, app.mClassicMode || app.mSpeedMode))
+    switch (Examine(buffer, app.mSaveVersion, app.mClassicMode || app.mSpeedMode, app.mZenMode))
     {
     case Verdict::Good:
         return true;
@@ -258,11 +261,13 @@ bool GameInterface::SavedBodyGood(IOBuffer& buffer)
 {
     if (mApp != nullptr && mApp->mRaruduMode)
         return GameInterface_Rarudu::ExtrasGood(buffer);
-    if (mApp != nullptr && mApp->mZenMode)
-        return true;
     const int start = buffer.mPosition;
-    const bool good = Board::CheckRecord(buffer);
+    const bool failed = buffer.mFailed;
+    // The Zen extras stand before the board's record.
+    const bool extrasGood = mApp == nullptr || !mApp->mZenMode || GameInterface_Zen::SkipExtras(buffer);
+    const bool good = extrasGood && Board::CheckRecord(buffer);
     buffer.mPosition = start;
+    buffer.mFailed = failed;
     return good;
 }
 

@@ -1,0 +1,170 @@
+// The Zen screen over the loaded game in safe mode on a 32-bit display (640 x 480 for the 800 x 600
+// screen): one update, drawn frame and present of a full Zen frame (a picture of landed pieces, five light
+// bars standing, the trail's burst, the level-up's eye pairs open) beside the safe-mode renderer's
+// representative frame in the same run; and the update that paints a landed piece into the picture (the
+// canvas, its two glows and the upload).
+#include "bench/BenchLoadedGame.h"
+#include "bench/BenchMedians.h"
+#include "engine/graphics/Graphics.h"
+#include "game/GameApp.h"
+#include "game/screens/GameInterface_Zen.h"
+#include "game/screens/Levelup_Zen.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace
+{
+
+constexpr const char* kRepresentative = "Zen/RepresentativeSafeModeFrame";
+constexpr const char* kFrame = "Zen/FullFrame";
+constexpr const char* kPaint = "Zen/PaintLandedPiece";
+
+plat::ManualClock gClock{1000};
+GameApp* gGame = nullptr;
+
+void UpdateAndFrame()
+{
+    gGame->mUpdateCount++;
+    gGame->Update();
+    gGame->PostUpdate();
+    gGame->BeginFrame();
+    gGame->Draw();
+    gGame->EndFrame();
+}
+
+GameInterface_Zen* OpenZen()
+{
+    gGame->mZenMode = true;
+    gGame->mClassicMode = false;
+    gGame->OpenZenGame();
+    for (int i = 0; i < 100; ++i)
+        UpdateAndFrame();
+    return dynamic_cast<GameInterface_Zen*>(gGame->mGameScreen);
+}
+
+void Land(GameInterface_Zen* zen, float x, float y, int kind)
+{
+    auto* piece = new ZenFallingPiece(zen, Point(0.0f, -7.0f), 20, kind);
+    zen->mFallingPiece = piece;
+    zen->AddLandedPiece(x, y, kind);
+    delete piece;
+}
+
+void FullFrame(benchmark::State& state)
+{
+    GameInterface_Zen* zen = OpenZen();
+    if (zen == nullptr)
+    {
+        state.SkipWithError("no Zen screen");
+        return;
+    }
+    for (int i = 0; i < 4; ++i)
+        Land(zen, 50.0f + 55.0f * static_cast<float>(i), 560.0f - 25.0f * static_cast<float>(i % 2), i % 2);
+    for (int k = 0; k < GameInterface_Zen::kBars; ++k)
+        for (int c = 0; c < 4; ++c)
+        {
+            zen->mBarCorners[4 * k + c].y = c < 2 ? 0.0f : 600.0f;
+            zen->mBarColors[4 * k + c].a = c < 2 ? 0.5f : 1.0f;
+        }
+    zen->mBarIndex = GameInterface_Zen::kBars;
+    // The level-up's eye pairs open.
+    zen->AddToBottle(zen->mCapacity);
+    for (int i = 0; i < 2000 && zen->mLevelup != nullptr && zen->mLevelup->mState < 4; ++i)
+        UpdateAndFrame();
+    zen->mCharms = 9;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        // The trail just burst: its ring and lights fly.
+        if (!zen->mTrailRunning)
+        {
+            zen->mOverlayEffects.DeleteAll();
+            zen->LaunchTrail();
+            zen->mTrailFrom = 0.02f;
+            UpdateAndFrame();
+        }
+        if (zen->mLevelup != nullptr)
+        {
+            zen->mLevelup->mState = 4;
+            zen->mLevelup->mTimer = 25;
+        }
+        state.ResumeTiming();
+        UpdateAndFrame();
+    }
+}
+
+void PaintLandedPiece(benchmark::State& state)
+{
+    GameInterface_Zen* zen = OpenZen();
+    if (zen == nullptr)
+    {
+        state.SkipWithError("no Zen screen");
+        return;
+    }
+    for (int i = 0; i < 4; ++i)
+        Land(zen, 50.0f + 55.0f * static_cast<float>(i), 560.0f, i % 2);
+    for (auto _ : state)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        Land(zen, 150.0f, 520.0f, 1);
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        state.PauseTiming();
+        // Never reaching the fifth landing, so no boil starts.
+        zen->mLandedSinceClear = 1;
+        zen->mLandedPieces.resize(4);
+        state.ResumeTiming();
+    }
+}
+
+class RatioReporter : public bench::TimesReporter
+{
+public:
+    void PrintRatios() const
+    {
+        const bench::RunTimes* base = mTimes.Find(kRepresentative);
+        std::printf("\nZen, safe mode 640 x 480 32-bit (%s):\n",
+                    mTimes.AnyMedian() ? "medians of the repetitions" : "one run each");
+        if (base != nullptr && base->real > 0)
+        {
+            std::printf("  representative frame %8.1f us\n", base->real);
+            if (const bench::RunTimes* t = mTimes.Find(kFrame))
+                std::printf("  %-28s %8.1f us, ratio %.2fx (at most 3x)\n", kFrame, t->real,
+                            t->real / base->real);
+        }
+        if (const bench::RunTimes* t = mTimes.Find(std::string(kPaint) + "/manual_time"))
+            std::printf("  %-28s %8.2f ms (under 10 ms)\n", kPaint, t->real / 1000.0);
+    }
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    char pattern[] = "/tmp/mopplet-bench-zen-XXXXXX";
+    if (mkdtemp(pattern) == nullptr)
+        return 1;
+    benchmark::Initialize(&argc, argv);
+    gGame = bench::StartLoadedGame(pattern, gClock, "Profiles=Ann\r\nCurrentProfile=Ann\r\n");
+    if (gGame == nullptr || !gGame->mLoaded || !gGraphics.mSafeMode)
+    {
+        std::fprintf(stderr, "the game did not load in safe mode\n");
+        return 1;
+    }
+    RatioReporter reporter;
+    benchmark::RegisterBenchmark(kRepresentative, bench::RepresentativeFrame)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark(kFrame, FullFrame)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark(kPaint, PaintLandedPiece)->UseManualTime()->Unit(benchmark::kMicrosecond);
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintRatios();
+    benchmark::Shutdown();
+    bench::StopLoadedGame(gGame);
+    std::filesystem::remove_all(pattern);
+    return 0;
+}
