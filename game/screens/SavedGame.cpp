@@ -137,7 +137,7 @@ Verdict ReadScreen(IOBuffer& buffer, const String& stamp, ScreenRecord& r, const
     return *fault == nullptr ? Verdict::Good : Verdict::BadBody;
 }
 
-Verdict Examine(IOBuffer& buffer, const String& stamp, bool ordinaryBoard, bool zen)
+Verdict Examine(IOBuffer& buffer, const String& stamp, bool ordinaryBoard, bool zen, bool rarudu)
 {
     ScreenRecord record;
     const char* fault = nullptr;
@@ -147,7 +147,9 @@ Verdict Examine(IOBuffer& buffer, const String& stamp, bool ordinaryBoard, bool 
     if (zen)
         return GameInterface_Zen::SkipExtras(buffer) && Board::CheckRecord(buffer) ? Verdict::Good
                                                                                    : Verdict::BadBody;
-    // Classic and Speed keep no extras; the other modes' extras and boards are checked by their readers.
+    if (rarudu)
+        return GameInterface_Rarudu::ExtrasGood(buffer) ? Verdict::Good : Verdict::BadBody;
+    // Classic and Speed keep no extras.
     if (ordinaryBoard && !Board::CheckRecord(buffer))
         return Verdict::BadBody;
     return Verdict::Good;
@@ -167,7 +169,8 @@ bool HasValidSavedGame(GameApp& app)
             plat::DeleteFile(path.c_str());
         return false;
     }
-    switch (Examine(buffer, app.mSaveVersion, app.mClassicMode || app.mSpeedMode, app.mZenMode))
+    switch (
+        Examine(buffer, app.mSaveVersion, app.mClassicMode || app.mSpeedMode, app.mZenMode, app.mRaruduMode))
     {
     case Verdict::Good:
         return true;

@@ -74,7 +74,8 @@ String PathFor(GameApp& app);
 Verdict ReadScreen(IOBuffer& buffer, const String& stamp, ScreenRecord& record, const char** fault);
 // The whole reader over a file's bytes: header, screen, popups and, for an ordinary board (Classic,
 // Speed), the board's record; in Zen the mode's extras and the board's record behind them.
-Verdict Examine(IOBuffer& buffer, const String& stamp, bool ordinaryBoard, bool zen = false);
+Verdict Examine(IOBuffer& buffer, const String& stamp, bool ordinaryBoard, bool zen = false,
+                bool rarudu = false);
 // The main menu's check of the running mode's file: true when it may be continued. A file whose header
 // fails is deleted; a good header over a bad body is renamed "<file>.damaged" (replacing an older one).
 bool HasValidSavedGame(GameApp& app);

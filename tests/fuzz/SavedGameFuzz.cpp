@@ -1,11 +1,12 @@
-// A saved game's bytes through the whole reader: the first byte chooses Classic, Speed or Zen (its value
-// mod 3), the rest is the file. The main menu's check and the screen's load must agree; a loaded game holds
-// values in the ranges the checks promise and then plays 200 updates clean.
+// A saved game's bytes through the whole reader: the first byte chooses Classic, Speed, Zen or Vaze Rarudu
+// (its value mod 4), the rest is the file. The main menu's check and the screen's load must agree; a loaded
+// game holds values in the ranges the checks promise and then plays 200 updates clean.
 #include "engine/App.h"
 #include "engine/IOBuffer.h"
 #include "game/GameApp.h"
 #include "game/board/Board.h"
 #include "game/screens/GameInterface.h"
+#include "game/screens/GameInterface_Rarudu.h"
 #include "game/screens/GameInterface_Zen.h"
 #include "game/screens/SavedGame.h"
 #include "platform/MessageBox.h"
@@ -26,18 +27,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     plat::MessageBoxRecorder boxes;
     auto* game = new GameApp();
     game->mRandomGlasses = false;
-    const int mode = data[0] % 3;
+    const int mode = data[0] % 4;
     game->mClassicMode = mode == 0;
     game->mSpeedMode = mode == 1;
     game->mZenMode = mode == 2;
+    game->mRaruduMode = mode == 3;
     Board::ResetSharedState();
 
     IOBuffer bytes;
     bytes.SetData(data + 1, static_cast<int>(size - 1));
-    const bool examined = SavedGame::Examine(bytes, game->mSaveVersion, !game->mZenMode, game->mZenMode) ==
-                          SavedGame::Verdict::Good;
+    const bool examined = SavedGame::Examine(bytes, game->mSaveVersion, mode < 2, game->mZenMode,
+                                             game->mRaruduMode) == SavedGame::Verdict::Good;
 
-    GameInterface* screen = game->mZenMode ? new GameInterface_Zen(game) : new GameInterface(game);
+    GameInterface* screen = game->mZenMode      ? new GameInterface_Zen(game)
+                            : game->mRaruduMode ? new GameInterface_Rarudu(game)
+                                                : new GameInterface(game);
     game->mGameScreen = screen;
     bytes.Rewind();
     const bool loaded = screen->LoadFrom(bytes);
