@@ -24,10 +24,10 @@
 namespace bench
 {
 
-// Null when the game did not load in safe mode within two minutes. moreSettings follow the display mode in
-// the settings file.
+// Null when the game did not load within two minutes. moreSettings follow the display mode in the settings
+// file; without safeMode the game runs on the OpenGL device (llvmpipe where there is no GPU).
 inline GameApp* StartLoadedGame(const std::string& folder, plat::ManualClock& clock,
-                                const std::string& moreSettings = "")
+                                const std::string& moreSettings = "", bool safeMode = true)
 {
     namespace fs = std::filesystem;
     for (const char* part : {"Textures", "Sounds", "Fonts", "music", "data", "properties"})
@@ -37,7 +37,8 @@ inline GameApp* StartLoadedGame(const std::string& folder, plat::ManualClock& cl
                  ec);
     }
     fs::create_directories(fs::path(folder) / "Profiles");
-    std::ofstream(fs::path(folder) / "Profiles" / "CONFIG.CFG") << "DX::SafeMode=1\r\n" << moreSettings;
+    std::ofstream(fs::path(folder) / "Profiles" / "CONFIG.CFG")
+        << (safeMode ? "DX::SafeMode=1\r\n" : "DX::SafeMode=0\r\n") << moreSettings;
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
     plat::SetProgramFolder(folder);

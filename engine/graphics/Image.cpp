@@ -403,8 +403,10 @@ void Image::Resize(int w, int h, Image* destination)
                 addRow(window[ra - base], source, static_cast<int32_t>(r * 256.0f));
             else
             {
-                addRow(window[ra - base], source, static_cast<int32_t>((static_cast<float>(rb) - start) * 256.0f));
-                addRow(window[rb - base], source, static_cast<int32_t>((end - static_cast<float>(rb)) * 256.0f));
+                addRow(window[ra - base], source,
+                       static_cast<int32_t>((static_cast<float>(rb) - start) * 256.0f));
+                addRow(window[rb - base], source,
+                       static_cast<int32_t>((end - static_cast<float>(rb)) * 256.0f));
             }
         }
         advanceTo(h + 2);
@@ -486,8 +488,8 @@ void Image::CopyToSurfaceMemory(void* memory, const plat::SurfaceDesc& desc) con
     if (static_cast<int64_t>(w) * bytes > desc.pitch)
         w = desc.pitch / bytes;
     // The display's own 32-bit layouts keep the picture's bytes where they are: a masked row copy.
-    if (bytes == 4 && desc.redMask == 0x00FF0000u && desc.greenMask == 0x0000FF00u && desc.blueMask == 0x000000FFu &&
-        (desc.alphaMask == 0xFF000000u || desc.alphaMask == 0))
+    if (bytes == 4 && desc.redMask == 0x00FF0000u && desc.greenMask == 0x0000FF00u &&
+        desc.blueMask == 0x000000FFu && (desc.alphaMask == 0xFF000000u || desc.alphaMask == 0))
     {
         const uint32_t keep = 0x00FFFFFFu | desc.alphaMask;
         for (int y = 0; y < h; ++y)
