@@ -62,6 +62,52 @@ uint32_t PackAlpha(uint32_t mask, uint32_t alpha)
     return ((alpha >> (8 - std::min(bits, 8))) << shift) & mask;
 }
 
+// Where one source pixel of a line adds to the destination line, whose pixel k is cell k + 1 (cells run
+// to m + 3): weights in 1/scale steps.
+struct Reach
+{
+    int from;
+    int cellA;
+    int cellB; // -1: none
+    int32_t weightA;
+    int32_t weightB;
+};
+
+// The n source pixels of a line over m destination pixels: a box over each source pixel when shrinking,
+// two neighbours blended when growing; in rising order of cells.
+std::vector<Reach> LineReaches(int n, int m, float scale)
+{
+    std::vector<Reach> reaches;
+    if (n >= m)
+    {
+        float r = static_cast<float>(m) / static_cast<float>(n);
+        for (int i = 0; i < n; ++i)
+        {
+            float start = static_cast<float>(i) * r + 1.0f;
+            float end = start + r;
+            int ca = std::min(static_cast<int>(start), m + 3);
+            int cb = std::min(static_cast<int>(end), m + 3);
+            if (ca == cb)
+                reaches.push_back({i, ca, -1, static_cast<int32_t>(r * scale), 0});
+            else
+                reaches.push_back({i, ca, cb, static_cast<int32_t>((static_cast<float>(cb) - start) * scale),
+                                   static_cast<int32_t>((end - static_cast<float>(cb)) * scale)});
+        }
+        return reaches;
+    }
+    float step = static_cast<float>(n - 1) / static_cast<float>(m - 1);
+    for (int k = 0; k < m; ++k)
+    {
+        float p = static_cast<float>(k) * step;
+        int i = std::min(static_cast<int>(p), n - 1);
+        int32_t wa = static_cast<int32_t>((1.0f - (p - static_cast<float>(i))) * scale);
+        int32_t wb = static_cast<int32_t>(scale) - wa;
+        reaches.push_back({i, k + 1, -1, wa, 0});
+        reaches.push_back({i + 1 < n ? i + 1 : i, k + 1, -1, wb, 0});
+    }
+    return reaches;
+}
+
 } // namespace
 
 Image::Image() = default;
@@ -289,60 +335,19 @@ void Image::Resize(int w, int h, Image* destination)
     const size_t columns = static_cast<size_t>(w) + 4;
     const size_t rowCells = columns * 4;
 
-    // Four sums (blue, green, red, alpha) per cell; destination column k lives in column k + 1. Rows are
-    // resampled one at a time and finished as soon as no later source row reaches them, so the working
-    // memory is a few rows, not the picture.
+    // Four sums (blue, green, red, alpha) per cell. Rows are resampled one at a time and finished as soon
+    // as no later source row reaches them, so the working memory is a few rows, not the picture.
     auto addPixel = [](int32_t* cell, uint32_t pixel, int32_t weight)
     {
         for (int c = 0; c < 4; ++c)
             cell[c] += weight * static_cast<int32_t>((pixel >> (8 * c)) & 0xFF);
     };
-    // Each source pixel adds to one or two cells with weights that depend on its column alone.
-    struct Reach
-    {
-        int from;
-        int cellA;
-        int cellB;
-        int32_t weightA;
-        int32_t weightB;
-    };
-    std::vector<Reach> reaches;
-    if (srcW >= w)
-    {
-        float r = static_cast<float>(w) / static_cast<float>(srcW);
-        for (int i = 0; i < srcW; ++i)
-        {
-            float start = static_cast<float>(i) * r + 1.0f;
-            float end = start + r;
-            int ca = std::min(static_cast<int>(start), w + 3);
-            int cb = std::min(static_cast<int>(end), w + 3);
-            if (ca == cb)
-                reaches.push_back({i, ca, -1, static_cast<int32_t>(r * 257.0f), 0});
-            else
-                reaches.push_back({i, ca, cb, static_cast<int32_t>((static_cast<float>(cb) - start) * 257.0f),
-                                   static_cast<int32_t>((end - static_cast<float>(cb)) * 257.0f)});
-        }
-    }
-    else
-    {
-        // Growing: destination column k + 1 blends source columns i and i + 1; given as two reaches.
-        float step = static_cast<float>(srcW - 1) / static_cast<float>(w - 1);
-        for (int k = 0; k < w; ++k)
-        {
-            float p = static_cast<float>(k) * step;
-            int i = std::min(static_cast<int>(p), srcW - 1);
-            int32_t wa = static_cast<int32_t>((1.0f - (p - static_cast<float>(i))) * 257.0f);
-            int32_t wb = 257 - wa;
-            int next = i + 1 < srcW ? i + 1 : i;
-            reaches.push_back({i, k + 1, -1, wa, 0});
-            reaches.push_back({next, k + 1, -1, wb, 0});
-        }
-    }
+    const std::vector<Reach> columnReaches = LineReaches(srcW, w, 257.0f);
     auto resampleRow = [&](int y, int32_t* out)
     {
         std::fill(out, out + rowCells, 0);
         const uint32_t* row = mPixels + static_cast<size_t>(y) * srcW;
-        for (const Reach& reach : reaches)
+        for (const Reach& reach : columnReaches)
         {
             addPixel(out + reach.cellA * 4, row[reach.from], reach.weightA);
             if (reach.cellB >= 0)
@@ -372,85 +377,46 @@ void Image::Resize(int w, int h, Image* destination)
             dst[i] += weight * src[i];
     };
 
-    std::vector<int32_t> buffers(rowCells * 4);
-    if (srcH >= h)
+    std::vector<int32_t> buffers(rowCells * 4, 0);
+    // The resampled source rows last used (growing reads each twice, a row apart).
+    int32_t* cached[2] = {buffers.data(), buffers.data() + rowCells};
+    int cachedRow[2] = {-1, -1};
+    int slot = 0;
+    auto sourceRow = [&](int y) -> const int32_t*
     {
-        int32_t* source = buffers.data();
-        // Source rows reach sum rows in rising order, at most two neighbours each: a window of two.
-        int32_t* window[2] = {buffers.data() + rowCells, buffers.data() + 2 * rowCells};
-        std::fill(window[0], window[0] + 2 * rowCells, 0);
-        int base = 0;
-        auto advanceTo = [&](int row)
-        {
-            while (base + 1 < row)
-            {
-                finishRow(base, window[0]);
-                std::swap(window[0], window[1]);
-                std::fill(window[1], window[1] + rowCells, 0);
-                ++base;
-            }
-        };
-        float r = static_cast<float>(h) / static_cast<float>(srcH);
-        for (int j = 0; j < srcH; ++j)
-        {
-            float start = static_cast<float>(j) * r + 1.0f;
-            float end = start + r;
-            int ra = std::min(static_cast<int>(start), h + 3);
-            int rb = std::min(static_cast<int>(end), h + 3);
-            resampleRow(j, source);
-            advanceTo(rb);
-            if (ra == rb)
-                addRow(window[ra - base], source, static_cast<int32_t>(r * 256.0f));
-            else
-            {
-                addRow(window[ra - base], source,
-                       static_cast<int32_t>((static_cast<float>(rb) - start) * 256.0f));
-                addRow(window[rb - base], source,
-                       static_cast<int32_t>((end - static_cast<float>(rb)) * 256.0f));
-            }
-        }
-        advanceTo(h + 2);
-        finishRow(base, window[0]);
-        finishRow(base + 1, window[1]);
-    }
-    else
+        for (int k = 0; k < 2; ++k)
+            if (cachedRow[k] == y)
+                return cached[k];
+        resampleRow(y, cached[slot]);
+        cachedRow[slot] = y;
+        const int32_t* row = cached[slot];
+        slot ^= 1;
+        return row;
+    };
+    // Sum rows are reached in rising order, at most two neighbours at a time: a window of two.
+    int32_t* window[2] = {buffers.data() + 2 * rowCells, buffers.data() + 3 * rowCells};
+    int base = 0;
+    auto advanceTo = [&](int row)
     {
-        // Each destination row blends two neighbouring source rows, met in rising order.
-        int32_t* upper = buffers.data() + rowCells;
-        int32_t* lower = buffers.data() + 2 * rowCells;
-        int32_t* sums = buffers.data() + 3 * rowCells;
-        int upperRow = -1;
-        int lowerRow = -1;
-        float step = static_cast<float>(srcH - 1) / static_cast<float>(h - 1);
-        for (int m = 0; m < h; ++m)
+        while (base + 1 < row)
         {
-            float p = static_cast<float>(m) * step;
-            int i = std::min(static_cast<int>(p), srcH - 1);
-            int32_t wa = static_cast<int32_t>((1.0f - (p - static_cast<float>(i))) * 256.0f);
-            int32_t wb = 256 - wa;
-            const int next = i + 1 < srcH ? i + 1 : i;
-            if (upperRow != i)
-            {
-                if (lowerRow == i)
-                {
-                    std::swap(upper, lower);
-                    lowerRow = -1;
-                }
-                else
-                    resampleRow(i, upper);
-                upperRow = i;
-            }
-            if (lowerRow != next && next != i)
-            {
-                resampleRow(next, lower);
-                lowerRow = next;
-            }
-            std::fill(sums, sums + rowCells, 0);
-            addRow(sums, upper, wa);
-            addRow(sums, next == i ? upper : lower, wb);
-            finishRow(m + 1, sums);
+            finishRow(base, window[0]);
+            std::swap(window[0], window[1]);
+            std::fill(window[1], window[1] + rowCells, 0);
+            ++base;
         }
+    };
+    for (const Reach& reach : LineReaches(srcH, h, 256.0f))
+    {
+        const int32_t* source = sourceRow(reach.from);
+        advanceTo(reach.cellB >= 0 ? reach.cellB : reach.cellA);
+        addRow(window[reach.cellA - base], source, reach.weightA);
+        if (reach.cellB >= 0)
+            addRow(window[reach.cellB - base], source, reach.weightB);
     }
+    advanceTo(h + 2);
+    finishRow(base, window[0]);
+    finishRow(base + 1, window[1]);
 
     if (destination == nullptr)
     {
