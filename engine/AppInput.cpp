@@ -105,6 +105,7 @@ int32_t App::WindowProc(const plat::Message& m)
         }
         break;
     case WM_PAINT:
+        gGraphics.ShowAgain();
         if (gGraphics.IsReady() && !gGraphics.IsDrawingBlocked() && !mQuit)
             DrawFrame(true);
         break;

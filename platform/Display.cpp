@@ -834,6 +834,7 @@ int32_t Display::PresentPicture(const uint32_t* pixels, int32_t pitchBytes)
     {
         return DDERR_SURFACELOST;
     }
+    ++mPicturesSent;
     if (mDevice != nullptr)
     {
         return mDevice->PresentPicture(pixels, mOptions.width, mOptions.height, pitchBytes);

@@ -253,6 +253,8 @@ public:
     // Shows a 32-bit XRGB picture of the display's size in place of the frame (a frame with the
     // program-drawn cursor composed in), without touching the device's target.
     int32_t PresentPicture(const uint32_t* pixels, int32_t pitchBytes);
+    // How many pictures were sent towards the window (a count for tests of the loop).
+    int64_t PicturesSent() const { return mPicturesSent; }
 
     // Display loss (tests simulate it): surfaces and device refuse work until Restore, which also makes a
     // new rendering context for the device.
@@ -273,6 +275,7 @@ private:
     std::string mDeviceError;
     bool mLost = false;
     std::vector<uint32_t> mScratch;
+    int64_t mPicturesSent = 0;
 };
 
 } // namespace plat

@@ -1,15 +1,17 @@
 // The front end over the loaded game in safe mode on a 32-bit display (640 x 480 for the 800 x 600
 // screen): one update, drawn frame and present of the title while loading, of the main menu, of the
-// tutorial mid-drag and of a transition closing over the menu, each beside the safe-mode renderer's
-// representative frame in the same run (on a busy machine, repeat them interleaved:
-// --benchmark_repetitions=15 --benchmark_enable_random_interleaving=true); and the switch that builds
-// the main menu.
+// tutorial mid-drag, of the options dialog over the menu and of a transition closing over the menu, each
+// beside the safe-mode renderer's representative frame in the same run (on a busy machine, repeat them
+// interleaved: --benchmark_repetitions=15 --benchmark_enable_random_interleaving=true); and the switch
+// that builds the main menu. Then the same rows over a second loaded game in hardware mode (the OpenGL
+// device at 800 x 600, llvmpipe where there is no GPU), reported beside them.
 #include "bench/BenchLoadedGame.h"
 #include "bench/BenchMedians.h"
 #include "bench/softrender/RepresentativeFrame.h"
 #include "engine/graphics/Graphics.h"
 #include "game/GameApp.h"
 #include "game/Transition.h"
+#include "game/dialogs/Options.h"
 #include "game/screens/HowToPlay.h"
 #include "game/screens/MainMenu.h"
 #include "game/screens/TitleScreen.h"
@@ -34,11 +36,14 @@ namespace
 {
 
 constexpr const char* kRepresentative = "Game/RepresentativeSafeModeFrame";
-constexpr const char* kTitle = "Game/TitleWhileLoading";
-constexpr const char* kMenu = "Game/MainMenu";
-constexpr const char* kTutorial = "Game/TutorialMidDrag";
-constexpr const char* kStar = "Game/TransitionOverMenu";
-constexpr const char* kSwitch = "Game/SwitchNowToMainMenu";
+constexpr const char* kSafe = "Game/";
+constexpr const char* kHardware = "GameHardware/";
+constexpr const char* kTitle = "TitleWhileLoading";
+constexpr const char* kMenu = "MainMenu";
+constexpr const char* kTutorial = "TutorialMidDrag";
+constexpr const char* kOptions = "OptionsOverMenu";
+constexpr const char* kStar = "TransitionOverMenu";
+constexpr const char* kSwitch = "SwitchNowToMainMenu";
 
 plat::ManualClock gClock{1000};
 GameApp* gGame = nullptr;
@@ -109,6 +114,23 @@ void TutorialMidDrag(benchmark::State& state)
     gGame->mGadgets.UpdateAll();
 }
 
+void OptionsOverMenu(benchmark::State& state)
+{
+    if (gGame->mMainMenu == nullptr)
+        gGame->OpenMainMenu();
+    auto* options = new Options(gGame);
+    gGame->mGadgets.Add(options);
+    // Faded in with its veil at full strength.
+    for (int i = 0; i < 30; ++i)
+        UpdateAndFrame();
+    for (auto _ : state)
+        UpdateAndFrame();
+    // Gone without applying anything: its choices are the ones in force.
+    options->Kill();
+    gGame->mGadgets.UpdateAll();
+    gGame->mGadgets.UpdateAll();
+}
+
 void TransitionOverMenu(benchmark::State& state)
 {
     if (gGame->mMainMenu == nullptr)
@@ -148,48 +170,75 @@ public:
     void PrintRatios() const
     {
         const bench::RunTimes* base = mTimes.Find(kRepresentative);
-        std::printf("\nThe front end, safe mode 640 x 480 32-bit (%s):\n",
+        std::printf("\nThe front end, safe mode 640 x 480 32-bit, hardware mode 800 x 600 (%s):\n",
                     mTimes.AnyMedian() ? "medians of the repetitions" : "one run each");
-        if (base == nullptr || base->real <= 0)
-            return;
-        std::printf("  representative frame %8.1f us\n", base->real);
-        for (const char* name : {kTitle, kMenu, kTutorial, kStar})
+        if (base != nullptr && base->real > 0)
+            std::printf("  representative frame %8.1f us\n", base->real);
+        std::printf("  %-22s %10s %28s %12s\n", "", "safe", "", "hardware");
+        for (const char* name : {kTitle, kMenu, kTutorial, kOptions, kStar})
         {
-            const bench::RunTimes* t = mTimes.Find(name);
-            if (t != nullptr)
-                std::printf("  %-28s %8.1f us, ratio %.2fx (at most 3x)\n", name, t->real,
-                            t->real / base->real);
+            const bench::RunTimes* safe = mTimes.Find(std::string(kSafe) + name);
+            const bench::RunTimes* hardware = mTimes.Find(std::string(kHardware) + name);
+            std::printf("  %-22s", name);
+            if (safe != nullptr && base != nullptr && base->real > 0)
+                std::printf(" %8.1f us, ratio %5.2fx (at most 3x)", safe->real, safe->real / base->real);
+            else
+                std::printf(" %38s", "-");
+            if (hardware != nullptr)
+                std::printf(" %9.1f us", hardware->real);
+            std::printf("\n");
         }
-        if (const bench::RunTimes* t = mTimes.Find(std::string(kSwitch) + "/manual_time"))
-            std::printf("  %-28s %8.2f ms (under 30 ms)\n", kSwitch, t->real / 1000.0);
+        const bench::RunTimes* safe = mTimes.Find(std::string(kSafe) + kSwitch + "/manual_time");
+        const bench::RunTimes* hardware = mTimes.Find(std::string(kHardware) + kSwitch + "/manual_time");
+        if (safe != nullptr || hardware != nullptr)
+            std::printf("  %-22s %8.2f ms (under 30 ms) %18s %9.2f ms\n", kSwitch,
+                        safe != nullptr ? safe->real / 1000.0 : 0.0, "",
+                        hardware != nullptr ? hardware->real / 1000.0 : 0.0);
     }
 };
+
+// Runs every row over a game loaded in a folder of its own; false when it did not load in that mode.
+bool RunRows(RatioReporter& reporter, bool safeMode)
+{
+    char pattern[] = "/tmp/mopplet-bench-game-XXXXXX";
+    if (mkdtemp(pattern) == nullptr)
+        return false;
+    gGame = bench::StartLoadedGame(pattern, gClock, "Profiles=Ann\r\nCurrentProfile=Ann\r\n", safeMode);
+    const bool loaded = gGame != nullptr && gGame->mLoaded && gGraphics.mSafeMode == safeMode;
+    if (loaded)
+    {
+        const std::string prefix = safeMode ? kSafe : kHardware;
+        auto add = [&](const char* name, void (*run)(benchmark::State&))
+        { return benchmark::RegisterBenchmark((prefix + name).c_str(), run)->Unit(benchmark::kMicrosecond); };
+        if (safeMode)
+            benchmark::RegisterBenchmark(kRepresentative, bench::RepresentativeFrame)
+                ->Unit(benchmark::kMicrosecond);
+        add(kTitle, TitleWhileLoading);
+        add(kMenu, MainMenuFrame);
+        add(kTutorial, TutorialMidDrag);
+        add(kOptions, OptionsOverMenu);
+        add(kStar, TransitionOverMenu);
+        add(kSwitch, SwitchToMainMenu)->UseManualTime();
+        benchmark::RunSpecifiedBenchmarks(&reporter);
+        benchmark::ClearRegisteredBenchmarks();
+    }
+    else
+        std::fprintf(stderr, "the game did not load in %s mode\n", safeMode ? "safe" : "hardware");
+    bench::StopLoadedGame(gGame);
+    gGame = nullptr;
+    std::filesystem::remove_all(pattern);
+    return loaded;
+}
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    char pattern[] = "/tmp/mopplet-bench-game-XXXXXX";
-    if (mkdtemp(pattern) == nullptr)
-        return 1;
     benchmark::Initialize(&argc, argv);
-    gGame = bench::StartLoadedGame(pattern, gClock, "Profiles=Ann\r\nCurrentProfile=Ann\r\n");
-    if (gGame == nullptr || !gGame->mLoaded || !gGraphics.mSafeMode)
-    {
-        std::fprintf(stderr, "the game did not load in safe mode\n");
-        return 1;
-    }
     RatioReporter reporter;
-    benchmark::RegisterBenchmark(kRepresentative, bench::RepresentativeFrame)->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark(kTitle, TitleWhileLoading)->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark(kMenu, MainMenuFrame)->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark(kTutorial, TutorialMidDrag)->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark(kStar, TransitionOverMenu)->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark(kSwitch, SwitchToMainMenu)->UseManualTime()->Unit(benchmark::kMicrosecond);
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const bool safe = RunRows(reporter, true);
+    const bool hardware = RunRows(reporter, false);
     reporter.PrintRatios();
     benchmark::Shutdown();
-    bench::StopLoadedGame(gGame);
-    std::filesystem::remove_all(pattern);
-    return 0;
+    return safe && hardware ? 0 : 1;
 }

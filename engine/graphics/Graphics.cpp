@@ -301,6 +301,7 @@ void Graphics::CreateDisplay()
     }
     mRenderSurface->Fill(0, nullptr);
     mPixels.assign(static_cast<size_t>(mWidth) * static_cast<size_t>(mHeight), 0u);
+    mShownCurrent = false;
     if (mDevice != nullptr)
     {
         // The game does not clear every frame: what it never draws on a new target stays opaque white.

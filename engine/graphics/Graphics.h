@@ -188,6 +188,9 @@ public:
     // The main thread's pass: publishes the pointer and shows what the cursor thread composed since the
     // last frame or pass.
     void PumpCursor();
+    // The window lost its picture (painted over, uncovered): the next present shows the frame again even
+    // when nothing in it changed.
+    void ShowAgain() { mShownCurrent = false; }
 
     // The last presented picture (physical size, 32-bit XRGB); 0 outside it.
     uint32_t PixelAt(int x, int y) const;
@@ -332,7 +335,8 @@ private:
     int32_t OpenDisplay(const plat::DisplayOptions& options);
     // A display that cannot be made: the box, then the process ends.
     [[noreturn]] void EndWithDisplayError(const char* text);
-    void ShowRenderSurface();
+    // Converts the safe-mode frame into mPixels; whether any pixel differs from the frame before.
+    bool ShowRenderSurface();
     void SetClipPlanes();
     void DeviceDraw(uint32_t type, uint32_t format, const void* vertices, int count);
     void ReadDevicePixels() const;
@@ -342,6 +346,8 @@ private:
     mutable std::vector<uint32_t> mPixels;
     // The device's target changed since mPixels was read from it.
     mutable bool mPixelsStale = false;
+    // The window shows mPixels as they are: safe mode presents an unchanged frame only when this is off.
+    bool mShownCurrent = false;
 };
 
 extern Graphics gGraphics;

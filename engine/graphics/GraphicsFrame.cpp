@@ -108,18 +108,25 @@ void Graphics::Present()
     {
         std::lock_guard<std::recursive_mutex> hold(mCursorManager.Mutex());
         // The shown picture stays readable (PixelAt) and is what the program-drawn cursor is composed on.
-        if (mSafeMode)
-            ShowRenderSurface();
+        const bool changed = mSafeMode && ShowRenderSurface();
         if (mUseCustomCursors)
         {
             ReadDevicePixels();
             UpdateCursorState();
             mCursorManager.TakeFrame(mPixels.data(), mWidth, mHeight);
             shown = mDisplay.PresentPicture(mCursorManager.Shown().data(), mWidth * 4) == plat::DD_OK;
+            // The window shows the cursor over the frame, not the frame.
+            mShownCurrent = false;
         }
         else if (mSafeMode)
         {
-            shown = mDisplay.PresentPicture(mPixels.data(), mWidth * 4) == plat::DD_OK;
+            // A frame like the one on show is not sent again: a still screen would otherwise cost the
+            // full upload to the window every update.
+            if (changed || !mShownCurrent || mDisplay.IsLost())
+                shown = mDisplay.PresentPicture(mPixels.data(), mWidth * 4) == plat::DD_OK;
+            else
+                shown = true;
+            mShownCurrent = shown;
         }
         else
         {
@@ -154,32 +161,45 @@ void Graphics::PumpCursor()
 }
 
 // The safe-mode render surface in the display format, converted to the 32-bit picture that is shown.
-void Graphics::ShowRenderSurface()
+bool Graphics::ShowRenderSurface()
 {
     if (!mSafeMode)
-        return;
+        return false;
     // 16-bit displays are widened to 8 bits a channel by repeating the top bits.
     const plat::SurfaceDesc& src = mRenderSurface->Desc();
-    uint8_t* from = mRenderSurface->Memory();
-    mPixels.resize(static_cast<size_t>(mWidth) * static_cast<size_t>(mHeight));
+    const uint8_t* from = mRenderSurface->Memory();
+    const size_t size = static_cast<size_t>(mWidth) * static_cast<size_t>(mHeight);
+    bool changed = mPixels.size() != size;
+    mPixels.resize(size);
+    uint32_t differs = changed ? 1u : 0u;
+    const int width = std::min(mWidth, src.width);
     for (int y = 0; y < mHeight && y < src.height; ++y)
     {
         const uint8_t* row = from + static_cast<size_t>(y) * static_cast<size_t>(src.pitch);
         uint32_t* out = mPixels.data() + static_cast<size_t>(y) * static_cast<size_t>(mWidth);
-        for (int x = 0; x < mWidth && x < src.width; ++x)
+        if (src.bitCount == 32)
         {
-            if (src.bitCount == 32)
+            for (int x = 0; x < width; ++x)
             {
                 uint32_t p = 0;
                 std::memcpy(&p, row + static_cast<size_t>(x) * 4, 4);
-                out[x] = p & 0xFFFFFFu;
-                continue;
+                p &= 0xFFFFFFu;
+                differs |= p ^ out[x];
+                out[x] = p;
             }
+            continue;
+        }
+        const bool is565 = src.greenMask == 0x07E0u;
+        for (int x = 0; x < width; ++x)
+        {
             uint16_t p = 0;
             std::memcpy(&p, row + static_cast<size_t>(x) * 2, 2);
-            out[x] = src.greenMask == 0x07E0u ? Family565::Widen(p) : Family555::Widen(p);
+            const uint32_t wide = is565 ? Family565::Widen(p) : Family555::Widen(p);
+            differs |= wide ^ out[x];
+            out[x] = wide;
         }
     }
+    return differs != 0;
 }
 
 void Graphics::SetActive(bool active)
@@ -226,6 +246,7 @@ void Graphics::RecoverDevice()
     if (gApp != nullptr)
         gApp->Lock(false);
     mNeedsRecovery = false;
+    mShownCurrent = false;
 }
 
 void Graphics::RestoreLostDisplay()

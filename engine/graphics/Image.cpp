@@ -62,6 +62,52 @@ uint32_t PackAlpha(uint32_t mask, uint32_t alpha)
     return ((alpha >> (8 - std::min(bits, 8))) << shift) & mask;
 }
 
+// Where one source pixel of a line adds to the destination line, whose pixel k is cell k + 1 (cells run
+// to m + 3): weights in 1/scale steps.
+struct Reach
+{
+    int from;
+    int cellA;
+    int cellB; // -1: none
+    int32_t weightA;
+    int32_t weightB;
+};
+
+// The n source pixels of a line over m destination pixels: a box over each source pixel when shrinking,
+// two neighbours blended when growing; in rising order of cells.
+std::vector<Reach> LineReaches(int n, int m, float scale)
+{
+    std::vector<Reach> reaches;
+    if (n >= m)
+    {
+        float r = static_cast<float>(m) / static_cast<float>(n);
+        for (int i = 0; i < n; ++i)
+        {
+            float start = static_cast<float>(i) * r + 1.0f;
+            float end = start + r;
+            int ca = std::min(static_cast<int>(start), m + 3);
+            int cb = std::min(static_cast<int>(end), m + 3);
+            if (ca == cb)
+                reaches.push_back({i, ca, -1, static_cast<int32_t>(r * scale), 0});
+            else
+                reaches.push_back({i, ca, cb, static_cast<int32_t>((static_cast<float>(cb) - start) * scale),
+                                   static_cast<int32_t>((end - static_cast<float>(cb)) * scale)});
+        }
+        return reaches;
+    }
+    float step = static_cast<float>(n - 1) / static_cast<float>(m - 1);
+    for (int k = 0; k < m; ++k)
+    {
+        float p = static_cast<float>(k) * step;
+        int i = std::min(static_cast<int>(p), n - 1);
+        int32_t wa = static_cast<int32_t>((1.0f - (p - static_cast<float>(i))) * scale);
+        int32_t wb = static_cast<int32_t>(scale) - wa;
+        reaches.push_back({i, k + 1, -1, wa, 0});
+        reaches.push_back({i + 1 < n ? i + 1 : i, k + 1, -1, wb, 0});
+    }
+    return reaches;
+}
+
 } // namespace
 
 Image::Image() = default;
@@ -130,19 +176,23 @@ void Image::CopyRegion(const Image& source, int x, int y, int w, int h)
     uint32_t* pixels = nullptr;
     if (!source.IsEmpty() && IsAllowedSize(w, h))
     {
-        pixels = new uint32_t[static_cast<size_t>(w) * h]();
+        // Only what lies outside the source is cleared; the rest is copied over at once.
+        pixels = new uint32_t[static_cast<size_t>(w) * h];
         for (int row = 0; row < h; ++row)
         {
+            uint32_t* out = pixels + static_cast<size_t>(row) * w;
             int64_t sy = static_cast<int64_t>(y) + row;
-            if (sy < 0 || sy >= source.mHeight)
-                continue;
             int64_t first = std::max<int64_t>(x, 0);
             int64_t last = std::min<int64_t>(static_cast<int64_t>(x) + w, source.mWidth);
-            if (first >= last)
+            if (sy < 0 || sy >= source.mHeight || first >= last)
+            {
+                std::fill(out, out + w, 0u);
                 continue;
-            std::memcpy(pixels + static_cast<size_t>(row) * w + (first - x),
-                        source.mPixels + static_cast<size_t>(sy) * source.mWidth + first,
+            }
+            std::fill(out, out + (first - x), 0u);
+            std::memcpy(out + (first - x), source.mPixels + static_cast<size_t>(sy) * source.mWidth + first,
                         static_cast<size_t>(last - first) * 4);
+            std::fill(out + (last - x), out + w, 0u);
         }
     }
     uint8_t* extra = nullptr;
@@ -283,107 +333,90 @@ void Image::Resize(int w, int h, Image* destination)
     const int srcW = mWidth;
     const int srcH = mHeight;
     const size_t columns = static_cast<size_t>(w) + 4;
+    const size_t rowCells = columns * 4;
 
-    // Four sums (blue, green, red, alpha) per cell; destination column k lives in column k + 1.
-    std::vector<int32_t> a(columns * srcH * 4, 0);
+    // Four sums (blue, green, red, alpha) per cell. Rows are resampled one at a time and finished as soon
+    // as no later source row reaches them, so the working memory is a few rows, not the picture.
     auto addPixel = [](int32_t* cell, uint32_t pixel, int32_t weight)
     {
         for (int c = 0; c < 4; ++c)
             cell[c] += weight * static_cast<int32_t>((pixel >> (8 * c)) & 0xFF);
     };
-    for (int y = 0; y < srcH; ++y)
+    const std::vector<Reach> columnReaches = LineReaches(srcW, w, 257.0f);
+    auto resampleRow = [&](int y, int32_t* out)
     {
+        std::fill(out, out + rowCells, 0);
         const uint32_t* row = mPixels + static_cast<size_t>(y) * srcW;
-        int32_t* out = a.data() + static_cast<size_t>(y) * columns * 4;
-        if (srcW >= w)
+        for (const Reach& reach : columnReaches)
         {
-            float r = static_cast<float>(w) / static_cast<float>(srcW);
-            for (int i = 0; i < srcW; ++i)
-            {
-                float start = static_cast<float>(i) * r + 1.0f;
-                float end = start + r;
-                int ca = std::min(static_cast<int>(start), w + 3);
-                int cb = std::min(static_cast<int>(end), w + 3);
-                if (ca == cb)
-                    addPixel(out + ca * 4, row[i], static_cast<int32_t>(r * 257.0f));
-                else
-                {
-                    addPixel(out + ca * 4, row[i],
-                             static_cast<int32_t>((static_cast<float>(cb) - start) * 257.0f));
-                    addPixel(out + cb * 4, row[i],
-                             static_cast<int32_t>((end - static_cast<float>(cb)) * 257.0f));
-                }
-            }
+            addPixel(out + reach.cellA * 4, row[reach.from], reach.weightA);
+            if (reach.cellB >= 0)
+                addPixel(out + reach.cellB * 4, row[reach.from], reach.weightB);
         }
-        else
-        {
-            float step = static_cast<float>(srcW - 1) / static_cast<float>(w - 1);
-            for (int k = 0; k < w; ++k)
-            {
-                float p = static_cast<float>(k) * step;
-                int i = std::min(static_cast<int>(p), srcW - 1);
-                int32_t wa = static_cast<int32_t>((1.0f - (p - static_cast<float>(i))) * 257.0f);
-                int32_t wb = 257 - wa;
-                int next = i + 1 < srcW ? i + 1 : i;
-                addPixel(out + (k + 1) * 4, row[i], wa);
-                addPixel(out + (k + 1) * 4, row[next], wb);
-            }
-        }
-    }
-
-    std::vector<int32_t> b(columns * (static_cast<size_t>(h) + 4) * 4, 0);
-    auto addRow = [&](int to, int from, int32_t weight)
-    {
-        int32_t* dst = b.data() + static_cast<size_t>(to) * columns * 4;
-        const int32_t* src = a.data() + static_cast<size_t>(from) * columns * 4;
-        for (size_t i = 0; i < columns * 4; ++i)
-            dst[i] += weight * src[i];
     };
-    if (srcH >= h)
-    {
-        float r = static_cast<float>(h) / static_cast<float>(srcH);
-        for (int j = 0; j < srcH; ++j)
-        {
-            float start = static_cast<float>(j) * r + 1.0f;
-            float end = start + r;
-            int ra = std::min(static_cast<int>(start), h + 3);
-            int rb = std::min(static_cast<int>(end), h + 3);
-            if (ra == rb)
-                addRow(ra, j, static_cast<int32_t>(r * 256.0f));
-            else
-            {
-                addRow(ra, j, static_cast<int32_t>((static_cast<float>(rb) - start) * 256.0f));
-                addRow(rb, j, static_cast<int32_t>((end - static_cast<float>(rb)) * 256.0f));
-            }
-        }
-    }
-    else
-    {
-        float step = static_cast<float>(srcH - 1) / static_cast<float>(h - 1);
-        for (int m = 0; m < h; ++m)
-        {
-            float p = static_cast<float>(m) * step;
-            int i = std::min(static_cast<int>(p), srcH - 1);
-            int32_t wa = static_cast<int32_t>((1.0f - (p - static_cast<float>(i))) * 256.0f);
-            int32_t wb = 256 - wa;
-            addRow(m + 1, i, wa);
-            addRow(m + 1, i + 1 < srcH ? i + 1 : i, wb);
-        }
-    }
-
+    // Every pixel is written below.
     uint32_t* pixels = new uint32_t[static_cast<size_t>(w) * h];
-    for (int y = 0; y < h; ++y)
+    // Row r of the sums (1 to h) is destination row r - 1.
+    auto finishRow = [&](int r, const int32_t* cells)
     {
-        const int32_t* cells = b.data() + (static_cast<size_t>(y) + 1) * columns * 4;
+        if (r < 1 || r > h)
+            return;
+        uint32_t* outRow = pixels + static_cast<size_t>(r - 1) * w;
         for (int x = 0; x < w; ++x)
         {
             const int32_t* cell = cells + (static_cast<size_t>(x) + 1) * 4;
             uint32_t pixel = 0;
             for (int c = 0; c < 4; ++c)
                 pixel |= static_cast<uint32_t>(std::clamp(cell[c] >> 16, 0, 255)) << (8 * c);
-            pixels[static_cast<size_t>(y) * w + x] = pixel;
+            outRow[x] = pixel;
         }
+    };
+    auto addRow = [&](int32_t* dst, const int32_t* src, int32_t weight)
+    {
+        for (size_t i = 0; i < rowCells; ++i)
+            dst[i] += weight * src[i];
+    };
+
+    std::vector<int32_t> buffers(rowCells * 4, 0);
+    // The resampled source rows last used (growing reads each twice, a row apart).
+    int32_t* cached[2] = {buffers.data(), buffers.data() + rowCells};
+    int cachedRow[2] = {-1, -1};
+    int slot = 0;
+    auto sourceRow = [&](int y) -> const int32_t*
+    {
+        for (int k = 0; k < 2; ++k)
+            if (cachedRow[k] == y)
+                return cached[k];
+        resampleRow(y, cached[slot]);
+        cachedRow[slot] = y;
+        const int32_t* row = cached[slot];
+        slot ^= 1;
+        return row;
+    };
+    // Sum rows are reached in rising order, at most two neighbours at a time: a window of two.
+    int32_t* window[2] = {buffers.data() + 2 * rowCells, buffers.data() + 3 * rowCells};
+    int base = 0;
+    auto advanceTo = [&](int row)
+    {
+        while (base + 1 < row)
+        {
+            finishRow(base, window[0]);
+            std::swap(window[0], window[1]);
+            std::fill(window[1], window[1] + rowCells, 0);
+            ++base;
+        }
+    };
+    for (const Reach& reach : LineReaches(srcH, h, 256.0f))
+    {
+        const int32_t* source = sourceRow(reach.from);
+        advanceTo(reach.cellB >= 0 ? reach.cellB : reach.cellA);
+        addRow(window[reach.cellA - base], source, reach.weightA);
+        if (reach.cellB >= 0)
+            addRow(window[reach.cellB - base], source, reach.weightB);
     }
+    advanceTo(h + 2);
+    finishRow(base, window[0]);
+    finishRow(base + 1, window[1]);
 
     if (destination == nullptr)
     {
@@ -420,6 +453,23 @@ void Image::CopyToSurfaceMemory(void* memory, const plat::SurfaceDesc& desc) con
     int h = std::min(mHeight, desc.height);
     if (static_cast<int64_t>(w) * bytes > desc.pitch)
         w = desc.pitch / bytes;
+    // The display's own 32-bit layouts keep the picture's bytes where they are: a masked row copy.
+    if (bytes == 4 && desc.redMask == 0x00FF0000u && desc.greenMask == 0x0000FF00u &&
+        desc.blueMask == 0x000000FFu && (desc.alphaMask == 0xFF000000u || desc.alphaMask == 0))
+    {
+        const uint32_t keep = 0x00FFFFFFu | desc.alphaMask;
+        for (int y = 0; y < h; ++y)
+        {
+            uint8_t* out = static_cast<uint8_t*>(memory) + static_cast<size_t>(y) * desc.pitch;
+            const uint32_t* in = mPixels + static_cast<size_t>(y) * mWidth;
+            for (int x = 0; x < w; ++x)
+            {
+                const uint32_t value = in[x] & keep;
+                std::memcpy(out + static_cast<size_t>(x) * 4, &value, 4);
+            }
+        }
+        return;
+    }
     for (int y = 0; y < h; ++y)
     {
         uint8_t* out = static_cast<uint8_t*>(memory) + static_cast<size_t>(y) * desc.pitch;

@@ -253,6 +253,41 @@ TEST(ImageResize, VerticalPassAndDestination)
     EXPECT_EQ(source.GetPixel(0, 2), 0u);
 }
 
+// Every pixel of the resampler's output, shrinking and growing by whole and uneven factors along
+// each axis, pinned by a hash of a noisy picture so that a faster resampler draws exactly the same.
+TEST(ImageResize, OutputsStayPixelExact)
+{
+    struct Case
+    {
+        int srcW, srcH, w, h;
+        uint64_t hash;
+    };
+    const Case cases[] = {
+        {800, 600, 640, 480, 2545237190556472892ull}, {532, 536, 426, 429, 8129559330413005122ull},
+        {37, 23, 12, 5, 4090107151470343638ull},      {5, 3, 17, 11, 3857062680710860226ull},
+        {64, 9, 31, 40, 15410967600743588160ull},     {9, 64, 40, 31, 9579894753284045088ull},
+        {7, 7, 1, 1, 13705198192397620711ull},        {1, 1, 6, 2, 11598709161618797283ull},
+    };
+    for (const Case& c : cases)
+    {
+        Image image;
+        image.Create(c.srcW, c.srcH);
+        uint32_t seed = 12345;
+        for (int i = 0; i < c.srcW * c.srcH; ++i)
+        {
+            seed = seed * 1664525u + 1013904223u;
+            image.mPixels[i] = seed;
+        }
+        image.Resize(c.w, c.h, nullptr);
+        ASSERT_EQ(image.mWidth, c.w);
+        ASSERT_EQ(image.mHeight, c.h);
+        uint64_t hash = 1469598103934665603ull;
+        for (int i = 0; i < c.w * c.h; ++i)
+            hash = (hash ^ image.mPixels[i]) * 1099511628211ull;
+        EXPECT_EQ(hash, c.hash) << c.srcW << "x" << c.srcH << "->" << c.w << "x" << c.h;
+    }
+}
+
 TEST(ImageResize, ResizeByRoundsAndTinySizesStayOnePixel)
 {
     Image image;

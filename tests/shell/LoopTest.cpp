@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -290,3 +291,43 @@ TEST_F(LoopTest, WindowedInactiveStillDraws)
 }
 
 } // namespace
+
+// Safe mode standing still: a frame like the one on show is not sent to the window again, unless the
+// window lost its picture (a paint, a recovery after activation).
+TEST(SafeModeLoopTest, AStillFrameIsSentOnceUntilTheWindowNeedsItAgain)
+{
+    Scenario scenario;
+    ASSERT_TRUE(scenario.StartSafeMode(plat::PixelFormat::Xrgb8888));
+    ASSERT_TRUE(scenario.WaitLoaded());
+    auto& app = static_cast<ScriptedApp&>(scenario.Get());
+    app.ResetTimer();
+    scenario.Advance(20);
+
+    struct Case
+    {
+        const char* name;
+        std::function<void()> before;
+        int64_t sent;
+    };
+    const Case cases[] = {
+        {"unchanged", [] {}, 0},
+        {"a changed pixel", [] { gGraphics.Clear(0.0f, 0.5f, 0.0f); }, 1},
+        {"unchanged again", [] {}, 0},
+        {"a paint shows it again",
+         [&app] {
+             app.WindowProc(plat::Message{app.mWindow, plat::WM_PAINT, 0, 0});
+         },
+         1},
+        {"activation recovers the display", [] { gGraphics.SetActive(true); }, 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const int64_t sent = gGraphics.mDisplay.PicturesSent();
+        c.before();
+        // Three updates, each presented.
+        for (int i = 0; i < 3; ++i)
+            scenario.Advance(10);
+        EXPECT_EQ(gGraphics.mDisplay.PicturesSent() - sent, c.sent);
+    }
+}
