@@ -27,7 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     IOBuffer bytes;
     bytes.SetData(data + 1, static_cast<int>(size - 1));
-    const bool examined = SavedGame::Examine(bytes, game->mSaveVersion, true) == SavedGame::Verdict::Good;
+    const bool examined =
+        SavedGame::Examine(bytes, game->mSaveVersion, SavedGame::Body::Board) == SavedGame::Verdict::Good;
 
     auto* screen = new GameInterface(game);
     game->mGameScreen = screen;
