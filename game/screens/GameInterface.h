@@ -24,6 +24,8 @@
 class Board;
 class GameApp;
 class IOBuffer;
+class Image;
+class ImageCanvas;
 class Levelup;
 class Mopplet;
 class NoMoves;
@@ -86,6 +88,8 @@ public:
     void UpdateBackdropFade();
     void DrawBackdrop();
     void RenderLevelNumber(int level, Sprite* out);
+    // The level number's 90 x 45 picture from the two digit strips (ten digits side by side each).
+    static void ComposeLevelNumber(int level, const Image& colour, const Image& outline, ImageCanvas& result);
     // Bottle, fill, surface, rising stars and cork.
     void DrawBottle();
 
