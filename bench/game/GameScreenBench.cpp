@@ -32,6 +32,9 @@ constexpr const char* kUpdate = "GameScreen/BusyClassicUpdateOnly";
 constexpr const char* kSave = "GameScreen/SaveGameAtRest";
 constexpr const char* kSwitch = "GameScreen/SwitchNowToClassic";
 
+// The release lasts a few hundred updates: its run is held to fewer.
+constexpr int kReleaseUpdates = 150;
+
 plat::ManualClock gClock{1000};
 GameApp* gGame = nullptr;
 int gMoves = 0;
@@ -101,32 +104,22 @@ void KeepBusy(GameInterface* screen)
     gGame->mCaptureGadget = nullptr;
 }
 
-void BusyClassicFrame(benchmark::State& state)
+// The busy game, drawn or not.
+void BusyClassic(benchmark::State& state, bool drawn)
 {
     GameInterface* screen = OpenClassic();
     gMoves = 0;
     for (auto _ : state)
     {
         KeepBusy(screen);
-        UpdateAndFrame();
-    }
-    state.counters["moves"] = gMoves;
-    state.counters["score"] = screen->mScore;
-}
-
-void BusyClassicUpdateOnly(benchmark::State& state)
-{
-    GameInterface* screen = OpenClassic();
-    gMoves = 0;
-    for (auto _ : state)
-    {
-        KeepBusy(screen);
-        UpdateOnly();
+        if (drawn)
+            UpdateAndFrame();
+        else
+            UpdateOnly();
     }
     state.counters["moves"] = gMoves;
 }
 
-// The release lasts a few hundred updates: the run is held to fewer.
 void LevelupReleaseFrame(benchmark::State& state)
 {
     GameInterface* screen = OpenClassic();
@@ -158,22 +151,18 @@ void SaveGameAtRest(benchmark::State& state)
 void SwitchNowToClassic(benchmark::State& state)
 {
     gGame->mClassicMode = true;
-    for (auto _ : state)
-    {
-        TransitionStar star(gGame, kScreenClassicGame);
-        gClock.Advance(20);
-        const auto start = std::chrono::steady_clock::now();
-        star.SwitchNow();
-        state.SetIterationTime(
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-        gGame->mGadgets.UpdateAll();
-        gGame->mGadgets.UpdateAll();
-    }
+    bench::TimeSwitchNow(state, gGame, gClock, kScreenClassicGame);
 }
 
 class RatioReporter : public bench::TimesReporter
 {
 public:
+    // A run held to a count of iterations carries it in its name.
+    const bench::RunTimes* Find(const std::string& name) const
+    {
+        const bench::RunTimes* t = mTimes.Find(name);
+        return t != nullptr ? t : mTimes.Find(name + "/iterations:" + std::to_string(kReleaseUpdates));
+    }
     void PrintRatios() const
     {
         const bench::RunTimes* base = mTimes.Find(kRepresentative);
@@ -188,7 +177,7 @@ public:
             const char* bound;
         } frames[] = {{kBusy, "at most 3x"}, {kRelease, "at most 5x"}};
         for (const auto& f : frames)
-            if (const bench::RunTimes* t = mTimes.Find(f.name))
+            if (const bench::RunTimes* t = Find(f.name))
                 std::printf("  %-34s %8.1f us, ratio %.2fx (%s)\n", f.name, t->real, t->real / base->real,
                             f.bound);
         if (const bench::RunTimes* t = mTimes.Find(kUpdate))
@@ -217,11 +206,11 @@ int main(int argc, char** argv)
     gGame->mShowTips = false;
     RatioReporter reporter;
     benchmark::RegisterBenchmark(kRepresentative, bench::RepresentativeFrame)->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark(kBusy, BusyClassicFrame)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark(kBusy, BusyClassic, true)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark(kRelease, LevelupReleaseFrame)
-        ->Iterations(150)
+        ->Iterations(kReleaseUpdates)
         ->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark(kUpdate, BusyClassicUpdateOnly)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark(kUpdate, BusyClassic, false)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark(kSave, SaveGameAtRest)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark(kSwitch, SwitchNowToClassic)->UseManualTime()->Unit(benchmark::kMicrosecond);
     benchmark::RunSpecifiedBenchmarks(&reporter);
