@@ -4,8 +4,10 @@
 #pragma once
 
 #include "bench/softrender/RepresentativeFrame.h"
+#include "engine/GadgetManager.h"
 #include "engine/graphics/Graphics.h"
 #include "game/GameApp.h"
+#include "game/Transition.h"
 #include "platform/Display.h"
 #include "platform/Files.h"
 #include "platform/Sound.h"
@@ -88,6 +90,24 @@ inline void RepresentativeFrame(benchmark::State& state)
     {
         scene.Draw(quads);
         benchmark::ClobberMemory();
+    }
+}
+
+// A switch by the star to the screen, its own time only (the benchmark uses manual time); the screens it
+// closed go as the manager's next updates take them.
+inline void TimeSwitchNow(benchmark::State& state, GameApp* game, plat::ManualClock& clock, ScreenId screen)
+{
+    for (auto _ : state)
+    {
+        TransitionStar star(game, screen);
+        // The covered frame waits for an update to be due.
+        clock.Advance(20);
+        const auto start = std::chrono::steady_clock::now();
+        star.SwitchNow();
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        game->mGadgets.UpdateAll();
+        game->mGadgets.UpdateAll();
     }
 }
 

@@ -24,6 +24,8 @@
 class Board;
 class GameApp;
 class IOBuffer;
+class Image;
+class ImageCanvas;
 class Levelup;
 class Mopplet;
 class NoMoves;
@@ -88,6 +90,8 @@ public:
     // The pulsing glow and the hint button, drawn before the board.
     void DrawHintButton();
     void RenderLevelNumber(int level, Sprite* out);
+    // The level number's 90 x 45 picture from the two digit strips (ten digits side by side each).
+    static void ComposeLevelNumber(int level, const Image& colour, const Image& outline, ImageCanvas& result);
     // Bottle, fill, surface, rising stars and cork.
     void DrawBottle();
 

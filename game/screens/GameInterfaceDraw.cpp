@@ -269,15 +269,22 @@ void GameInterface::RenderLevelNumber(int level, Sprite* out)
 {
     if (mApp == nullptr || out == nullptr)
         return;
-    ImageCanvas outline;
     ImageCanvas result;
-    outline.Create(90, 45);
+    ComposeLevelNumber(level, mApp->mLevelFontColor, mApp->mLevelFontOutline, result);
+    out->SetImage(result);
+}
+
+void GameInterface::ComposeLevelNumber(int level, const Image& colour, const Image& outline,
+                                       ImageCanvas& result)
+{
+    ImageCanvas outlineLayer;
+    outlineLayer.Create(90, 45);
     result.Create(90, 45);
     const String text = FormatString("%d", level);
     const int digits = text.Length();
     const int x0 = 45 - 10 * digits;
     // Each digit's tenth of a digit picture, 20 pixels apart.
-    auto drawDigits = [&](ImageCanvas& into, const Image& font, const Color& colour)
+    auto drawDigits = [&](ImageCanvas& into, const Image& font, const Color& tint)
     {
         const float w = static_cast<float>(font.mWidth / 10);
         for (int i = 0; i < digits; ++i)
@@ -286,11 +293,10 @@ void GameInterface::RenderLevelNumber(int level, Sprite* out)
             if (v >= 0 && v <= 9)
                 into.DrawImageRect(font, x0 + 20 * i, 0,
                                    Rect(static_cast<float>(v) * w, 0.0f, w, static_cast<float>(font.mHeight)),
-                                   colour);
+                                   tint);
         }
     };
-    drawDigits(outline, mApp->mLevelFontOutline, Color(0.0f, 0.0f, 0.0f, 1.0f));
-    result.DrawImage(outline, 0, 0, Color(1.0f, 1.0f, 1.0f, 0.5f));
-    drawDigits(result, mApp->mLevelFontColor, Color(1.0f, 1.0f, 1.0f, 1.0f));
-    out->SetImage(result);
+    drawDigits(outlineLayer, outline, Color(0.0f, 0.0f, 0.0f, 1.0f));
+    result.DrawImage(outlineLayer, 0, 0, Color(1.0f, 1.0f, 1.0f, 0.5f));
+    drawDigits(result, colour, Color(1.0f, 1.0f, 1.0f, 1.0f));
 }

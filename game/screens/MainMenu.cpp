@@ -19,19 +19,11 @@
 #include "game/dialogs/ReallyQuitDialog.h"
 #include "game/screens/HowToPlay.h"
 #include "game/screens/PuzzleFile.h"
+#include "game/screens/SavedGame.h"
 #include "platform/Files.h"
 
 namespace
 {
-
-constexpr int kSaveMagic = 48813;
-
-bool SameNoCase(String a, String b)
-{
-    a.ToLower();
-    b.ToLower();
-    return a == b;
-}
 
 bool ReadSetting(const char* key)
 {
@@ -391,24 +383,5 @@ void MainMenu::Notify(Object* sender)
 
 bool MainMenu::HasValidSavedGame(const String& path)
 {
-    if (!FileExists(path))
-        return false;
-    IOBuffer file;
-    bool unreadable = false;
-    file.LoadFile(path.c_str(), &unreadable);
-    // A file that is there but cannot be read is not ours to judge; it stays.
-    if (unreadable)
-    {
-        gDebugLog.Log("Saved game %s could not be read", path.c_str());
-        return false;
-    }
-    if (file.GetInt() == kSaveMagic && !file.Failed())
-    {
-        const String stamp = file.GetString();
-        if (!stamp.IsNull() && SameNoCase(stamp, mApp->mSaveVersion))
-            return true;
-    }
-    gDebugLog.Log("Saved game %s is not of this version and is deleted", path.c_str());
-    plat::DeleteFile(path.c_str());
-    return false;
+    return SavedGame::HasValidSavedGame(*mApp, path);
 }

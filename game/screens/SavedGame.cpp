@@ -9,10 +9,13 @@
 #include "game/GameApp.h"
 #include "game/board/Board.h"
 #include "game/screens/GameInterface.h"
+#include "game/screens/GameInterface_Rarudu.h"
+#include "game/screens/GameInterface_Zen.h"
 #include "game/screens/GameScreenPopups.h"
 #include "platform/Files.h"
 
 #include <cmath>
+#include <string>
 
 namespace SavedGame
 {
@@ -137,40 +140,68 @@ Verdict ReadScreen(IOBuffer& buffer, const String& stamp, ScreenRecord& r, const
     return *fault == nullptr ? Verdict::Good : Verdict::BadBody;
 }
 
-Verdict Examine(IOBuffer& buffer, const String& stamp, bool ordinaryBoard, bool zen, bool rarudu)
+Body BodyOf(const String& path)
+{
+    const std::string full = path.c_str() != nullptr ? path.c_str() : "";
+    const size_t slash = full.find_last_of("\\/");
+    const String name(full.substr(slash == std::string::npos ? 0 : slash + 1).c_str());
+    if (SameStamp(name, String("SAVEGAME-RARUDU.DAT")))
+        return Body::RaruduExtras;
+    if (SameStamp(name, String("SAVEGAME-ZENMOPPLET.DAT")))
+        return Body::ZenExtras;
+    return Body::Board;
+}
+
+bool BodyGood(IOBuffer& buffer, Body body)
+{
+    switch (body)
+    {
+    case Body::RaruduExtras:
+        return GameInterface_Rarudu::ExtrasGood(buffer);
+    case Body::ZenExtras:
+    case Body::Board:
+        break;
+    }
+    const int start = buffer.mPosition;
+    const bool failed = buffer.mFailed;
+    const bool good =
+        (body != Body::ZenExtras || GameInterface_Zen::SkipExtras(buffer)) && Board::CheckRecord(buffer);
+    buffer.mPosition = start;
+    buffer.mFailed = failed;
+    return good;
+}
+
+Verdict Examine(IOBuffer& buffer, const String& stamp, Body body)
 {
     ScreenRecord record;
     const char* fault = nullptr;
     const Verdict verdict = ReadScreen(buffer, stamp, record, &fault);
     if (verdict != Verdict::Good)
         return verdict;
-    if (zen)
-        return GameInterface_Zen::SkipExtras(buffer) && Board::CheckRecord(buffer) ? Verdict::Good
-                                                                                   : Verdict::BadBody;
-    if (rarudu)
-        return GameInterface_Rarudu::ExtrasGood(buffer) ? Verdict::Good : Verdict::BadBody;
-    // Classic and Speed keep no extras.
-    if (ordinaryBoard && !Board::CheckRecord(buffer))
-        return Verdict::BadBody;
-    return Verdict::Good;
+    return BodyGood(buffer, body) ? Verdict::Good : Verdict::BadBody;
 }
 
 bool HasValidSavedGame(GameApp& app)
 {
-    const String path = PathFor(app);
-    if (path.c_str() == nullptr || path.c_str()[0] == '\0')
+    return HasValidSavedGame(app, PathFor(app));
+}
+
+bool HasValidSavedGame(GameApp& app, const String& path)
+{
+    if (path.c_str() == nullptr || path.c_str()[0] == '\0' || !FileExists(path))
         return false;
     IOBuffer buffer;
     bool unreadable = false;
     if (!buffer.LoadFile(path.c_str(), &unreadable))
     {
         // An empty file is no saved game; one that cannot be read is left for a later try.
-        if (!unreadable && FileExists(path))
+        if (unreadable)
+            gDebugLog.Log("Saved game %s could not be read", path.c_str());
+        else
             plat::DeleteFile(path.c_str());
         return false;
     }
-    switch (
-        Examine(buffer, app.mSaveVersion, app.mClassicMode || app.mSpeedMode, app.mZenMode, app.mRaruduMode))
+    switch (Examine(buffer, app.mSaveVersion, BodyOf(path)))
     {
     case Verdict::Good:
         return true;
@@ -262,16 +293,7 @@ void GameInterface::SaveGame()
 
 bool GameInterface::SavedBodyGood(IOBuffer& buffer)
 {
-    if (mApp != nullptr && mApp->mRaruduMode)
-        return GameInterface_Rarudu::ExtrasGood(buffer);
-    const int start = buffer.mPosition;
-    const bool failed = buffer.mFailed;
-    // The Zen extras stand before the board's record.
-    const bool extrasGood = mApp == nullptr || !mApp->mZenMode || GameInterface_Zen::SkipExtras(buffer);
-    const bool good = extrasGood && Board::CheckRecord(buffer);
-    buffer.mPosition = start;
-    buffer.mFailed = failed;
-    return good;
+    return mApp != nullptr && SavedGame::BodyGood(buffer, SavedGame::BodyOf(SavedGame::FileName(*mApp)));
 }
 
 bool GameInterface::LoadGame()

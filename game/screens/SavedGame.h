@@ -65,19 +65,34 @@ enum class Verdict
     BadBody,
 };
 
+// What follows the screen's record in a mode's file, as far as it is checked before anything is loaded.
+enum class Body
+{
+    // Classic, Speed and the secret bonus game: the plain board's record.
+    Board,
+    // Vaze Rarudu: the mode's extras.
+    RaruduExtras,
+    // Zen: the mode's extras, then the board's record.
+    ZenExtras,
+};
+
 // The file of the running mode in the current profile's folder; empty in the secret bonus game.
 String FileName(const GameApp& app);
 String PathFor(GameApp& app);
+// The body of a mode's file, by the file's name (any folder, any case).
+Body BodyOf(const String& path);
+// Checks the body from the buffer's position and leaves the position and the failure flag as they were.
+bool BodyGood(IOBuffer& buffer, Body body);
 
 // Reads the header and the screen's record (with the popups' records) from the buffer's position and
 // checks them against the stamp; fault names the first failure.
 Verdict ReadScreen(IOBuffer& buffer, const String& stamp, ScreenRecord& record, const char** fault);
-// The whole reader over a file's bytes: header, screen, popups and, for an ordinary board (Classic,
-// Speed), the board's record; in Zen the mode's extras and the board's record behind them.
-Verdict Examine(IOBuffer& buffer, const String& stamp, bool ordinaryBoard, bool zen = false,
-                bool rarudu = false);
-// The main menu's check of the running mode's file: true when it may be continued. A file whose header
-// fails is deleted; a good header over a bad body is renamed "<file>.damaged" (replacing an older one).
+// The whole reader over a file's bytes: header, screen, popups and the body.
+Verdict Examine(IOBuffer& buffer, const String& stamp, Body body);
+// The main menu's check of a mode's file: true when it may be continued. A file whose header fails is
+// deleted; a good header over a bad body is renamed "<file>.damaged" (replacing an older one).
+bool HasValidSavedGame(GameApp& app, const String& path);
+// The same for the running mode's file.
 bool HasValidSavedGame(GameApp& app);
 
 } // namespace SavedGame

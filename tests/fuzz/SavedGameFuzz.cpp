@@ -36,8 +36,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     IOBuffer bytes;
     bytes.SetData(data + 1, static_cast<int>(size - 1));
-    const bool examined = SavedGame::Examine(bytes, game->mSaveVersion, mode < 2, game->mZenMode,
-                                             game->mRaruduMode) == SavedGame::Verdict::Good;
+    const SavedGame::Body body = game->mZenMode      ? SavedGame::Body::ZenExtras
+                                 : game->mRaruduMode ? SavedGame::Body::RaruduExtras
+                                                     : SavedGame::Body::Board;
+    const bool examined = SavedGame::Examine(bytes, game->mSaveVersion, body) == SavedGame::Verdict::Good;
 
     GameInterface* screen = game->mZenMode      ? new GameInterface_Zen(game)
                             : game->mRaruduMode ? new GameInterface_Rarudu(game)

@@ -1,10 +1,11 @@
 // The game screen's rules inside a bare game object (no window, no pictures) over a tuning file of its
 // own: bonus scrambles, the level bar, the speed bar, score states and the hint's cost, tuning rows, the
-// cell under the mouse and the pause's refusals.
+// cell under the mouse, the pause's refusals and the level number's picture.
 #include "BareGameFixture.h"
 #include "engine/App.h"
 #include "engine/GadgetManager.h"
 #include "engine/Random.h"
+#include "engine/graphics/ImageCanvas.h"
 #include "game/GameApp.h"
 #include "game/Transition.h"
 #include "game/board/Board.h"
@@ -519,6 +520,47 @@ TEST_F(GameScreenTest, NextLevelMovesTheBackdropAndClearsTheLevelsState)
     mScreen->SetBackdrop(9, 10);
     EXPECT_EQ(mScreen->mOldBackdrop, 8);
     EXPECT_EQ(mScreen->mNewBackdrop, 0);
+}
+
+TEST(LevelNumberPicture, DigitsAreCentredInTheNinetyPixels)
+{
+    // Digit v of the colour strip is opaque red 20 v; the outline strip is opaque all over.
+    ImageCanvas colour;
+    ImageCanvas outline;
+    colour.Create(200, 45);
+    outline.Create(200, 45);
+    outline.Fill(Color(1.0f, 1.0f, 1.0f, 1.0f), true);
+    for (int y = 0; y < 45; ++y)
+        for (int x = 0; x < 200; ++x)
+            *colour.GetPixelPtr(x, y) = 0xFF000000u | static_cast<uint32_t>(20 * (x / 20)) << 16;
+    struct
+    {
+        int level;
+        int x0;
+    } const cases[] = {{7, 35}, {42, 25}, {913, 15}, {1000, 5}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.level);
+        ImageCanvas result;
+        GameInterface::ComposeLevelNumber(c.level, colour, outline, result);
+        ASSERT_EQ(result.mWidth, 90);
+        ASSERT_EQ(result.mHeight, 45);
+        const std::string digits = std::to_string(c.level);
+        const int end = c.x0 + 20 * static_cast<int>(digits.size());
+        for (int x = 0; x < 90; ++x)
+            for (int y : {0, 22, 44})
+            {
+                const uint32_t p = result.GetPixel(x, y);
+                if (x < c.x0 || x >= end)
+                {
+                    ASSERT_EQ(p >> 24, 0u) << x;
+                    continue;
+                }
+                ASSERT_EQ(p >> 24, 255u) << x;
+                const int digit = digits[static_cast<size_t>((x - c.x0) / 20)] - '0';
+                ASSERT_EQ((p >> 16) & 0xFF, static_cast<uint32_t>(20 * digit)) << x;
+            }
+    }
 }
 
 } // namespace

@@ -1,14 +1,19 @@
-// The main menu over the real loaded game in safe mode: the shown name, the saved-game header check and
-// what it deletes, the description panel following the mouse, the mode buttons answered through the real
-// dialogs by queued clicks, the secret button's reveal, and pictures of the menu written next to the test
-// binary.
+// The main menu over the real loaded game in safe mode: the shown name, the saved-game check over real
+// saves and what it deletes or sets aside, the description panel following the mouse, the mode buttons
+// answered through the real dialogs by queued clicks, the secret button's reveal, and pictures of the menu
+// written next to the test binary.
 #include "game/screens/MainMenu.h"
 #include "engine/IOBuffer.h"
 #include "engine/Registry.h"
 #include "engine/graphics/Font.h"
 #include "game/GameApp.h"
 #include "game/board/Animator_Light.h"
+#include "game/board/Board.h"
 #include "game/dialogs/DifficultyDialog.h"
+#include "game/screens/GameInterface.h"
+#include "game/screens/GameInterface_Rarudu.h"
+#include "game/screens/GameInterface_Zen.h"
+#include "game/screens/SavedGame.h"
 #include "platform/Files.h"
 #include "support/GameTree.h"
 #include "support/Scenario.h"
@@ -110,6 +115,31 @@ protected:
         EXPECT_TRUE(screen_driver::PressAndAnswer(mScenario, *mProbe, button, answers));
     }
     std::string SavePath(const char* file) { return mGame->mProfiles.GetPath(file).c_str(); }
+    // What the mode's own screen saves once it has seen a matching move: 0 Classic, 1 Speed, 2 Zen,
+    // 3 Vaze Rarudu. The file it wrote is gone again.
+    std::string RealSave(int mode)
+    {
+        if (!mSaves[mode].empty())
+            return mSaves[mode];
+        mGame->mClassicMode = mode == 0;
+        mGame->mSpeedMode = mode == 1;
+        mGame->mZenMode = mode == 2;
+        mGame->mRaruduMode = mode == 3;
+        GameInterface* screen = mode == 3   ? new GameInterface_Rarudu(mGame)
+                                : mode == 2 ? new GameInterface_Zen(mGame)
+                                            : new GameInterface(mGame);
+        mGame->mGameScreen = screen;
+        screen->mBoard->mMovesMade = 1;
+        screen->SaveGame();
+        const std::string path = SavedGame::PathFor(*mGame).c_str();
+        std::vector<uint8_t> bytes;
+        EXPECT_TRUE(plat::ReadWholeFile(path, bytes)) << mode;
+        plat::DeleteFile(path);
+        delete screen;
+        mGame->mClassicMode = mGame->mSpeedMode = mGame->mZenMode = mGame->mRaruduMode = false;
+        mSaves[mode].assign(bytes.begin(), bytes.end());
+        return mSaves[mode];
+    }
     void WriteSave(const char* file, const std::string& bytes)
     {
         IOBuffer b;
@@ -135,6 +165,7 @@ protected:
     Scenario mScenario;
     GameApp* mGame = nullptr;
     std::unique_ptr<Probe> mProbe;
+    std::string mSaves[4];
 };
 
 TEST(MainMenuName, ShownNameIsCutBeforeTheCharacterThatReaches225)
@@ -165,38 +196,86 @@ TEST(MainMenuName, ShownNameIsCutBeforeTheCharacterThatReaches225)
     EXPECT_STREQ(MainMenu::ShownName(font, String()).c_str(), "");
 }
 
-TEST_F(MainMenuTest, SavedGameHeaderDecidesAndOnlyTheBadFileIsDeleted)
+TEST_F(MainMenuTest, SavedGameCheckDeletesABadHeaderAndSetsADamagedBodyAside)
 {
+    const std::string speed = RealSave(1);
+    const std::string zen = RealSave(2);
+    ASSERT_GT(speed.size(), 120u);
     MainMenu* menu = OpenMenu();
     const char* kFile = "SAVEGAME-SPEEDMOPPLET.DAT";
-    WriteSave("SAVEGAME-ZENMOPPLET.DAT", Head(48813, "1.23"));
+    const std::string damagedPath = SavePath(kFile) + ".damaged";
+    WriteSave("SAVEGAME-ZENMOPPLET.DAT", zen);
+    std::string otherStamp = speed;
+    otherStamp.replace(8, 5, std::string("1.23\0", 5));
+    std::string fourScrambles = speed;
+    fourScrambles.replace(18, 4, Bytes({4}));
+    enum Expect
+    {
+        Kept,
+        Deleted,
+        Damaged,
+    };
     struct
     {
         const char* what;
         std::string bytes;
-        bool valid;
+        Expect expect;
     } const cases[] = {
-        {"ours", Head(48813, "1.24"), true},
-        {"empty", "", false},
-        {"shorter than the magic", std::string("\xAD\xBE", 2), false},
-        {"magic alone", Bytes({48813}), false},
-        {"another magic", Head(48812, "1.24"), false},
-        {"another stamp", Head(48813, "1.23"), false},
-        {"stamp length 0", Bytes({48813, 0}, std::string("1.24\0", 5)), false},
-        {"stamp past the end", Bytes({48813, 50}, std::string("1.24\0", 5)), false},
-        {"negative stamp length", Bytes({48813, -3}, std::string("1.24\0", 5)), false},
-        {"garbage", std::string(300, '\xFF'), false},
+        {"a real save", speed, Kept},
+        {"empty", "", Deleted},
+        {"shorter than the magic", std::string("\xAD\xBE", 2), Deleted},
+        {"magic alone", Bytes({48813}), Deleted},
+        {"another magic", Bytes({48812}) + speed.substr(4), Deleted},
+        {"another stamp", otherStamp, Deleted},
+        {"stamp length 0", Bytes({48813, 0}, std::string("1.24\0", 5)), Deleted},
+        {"stamp past the end", Bytes({48813, 50}, std::string("1.24\0", 5)), Deleted},
+        {"negative stamp length", Bytes({48813, -3}, std::string("1.24\0", 5)), Deleted},
+        {"garbage", std::string(300, '\xFF'), Deleted},
+        // A good header over a body that fails: set aside, never offered.
+        {"the header alone", Head(48813, "1.24"), Damaged},
+        {"four scrambles", fourScrambles, Damaged},
+        {"the board cut short", speed.substr(0, speed.size() - 10), Damaged},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.what);
+        plat::DeleteFile(damagedPath);
         WriteSave(kFile, c.bytes);
-        EXPECT_EQ(menu->HasValidSavedGame(SavePath(kFile).c_str()), c.valid);
-        EXPECT_EQ(FileExists(SavePath(kFile).c_str()), c.valid);
+        EXPECT_EQ(menu->HasValidSavedGame(SavePath(kFile).c_str()), c.expect == Kept);
+        EXPECT_EQ(FileExists(SavePath(kFile).c_str()), c.expect == Kept);
+        std::vector<uint8_t> kept;
+        EXPECT_EQ(plat::ReadWholeFile(damagedPath, kept), c.expect == Damaged);
+        if (c.expect == Damaged)
+        {
+            EXPECT_EQ(std::string(kept.begin(), kept.end()), c.bytes);
+        }
     }
-    // A missing file is not an error and deletes nothing.
+    // A missing file is not an error and deletes nothing; the other mode's file was never looked at.
     EXPECT_FALSE(menu->HasValidSavedGame(SavePath(kFile).c_str()));
     EXPECT_TRUE(FileExists(SavePath("SAVEGAME-ZENMOPPLET.DAT").c_str()));
+}
+
+TEST_F(MainMenuTest, ADamagedSaveStartsANewGameWithoutTheQuestion)
+{
+    std::string classic = RealSave(0);
+    // A level that play never reaches.
+    classic.replace(46, 4, Bytes({0}));
+    WriteSave("SAVEGAME-MOPPLETPUZZLE.DAT", classic);
+    WriteConfigBool("SkipTutorial", true);
+    MainMenu* menu = OpenMenu();
+    // The only dialog is the difficulty, risen from below as for a player without a saved game.
+    Press(menu->mClassicButton, {{kCasualX, kDifficultyY}});
+    EXPECT_FALSE(mGame->mContinueSavedGame);
+    EXPECT_TRUE(mGame->mClassicMode);
+    auto* difficulty = static_cast<DifficultyDialog*>(screen_driver::TopOfType(mGame, "DifficultyDialog"));
+    ASSERT_NE(difficulty, nullptr);
+    EXPECT_LT(difficulty->mBackdrop, 0.5f);
+    EXPECT_EQ(screen_driver::TopOfType(mGame, "ContinueGame"), nullptr);
+    EXPECT_FALSE(FileExists(SavePath("SAVEGAME-MOPPLETPUZZLE.DAT").c_str()));
+    EXPECT_TRUE(FileExists((SavePath("SAVEGAME-MOPPLETPUZZLE.DAT") + ".damaged").c_str()));
+    // The dialog fades out and goes before the application does.
+    menu->Kill();
+    Pass(25);
 }
 
 TEST_F(MainMenuTest, PanelFollowsTheMouseAndTheWelcomeSignReturns)
@@ -323,7 +402,7 @@ TEST_F(MainMenuTest, ModeButtonsSettleTheSavedGameAndTheDifficulty)
                               "SAVEGAME-ZENMOPPLET.DAT", "SAVEGAME-RARUDU.DAT"})
             plat::DeleteFile(SavePath(f));
         if (c.save != nullptr)
-            WriteSave(c.save, Head(48813, "1.24"));
+            WriteSave(c.save, RealSave(c.mode));
         WriteConfigBool("AllowTrophies", false);
         mGame->mExpert = !c.expert;
         MainMenu* menu = OpenMenu();

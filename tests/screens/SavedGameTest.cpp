@@ -417,7 +417,9 @@ TEST_F(SavedGameTest, ASaverKilledAtRandomLeavesAWholeFile)
         ASSERT_TRUE(WIFSIGNALED(status));
         IOBuffer file;
         ASSERT_TRUE(file.LoadFile("Profiles\\Nobody\\SAVEGAME-MOPPLETPUZZLE.DAT"));
-        EXPECT_EQ(SavedGame::Examine(file, mGame->mSaveVersion, true), SavedGame::Verdict::Good) << round;
+        EXPECT_EQ(SavedGame::Examine(file, mGame->mSaveVersion, SavedGame::Body::Board),
+                  SavedGame::Verdict::Good)
+            << round;
         const std::vector<uint8_t> b = Bytes();
         ASSERT_EQ(b.size(), first.size());
         seen.push_back(IntAt(b, 14));
