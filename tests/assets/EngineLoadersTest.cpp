@@ -163,7 +163,8 @@ TEST_F(EngineLoaders, TransitionStarsCoverTheScreenAtTheScalesTheSwitchDrawsThem
         lastClosing *= 1.08f;
     while (lastOpening * 1.1f <= 5.0f)
         lastOpening *= 1.1f;
-    const auto at = [](const Image& image, float scale, int sx, int sy) {
+    const auto at = [](const Image& image, float scale, int sx, int sy)
+    {
         const int x = static_cast<int>((sx - 400) / scale + image.mWidth * 0.5f);
         const int y = static_cast<int>((sy - 300) / scale + image.mHeight * 0.5f);
         return image.GetPixel(std::clamp(x, 0, image.mWidth - 1), std::clamp(y, 0, image.mHeight - 1));
@@ -277,10 +278,11 @@ TEST_F(EngineLoaders, ZenPiecesCarryTheirFacesAndTakeTheirTints)
 // must read as that colour: the board's body tints, in its order, white being the one without a hue.
 TEST_F(EngineLoaders, MiniPiecesTakeTheBoardsColoursFrameByFrame)
 {
-    const float kBoardTints[8][3] = {{0.65f, 0.0f, 0.0f}, {0.0f, 0.65f, 0.0f}, {0.0f, 0.0f, 1.0f},
-                                     {1.0f, 0.4f, 0.0f},  {1.0f, 1.0f, 0.0f},  {0.8f, 0.0f, 0.8f},
+    const float kBoardTints[8][3] = {{0.65f, 0.0f, 0.0f}, {0.0f, 0.65f, 0.0f},   {0.0f, 0.0f, 1.0f},
+                                     {1.0f, 0.4f, 0.0f},  {1.0f, 1.0f, 0.0f},    {0.8f, 0.0f, 0.8f},
                                      {1.0f, 1.0f, 1.0f},  {0.325f, 0.75f, 0.85f}};
-    const auto normalised = [](float r, float g, float b) {
+    const auto normalised = [](float r, float g, float b)
+    {
         const float top = std::max({r, g, b, 1e-6f});
         return std::array<float, 3>{r / top, g / top, b / top};
     };

@@ -528,7 +528,8 @@ TEST_F(ZenScreenTest, ASavedZenGameContinuesAndADamagedOneIsSetAside)
     ASSERT_TRUE(plat::ReadWholeFile(kZenFile, bytes));
     IOBuffer file;
     file.SetData(bytes.data(), static_cast<int>(bytes.size()));
-    EXPECT_EQ(SavedGame::Examine(file, mGame->mSaveVersion, SavedGame::Body::ZenExtras), SavedGame::Verdict::Good);
+    EXPECT_EQ(SavedGame::Examine(file, mGame->mSaveVersion, SavedGame::Body::ZenExtras),
+              SavedGame::Verdict::Good);
 
     Make();
     ASSERT_TRUE(mScreen->LoadGame());

@@ -24,7 +24,7 @@ constexpr double kDialogTopMargin = 60;
 constexpr uint32_t kHallGold = 0xF2C230;
 // How each colour of the board looks: the board tints its grey pieces with a body colour and lays a lighter
 // highlight colour over them; a picture standing for a piece of colour i takes entry i.
-const Rgb kBoardColors[8] = {{0.85, 0.14, 0.14}, {0.14, 0.8, 0.14}, {0.2, 0.2, 1.0},   {1.0, 0.6, 0.05},
+const Rgb kBoardColors[8] = {{0.85, 0.14, 0.14}, {0.14, 0.8, 0.14},  {0.2, 0.2, 1.0},    {1.0, 0.6, 0.05},
                              {1.0, 1.0, 0.3},    {0.92, 0.25, 0.92}, {0.96, 0.96, 0.96}, {0.42, 0.9, 0.95}};
 const Rgb kPieceColors[8] = {{0.93, 0.27, 0.27}, {0.98, 0.62, 0.18}, {0.98, 0.88, 0.24}, {0.35, 0.80, 0.35},
                              {0.24, 0.62, 0.95}, {0.62, 0.38, 0.92}, {0.96, 0.45, 0.75}, {0.30, 0.85, 0.85}};
@@ -234,7 +234,8 @@ void DrawBody(cairo_t* cr, Rng& rng, double w, double h, int frame, int frames, 
 
 // A body of radius R centred at (cx, cy), its fur drawn from the seed's stream so every frame shows the
 // same creature: grey for a colour strip, the sheen for a highlight strip, a rainbow with its sheen.
-void DrawBodyAt(cairo_t* cr, const char* seed, Pose pose, double R, double cx, double cy, const std::string& label)
+void DrawBodyAt(cairo_t* cr, const char* seed, Pose pose, double R, double cx, double cy,
+                const std::string& label)
 {
     // The pose's body lies at 0.53 of a square's height with radius 0.36 of its side.
     const double S = R / 0.36;
