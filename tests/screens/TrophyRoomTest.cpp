@@ -178,7 +178,9 @@ TEST_F(TrophyRoomTest, NewTrophyFliesInAlongItsSpiralIgnoringClicks)
         if (updates == 60)
         {
             mGame->mGadgets.Add(mRoom);
-            mScenario.Pass();
+            // A drawn frame needs an update due; the flight then goes on by one.
+            mScenario.Advance(10);
+            ++updates;
             ASSERT_TRUE(Scenario::Screenshot(gShotFolder + "/TrophyRoom_Flight.png"));
             mGame->mGadgets.Remove(mRoom);
         }
