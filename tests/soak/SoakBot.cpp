@@ -187,12 +187,15 @@ protected:
         if (mGame == nullptr)
             return false;
         mGame->mShowTips = false;
+        // Time moves at every reading, so the frame loops of dialogs and popups see it pass too.
+        mScenario.Clock().SetStep(1);
         mHand = std::make_unique<Hand>(mGame, mScenario, 1234u + static_cast<uint32_t>(mRestarts));
         mGame->mObjects.Add(mHand.get());
         return true;
     }
     void StopHand()
     {
+        mScenario.Clock().SetStep(0);
         if (mGame != nullptr && mHand != nullptr)
             mGame->mObjects.Remove(mHand.get());
         if (mHand != nullptr)
