@@ -172,6 +172,11 @@ bool Board::TestCellMatch(int x, int y)
         return false;
     if (mGrid[Index(x, y)] == nullptr)
         return false;
+    // A super waiting to explode stays in its cell until the pops: its group was found already and is
+    // not one more group of the move.
+    const Point here(static_cast<float>(x), static_cast<float>(y));
+    if (std::find(mPendingSupers.begin(), mPendingSupers.end(), here) != mPendingSupers.end())
+        return false;
     mTestId++;
     mSupersExploded = 0;
     const bool noNewSuper = !mSuperAllowed;

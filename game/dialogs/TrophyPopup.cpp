@@ -71,13 +71,20 @@ void TrophyPopup::Start()
 {
     mApp->mGadgets.Add(this);
     RunUntilDrawn();
+    LoadPictures();
+    mApp->mSoundGetTrophy.Play(1.0f);
+    mApp->ResetTimer();
+    DoModal();
+    Kill();
+}
+
+void TrophyPopup::LoadPictures()
+{
     String name;
     name.Format("textures\\trophies\\t%.2d", mTrophy);
     mTrophyPicture.Load(name.c_str());
     mNewTrophyPicture.Load("textures\\trophies\\newtrophy");
     mPromptPicture.Load("textures\\clicktocontinue");
-    mApp->ResetTimer();
-    mApp->mSoundGetTrophy.Play(1.0f);
 
     ImageCanvas canvas;
     const char* title = mTrophy >= 1 && mTrophy <= kTrophyCount ? TrophyTable[mTrophy - 1].title : "";
@@ -89,10 +96,6 @@ void TrophyPopup::Start()
     canvas.FillGradientArray(bands, 5, false);
     mTitlePicture.SetImageRegion(
         canvas, Rect(0.0f, 0.0f, static_cast<float>(canvas.mWidth), static_cast<float>(canvas.mHeight)));
-
-    mApp->ResetTimer();
-    DoModal();
-    Kill();
 }
 
 void TrophyPopup::Update()

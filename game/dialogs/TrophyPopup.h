@@ -18,6 +18,8 @@ public:
 
     // Shows the popup and returns once it has ended; the popup then kills itself.
     void Start();
+    // The trophy, ray and prompt pictures and the rendered title, as Start makes them before showing.
+    void LoadPictures();
 
     void Update() override;
     void Draw() override;

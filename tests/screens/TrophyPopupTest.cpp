@@ -60,9 +60,7 @@ TEST_F(TrophyPopupTest, StoresTheAwardAtOnceAndRunsItsStatesByUpdateCount)
     EXPECT_FLOAT_EQ(popup->mY, static_cast<float>(mGame->mTransitionStars[0].mHeight / 2) + 610.0f);
 
     // Pictures are loaded by Start; stepping by hand needs them too.
-    popup->mTrophyPicture.Load("textures\\trophies\\t05");
-    popup->mNewTrophyPicture.Load("textures\\trophies\\newtrophy");
-    popup->mPromptPicture.Load("textures\\clicktocontinue");
+    popup->LoadPictures();
     mGame->mGadgets.Add(popup);
 
     std::vector<int> entered(7, -1);

@@ -104,6 +104,12 @@ TEST_F(TrophyRoomTest, UnlockScripts)
         EXPECT_EQ(mRoom->mUnlockMessage != 0, script.unlocked);
     }
 
+    mGame->mGadgets.Add(mRoom);
+    for (int i = 0; i < 5; ++i)
+        mScenario.Advance(10);
+    ASSERT_TRUE(Scenario::Screenshot(gShotFolder + "/TrophyRoom_Unlocked.png"));
+    mGame->mGadgets.Remove(mRoom);
+
     // Unlocked: the message's click leaves as the back button does; the sequence means nothing any more.
     mRoom->ButtonDown(0, 0, -1);
     EXPECT_TRUE(mRoom->mDisabled);
@@ -172,7 +178,9 @@ TEST_F(TrophyRoomTest, NewTrophyFliesInAlongItsSpiralIgnoringClicks)
         if (updates == 60)
         {
             mGame->mGadgets.Add(mRoom);
-            mScenario.Pass();
+            // A drawn frame needs an update due; the flight then goes on by one.
+            mScenario.Advance(10);
+            ++updates;
             ASSERT_TRUE(Scenario::Screenshot(gShotFolder + "/TrophyRoom_Flight.png"));
             mGame->mGadgets.Remove(mRoom);
         }
