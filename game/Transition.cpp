@@ -276,4 +276,9 @@ void GameApp::CloseScreensForExit()
     Close(mMainMenu);
     Close(mGameOverScreen);
     Close(mProfilesDialog);
+    // A name dialog still open (the first start, or one the profiles dialog opened) has no owner but the
+    // application's list, whose end deletes only what was killed.
+    for (int i = 0; i < mGadgets.mList.mCount; ++i)
+        if (auto* name = dynamic_cast<NewProfileDialog*>(mGadgets.mList.Get<Gadget>(i)))
+            name->Kill();
 }

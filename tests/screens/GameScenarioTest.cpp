@@ -482,8 +482,9 @@ TEST_P(GameScenario, ClassicThroughLevelUpsASaveAndNoMovesToTheTablesThenSpeed)
     EXPECT_EQ(screen->mScore, scoreAtThree);
     EXPECT_EQ(screen->mScrambles, 1);
 
-    // On until no moves, the scramble, no moves again, and the end.
-    Play(Join({ScrambleUntilGameOver(true)}, Ending(true, "")), 20000);
+    // On until no moves, the scramble, no moves again, and the end. The boards are random: most games
+    // end within 20000 updates, a rare one takes several times that.
+    Play(Join({ScrambleUntilGameOver(true)}, Ending(true, "")), 80000);
     EXPECT_GE(mScrambles, 1);
     EXPECT_EQ(mGame->mPuzzleHighScores.GetScore(0) > 50, true);
     EXPECT_STREQ(mGame->mPuzzleHighScores.GetName(0).c_str(), "Scout");
@@ -512,7 +513,7 @@ TEST_P(GameScenario, ClassicThroughLevelUpsASaveAndNoMovesToTheTablesThenSpeed)
                },
                ScrambleUntilGameOver(false)},
               Ending(false, "-speed")),
-         20000);
+         80000);
     EXPECT_GE(mScrambles, 1);
 
     mGame->mObjects.Remove(&mPlayer);
