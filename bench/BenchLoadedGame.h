@@ -66,6 +66,17 @@ inline GameApp* StartLoadedGame(const std::string& folder, plat::ManualClock& cl
 }
 
 // Quits and deletes the game, waiting for its loader, and lets go of the display.
+// One update and one frame of the loaded game, as its loop runs them.
+inline void UpdateAndFrame(GameApp& game)
+{
+    game.mUpdateCount++;
+    game.Update();
+    game.PostUpdate();
+    game.BeginFrame();
+    game.Draw();
+    game.EndFrame();
+}
+
 inline void StopLoadedGame(GameApp* game)
 {
     if (game != nullptr)

@@ -51,12 +51,7 @@ GameApp* gGame = nullptr;
 // One pass as the main loop makes it when an update is due: the update and its drawn, presented frame.
 void UpdateAndFrame()
 {
-    gGame->mUpdateCount++;
-    gGame->Update();
-    gGame->PostUpdate();
-    gGame->BeginFrame();
-    gGame->Draw();
-    gGame->EndFrame();
+    bench::UpdateAndFrame(*gGame);
 }
 
 void TitleWhileLoading(benchmark::State& state)

@@ -30,12 +30,7 @@ GameApp* gGame = nullptr;
 
 void UpdateAndFrame()
 {
-    gGame->mUpdateCount++;
-    gGame->Update();
-    gGame->PostUpdate();
-    gGame->BeginFrame();
-    gGame->Draw();
-    gGame->EndFrame();
+    bench::UpdateAndFrame(*gGame);
 }
 
 GameInterface_Zen* OpenZen()

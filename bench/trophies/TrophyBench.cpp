@@ -36,12 +36,7 @@ GameApp* gGame = nullptr;
 
 void UpdateAndFrame()
 {
-    gGame->mUpdateCount++;
-    gGame->Update();
-    gGame->PostUpdate();
-    gGame->BeginFrame();
-    gGame->Draw();
-    gGame->EndFrame();
+    bench::UpdateAndFrame(*gGame);
 }
 
 double Seconds(std::chrono::steady_clock::time_point since)
