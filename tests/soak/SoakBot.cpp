@@ -59,7 +59,10 @@ int32_t At(float x, float y)
 class Hand : public Object
 {
 public:
-    Hand(GameApp* app, Scenario& scenario, uint32_t seed) : mApp(app), mScenario(scenario) { mRandom.Seed(seed); }
+    Hand(GameApp* app, Scenario& scenario, uint32_t seed) : mApp(app), mScenario(scenario)
+    {
+        mRandom.Seed(seed);
+    }
     void Update() override
     {
         ++mUpdates;
@@ -167,8 +170,8 @@ enum class Visit
 
 const char* Name(Visit v)
 {
-    static const char* names[] = {"Classic", "Speed", "Zen", "Vaze Rarudu", "bonus", "Trophy Room", "main menu",
-                                  "high scores"};
+    static const char* names[] = {"Classic", "Speed",       "Zen",       "Vaze Rarudu",
+                                  "bonus",   "Trophy Room", "main menu", "high scores"};
     return names[static_cast<int>(v)];
 }
 
@@ -266,8 +269,8 @@ TEST_F(Soak, EveryModeByRandomPlayKeepsItsMemoryLevel)
     const int stay = smoke ? 20 : 600;
     ASSERT_TRUE(StartGame());
 
-    const std::vector<Visit> round = {Visit::Classic, Visit::TrophyRoom, Visit::Speed,  Visit::MainMenu,
-                                      Visit::Zen,     Visit::Rarudu,     Visit::Bonus,  Visit::HighScores};
+    const std::vector<Visit> round = {Visit::Classic, Visit::TrophyRoom, Visit::Speed, Visit::MainMenu,
+                                      Visit::Zen,     Visit::Rarudu,     Visit::Bonus, Visit::HighScores};
     std::FILE* csv = csvPath != nullptr ? std::fopen(csvPath, "w") : nullptr;
     if (csv != nullptr)
         std::fprintf(csv, "seconds,rss_kb,round\n");
@@ -279,7 +282,8 @@ TEST_F(Soak, EveryModeByRandomPlayKeepsItsMemoryLevel)
     };
     std::vector<Sample> samples;
     const auto start = SteadyClock::now();
-    const auto elapsed = [&start]() { return std::chrono::duration<double>(SteadyClock::now() - start).count(); };
+    const auto elapsed = [&start]()
+    { return std::chrono::duration<double>(SteadyClock::now() - start).count(); };
     double nextSample = 0.0;
     int rounds = 0;
     long passes = 0;
@@ -323,8 +327,8 @@ TEST_F(Soak, EveryModeByRandomPlayKeepsItsMemoryLevel)
     int trophies = 0;
     for (int n = 1; n <= 26; ++n)
         trophies += mGame->mProfileInfo.Find(FormatString("T%d", n).c_str()) != nullptr ? 1 : 0;
-    std::printf("soak: %.0f s, %ld passes, %d full rounds, %d restarts, %d modal runs ended by the bot\n", elapsed(),
-                passes, rounds, mRestarts, mModalEnds);
+    std::printf("soak: %.0f s, %ld passes, %d full rounds, %d restarts, %d modal runs ended by the bot\n",
+                elapsed(), passes, rounds, mRestarts, mModalEnds);
     for (const auto& [name, count] : mVisits)
         std::printf("soak: %-12s %d\n", name.c_str(), count);
     std::printf("soak: trophies held by the profile: %d\n", trophies);
@@ -349,8 +353,9 @@ TEST_F(Soak, EveryModeByRandomPlayKeepsItsMemoryLevel)
             sum += static_cast<double>(s.kb);
             ++n;
         }
-    std::printf("soak: RSS %ld kB at %.0f s (after the first round); %d samples of the last %.0f s: mean %.0f kB\n",
-                first->kb, first->at, n, tail, n > 0 ? sum / n : 0.0);
+    std::printf(
+        "soak: RSS %ld kB at %.0f s (after the first round); %d samples of the last %.0f s: mean %.0f kB\n",
+        first->kb, first->at, n, tail, n > 0 ? sum / n : 0.0);
     if (n > 0)
     {
         EXPECT_LE(sum / n, 1.05 * static_cast<double>(first->kb));
