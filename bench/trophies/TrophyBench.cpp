@@ -180,7 +180,8 @@ public:
         std::printf("  representative frame %8.1f us\n", base->real);
         for (const char* name : {kBands, kWaiting, kFlight})
             if (const bench::RunTimes* t = mTimes.Find(name))
-                std::printf("  %-28s %8.1f us, ratio %.2fx (at most 3x)\n", name, t->real, t->real / base->real);
+                std::printf("  %-28s %8.1f us, ratio %.2fx (at most 3x)\n", name, t->real,
+                            t->real / base->real);
         const std::pair<const char*, const char*> timed[] = {
             {kStart, "under 50 ms"}, {kBuild, "under 50 ms"}, {kZoom, "under 30 ms"}};
         for (const auto& [name, bound] : timed)

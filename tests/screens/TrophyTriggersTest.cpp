@@ -1,6 +1,7 @@
 // Award conditions followed through the real loaded game in safe mode, from the play that meets them to
 // the award popup: fixture boards finished by a real drag of the bottom row, the popups of game over
 // coming in order above the waiting game-over screen, and the Speed level-up waiting for its awards.
+#include "ScreenDriver.h"
 #include "engine/GadgetManager.h"
 #include "game/GameApp.h"
 #include "game/board/Board.h"
@@ -12,7 +13,6 @@
 #include "platform/Messages.h"
 #include "support/GameTree.h"
 #include "support/Scenario.h"
-#include "ScreenDriver.h"
 
 #include <gtest/gtest.h>
 
@@ -67,7 +67,8 @@ public:
             mShown.push_back({static_cast<TrophyPopup*>(g)->mTrophy, mUpdate,
                               screen != nullptr ? screen->mPendingTrophies : std::vector<int>(),
                               screen != nullptr && screen->mLevelupPopup != nullptr,
-                              over != nullptr && overAt >= 0 && overAt < i, over != nullptr ? over->mSlide : 0.0f});
+                              over != nullptr && overAt >= 0 && overAt < i,
+                              over != nullptr ? over->mSlide : 0.0f});
             g->EndModal(0);
         }
     }
@@ -86,7 +87,8 @@ public:
 };
 
 // A final board: six rows of six, '.' a filler cell (colours 0 and 1 in turn down the even columns, 2 and
-// 3 down the odd ones: no group, before or after the bottom cells pop), '4'..'7' a colour; marks on single cells: 'L' locked, 'S' super, 'F' a fat piece's top-left.
+// 3 down the odd ones: no group, before or after the bottom cells pop), '4'..'7' a colour; marks on single
+// cells: 'L' locked, 'S' super, 'F' a fat piece's top-left.
 struct Layout
 {
     std::vector<std::string> rows;
@@ -242,7 +244,8 @@ void TrophyTriggers::Run(const std::vector<Case>& cases)
         // Shown one after another, each stored in the profile.
         EXPECT_GE(mWatch->Trophies().size(), c.trophies.size());
         for (int n : c.trophies)
-            EXPECT_EQ(mGame->mProfileInfo.GetString(FormatString("T%d", n).c_str()).Find("Received "), 0) << n;
+            EXPECT_EQ(mGame->mProfileInfo.GetString(FormatString("T%d", n).c_str()).Find("Received "), 0)
+                << n;
         // Each case starts unearned: the next screen reads the emptied profile.
         plat::DeleteFile(std::string(mGame->mProfiles.GetFolder().c_str()) + "\\INFO.CFG");
     }
@@ -270,7 +273,9 @@ TEST_F(TrophyTriggers, LocksAndSupers)
          {{g, g, "7.....", "7.....", "7.....", "7....."}, {{0, 2, 'L'}, {0, 3, 'L'}, {0, 4, 'L'}}},
          {14}},
         {"three supers", {{g, g, g, g, g, "777..."}, {{0, 5, 'S'}, {1, 5, 'S'}, {2, 5, 'S'}}}, {18}},
-        {"four supers", {{g, g, g, g, g, "7777.."}, {{0, 5, 'S'}, {1, 5, 'S'}, {2, 5, 'S'}, {3, 5, 'S'}}}, {19}},
+        {"four supers",
+         {{g, g, g, g, g, "7777.."}, {{0, 5, 'S'}, {1, 5, 'S'}, {2, 5, 'S'}, {3, 5, 'S'}}},
+         {19}},
         {"five supers",
          {{g, g, g, g, g, "77777."}, {{0, 5, 'S'}, {1, 5, 'S'}, {2, 5, 'S'}, {3, 5, 'S'}, {4, 5, 'S'}}},
          {}},
@@ -284,7 +289,11 @@ TEST_F(TrophyTriggers, TotalsPassingTheirThresholds)
         {"total passing ten thousand", {{g, g, g, g, g, "777..."}, {}}, {4}, 9998},
         {"total passing a hundred thousand", {{g, g, g, g, g, "777..."}, {}}, {5}, 99998},
         {"total passing a million", {{g, g, g, g, g, "777..."}, {}}, {6}, 999998},
-        {"the thousand and first fat pop", {{g, g, g, "77....", "77....", "77...."}, {{0, 3, 'F'}}}, {8}, 0, 1000},
+        {"the thousand and first fat pop",
+         {{g, g, g, "77....", "77....", "77...."}, {{0, 3, 'F'}}},
+         {8},
+         0,
+         1000},
         {"the thousandth fat pop", {{g, g, g, "77....", "77....", "77...."}, {{0, 3, 'F'}}}, {}, 0, 999},
         {"the thousand and first super", {{g, g, g, g, g, "777..."}, {{1, 5, 'S'}}}, {10}, 0, 0, 1000},
     });
