@@ -63,13 +63,23 @@ protected:
             ASSERT_TRUE(Scenario::Screenshot(gShotFolder + "/zen-" + name + ".png"));
         }
     }
-    // The bar full as the eyes leave it: the level completes.
-    void CompleteLevel()
+    // The bar full as the eyes leave it: the level completes. A piece of the other kind is swapped for
+    // one of the wanted kind on the same path, with its level-up.
+    void CompleteLevel(int kind = -1)
     {
         mZen->mFill = mZen->mCapacity - 1.0f;
         mZen->LevelComplete();
         ASSERT_NE(mZen->mLevelup, nullptr);
         ASSERT_NE(mZen->mFallingPiece, nullptr);
+        ZenFallingPiece* held = mZen->mFallingPiece;
+        if (kind < 0 || held->mKind == kind)
+            return;
+        const Point velocity = held->mLaunchVel;
+        const int reach = static_cast<int>(held->mReach);
+        delete mZen->mLevelup;
+        delete held;
+        mZen->mFallingPiece = new ZenFallingPiece(mZen, velocity, reach, kind);
+        mZen->mLevelup = new Levelup_Zen(mGame, mZen);
     }
 
     Scenario mScenario;
@@ -80,31 +90,45 @@ protected:
 TEST_P(ZenLevelupShots, TheEyesInTheDarkTheSqueezeAndAPieceInFlight)
 {
     gRandom.Seed(5);
-    CompleteLevel();
-    const float capacity = mZen->mCapacity;
-    ASSERT_TRUE(PassUntil([&] { return mZen->mLevelup->mState == 3; }, 400));
-    Pass(15);
-    Shot("levelup-eyes");
-    ASSERT_TRUE(
-        PassUntil([&] { return mZen->mLevelup->mState == 5 && mZen->mLevelup->mFrame >= 8.0f; }, 200));
-    Shot("levelup-squeeze");
+    size_t landed = 0;
+    for (int kind : {ZenFallingPiece::kColoured, ZenFallingPiece::kRainbow})
+    {
+        const std::string name = kind == ZenFallingPiece::kRainbow ? "-rainbow" : "-coloured";
+        SCOPED_TRACE(name);
+        CompleteLevel(kind);
+        const float capacity = mZen->mCapacity;
+        // The squeezer's strips by kind: a rainbow piece has no highlight.
+        EXPECT_EQ(mZen->mLevelup->mSqueezer.mFrameCount, Levelup_Zen::kSqueezerFrames);
+        EXPECT_EQ(mZen->mLevelup->mSqueezerHilite.mFrameCount,
+                  kind == ZenFallingPiece::kRainbow ? 0 : Levelup_Zen::kSqueezerFrames);
+        ASSERT_TRUE(PassUntil([&] { return mZen->mLevelup->mState == 3; }, 400));
+        Pass(15);
+        Shot(("levelup-eyes" + name).c_str());
+        ASSERT_TRUE(
+            PassUntil([&] { return mZen->mLevelup->mState == 5 && mZen->mLevelup->mFrame >= 8.0f; }, 200));
+        Shot(("levelup-squeeze" + name).c_str());
 
-    ASSERT_TRUE(PassUntil([&] { return mZen->mLevelup == nullptr; }, 100));
-    EXPECT_EQ(mZen->mCapacity, capacity + 3.0f);
-    ZenFallingPiece* piece = mZen->mFallingPiece;
-    ASSERT_NE(piece, nullptr);
-    EXPECT_TRUE(mZen->mPictureEffects.Holds(piece));
-    Pass(12);
-    EXPECT_LT(piece->mPos.y, 290.0f);
-    Shot("piece-flight");
+        // The first frame after the squeeze ends the level-up; the next update deletes it.
+        ASSERT_TRUE(PassUntil([&] { return mZen->mLevelup == nullptr; }, 100));
+        EXPECT_EQ(mZen->mCapacity, capacity + 3.0f);
+        ZenFallingPiece* piece = mZen->mFallingPiece;
+        ASSERT_NE(piece, nullptr);
+        EXPECT_TRUE(mZen->mPictureEffects.Holds(piece));
+        Pass(25);
+        EXPECT_LT(piece->mPos.y, 200.0f);
+        Shot(("piece-flight" + name).c_str());
 
-    // With no pile under it, it lands at the bottom once.
-    ASSERT_TRUE(PassUntil([&] { return mZen->mFallingPiece == nullptr; }, 400));
-    ASSERT_EQ(mZen->mLandedPieces.size(), 1u);
-    EXPECT_GE(mZen->mLandedPieces[0].y, 570.0f);
-    EXPECT_LT(mZen->mLandedPieces[0].y, 600.0f);
-    Pass(20);
-    Shot("piece-landed");
+        // The first lands at the bottom; the second on the first or beside it.
+        ASSERT_TRUE(PassUntil([&] { return mZen->mFallingPiece == nullptr; }, 600));
+        ASSERT_EQ(mZen->mLandedPieces.size(), ++landed);
+        EXPECT_LT(mZen->mLandedPieces.back().y, 600.0f);
+        if (landed == 1)
+        {
+            EXPECT_GE(mZen->mLandedPieces.back().y, 570.0f);
+        }
+        Pass(20);
+        Shot(("piece-landed" + name).c_str());
+    }
 }
 
 // The picture's pixels that differ between two frames drawn of the paused screen, one changed between.
