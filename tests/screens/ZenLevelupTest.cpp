@@ -288,9 +288,11 @@ TEST_F(ZenLevelupTest, ALaunchedPiecePopsOpenRisesThenLandsAtTheBottom)
     EXPECT_EQ(flashPeak, 10);
     EXPECT_NEAR(flashGone, 60, 1);
     EXPECT_EQ(popped, 20);
+    ASSERT_EQ(mScreen->mLandedPieces.size(), 1u);
+    EXPECT_EQ(mScreen->mLandedPieces[0].y, piece.mPos.y);
     // A piece that has landed lands no more.
     piece.Land();
-    EXPECT_TRUE(piece.mKilled);
+    EXPECT_EQ(mScreen->mLandedPieces.size(), 1u);
 }
 
 struct Landed
