@@ -3,14 +3,17 @@
 // tutorial mid-drag and of a transition closing over the menu, each beside the safe-mode renderer's
 // representative frame in the same run (on a busy machine, repeat them interleaved:
 // --benchmark_repetitions=15 --benchmark_enable_random_interleaving=true); and the switch that builds
-// the main menu.
+// the main menu; and the Zen screen's update on which a falling piece lands and is painted into the
+// picture (its new canvas, two glows and the sprites' upload).
 #include "bench/BenchLoadedGame.h"
 #include "bench/BenchMedians.h"
 #include "bench/softrender/RepresentativeFrame.h"
 #include "engine/graphics/Graphics.h"
 #include "game/GameApp.h"
 #include "game/Transition.h"
+#include "game/screens/GameInterface_Zen.h"
 #include "game/screens/HowToPlay.h"
+#include "game/screens/Levelup_Zen.h"
 #include "game/screens/MainMenu.h"
 #include "game/screens/TitleScreen.h"
 #include "platform/Display.h"
@@ -39,6 +42,7 @@ constexpr const char* kMenu = "Game/MainMenu";
 constexpr const char* kTutorial = "Game/TutorialMidDrag";
 constexpr const char* kStar = "Game/TransitionOverMenu";
 constexpr const char* kSwitch = "Game/SwitchNowToMainMenu";
+constexpr const char* kZenLanding = "Game/ZenUpdateLandingAPiece";
 
 plat::ManualClock gClock{1000};
 GameApp* gGame = nullptr;
@@ -142,6 +146,50 @@ void SwitchToMainMenu(benchmark::State& state)
     }
 }
 
+void ZenLandingUpdate(benchmark::State& state)
+{
+    gGame->mZenMode = true;
+    gGame->mClassicMode = false;
+    gGame->OpenZenGame();
+    auto* zen = dynamic_cast<GameInterface_Zen*>(gGame->mGameScreen);
+    if (zen == nullptr)
+    {
+        state.SkipWithError("no Zen screen");
+        return;
+    }
+    for (int i = 0; i < 300; ++i)
+        UpdateAndFrame();
+    // A picture already holding pieces, as after a few levels.
+    for (int x : {60, 140, 220})
+        zen->AddLandedPiece(static_cast<float>(x), 575.0f, 1);
+    for (auto _ : state)
+    {
+        // One piece an iteration, a step above the bottom line and clear of the others; no boil starts.
+        zen->mLandedSinceClear = 0;
+        zen->mLandedPieces.resize(3);
+        auto* piece = new ZenFallingPiece(zen, Point(0.0f, 0.0f), 25, ZenFallingPiece::kColoured);
+        piece->mPos = Point(270.0f, 568.0f);
+        piece->mVel = Point(0.0f, 2.0f);
+        zen->mFallingPiece = piece;
+        zen->mPictureEffects.Add(piece);
+        const auto start = std::chrono::steady_clock::now();
+        gGame->mUpdateCount++;
+        gGame->Update();
+        gGame->PostUpdate();
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        if (zen->mFallingPiece != nullptr)
+        {
+            state.SkipWithError("the piece did not land");
+            break;
+        }
+    }
+    gGame->mZenMode = false;
+    gGame->OpenMainMenu();
+    gGame->mGadgets.UpdateAll();
+    gGame->mGadgets.UpdateAll();
+}
+
 class RatioReporter : public bench::TimesReporter
 {
 public:
@@ -162,6 +210,8 @@ public:
         }
         if (const bench::RunTimes* t = mTimes.Find(std::string(kSwitch) + "/manual_time"))
             std::printf("  %-28s %8.2f ms (under 30 ms)\n", kSwitch, t->real / 1000.0);
+        if (const bench::RunTimes* t = mTimes.Find(std::string(kZenLanding) + "/manual_time"))
+            std::printf("  %-28s %8.2f ms (under 10 ms)\n", kZenLanding, t->real / 1000.0);
     }
 };
 
@@ -186,6 +236,9 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark(kTutorial, TutorialMidDrag)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark(kStar, TransitionOverMenu)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark(kSwitch, SwitchToMainMenu)->UseManualTime()->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark(kZenLanding, ZenLandingUpdate)
+        ->UseManualTime()
+        ->Unit(benchmark::kMicrosecond);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatios();
     benchmark::Shutdown();
