@@ -6,6 +6,7 @@
 #include "engine/Rect.h"
 #include "engine/graphics/Graphics.h"
 #include "game/GameApp.h"
+#include "game/board/Animator.h"
 #include "game/board/Animator_Light.h"
 #include "game/board/Animator_Particle.h"
 #include "game/board/Animator_Shockwave.h"
@@ -35,16 +36,6 @@ const Color kBarHues[GameInterface_Zen::kBars] = {
     Color(0.0f, 1.0f, 1.0f)};
 
 const Color kWhite(1.0f, 1.0f, 1.0f, 1.0f);
-
-float SinDeg(float degrees)
-{
-    return std::sin(degrees * gMath.pi / 180.0f);
-}
-
-float CosDeg(float degrees)
-{
-    return std::cos(degrees * gMath.pi / 180.0f);
-}
 
 int Alpha(uint32_t pixel)
 {
@@ -161,9 +152,9 @@ void GameInterface_Zen::PaintPiece(int x, int y, int kind)
         for (int i = 0; i < 2; ++i)
         {
             const float px = static_cast<float>(ex) + sockets[i].x - static_cast<float>(pw / 2) +
-                             SinDeg(look) * travel[i];
+                             animator::SinDeg(look) * travel[i];
             const float py = static_cast<float>(ey) + sockets[i].y - static_cast<float>(ph / 2) -
-                             CosDeg(look) * travel[i];
+                             animator::CosDeg(look) * travel[i];
             mPicture.DrawImageRect(pupils, static_cast<int>(px), static_cast<int>(py), pupilRect, kWhite);
         }
     }
@@ -547,12 +538,12 @@ void GameInterface_Zen::DrawPicture()
     const float h = static_cast<float>(mPictureSprite.mHeight);
     Matrix m;
     m.Translate(0.0f, -h * 0.5f, 0.0f);
-    m.Scale(1.0f, 1.0f + std::fabs(0.025f * CosDeg(mClock / 3.0f)), 1.0f);
+    m.Scale(1.0f, 1.0f + std::fabs(0.025f * animator::CosDeg(mClock / 3.0f)), 1.0f);
     m.Translate(w * 0.5f, h, 0.0f);
     m.Translate(0.0f, top, 0.0f);
     if (!mBoilEnding)
     {
-        gGraphics.SetColor(1.0f, 1.0f, 1.0f, std::fabs(SinDeg(mClock)) * (1.0f - a));
+        gGraphics.SetColor(1.0f, 1.0f, 1.0f, std::fabs(animator::SinDeg(mClock)) * (1.0f - a));
         if (mHaloSprite.IsReady())
             mHaloSprite.DrawTransformed(m);
         gGraphics.ResetColor();

@@ -1,12 +1,14 @@
-// A saved game's bytes through the whole reader: the first byte chooses Classic (even) or Speed (odd), the
-// rest is the file. The main menu's check and the screen's load must agree; a loaded game holds values in
-// the ranges the checks promise and then plays 200 updates clean.
+// A saved game's bytes through the whole reader: the first byte chooses Classic, Speed or Zen (its value
+// mod 3), the rest is the file. The main menu's check and the screen's load must agree; a loaded game holds
+// values in the ranges the checks promise and then plays 200 updates clean.
 #include "engine/App.h"
 #include "engine/IOBuffer.h"
 #include "game/GameApp.h"
 #include "game/board/Board.h"
 #include "game/screens/GameInterface.h"
+#include "game/screens/GameInterface_Zen.h"
 #include "game/screens/SavedGame.h"
+#include "platform/MessageBox.h"
 #include "platform/System.h"
 
 #include <cmath>
@@ -15,21 +17,27 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size < 1 || size > 8192)
+    // A Zen save carries its picture: up to 300 x 200 pixels of four bytes.
+    if (size < 1 || size > 300000)
         return 0;
     static plat::ManualClock clock(1000);
     plat::SetClock(&clock);
+    // The Zen screen's missing pictures are answered, never shown.
+    plat::MessageBoxRecorder boxes;
     auto* game = new GameApp();
     game->mRandomGlasses = false;
-    game->mClassicMode = (data[0] & 1) == 0;
-    game->mSpeedMode = !game->mClassicMode;
+    const int mode = data[0] % 3;
+    game->mClassicMode = mode == 0;
+    game->mSpeedMode = mode == 1;
+    game->mZenMode = mode == 2;
     Board::ResetSharedState();
 
     IOBuffer bytes;
     bytes.SetData(data + 1, static_cast<int>(size - 1));
-    const bool examined = SavedGame::Examine(bytes, game->mSaveVersion, true) == SavedGame::Verdict::Good;
+    const bool examined = SavedGame::Examine(bytes, game->mSaveVersion, !game->mZenMode, game->mZenMode) ==
+                          SavedGame::Verdict::Good;
 
-    auto* screen = new GameInterface(game);
+    GameInterface* screen = game->mZenMode ? new GameInterface_Zen(game) : new GameInterface(game);
     game->mGameScreen = screen;
     bytes.Rewind();
     const bool loaded = screen->LoadFrom(bytes);
@@ -40,6 +48,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (screen->mLevel < 1 || screen->mScrambles < 0 || screen->mScrambles > 3 ||
             !(screen->mCapacity >= 1.0f) || !std::isfinite(screen->mFill) || screen->mFill < 0.0f)
             std::abort();
+        if (auto* zen = dynamic_cast<GameInterface_Zen*>(screen))
+            if (zen->mBarIndex < 0 || zen->mBarIndex > GameInterface_Zen::kBars || zen->mCharms < 0 ||
+                zen->mPicture.mWidth > GameInterface_Zen::kPictureWidth ||
+                zen->mPicture.mHeight > GameInterface_Zen::kPictureHeight)
+                std::abort();
         for (int i = 0; i < 200; ++i)
         {
             game->mUpdateCount++;

@@ -7,6 +7,7 @@
 #include "engine/graphics/Graphics.h"
 #include "game/GameApp.h"
 #include "game/dialogs/NewProfileDialog.h"
+#include "game/screens/GameInterface_Zen.h"
 #include "game/screens/MainMenu.h"
 #include "game/screens/TitleScreen.h"
 #include "support/GameTree.h"
@@ -220,9 +221,9 @@ TEST_F(TransitionTest, AStarterDuringTheSwitchReplacesItWithoutBuilding)
     mWatcher->mOnUpdate = nullptr;
 }
 
-TEST_F(TransitionTest, EachMenuSwitchLeavesOneMenuAndFallbackScreensShowIt)
+TEST_F(TransitionTest, EachMenuSwitchLeavesOneMenuAndZenReplacesIt)
 {
-    for (ScreenId target : {kScreenMainMenu, kScreenMainMenu, kScreenZenGame})
+    for (ScreenId target : {kScreenMainMenu, kScreenMainMenu})
     {
         SCOPED_TRACE(target);
         mGame->Goto(target);
@@ -234,6 +235,14 @@ TEST_F(TransitionTest, EachMenuSwitchLeavesOneMenuAndFallbackScreensShowIt)
         ASSERT_NE(mGame->mMainMenu, nullptr);
         EXPECT_TRUE(mGame->mGadgets.Holds(mGame->mMainMenu));
     }
+    mGame->mZenMode = true;
+    mGame->Goto(kScreenZenGame);
+    Passes(48 + 34 + 2);
+    EXPECT_EQ(mGame->mMainMenu, nullptr);
+    auto* zen = dynamic_cast<GameInterface_Zen*>(mGame->mGameScreen);
+    ASSERT_NE(zen, nullptr);
+    EXPECT_TRUE(mGame->mGadgets.Holds(zen));
+    EXPECT_EQ(mGame->mCurrentHighScores, nullptr);
 }
 
 TEST_F(TransitionTest, TheMenuWithoutProfilesBringsTheNameQuestion)
