@@ -142,17 +142,11 @@ void Levelup_Zen::Update()
             mTimer = 5;
         }
         if (mCount > kEyePairs)
-        {
-            mState = 3;
-            mTimer = 60;
-        }
+            Enter(3, 60);
         break;
     case 3:
         if (--mTimer <= 0)
-        {
-            mState = 4;
-            mTimer = 25;
-        }
+            Enter(4, 25);
         break;
     case 4:
         if (--mTimer <= 0)
@@ -170,17 +164,11 @@ void Levelup_Zen::Update()
         }
         mFrame = std::min(mFrame + 0.25f, static_cast<float>(kSqueezerFrames - 1));
         if (mFrame >= 12.0f)
-        {
-            mState = 6;
-            mTimer = 1;
-        }
+            Enter(6, 1);
         break;
     case 6:
         if (--mTimer <= 0)
-        {
-            mState = 7;
-            mTimer = 0;
-        }
+            Enter(7, 0);
         break;
     case 7:
         mTimer = 0;
@@ -203,6 +191,12 @@ void Levelup_Zen::Update()
         pair.open = mState < 5 ? std::min(pair.open + 0.1f, 1.0f) : std::max(pair.open - 0.05f, 0.0f);
         pair.bob += 1.0f;
     }
+}
+
+void Levelup_Zen::Enter(int state, int timer)
+{
+    mState = state;
+    mTimer = timer;
 }
 
 void Levelup_Zen::OpenEyePair(int n)

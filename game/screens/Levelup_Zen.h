@@ -66,6 +66,8 @@ public:
     bool mSqueezed = false;
 
 private:
+    // The next state with its countdown.
+    void Enter(int state, int timer);
     void OpenEyePair(int n);
 };
 

@@ -37,8 +37,6 @@ protected:
     {
         if (mScreen == nullptr)
             return;
-        mScreen->mOverlayEffects.DeleteAll();
-        mScreen->mPictureEffects.DeleteAll();
         delete mScreen;
         mScreen = nullptr;
     }
@@ -290,9 +288,192 @@ TEST_F(ZenLevelupTest, ALaunchedPiecePopsOpenRisesThenLandsAtTheBottom)
     EXPECT_EQ(flashPeak, 10);
     EXPECT_NEAR(flashGone, 60, 1);
     EXPECT_EQ(popped, 20);
+    ASSERT_EQ(mScreen->mLandedPieces.size(), 1u);
+    EXPECT_EQ(mScreen->mLandedPieces[0].y, piece.mPos.y);
     // A piece that has landed lands no more.
     piece.Land();
-    EXPECT_TRUE(piece.mKilled);
+    EXPECT_EQ(mScreen->mLandedPieces.size(), 1u);
+}
+
+struct Landed
+{
+    float x, y;
+};
+
+TEST_F(ZenLevelupTest, OnALandedPieceItSettlesOrRollsByItsProbes)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<Landed> landed;
+        Point pos;
+        Point vel;
+        int reach;
+        bool lands;
+        Point expectVel;
+        float expectSpin;
+    };
+    // Launched at x 0.7: the size of the rolling speed. Probes: L, R at the centre's height 40 to
+    // each side, B 30 below; LL, LI, RI, RL 40 and 20 to each side at the reach's depth.
+    const Case cases[] = {
+        {"right of the touched centre: rolls right, pushed by LL and LI",
+         {{150, 560}},
+         {180, 520},
+         {0, 1},
+         20,
+         false,
+         {0.3f, 2},
+         1.5f},
+        {"rolling right at most at the launch's x",
+         {{150, 560}},
+         {180, 520},
+         {0.6f, 1},
+         20,
+         false,
+         {0.7f, 2},
+         1.5f},
+        {"a leftward drift turned right starts from 0",
+         {{150, 560}},
+         {180, 520},
+         {-0.5f, 1},
+         20,
+         false,
+         {0.3f, 2},
+         1.5f},
+        {"left of it with RI and RL blocked: rolls left",
+         {{150, 560}},
+         {120, 520},
+         {0, 1},
+         20,
+         false,
+         {-0.3f, 2},
+         -1.5f},
+        {"rolling left at most at the launch's x",
+         {{150, 560}},
+         {120, 520},
+         {-0.6f, 1},
+         20,
+         false,
+         {-0.7f, 2},
+         -1.5f},
+        {"right above its centre with no right-hand lower probe: falls on",
+         {{150, 560}},
+         {150, 511},
+         {0.2f, 1},
+         20,
+         false,
+         {0.2f, 1},
+         0.0f},
+        {"moving up it touches nothing", {{150, 560}}, {180, 520}, {0, -1}, 20, false, {0, -1}, 0.0f},
+        {"footing under all four lower probes: lands",
+         {{100, 560}, {200, 560}},
+         {150, 525},
+         {0, 1},
+         25,
+         true,
+         {0, 1},
+         0.0f},
+        {"wedged between two with footing under LI and RI only: lands",
+         {{95, 510}, {205, 510}, {150, 575}},
+         {150, 530},
+         {0, 1},
+         20,
+         true,
+         {0, 1},
+         0.0f},
+        {"the same footing in the open: rolls off to the left by RI",
+         {{150, 575}},
+         {150, 530},
+         {0, 1},
+         20,
+         false,
+         {-0.1f, 2},
+         -1.5f},
+        {"left of x 0 the edge blocks the probes: lands",
+         {{20, 560}},
+         {-10, 520},
+         {-0.5f, 1},
+         20,
+         true,
+         {-0.5f, 1},
+         0.0f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Fresh();
+        for (const Landed& l : c.landed)
+            mScreen->mLandedPieces.push_back({l.x, l.y, ZenFallingPiece::kColoured, 1.0f});
+        ZenFallingPiece piece(mScreen, Point(0.7f, -7.0f), c.reach, ZenFallingPiece::kColoured);
+        piece.mPos = c.pos;
+        piece.mVel = c.vel;
+        piece.Collide();
+        EXPECT_EQ(piece.mKilled, c.lands);
+        EXPECT_EQ(mScreen->mLandedPieces.size(), c.landed.size() + (c.lands ? 1u : 0u));
+        EXPECT_NEAR(piece.mVel.x, c.expectVel.x, 1e-5f);
+        EXPECT_NEAR(piece.mVel.y, c.expectVel.y, 1e-5f);
+        EXPECT_EQ(piece.mSpin, c.expectSpin);
+        if (c.lands)
+        {
+            EXPECT_EQ(mScreen->mLandedPieces.back().x, c.pos.x);
+            EXPECT_EQ(mScreen->mLandedPieces.back().y, c.pos.y);
+        }
+    }
+}
+
+TEST_F(ZenLevelupTest, APieceSettlingBelowTheBottomLineLandsOnce)
+{
+    mScreen->mLandedPieces.push_back({100.0f, 600.0f, ZenFallingPiece::kRainbow, 1.0f});
+    mScreen->mLandedPieces.push_back({200.0f, 600.0f, ZenFallingPiece::kRainbow, 1.0f});
+    auto* piece = new ZenFallingPiece(mScreen, Point(0.5f, -7.0f), 25, ZenFallingPiece::kRainbow);
+    mScreen->mFallingPiece = piece;
+    mScreen->mPictureEffects.Add(piece);
+    piece->mPos = Point(150.0f, 568.0f);
+    piece->mVel = Point(0.0f, 3.0f);
+    piece->Update();
+    EXPECT_TRUE(piece->mKilled);
+    ASSERT_EQ(mScreen->mLandedPieces.size(), 3u);
+    EXPECT_EQ(mScreen->mLandedPieces.back().y, 571.0f);
+    EXPECT_EQ(mScreen->mFallingPiece, nullptr);
+    // Its manager lets it go at its next update.
+    mScreen->mPictureEffects.UpdateAll();
+    EXPECT_EQ(mScreen->mPictureEffects.Count(), 0);
+}
+
+// Through the screen's own update: the level-up and the piece end with the screen at every stage.
+TEST_F(ZenLevelupTest, TheScreenClosesCleanlyAtEveryStageOfTheLevelup)
+{
+    enum Stage
+    {
+        kFlying = Levelup_Zen::kSqueezeState + 1,
+        kLanded,
+    };
+    for (int stage = 0; stage <= kLanded; ++stage)
+    {
+        SCOPED_TRACE(stage);
+        Fresh();
+        mScreen->mFill = mScreen->mCapacity - 1.0f;
+        mScreen->LevelComplete();
+        ASSERT_NE(mScreen->mLevelup, nullptr);
+        const auto reached = [&]
+        {
+            if (stage <= Levelup_Zen::kSqueezeState)
+                return mScreen->mLevelup != nullptr && mScreen->mLevelup->mState == stage;
+            // No frame is drawn here, so the squeezed level-up stays until the screen goes.
+            if (stage == kFlying)
+                return mScreen->mFallingPiece != nullptr &&
+                       mScreen->mPictureEffects.Holds(mScreen->mFallingPiece);
+            return mScreen->mFallingPiece == nullptr;
+        };
+        for (int i = 0; i < 2000 && !reached(); ++i)
+            Tick();
+        ASSERT_TRUE(reached());
+        if (stage == kLanded)
+        {
+            EXPECT_EQ(mScreen->mLandedPieces.size(), 1u);
+            EXPECT_GE(mScreen->mLandedPieces[0].y, 570.0f);
+        }
+    }
 }
 
 } // namespace
