@@ -3,6 +3,7 @@
 // to its end.
 #pragma once
 
+#include "bench/BenchMedians.h"
 #include "bench/softrender/RepresentativeFrame.h"
 #include "engine/GadgetManager.h"
 #include "engine/graphics/Graphics.h"
@@ -17,11 +18,14 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
+#include <utility>
 
 namespace bench
 {
@@ -65,7 +69,6 @@ inline GameApp* StartLoadedGame(const std::string& folder, plat::ManualClock& cl
     return game;
 }
 
-// Quits and deletes the game, waiting for its loader, and lets go of the display.
 // One update and one frame of the loaded game, as its loop runs them.
 inline void UpdateAndFrame(GameApp& game)
 {
@@ -77,6 +80,7 @@ inline void UpdateAndFrame(GameApp& game)
     game.EndFrame();
 }
 
+// Quits and deletes the game, waiting for its loader, and lets go of the display.
 inline void StopLoadedGame(GameApp* game)
 {
     if (game != nullptr)
@@ -121,5 +125,98 @@ inline void TimeSwitchNow(benchmark::State& state, GameApp* game, plat::ManualCl
         game->mGadgets.UpdateAll();
     }
 }
+
+// The game a bench program's rows run over, and its clock.
+inline plat::ManualClock gClock{1000};
+inline GameApp* gGame = nullptr;
+
+inline void UpdateAndFrame()
+{
+    UpdateAndFrame(*gGame);
+}
+
+// A row timed in microseconds.
+template <class Fn> benchmark::internal::Benchmark* Row(const std::string& name, Fn fn)
+{
+    return benchmark::RegisterBenchmark(name.c_str(), fn)->Unit(benchmark::kMicrosecond);
+}
+
+// Loads the game in a folder of its own with a profile already chosen, registers the representative frame
+// under that name (none when empty) and the program's rows, runs them into the reporter and stops the game.
+// False when the game did not load in that mode.
+inline bool RunOverLoadedGame(TimesReporter& reporter, bool safeMode, const std::string& representative,
+                              const std::function<void()>& addRows)
+{
+    char folder[] = "/tmp/mopplet-bench-XXXXXX";
+    if (mkdtemp(folder) == nullptr)
+        return false;
+    gGame = StartLoadedGame(folder, gClock, "Profiles=Ann\r\nCurrentProfile=Ann\r\n", safeMode);
+    const bool loaded = gGame != nullptr && gGame->mLoaded && gGraphics.mSafeMode == safeMode;
+    if (loaded)
+    {
+        if (!representative.empty())
+            Row(representative, RepresentativeFrame);
+        addRows();
+        benchmark::RunSpecifiedBenchmarks(&reporter);
+        benchmark::ClearRegisteredBenchmarks();
+    }
+    else
+        std::fprintf(stderr, "the game did not load in %s mode\n", safeMode ? "safe" : "hardware");
+    StopLoadedGame(gGame);
+    gGame = nullptr;
+    std::filesystem::remove_all(folder);
+    return loaded;
+}
+
+// The table after the runs: frames as their ratio to the representative frame of the same run, steps in
+// their unit, each with its bound; a row that did not run is left out.
+class RatioReporter : public TimesReporter
+{
+public:
+    RatioReporter(std::string representative, int nameWidth)
+        : mRepresentative(std::move(representative)), mWidth(nameWidth)
+    {
+    }
+    // The run of that name, or else the one named on from it after a "/" (manual time, a held count).
+    const RunTimes* Find(const std::string& name) const { return mTimes.FindRow(name); }
+    // Null when the representative frame did not run.
+    const RunTimes* Base() const
+    {
+        const RunTimes* base = Find(mRepresentative);
+        return base != nullptr && base->real > 0 ? base : nullptr;
+    }
+    void PrintHeading(const char* what) const
+    {
+        std::printf("\n%s (%s):\n", what, mTimes.AnyMedian() ? "medians of the repetitions" : "one run each");
+        if (const RunTimes* base = Base())
+            std::printf("  representative frame %8.1f us\n", base->real);
+    }
+    // Without a bound the ratio stands alone.
+    void PrintFrame(const std::string& name, const char* bound = nullptr) const
+    {
+        const RunTimes* base = Base();
+        const RunTimes* t = Find(name);
+        if (base == nullptr || t == nullptr)
+            return;
+        std::printf("  %-*s %8.1f us, ratio %.2fx", mWidth, name.c_str(), t->real, t->real / base->real);
+        if (bound != nullptr)
+            std::printf(" (%s)", bound);
+        std::printf("\n");
+    }
+    void PrintMillis(const std::string& name, const char* bound) const
+    {
+        if (const RunTimes* t = Find(name))
+            std::printf("  %-*s %8.3f ms (%s)\n", mWidth, name.c_str(), t->real / 1000.0, bound);
+    }
+    void PrintMicros(const std::string& name, const char* bound) const
+    {
+        if (const RunTimes* t = Find(name))
+            std::printf("  %-*s %8.1f us (%s)\n", mWidth, name.c_str(), t->real, bound);
+    }
+
+private:
+    std::string mRepresentative;
+    int mWidth;
+};
 
 } // namespace bench

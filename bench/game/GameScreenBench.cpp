@@ -5,7 +5,6 @@
 // of the busy game; a save of a board at rest; and the switch that builds a Classic game. On a busy
 // machine, repeat them interleaved: --benchmark_repetitions=15 --benchmark_enable_random_interleaving=true.
 #include "bench/BenchLoadedGame.h"
-#include "bench/BenchMedians.h"
 #include "engine/App.h"
 #include "engine/GadgetManager.h"
 #include "engine/graphics/Graphics.h"
@@ -17,9 +16,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
-#include <cstdio>
-#include <filesystem>
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 
 namespace
@@ -35,8 +33,9 @@ constexpr const char* kSwitch = "GameScreen/SwitchNowToClassic";
 // The release lasts a few hundred updates: its run is held to fewer.
 constexpr int kReleaseUpdates = 150;
 
-plat::ManualClock gClock{1000};
-GameApp* gGame = nullptr;
+using bench::gClock;
+using bench::gGame;
+using bench::UpdateAndFrame;
 int gMoves = 0;
 
 void UpdateOnly()
@@ -44,14 +43,6 @@ void UpdateOnly()
     gGame->mUpdateCount++;
     gGame->Update();
     gGame->PostUpdate();
-}
-
-void UpdateAndFrame()
-{
-    UpdateOnly();
-    gGame->BeginFrame();
-    gGame->Draw();
-    gGame->EndFrame();
 }
 
 // A Classic game past its intro, the bottle nearly full of a level that never completes.
@@ -154,69 +145,34 @@ void SwitchNowToClassic(benchmark::State& state)
     bench::TimeSwitchNow(state, gGame, gClock, kScreenClassicGame);
 }
 
-class RatioReporter : public bench::TimesReporter
+void PrintRatios(const bench::RatioReporter& table)
 {
-public:
-    // A run held to a count of iterations carries it in its name.
-    const bench::RunTimes* Find(const std::string& name) const
-    {
-        const bench::RunTimes* t = mTimes.Find(name);
-        return t != nullptr ? t : mTimes.Find(name + "/iterations:" + std::to_string(kReleaseUpdates));
-    }
-    void PrintRatios() const
-    {
-        const bench::RunTimes* base = mTimes.Find(kRepresentative);
-        std::printf("\nThe game screen, safe mode 640 x 480 32-bit (%s):\n",
-                    mTimes.AnyMedian() ? "medians of the repetitions" : "one run each");
-        if (base == nullptr || base->real <= 0)
-            return;
-        std::printf("  representative frame %8.1f us\n", base->real);
-        const struct
-        {
-            const char* name;
-            const char* bound;
-        } frames[] = {{kBusy, "at most 3x"}, {kRelease, "at most 5x"}};
-        for (const auto& f : frames)
-            if (const bench::RunTimes* t = Find(f.name))
-                std::printf("  %-34s %8.1f us, ratio %.2fx (%s)\n", f.name, t->real, t->real / base->real,
-                            f.bound);
-        if (const bench::RunTimes* t = mTimes.Find(kUpdate))
-            std::printf("  %-34s %8.3f ms (under 0.5 ms)\n", kUpdate, t->real / 1000.0);
-        if (const bench::RunTimes* t = mTimes.Find(kSave))
-            std::printf("  %-34s %8.3f ms (under 5 ms)\n", kSave, t->real / 1000.0);
-        if (const bench::RunTimes* t = mTimes.Find(std::string(kSwitch) + "/manual_time"))
-            std::printf("  %-34s %8.2f ms (under 100 ms)\n", kSwitch, t->real / 1000.0);
-    }
-};
+    table.PrintHeading("The game screen, safe mode 640 x 480 32-bit");
+    table.PrintFrame(kBusy, "at most 3x");
+    table.PrintFrame(kRelease, "at most 5x");
+    table.PrintMillis(kUpdate, "under 0.5 ms");
+    table.PrintMillis(kSave, "under 5 ms");
+    table.PrintMillis(kSwitch, "under 100 ms");
+}
+
+void AddRows()
+{
+    gGame->mShowTips = false;
+    bench::Row(kBusy, [](benchmark::State& state) { BusyClassic(state, true); });
+    bench::Row(kRelease, LevelupReleaseFrame)->Iterations(kReleaseUpdates);
+    bench::Row(kUpdate, [](benchmark::State& state) { BusyClassic(state, false); });
+    bench::Row(kSave, SaveGameAtRest);
+    bench::Row(kSwitch, SwitchNowToClassic)->UseManualTime();
+}
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    char pattern[] = "/tmp/mopplet-bench-gamescreen-XXXXXX";
-    if (mkdtemp(pattern) == nullptr)
-        return 1;
     benchmark::Initialize(&argc, argv);
-    gGame = bench::StartLoadedGame(pattern, gClock, "Profiles=Ann\r\nCurrentProfile=Ann\r\n");
-    if (gGame == nullptr || !gGame->mLoaded || !gGraphics.mSafeMode)
-    {
-        std::fprintf(stderr, "the game did not load in safe mode\n");
-        return 1;
-    }
-    gGame->mShowTips = false;
-    RatioReporter reporter;
-    benchmark::RegisterBenchmark(kRepresentative, bench::RepresentativeFrame)->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark(kBusy, BusyClassic, true)->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark(kRelease, LevelupReleaseFrame)
-        ->Iterations(kReleaseUpdates)
-        ->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark(kUpdate, BusyClassic, false)->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark(kSave, SaveGameAtRest)->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark(kSwitch, SwitchNowToClassic)->UseManualTime()->Unit(benchmark::kMicrosecond);
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatios();
+    bench::RatioReporter reporter(kRepresentative, 34);
+    const bool ran = bench::RunOverLoadedGame(reporter, true, kRepresentative, AddRows);
+    PrintRatios(reporter);
     benchmark::Shutdown();
-    bench::StopLoadedGame(gGame);
-    std::filesystem::remove_all(pattern);
-    return 0;
+    return ran ? 0 : 1;
 }
