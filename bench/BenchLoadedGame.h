@@ -109,11 +109,18 @@ inline void RepresentativeFrame(benchmark::State& state)
 }
 
 // A switch by the star to the screen, its own time only (the benchmark uses manual time); the screens it
-// closed go as the manager's next updates take them.
-inline void TimeSwitchNow(benchmark::State& state, GameApp* game, plat::ManualClock& clock, ScreenId screen)
+// closed go as the manager's next updates take them. Each switch leaves from what `from` opens, untimed.
+inline void TimeSwitchNow(benchmark::State& state, GameApp* game, plat::ManualClock& clock, ScreenId screen,
+                          const std::function<void()>& from = {})
 {
     for (auto _ : state)
     {
+        if (from)
+        {
+            from();
+            game->mGadgets.UpdateAll();
+            game->mGadgets.UpdateAll();
+        }
         TransitionStar star(game, screen);
         // The covered frame waits for an update to be due.
         clock.Advance(20);

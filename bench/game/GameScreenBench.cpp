@@ -139,10 +139,11 @@ void SaveGameAtRest(benchmark::State& state)
         screen->SaveGame();
 }
 
+// From the main menu, as a player starts a game: the game screen of the round before is gone by then.
 void SwitchNowToClassic(benchmark::State& state)
 {
     gGame->mClassicMode = true;
-    bench::TimeSwitchNow(state, gGame, gClock, kScreenClassicGame);
+    bench::TimeSwitchNow(state, gGame, gClock, kScreenClassicGame, [] { gGame->OpenMainMenu(); });
 }
 
 void PrintRatios(const bench::RatioReporter& table)
