@@ -199,31 +199,60 @@ public:
             std::printf("  representative frame %8.1f us\n", base->real);
     }
     // Without a bound the ratio stands alone.
+    // Each row then shows beside it the run of the same name under the other prefix (the same rows over the
+    // game in hardware mode).
+    void SetBeside(std::string prefix, std::string besidePrefix, std::string label)
+    {
+        mPrefix = std::move(prefix);
+        mBesidePrefix = std::move(besidePrefix);
+        mBesideLabel = std::move(label);
+    }
     void PrintFrame(const std::string& name, const char* bound = nullptr) const
     {
         const RunTimes* base = Base();
         const RunTimes* t = Find(name);
         if (base == nullptr || t == nullptr)
             return;
-        std::printf("  %-*s %8.1f us, ratio %.2fx", mWidth, name.c_str(), t->real, t->real / base->real);
+        std::printf("  %-*s %8.1f us, ratio %5.2fx", mWidth, name.c_str(), t->real, t->real / base->real);
         if (bound != nullptr)
             std::printf(" (%s)", bound);
-        std::printf("\n");
+        PrintBeside(name, 1.0, "us");
     }
     void PrintMillis(const std::string& name, const char* bound) const
     {
         if (const RunTimes* t = Find(name))
-            std::printf("  %-*s %8.3f ms (%s)\n", mWidth, name.c_str(), t->real / 1000.0, bound);
+        {
+            std::printf("  %-*s %8.3f ms (%s)", mWidth, name.c_str(), t->real / 1000.0, bound);
+            PrintBeside(name, 1000.0, "ms");
+        }
     }
     void PrintMicros(const std::string& name, const char* bound) const
     {
         if (const RunTimes* t = Find(name))
-            std::printf("  %-*s %8.1f us (%s)\n", mWidth, name.c_str(), t->real, bound);
+        {
+            std::printf("  %-*s %8.1f us (%s)", mWidth, name.c_str(), t->real, bound);
+            PrintBeside(name, 1.0, "us");
+        }
     }
 
 private:
+    // Ends the row.
+    void PrintBeside(const std::string& name, double divisor, const char* unit) const
+    {
+        const RunTimes* t = nullptr;
+        if (!mPrefix.empty() && name.compare(0, mPrefix.size(), mPrefix) == 0)
+            t = Find(mBesidePrefix + name.substr(mPrefix.size()));
+        if (t != nullptr)
+            std::printf(", %s %9.*f %s", mBesideLabel.c_str(), divisor > 1.0 ? 3 : 1, t->real / divisor,
+                        unit);
+        std::printf("\n");
+    }
+
     std::string mRepresentative;
     int mWidth;
+    std::string mPrefix;
+    std::string mBesidePrefix;
+    std::string mBesideLabel;
 };
 
 } // namespace bench

@@ -14,7 +14,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <iterator>
 #include <string>
 
@@ -128,30 +127,13 @@ void SwitchToMainMenu(benchmark::State& state)
     bench::TimeSwitchNow(state, gGame, gClock, kScreenMainMenu);
 }
 
-void PrintRatios(const bench::RatioReporter& table)
+void PrintRatios(bench::RatioReporter& table)
 {
+    table.SetBeside(kSafe, kHardware, "hardware");
     table.PrintHeading("The front end, safe mode 640 x 480 32-bit, hardware mode 800 x 600");
-    const bench::RunTimes* base = table.Base();
-    std::printf("  %-22s %10s %28s %12s\n", "", "safe", "", "hardware");
     for (const char* name : {kTitle, kMenu, kTutorial, kOptions, kStar})
-    {
-        const bench::RunTimes* safe = table.Find(std::string(kSafe) + name);
-        const bench::RunTimes* hardware = table.Find(std::string(kHardware) + name);
-        std::printf("  %-22s", name);
-        if (safe != nullptr && base != nullptr)
-            std::printf(" %8.1f us, ratio %5.2fx (at most 3x)", safe->real, safe->real / base->real);
-        else
-            std::printf(" %38s", "-");
-        if (hardware != nullptr)
-            std::printf(" %9.1f us", hardware->real);
-        std::printf("\n");
-    }
-    const bench::RunTimes* safe = table.Find(std::string(kSafe) + kSwitch);
-    const bench::RunTimes* hardware = table.Find(std::string(kHardware) + kSwitch);
-    if (safe != nullptr || hardware != nullptr)
-        std::printf("  %-22s %8.2f ms (under 30 ms) %18s %9.2f ms\n", kSwitch,
-                    safe != nullptr ? safe->real / 1000.0 : 0.0, "",
-                    hardware != nullptr ? hardware->real / 1000.0 : 0.0);
+        table.PrintFrame(std::string(kSafe) + name, "at most 3x");
+    table.PrintMillis(std::string(kSafe) + kSwitch, "under 30 ms");
 }
 
 // Every row under the mode's prefix.
@@ -170,7 +152,7 @@ void AddRows(const std::string& prefix)
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    bench::RatioReporter reporter(kRepresentative, 22);
+    bench::RatioReporter reporter(kRepresentative, 28);
     const bool safe = bench::RunOverLoadedGame(reporter, true, kRepresentative, [] { AddRows(kSafe); });
     const bool hardware = bench::RunOverLoadedGame(reporter, false, "", [] { AddRows(kHardware); });
     PrintRatios(reporter);

@@ -4,6 +4,8 @@
 // free eyes, each beside the safe-mode renderer's representative frame in the same run; one update alone
 // of the busy game; a save of a board at rest; and the switch that builds a Classic game. On a busy
 // machine, repeat them interleaved: --benchmark_repetitions=15 --benchmark_enable_random_interleaving=true.
+// Then the same rows over a second loaded game in hardware mode (the OpenGL device at 800 x 600, llvmpipe
+// where there is no GPU), reported beside them.
 #include "bench/BenchLoadedGame.h"
 #include "engine/App.h"
 #include "engine/GadgetManager.h"
@@ -24,11 +26,13 @@ namespace
 {
 
 constexpr const char* kRepresentative = "GameScreen/RepresentativeSafeModeFrame";
-constexpr const char* kBusy = "GameScreen/BusyClassicFrame";
-constexpr const char* kRelease = "GameScreen/LevelupReleaseFrame";
-constexpr const char* kUpdate = "GameScreen/BusyClassicUpdateOnly";
-constexpr const char* kSave = "GameScreen/SaveGameAtRest";
-constexpr const char* kSwitch = "GameScreen/SwitchNowToClassic";
+constexpr const char* kSafe = "GameScreen/";
+constexpr const char* kHardware = "GameScreenHardware/";
+constexpr const char* kBusy = "BusyClassicFrame";
+constexpr const char* kRelease = "LevelupReleaseFrame";
+constexpr const char* kUpdate = "BusyClassicUpdateOnly";
+constexpr const char* kSave = "SaveGameAtRest";
+constexpr const char* kSwitch = "SwitchNowToClassic";
 
 // The release lasts a few hundred updates: its run is held to fewer.
 constexpr int kReleaseUpdates = 150;
@@ -146,24 +150,27 @@ void SwitchNowToClassic(benchmark::State& state)
     bench::TimeSwitchNow(state, gGame, gClock, kScreenClassicGame, [] { gGame->OpenMainMenu(); });
 }
 
-void PrintRatios(const bench::RatioReporter& table)
+void PrintRatios(bench::RatioReporter& table)
 {
-    table.PrintHeading("The game screen, safe mode 640 x 480 32-bit");
-    table.PrintFrame(kBusy, "at most 3x");
-    table.PrintFrame(kRelease, "at most 5x");
-    table.PrintMillis(kUpdate, "under 0.5 ms");
-    table.PrintMillis(kSave, "under 5 ms");
-    table.PrintMillis(kSwitch, "under 100 ms");
+    table.SetBeside(kSafe, kHardware, "hardware");
+    table.PrintHeading("The game screen, safe mode 640 x 480 32-bit, hardware mode 800 x 600");
+    const std::string safe = kSafe;
+    table.PrintFrame(safe + kBusy, "at most 3x");
+    table.PrintFrame(safe + kRelease, "at most 5x");
+    table.PrintMillis(safe + kUpdate, "under 0.5 ms");
+    table.PrintMillis(safe + kSave, "under 5 ms");
+    table.PrintMillis(safe + kSwitch, "under 100 ms");
 }
 
-void AddRows()
+// Every row under the mode's prefix.
+void AddRows(const std::string& prefix)
 {
     gGame->mShowTips = false;
-    bench::Row(kBusy, [](benchmark::State& state) { BusyClassic(state, true); });
-    bench::Row(kRelease, LevelupReleaseFrame)->Iterations(kReleaseUpdates);
-    bench::Row(kUpdate, [](benchmark::State& state) { BusyClassic(state, false); });
-    bench::Row(kSave, SaveGameAtRest);
-    bench::Row(kSwitch, SwitchNowToClassic)->UseManualTime();
+    bench::Row(prefix + kBusy, [](benchmark::State& state) { BusyClassic(state, true); });
+    bench::Row(prefix + kRelease, LevelupReleaseFrame)->Iterations(kReleaseUpdates);
+    bench::Row(prefix + kUpdate, [](benchmark::State& state) { BusyClassic(state, false); });
+    bench::Row(prefix + kSave, SaveGameAtRest);
+    bench::Row(prefix + kSwitch, SwitchNowToClassic)->UseManualTime();
 }
 
 } // namespace
@@ -171,9 +178,10 @@ void AddRows()
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    bench::RatioReporter reporter(kRepresentative, 34);
-    const bool ran = bench::RunOverLoadedGame(reporter, true, kRepresentative, AddRows);
+    bench::RatioReporter reporter(kRepresentative, 40);
+    const bool safe = bench::RunOverLoadedGame(reporter, true, kRepresentative, [] { AddRows(kSafe); });
+    const bool hardware = bench::RunOverLoadedGame(reporter, false, "", [] { AddRows(kHardware); });
     PrintRatios(reporter);
     benchmark::Shutdown();
-    return ran ? 0 : 1;
+    return safe && hardware ? 0 : 1;
 }
