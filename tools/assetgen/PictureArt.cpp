@@ -766,6 +766,29 @@ void DrawGlow(cairo_t* cr, Rgb c, double w, double h, double strength)
              {{0, Lighter(c, 0.8), strength}, {0.35, c, 0.6 * strength}, {1, c, 0}}, FillMode::Paint);
 }
 
+// A light flash: a small white-hot core in a thin warm halo, with four fine rays. Lights are drawn by the
+// dozen over one another with plain blending, so the halo stays faint: a crowd of them adds up to a
+// glitter, not a solid mass.
+void DrawLight(cairo_t* cr, Rgb c, double w, double h)
+{
+    const double R = std::min(w, h) / 2, cx = w / 2, cy = h / 2;
+    FillWith(cr, cairo_pattern_create_radial(cx, cy, 0, cx, cy, R),
+             {{0, {1, 1, 1}, 0.95},
+              {0.05, Lighter(c, 0.85), 0.8},
+              {0.14, Lighter(c, 0.55), 0.38},
+              {0.35, Lighter(c, 0.35), 0.12},
+              {1, c, 0}},
+             FillMode::Paint);
+    for (int pair = 0; pair < 2; ++pair)
+    {
+        const double length = R * (pair == 0 ? 0.95 : 0.5);
+        StarPath(cr, cx, cy, length, R * 0.045, 4, pair * kPi / 4);
+        FillWith(
+            cr, cairo_pattern_create_radial(cx, cy, 0, cx, cy, length),
+            {{0, {1, 1, 1}, pair == 0 ? 0.9 : 0.6}, {0.3, Lighter(c, 0.8), 0.35}, {1, Lighter(c, 0.6), 0}});
+    }
+}
+
 void DrawStar(cairo_t* cr, Rgb c, double w, double h, double rot)
 {
     const double R = std::min(w, h) * 0.46;
@@ -1877,6 +1900,11 @@ void DrawFrame(cairo_t* cr, const Asset& a, int frame, double w, double h)
             cairo_set_line_width(cr, R * 0.06);
             Src(cr, Lighter(color, 0.6));
             cairo_stroke(cr);
+            break;
+        }
+        if (a.mLabel == "light")
+        {
+            DrawLight(cr, color, w, h);
             break;
         }
         double strength = 1.0;
