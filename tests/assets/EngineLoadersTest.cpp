@@ -225,6 +225,21 @@ TEST_F(EngineLoaders, ALightIsABrightCoreInAFaintHalo)
     EXPECT_TRUE(mBoxes.Records().empty());
 }
 
+// The Zen screen's five light bars (x 27 to 202, rising from the bottom of the screen to its top) are
+// drawn before the side panel: the panel must let them show, from top to bottom.
+TEST_F(EngineLoaders, TheSidePanelShowsTheLightBarsBehindIt)
+{
+    Image panel("Textures\\Marquee", nullptr);
+    ASSERT_EQ(panel.mWidth, 240);
+    for (int k = 0; k < 5; ++k)
+        for (int y : {12, 60, 250, 585})
+        {
+            const int x = 27 + 35 * k + 17;
+            EXPECT_LE(panel.GetPixel(x, y) >> 24, 128u) << "bar " << k << " at " << x << "," << y;
+        }
+    EXPECT_TRUE(mBoxes.Records().empty());
+}
+
 // The Zen pieces as the Zen screen draws them: the eyes it lays over each body must land on it, the
 // tinted parts must be grey so the tint gives the colour, and the squeezer must rise out of the bottle's
 // mouth to where the piece then pops out.

@@ -2141,6 +2141,19 @@ void DrawFrame(cairo_t* cr, const Asset& a, int frame, double w, double h)
             cairo_fill(cr);
             break;
         }
+        // A glass pane over x 27 to 202, where the Zen screen's light bars rise under the panel; in the
+        // other modes the level's scene shows dimly through it.
+        RoundRect(cr, 22, 8, 186, 584, 18);
+        cairo_set_operator(cr, CAIRO_OPERATOR_DEST_OUT);
+        cairo_set_source_rgba(cr, 0, 0, 0, 0.6);
+        cairo_fill_preserve(cr);
+        cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+        FillWith(cr, cairo_pattern_create_linear(22, 0, 208, 0),
+                 {{0, {1, 1, 1}, 0.16}, {0.3, {1, 1, 1}, 0.04}, {0.7, {1, 1, 1}, 0}, {1, {1, 1, 1}, 0.1}},
+                 FillMode::Keep);
+        cairo_set_line_width(cr, 3);
+        Src(cr, Lighter(base, 0.5));
+        cairo_stroke(cr);
         Canvas::DrawLabel(cr, "Score", 116, 90, 22, 1, 0.88, 0.35, 2);
         // Score window: the score is drawn right-aligned at x 194 inside (36, 113, 160, 36).
         RoundRect(cr, 28, 106, 176, 50, 12);
