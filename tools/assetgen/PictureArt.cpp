@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace assetgen
@@ -232,24 +233,32 @@ void DrawBody(cairo_t* cr, Rng& rng, double w, double h, int frame, int frames, 
     DrawBodyPose(cr, rng, w, h, PoseFor(frame, frames), hilite, rainbow);
 }
 
-// A body of radius R centred at (cx, cy), its fur drawn from the seed's stream so every frame shows the
-// same creature: grey for a colour strip, the sheen for a highlight strip, a rainbow with its sheen.
+// A body filling w x h in its strip's look, its fur drawn from the seed's stream so every strip of one
+// creature shows the same fur: grey for a colour strip ("" or any other look), the sheen for "hilite",
+// a rainbow under its sheen for "rainbow".
+void DrawBodyLook(cairo_t* cr, std::string_view seed, double w, double h, const Pose& pose,
+                  std::string_view look)
+{
+    Rng rng(seed);
+    if (look == "rainbow")
+    {
+        DrawBodyPose(cr, rng, w, h, pose, false, 1);
+        Rng again(seed);
+        DrawBodyPose(cr, again, w, h, pose, true, 0);
+    }
+    else
+        DrawBodyPose(cr, rng, w, h, pose, look == "hilite", 0);
+}
+
+// A body of radius R centred at (cx, cy) in its strip's look.
 void DrawBodyAt(cairo_t* cr, const char* seed, Pose pose, double R, double cx, double cy,
                 const std::string& label)
 {
     // The pose's body lies at 0.53 of a square's height with radius 0.36 of its side.
     const double S = R / 0.36;
-    Rng rng(seed);
     cairo_save(cr);
     cairo_translate(cr, cx - S / 2, cy - S * 0.53);
-    if (label == "rainbow")
-    {
-        DrawBodyPose(cr, rng, S, S, pose, false, 1);
-        Rng again(seed);
-        DrawBodyPose(cr, again, S, S, pose, true, 0);
-    }
-    else
-        DrawBodyPose(cr, rng, S, S, pose, label == "hilite", 0);
+    DrawBodyLook(cr, seed, S, S, pose, label);
     cairo_restore(cr);
 }
 
@@ -1732,7 +1741,7 @@ void DrawFrame(cairo_t* cr, const Asset& a, int frame, double w, double h)
     {
     case Art::Body:
     case Art::HugeBody:
-        DrawBody(cr, rng, w, h, frame, a.mFrames, false, 0);
+        DrawBodyLook(cr, a.mName, w, h, PoseFor(frame, a.mFrames), "");
         break;
     case Art::BodyHilite:
     case Art::HugeHilite:
@@ -1740,17 +1749,12 @@ void DrawFrame(cairo_t* cr, const Asset& a, int frame, double w, double h)
         // Same creature as its base strip.
         std::string baseName = a.mName;
         baseName.replace(baseName.find("Hilite"), 6, "Base");
-        Rng baseRng(baseName);
-        DrawBody(cr, baseRng, w, h, frame, a.mFrames, true, 0);
+        DrawBodyLook(cr, baseName, w, h, PoseFor(frame, a.mFrames), "hilite");
         break;
     }
     case Art::RainbowBody:
-    {
-        DrawBody(cr, rng, w, h, frame, a.mFrames, false, 1);
-        Rng again(a.mName);
-        DrawBody(cr, again, w, h, frame, a.mFrames, true, 0);
+        DrawBodyLook(cr, a.mName, w, h, PoseFor(frame, a.mFrames), "rainbow");
         break;
-    }
     case Art::Splode:
         DrawSplode(cr, rng, frame, a.mFrames, w, h);
         break;
