@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -194,6 +195,48 @@ TEST_F(EngineLoaders, TransitionStarsCoverTheScreenAtTheScalesTheSwitchDrawsThem
     // The hole is star-shaped: a point's tip is open, the notch beside it is not.
     EXPECT_EQ(opening.GetPixel(w / 2, h / 2 - h * 2 / 5) >> 24, 0u);
     EXPECT_EQ(opening.GetPixel(w / 2 + w / 5, h / 2 - h * 2 / 5), kYellow);
+    EXPECT_TRUE(mBoxes.Records().empty());
+}
+
+// A light flash is drawn by the dozen, overlapping, with plain blending (bursts of 72): only a small core
+// may be dense, or a burst piles up into one solid blob.
+TEST_F(EngineLoaders, ALightIsABrightCoreInAFaintHalo)
+{
+    Image light("Textures\\LevelupLight", nullptr);
+    ASSERT_GT(light.mWidth, 0);
+    const int w = light.mWidth, h = light.mHeight;
+    const uint32_t core = light.GetPixel(w / 2, h / 2);
+    EXPECT_GT(core >> 24, 230u);
+    EXPECT_GT(std::min({(core >> 16) & 0xFFu, (core >> 8) & 0xFFu, core & 0xFFu}), 230u)
+        << "a white-hot core";
+    double sum = 0.0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            sum += static_cast<double>(light.GetPixel(x, y) >> 24) / 255.0;
+    EXPECT_LT(sum / (w * h), 0.1);
+    // A third of the way out, between the rays, the halo is already thin.
+    for (int i = 0; i < 8; ++i)
+    {
+        const double a = (i + 0.5) * 3.14159265 / 4;
+        const int x = w / 2 + static_cast<int>(std::cos(a) * w / 6),
+                  y = h / 2 + static_cast<int>(std::sin(a) * h / 6);
+        EXPECT_LT(light.GetPixel(x, y) >> 24, 80u) << x << "," << y;
+    }
+    EXPECT_TRUE(mBoxes.Records().empty());
+}
+
+// The Zen screen's five light bars (x 27 to 202, rising from the bottom of the screen to its top) are
+// drawn before the side panel: the panel must let them show, from top to bottom.
+TEST_F(EngineLoaders, TheSidePanelShowsTheLightBarsBehindIt)
+{
+    Image panel("Textures\\Marquee", nullptr);
+    ASSERT_EQ(panel.mWidth, 240);
+    for (int k = 0; k < 5; ++k)
+        for (int y : {12, 60, 250, 585})
+        {
+            const int x = 27 + 35 * k + 17;
+            EXPECT_LE(panel.GetPixel(x, y) >> 24, 128u) << "bar " << k << " at " << x << "," << y;
+        }
     EXPECT_TRUE(mBoxes.Records().empty());
 }
 

@@ -1,11 +1,11 @@
 // The effects over the real loaded game in both display modes: the board on its host added as a gadget,
-// effects made by the board's own slots and drawn by the game's frame. In safe mode each scene writes a
-// picture (effects-*.png beside the test binary): a group popping with its eyes in flight, a super
-// explosion's ring, a cascade with burst, stars, score-up and score numbers, the combination label, the
-// hint marker plain, big and wrapping, the level-start ring, halos round a super piece, spiral trails and
-// lights after a lock breaks, bubbles at a surface and both banners. The same start checks what needs the
-// loaded sounds and the score font: the chirp loop, the bonus and bottle sounds, and the score numbers'
-// pictures in expert mode.
+// effects made by the board's own slots and drawn by the game's frame. Each scene writes a picture
+// (effects-*.png beside the test binary, effects-hw-*.png in hardware mode to set beside them): a group
+// popping with its eyes in flight, a super explosion's ring, a cascade with burst, stars, score-up and
+// score numbers, the combination label, the hint marker plain, big and wrapping, the level-start ring,
+// halos round a super piece, spiral trails and lights after a lock breaks, bubbles at a surface and both
+// banners. The same start checks what needs the loaded sounds and the score font: the chirp loop, the
+// bonus and bottle sounds, and the score numbers' pictures in expert mode.
 #include "engine/Sound.h"
 #include "engine/graphics/Graphics.h"
 #include "game/GameApp.h"
@@ -144,10 +144,8 @@ protected:
     void Shot(const char* name)
     {
         Pass();
-        if (mSafe)
-        {
-            ASSERT_TRUE(Scenario::Screenshot(gShotFolder + "/effects-" + name + ".png"));
-        }
+        ASSERT_TRUE(
+            Scenario::Screenshot(gShotFolder + (mSafe ? "/effects-" : "/effects-hw-") + name + ".png"));
     }
     int Count(int tag) { return mHost->mEffects.CountByTag(tag); }
     // Pops the cells as the match test does, in the cascade step given.

@@ -140,7 +140,7 @@ std::vector<Asset> Build()
     // Drawn at up to four and five times their size about the screen's centre: big enough to cover it.
     v.push_back(Var(S("Textures\\TransitionStar1", 512, 512, Art::TransitionStar), 0));
     v.push_back(Var(S("Textures\\TransitionStar2", 512, 512, Art::TransitionStar), 1));
-    v.push_back(S("Textures\\LevelupLight", 256, 256, Art::Glow, "", kGold));
+    v.push_back(S("Textures\\LevelupLight", 256, 256, Art::Glow, "light", kGold));
     v.push_back(S("Textures\\LevelupDisplay", 320, 120, Art::Panel, "Level Up!", kGold));
     v.push_back(S("Textures\\Cork", 64, 44, Art::Cork));
     v.push_back(S("Textures\\ReleaseRainbow", 256, 128, Art::Rainbow, "release"));

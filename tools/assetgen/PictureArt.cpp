@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace assetgen
@@ -232,24 +233,32 @@ void DrawBody(cairo_t* cr, Rng& rng, double w, double h, int frame, int frames, 
     DrawBodyPose(cr, rng, w, h, PoseFor(frame, frames), hilite, rainbow);
 }
 
-// A body of radius R centred at (cx, cy), its fur drawn from the seed's stream so every frame shows the
-// same creature: grey for a colour strip, the sheen for a highlight strip, a rainbow with its sheen.
+// A body filling w x h in its strip's look, its fur drawn from the seed's stream so every strip of one
+// creature shows the same fur: grey for a colour strip ("" or any other look), the sheen for "hilite",
+// a rainbow under its sheen for "rainbow".
+void DrawBodyLook(cairo_t* cr, std::string_view seed, double w, double h, const Pose& pose,
+                  std::string_view look)
+{
+    Rng rng(seed);
+    if (look == "rainbow")
+    {
+        DrawBodyPose(cr, rng, w, h, pose, false, 1);
+        Rng again(seed);
+        DrawBodyPose(cr, again, w, h, pose, true, 0);
+    }
+    else
+        DrawBodyPose(cr, rng, w, h, pose, look == "hilite", 0);
+}
+
+// A body of radius R centred at (cx, cy) in its strip's look.
 void DrawBodyAt(cairo_t* cr, const char* seed, Pose pose, double R, double cx, double cy,
                 const std::string& label)
 {
     // The pose's body lies at 0.53 of a square's height with radius 0.36 of its side.
     const double S = R / 0.36;
-    Rng rng(seed);
     cairo_save(cr);
     cairo_translate(cr, cx - S / 2, cy - S * 0.53);
-    if (label == "rainbow")
-    {
-        DrawBodyPose(cr, rng, S, S, pose, false, 1);
-        Rng again(seed);
-        DrawBodyPose(cr, again, S, S, pose, true, 0);
-    }
-    else
-        DrawBodyPose(cr, rng, S, S, pose, label == "hilite", 0);
+    DrawBodyLook(cr, seed, S, S, pose, label);
     cairo_restore(cr);
 }
 
@@ -764,6 +773,29 @@ void DrawGlow(cairo_t* cr, Rgb c, double w, double h, double strength)
 {
     FillWith(cr, cairo_pattern_create_radial(w / 2, h / 2, 0, w / 2, h / 2, std::min(w, h) / 2),
              {{0, Lighter(c, 0.8), strength}, {0.35, c, 0.6 * strength}, {1, c, 0}}, FillMode::Paint);
+}
+
+// A light flash: a small white-hot core in a thin warm halo, with four fine rays. Lights are drawn by the
+// dozen over one another with plain blending, so the halo stays faint: a crowd of them adds up to a
+// glitter, not a solid mass.
+void DrawLight(cairo_t* cr, Rgb c, double w, double h)
+{
+    const double R = std::min(w, h) / 2, cx = w / 2, cy = h / 2;
+    FillWith(cr, cairo_pattern_create_radial(cx, cy, 0, cx, cy, R),
+             {{0, {1, 1, 1}, 0.95},
+              {0.05, Lighter(c, 0.85), 0.8},
+              {0.14, Lighter(c, 0.55), 0.38},
+              {0.35, Lighter(c, 0.35), 0.12},
+              {1, c, 0}},
+             FillMode::Paint);
+    for (int pair = 0; pair < 2; ++pair)
+    {
+        const double length = R * (pair == 0 ? 0.95 : 0.5);
+        StarPath(cr, cx, cy, length, R * 0.045, 4, pair * kPi / 4);
+        FillWith(
+            cr, cairo_pattern_create_radial(cx, cy, 0, cx, cy, length),
+            {{0, {1, 1, 1}, pair == 0 ? 0.9 : 0.6}, {0.3, Lighter(c, 0.8), 0.35}, {1, Lighter(c, 0.6), 0}});
+    }
 }
 
 void DrawStar(cairo_t* cr, Rgb c, double w, double h, double rot)
@@ -1709,7 +1741,7 @@ void DrawFrame(cairo_t* cr, const Asset& a, int frame, double w, double h)
     {
     case Art::Body:
     case Art::HugeBody:
-        DrawBody(cr, rng, w, h, frame, a.mFrames, false, 0);
+        DrawBodyLook(cr, a.mName, w, h, PoseFor(frame, a.mFrames), "");
         break;
     case Art::BodyHilite:
     case Art::HugeHilite:
@@ -1717,17 +1749,12 @@ void DrawFrame(cairo_t* cr, const Asset& a, int frame, double w, double h)
         // Same creature as its base strip.
         std::string baseName = a.mName;
         baseName.replace(baseName.find("Hilite"), 6, "Base");
-        Rng baseRng(baseName);
-        DrawBody(cr, baseRng, w, h, frame, a.mFrames, true, 0);
+        DrawBodyLook(cr, baseName, w, h, PoseFor(frame, a.mFrames), "hilite");
         break;
     }
     case Art::RainbowBody:
-    {
-        DrawBody(cr, rng, w, h, frame, a.mFrames, false, 1);
-        Rng again(a.mName);
-        DrawBody(cr, again, w, h, frame, a.mFrames, true, 0);
+        DrawBodyLook(cr, a.mName, w, h, PoseFor(frame, a.mFrames), "rainbow");
         break;
-    }
     case Art::Splode:
         DrawSplode(cr, rng, frame, a.mFrames, w, h);
         break;
@@ -1877,6 +1904,11 @@ void DrawFrame(cairo_t* cr, const Asset& a, int frame, double w, double h)
             cairo_set_line_width(cr, R * 0.06);
             Src(cr, Lighter(color, 0.6));
             cairo_stroke(cr);
+            break;
+        }
+        if (a.mLabel == "light")
+        {
+            DrawLight(cr, color, w, h);
             break;
         }
         double strength = 1.0;
@@ -2113,6 +2145,19 @@ void DrawFrame(cairo_t* cr, const Asset& a, int frame, double w, double h)
             cairo_fill(cr);
             break;
         }
+        // A glass pane over x 27 to 202, where the Zen screen's light bars rise under the panel; in the
+        // other modes the level's scene shows dimly through it.
+        RoundRect(cr, 22, 8, 186, 584, 18);
+        cairo_set_operator(cr, CAIRO_OPERATOR_DEST_OUT);
+        cairo_set_source_rgba(cr, 0, 0, 0, 0.6);
+        cairo_fill_preserve(cr);
+        cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+        FillWith(cr, cairo_pattern_create_linear(22, 0, 208, 0),
+                 {{0, {1, 1, 1}, 0.16}, {0.3, {1, 1, 1}, 0.04}, {0.7, {1, 1, 1}, 0}, {1, {1, 1, 1}, 0.1}},
+                 FillMode::Keep);
+        cairo_set_line_width(cr, 3);
+        Src(cr, Lighter(base, 0.5));
+        cairo_stroke(cr);
         Canvas::DrawLabel(cr, "Score", 116, 90, 22, 1, 0.88, 0.35, 2);
         // Score window: the score is drawn right-aligned at x 194 inside (36, 113, 160, 36).
         RoundRect(cr, 28, 106, 176, 50, 12);
