@@ -2,7 +2,8 @@
 // screen): one update, drawn frame and present of a full Zen frame (a picture of landed pieces, five light
 // bars standing, the trail's burst, the level-up's eye pairs open) beside the safe-mode renderer's
 // representative frame in the same run; and the update that paints a landed piece into the picture (the
-// canvas, its two glows and the upload).
+// canvas, its two glows and the upload). Then the same rows over a second loaded game in hardware mode (the
+// OpenGL device, llvmpipe where there is no GPU, at 800 x 600).
 #include "bench/BenchLoadedGame.h"
 #include "bench/BenchMedians.h"
 #include "engine/graphics/Graphics.h"
@@ -22,8 +23,10 @@ namespace
 {
 
 constexpr const char* kRepresentative = "Zen/RepresentativeSafeModeFrame";
-constexpr const char* kFrame = "Zen/FullFrame";
-constexpr const char* kPaint = "Zen/PaintLandedPiece";
+constexpr const char* kSafe = "Zen/";
+constexpr const char* kHardware = "ZenHardware/";
+constexpr const char* kFrame = "FullFrame";
+constexpr const char* kPaint = "PaintLandedPiece";
 
 plat::ManualClock gClock{1000};
 GameApp* gGame = nullptr;
@@ -124,42 +127,68 @@ public:
     void PrintRatios() const
     {
         const bench::RunTimes* base = mTimes.Find(kRepresentative);
-        std::printf("\nZen, safe mode 640 x 480 32-bit (%s):\n",
+        std::printf("\nZen, safe mode 640 x 480 32-bit, hardware mode 800 x 600 (%s):\n",
                     mTimes.AnyMedian() ? "medians of the repetitions" : "one run each");
         if (base != nullptr && base->real > 0)
-        {
             std::printf("  representative frame %8.1f us\n", base->real);
-            if (const bench::RunTimes* t = mTimes.Find(kFrame))
-                std::printf("  %-28s %8.1f us, ratio %.2fx (at most 3x)\n", kFrame, t->real,
-                            t->real / base->real);
-        }
-        if (const bench::RunTimes* t = mTimes.Find(std::string(kPaint) + "/manual_time"))
-            std::printf("  %-28s %8.2f ms (under 10 ms)\n", kPaint, t->real / 1000.0);
+        std::printf("  %-22s %10s %28s %12s\n", "", "safe", "", "hardware");
+        const bench::RunTimes* safe = mTimes.Find(std::string(kSafe) + kFrame);
+        const bench::RunTimes* hardware = mTimes.Find(std::string(kHardware) + kFrame);
+        std::printf("  %-22s", kFrame);
+        if (safe != nullptr && base != nullptr && base->real > 0)
+            std::printf(" %8.1f us, ratio %5.2fx (at most 3x)", safe->real, safe->real / base->real);
+        else
+            std::printf(" %38s", "-");
+        if (hardware != nullptr)
+            std::printf(" %9.1f us", hardware->real);
+        std::printf("\n");
+        safe = mTimes.Find(std::string(kSafe) + kPaint + "/manual_time");
+        hardware = mTimes.Find(std::string(kHardware) + kPaint + "/manual_time");
+        if (safe != nullptr || hardware != nullptr)
+            std::printf("  %-22s %8.2f ms (under 10 ms) %18s %9.2f ms\n", kPaint,
+                        safe != nullptr ? safe->real / 1000.0 : 0.0, "",
+                        hardware != nullptr ? hardware->real / 1000.0 : 0.0);
     }
 };
+
+// Runs every row over a game loaded in a folder of its own; false when it did not load in that mode.
+bool RunRows(RatioReporter& reporter, bool safeMode)
+{
+    char pattern[] = "/tmp/mopplet-bench-zen-XXXXXX";
+    if (mkdtemp(pattern) == nullptr)
+        return false;
+    gGame = bench::StartLoadedGame(pattern, gClock, "Profiles=Ann\r\nCurrentProfile=Ann\r\n", safeMode);
+    const bool loaded = gGame != nullptr && gGame->mLoaded && gGraphics.mSafeMode == safeMode;
+    if (loaded)
+    {
+        const std::string prefix = safeMode ? kSafe : kHardware;
+        if (safeMode)
+            benchmark::RegisterBenchmark(kRepresentative, bench::RepresentativeFrame)
+                ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark((prefix + kFrame).c_str(), FullFrame)->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark((prefix + kPaint).c_str(), PaintLandedPiece)
+            ->UseManualTime()
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RunSpecifiedBenchmarks(&reporter);
+        benchmark::ClearRegisteredBenchmarks();
+    }
+    else
+        std::fprintf(stderr, "the game did not load in %s mode\n", safeMode ? "safe" : "hardware");
+    bench::StopLoadedGame(gGame);
+    gGame = nullptr;
+    std::filesystem::remove_all(pattern);
+    return loaded;
+}
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    char pattern[] = "/tmp/mopplet-bench-zen-XXXXXX";
-    if (mkdtemp(pattern) == nullptr)
-        return 1;
     benchmark::Initialize(&argc, argv);
-    gGame = bench::StartLoadedGame(pattern, gClock, "Profiles=Ann\r\nCurrentProfile=Ann\r\n");
-    if (gGame == nullptr || !gGame->mLoaded || !gGraphics.mSafeMode)
-    {
-        std::fprintf(stderr, "the game did not load in safe mode\n");
-        return 1;
-    }
     RatioReporter reporter;
-    benchmark::RegisterBenchmark(kRepresentative, bench::RepresentativeFrame)->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark(kFrame, FullFrame)->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark(kPaint, PaintLandedPiece)->UseManualTime()->Unit(benchmark::kMicrosecond);
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const bool safe = RunRows(reporter, true);
+    const bool hardware = RunRows(reporter, false);
     reporter.PrintRatios();
     benchmark::Shutdown();
-    bench::StopLoadedGame(gGame);
-    std::filesystem::remove_all(pattern);
-    return 0;
+    return safe && hardware ? 0 : 1;
 }
