@@ -229,20 +229,13 @@ protected:
             mRoomUpdates = 0;
         }
     }
-    bool AnyModal() const
-    {
-        for (int i = 0; i < mGame->mGadgets.mList.mCount; ++i)
-            if (mGame->mGadgets.mList.Get<Gadget>(i)->mInModal)
-                return true;
-        return false;
-    }
     // The board is the player's: at rest, nothing over it, no drag in hand.
     bool BoardReady() const
     {
         GameInterface* s = mGame->mGameScreen;
         if (s == nullptr || mGame->mTransition != nullptr || s->IsPaused() || s->mLevelupPopup != nullptr ||
             s->mNoMovesPopup != nullptr || s->mTrophyPopup != nullptr || mGame->mGameOverScreen != nullptr ||
-            AnyModal())
+            screen_driver::AnyModal(*mGame))
             return false;
         return screen_driver::BoardAtRest(*mGame, *s->mBoard) && mPlayer.mUpdates - mLastDrag > 30;
     }

@@ -124,6 +124,15 @@ inline Gadget* TopOfType(GameApp* app, const char* typeName)
     return nullptr;
 }
 
+// A modal run is going on (a dialog, a menu, the tutorial, a switch's own).
+inline bool AnyModal(const GameApp& app)
+{
+    for (int i = 0; i < app.mGadgets.mList.mCount; ++i)
+        if (app.mGadgets.mList.Get<Gadget>(i)->mInModal)
+            return true;
+    return false;
+}
+
 // The board takes a drag: nothing moving, falling or scrambling on it, no drag in hand.
 inline bool BoardAtRest(const GameApp& app, const Board& board)
 {

@@ -119,19 +119,13 @@ protected:
             Pass(1, ms);
         return done();
     }
-    bool AnyModal() const
-    {
-        for (int i = 0; i < mGame->mGadgets.mList.mCount; ++i)
-            if (mGame->mGadgets.mList.Get<Gadget>(i)->mInModal)
-                return true;
-        return false;
-    }
     // The player may drag: the board at rest, no level-up, menu or star over it.
     bool BoardReady() const
     {
         GameInterface_Zen* zen = Zen();
         return zen != nullptr && mGame->mTransition == nullptr && !zen->IsPaused() &&
-               zen->mLevelup == nullptr && !AnyModal() && screen_driver::BoardAtRest(*mGame, *zen->mBoard);
+               zen->mLevelup == nullptr && !screen_driver::AnyModal(*mGame) &&
+               screen_driver::BoardAtRest(*mGame, *zen->mBoard);
     }
     // Drags the board's hints, a player's pause after each, until the condition holds.
     bool PlayUntil(const std::function<bool()>& done, int bound)
