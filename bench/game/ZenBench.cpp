@@ -2,7 +2,8 @@
 // screen): one update, drawn frame and present of a full Zen frame (a picture of landed pieces, five light
 // bars standing, the trail's burst, the level-up's eye pairs open) beside the safe-mode renderer's
 // representative frame in the same run; and the update that paints a landed piece into the picture (the
-// canvas, its two glows and the upload).
+// canvas, its two glows and the upload). Then the same rows over a second loaded game in hardware mode (the
+// OpenGL device, llvmpipe where there is no GPU, at 800 x 600).
 #include "bench/BenchLoadedGame.h"
 #include "engine/graphics/Graphics.h"
 #include "game/GameApp.h"
@@ -17,8 +18,10 @@ namespace
 {
 
 constexpr const char* kRepresentative = "Zen/RepresentativeSafeModeFrame";
-constexpr const char* kFrame = "Zen/FullFrame";
-constexpr const char* kPaint = "Zen/PaintLandedPiece";
+constexpr const char* kSafe = "Zen/";
+constexpr const char* kHardware = "ZenHardware/";
+constexpr const char* kFrame = "FullFrame";
+constexpr const char* kPaint = "PaintLandedPiece";
 
 using bench::gGame;
 using bench::UpdateAndFrame;
@@ -108,17 +111,20 @@ void PaintLandedPiece(benchmark::State& state)
     }
 }
 
-void PrintRatios(const bench::RatioReporter& table)
+void PrintRatios(bench::RatioReporter& table)
 {
-    table.PrintHeading("Zen, safe mode 640 x 480 32-bit");
-    table.PrintFrame(kFrame, "at most 3x");
-    table.PrintMillis(kPaint, "under 10 ms");
+    table.SetBeside(kSafe, kHardware, "hardware");
+    table.PrintHeading("Zen, safe mode 640 x 480 32-bit, hardware mode 800 x 600");
+    const std::string safe = kSafe;
+    table.PrintFrame(safe + kFrame, "at most 3x");
+    table.PrintMillis(safe + kPaint, "under 10 ms");
 }
 
-void AddRows()
+// Every row under the mode's prefix.
+void AddRows(const std::string& prefix)
 {
-    bench::Row(kFrame, FullFrame);
-    bench::Row(kPaint, PaintLandedPiece)->UseManualTime();
+    bench::Row(prefix + kFrame, FullFrame);
+    bench::Row(prefix + kPaint, PaintLandedPiece)->UseManualTime();
 }
 
 } // namespace
@@ -127,8 +133,9 @@ int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
     bench::RatioReporter reporter(kRepresentative, 28);
-    const bool ran = bench::RunOverLoadedGame(reporter, true, kRepresentative, AddRows);
+    const bool safe = bench::RunOverLoadedGame(reporter, true, kRepresentative, [] { AddRows(kSafe); });
+    const bool hardware = bench::RunOverLoadedGame(reporter, false, "", [] { AddRows(kHardware); });
     PrintRatios(reporter);
     benchmark::Shutdown();
-    return ran ? 0 : 1;
+    return safe && hardware ? 0 : 1;
 }

@@ -6,9 +6,11 @@
 #include "engine/GadgetManager.h"
 #include "engine/graphics/Graphics.h"
 #include "game/GameApp.h"
+#include "game/board/Board.h"
 #include "platform/Messages.h"
 #include "support/Scenario.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -120,6 +122,49 @@ inline Gadget* TopOfType(GameApp* app, const char* typeName)
             return g;
     }
     return nullptr;
+}
+
+// A modal run is going on (a dialog, a menu, the tutorial, a switch's own).
+inline bool AnyModal(const GameApp& app)
+{
+    for (int i = 0; i < app.mGadgets.mList.mCount; ++i)
+        if (app.mGadgets.mList.Get<Gadget>(i)->mInModal)
+            return true;
+    return false;
+}
+
+// The board takes a drag: nothing moving, falling or scrambling on it, no drag in hand.
+inline bool BoardAtRest(const GameApp& app, const Board& board)
+{
+    return board.BusyCount() == 0 && !board.mIntroActive && !board.mEvaluatingMove &&
+           board.mScrambler == nullptr && app.mCaptureGadget == nullptr;
+}
+
+// The board's hint played as the mouse plays it: press on the piece, past the drag threshold, along the
+// line in steps, release on the target. False when the board has no move.
+inline bool DragHint(testing_support::Scenario& scenario, Board& board)
+{
+    const Line move = board.FindHintMove();
+    if (move.first.x < 0.0f)
+        return false;
+    const Point from(Board::kLeft + move.first.x + 40.0f, Board::kTop + move.first.y + 40.0f);
+    const Point to(Board::kLeft + move.second.x + 40.0f, Board::kTop + move.second.y + 40.0f);
+    const float dx = to.x - from.x;
+    const float dy = to.y - from.y;
+    const float length = std::abs(dx) + std::abs(dy);
+    const float ux = dx / length;
+    const float uy = dy / length;
+    MoveTo(scenario, from.x, from.y);
+    scenario.Post(plat::WM_LBUTTONDOWN, plat::MK_LBUTTON, WindowPoint(from.x, from.y));
+    for (float moved = 0.0f;; moved = std::min(moved + 10.0f, length))
+    {
+        const float at = 3.0f + moved;
+        scenario.Post(plat::WM_MOUSEMOVE, plat::MK_LBUTTON, WindowPoint(from.x + ux * at, from.y + uy * at));
+        if (moved >= length)
+            break;
+    }
+    scenario.Post(plat::WM_LBUTTONUP, 0, WindowPoint(from.x + dx + 3.0f * ux, from.y + dy + 3.0f * uy));
+    return true;
 }
 
 } // namespace screen_driver
