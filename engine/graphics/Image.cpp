@@ -371,7 +371,8 @@ void Image::Resize(int w, int h, Image* destination)
             outRow[x] = pixel;
         }
     };
-    auto addRow = [&](int32_t* dst, const int32_t* src, int32_t weight)
+    // The rows never overlap; saying so lets the compiler add them several cells at a time.
+    auto addRow = [&](int32_t* __restrict dst, const int32_t* __restrict src, int32_t weight)
     {
         for (size_t i = 0; i < rowCells; ++i)
             dst[i] += weight * src[i];
