@@ -48,6 +48,15 @@ public:
         const auto it = mTimes.find(runName);
         return it != mTimes.end() ? &it->second : nullptr;
     }
+    // The run of that name, or else the first named on from it after a "/".
+    const RunTimes* FindRow(const std::string& name) const
+    {
+        if (const RunTimes* t = Find(name))
+            return t;
+        const std::string prefix = name + "/";
+        const auto it = mTimes.lower_bound(prefix);
+        return it != mTimes.end() && it->first.compare(0, prefix.size(), prefix) == 0 ? &it->second : nullptr;
+    }
     bool AnyMedian() const
     {
         for (const auto& [name, t] : mTimes)

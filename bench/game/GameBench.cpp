@@ -6,31 +6,16 @@
 // that builds the main menu. Then the same rows over a second loaded game in hardware mode (the OpenGL
 // device at 800 x 600, llvmpipe where there is no GPU), reported beside them.
 #include "bench/BenchLoadedGame.h"
-#include "bench/BenchMedians.h"
-#include "bench/softrender/RepresentativeFrame.h"
-#include "engine/graphics/Graphics.h"
-#include "game/GameApp.h"
-#include "game/Transition.h"
 #include "game/dialogs/Options.h"
 #include "game/screens/HowToPlay.h"
 #include "game/screens/MainMenu.h"
 #include "game/screens/TitleScreen.h"
-#include "platform/Display.h"
-#include "platform/Files.h"
-#include "platform/Sound.h"
-#include "platform/System.h"
-#include "platform/Window.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
+#include <iterator>
 #include <string>
-#include <thread>
 
 namespace
 {
@@ -45,14 +30,9 @@ constexpr const char* kOptions = "OptionsOverMenu";
 constexpr const char* kStar = "TransitionOverMenu";
 constexpr const char* kSwitch = "SwitchNowToMainMenu";
 
-plat::ManualClock gClock{1000};
-GameApp* gGame = nullptr;
-
-// One pass as the main loop makes it when an update is due: the update and its drawn, presented frame.
-void UpdateAndFrame()
-{
-    bench::UpdateAndFrame(*gGame);
-}
+using bench::gClock;
+using bench::gGame;
+using bench::UpdateAndFrame;
 
 void TitleWhileLoading(benchmark::State& state)
 {
@@ -144,85 +124,27 @@ void TransitionOverMenu(benchmark::State& state)
 
 void SwitchToMainMenu(benchmark::State& state)
 {
-    for (auto _ : state)
-    {
-        TransitionStar star(gGame, kScreenMainMenu);
-        // The covered frame waits for an update to be due.
-        gClock.Advance(20);
-        const auto start = std::chrono::steady_clock::now();
-        star.SwitchNow();
-        state.SetIterationTime(
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-        // The old menus go as the manager's updates would take them.
-        gGame->mGadgets.UpdateAll();
-        gGame->mGadgets.UpdateAll();
-    }
+    bench::TimeSwitchNow(state, gGame, gClock, kScreenMainMenu);
 }
 
-class RatioReporter : public bench::TimesReporter
+void PrintRatios(bench::RatioReporter& table)
 {
-public:
-    void PrintRatios() const
-    {
-        const bench::RunTimes* base = mTimes.Find(kRepresentative);
-        std::printf("\nThe front end, safe mode 640 x 480 32-bit, hardware mode 800 x 600 (%s):\n",
-                    mTimes.AnyMedian() ? "medians of the repetitions" : "one run each");
-        if (base != nullptr && base->real > 0)
-            std::printf("  representative frame %8.1f us\n", base->real);
-        std::printf("  %-22s %10s %28s %12s\n", "", "safe", "", "hardware");
-        for (const char* name : {kTitle, kMenu, kTutorial, kOptions, kStar})
-        {
-            const bench::RunTimes* safe = mTimes.Find(std::string(kSafe) + name);
-            const bench::RunTimes* hardware = mTimes.Find(std::string(kHardware) + name);
-            std::printf("  %-22s", name);
-            if (safe != nullptr && base != nullptr && base->real > 0)
-                std::printf(" %8.1f us, ratio %5.2fx (at most 3x)", safe->real, safe->real / base->real);
-            else
-                std::printf(" %38s", "-");
-            if (hardware != nullptr)
-                std::printf(" %9.1f us", hardware->real);
-            std::printf("\n");
-        }
-        const bench::RunTimes* safe = mTimes.Find(std::string(kSafe) + kSwitch + "/manual_time");
-        const bench::RunTimes* hardware = mTimes.Find(std::string(kHardware) + kSwitch + "/manual_time");
-        if (safe != nullptr || hardware != nullptr)
-            std::printf("  %-22s %8.2f ms (under 30 ms) %18s %9.2f ms\n", kSwitch,
-                        safe != nullptr ? safe->real / 1000.0 : 0.0, "",
-                        hardware != nullptr ? hardware->real / 1000.0 : 0.0);
-    }
-};
+    table.SetBeside(kSafe, kHardware, "hardware");
+    table.PrintHeading("The front end, safe mode 640 x 480 32-bit, hardware mode 800 x 600");
+    for (const char* name : {kTitle, kMenu, kTutorial, kOptions, kStar})
+        table.PrintFrame(std::string(kSafe) + name, "at most 3x");
+    table.PrintMillis(std::string(kSafe) + kSwitch, "under 30 ms");
+}
 
-// Runs every row over a game loaded in a folder of its own; false when it did not load in that mode.
-bool RunRows(RatioReporter& reporter, bool safeMode)
+// Every row under the mode's prefix.
+void AddRows(const std::string& prefix)
 {
-    char pattern[] = "/tmp/mopplet-bench-game-XXXXXX";
-    if (mkdtemp(pattern) == nullptr)
-        return false;
-    gGame = bench::StartLoadedGame(pattern, gClock, "Profiles=Ann\r\nCurrentProfile=Ann\r\n", safeMode);
-    const bool loaded = gGame != nullptr && gGame->mLoaded && gGraphics.mSafeMode == safeMode;
-    if (loaded)
-    {
-        const std::string prefix = safeMode ? kSafe : kHardware;
-        auto add = [&](const char* name, void (*run)(benchmark::State&))
-        { return benchmark::RegisterBenchmark((prefix + name).c_str(), run)->Unit(benchmark::kMicrosecond); };
-        if (safeMode)
-            benchmark::RegisterBenchmark(kRepresentative, bench::RepresentativeFrame)
-                ->Unit(benchmark::kMicrosecond);
-        add(kTitle, TitleWhileLoading);
-        add(kMenu, MainMenuFrame);
-        add(kTutorial, TutorialMidDrag);
-        add(kOptions, OptionsOverMenu);
-        add(kStar, TransitionOverMenu);
-        add(kSwitch, SwitchToMainMenu)->UseManualTime();
-        benchmark::RunSpecifiedBenchmarks(&reporter);
-        benchmark::ClearRegisteredBenchmarks();
-    }
-    else
-        std::fprintf(stderr, "the game did not load in %s mode\n", safeMode ? "safe" : "hardware");
-    bench::StopLoadedGame(gGame);
-    gGame = nullptr;
-    std::filesystem::remove_all(pattern);
-    return loaded;
+    bench::Row(prefix + kTitle, TitleWhileLoading);
+    bench::Row(prefix + kMenu, MainMenuFrame);
+    bench::Row(prefix + kTutorial, TutorialMidDrag);
+    bench::Row(prefix + kOptions, OptionsOverMenu);
+    bench::Row(prefix + kStar, TransitionOverMenu);
+    bench::Row(prefix + kSwitch, SwitchToMainMenu)->UseManualTime();
 }
 
 } // namespace
@@ -230,10 +152,10 @@ bool RunRows(RatioReporter& reporter, bool safeMode)
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    const bool safe = RunRows(reporter, true);
-    const bool hardware = RunRows(reporter, false);
-    reporter.PrintRatios();
+    bench::RatioReporter reporter(kRepresentative, 28);
+    const bool safe = bench::RunOverLoadedGame(reporter, true, kRepresentative, [] { AddRows(kSafe); });
+    const bool hardware = bench::RunOverLoadedGame(reporter, false, "", [] { AddRows(kHardware); });
+    PrintRatios(reporter);
     benchmark::Shutdown();
     return safe && hardware ? 0 : 1;
 }

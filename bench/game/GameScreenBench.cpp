@@ -4,8 +4,9 @@
 // free eyes, each beside the safe-mode renderer's representative frame in the same run; one update alone
 // of the busy game; a save of a board at rest; and the switch that builds a Classic game. On a busy
 // machine, repeat them interleaved: --benchmark_repetitions=15 --benchmark_enable_random_interleaving=true.
+// Then the same rows over a second loaded game in hardware mode (the OpenGL device at 800 x 600, llvmpipe
+// where there is no GPU), reported beside them.
 #include "bench/BenchLoadedGame.h"
-#include "bench/BenchMedians.h"
 #include "engine/App.h"
 #include "engine/GadgetManager.h"
 #include "engine/graphics/Graphics.h"
@@ -17,26 +18,28 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
-#include <cstdio>
-#include <filesystem>
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 
 namespace
 {
 
 constexpr const char* kRepresentative = "GameScreen/RepresentativeSafeModeFrame";
-constexpr const char* kBusy = "GameScreen/BusyClassicFrame";
-constexpr const char* kRelease = "GameScreen/LevelupReleaseFrame";
-constexpr const char* kUpdate = "GameScreen/BusyClassicUpdateOnly";
-constexpr const char* kSave = "GameScreen/SaveGameAtRest";
-constexpr const char* kSwitch = "GameScreen/SwitchNowToClassic";
+constexpr const char* kSafe = "GameScreen/";
+constexpr const char* kHardware = "GameScreenHardware/";
+constexpr const char* kBusy = "BusyClassicFrame";
+constexpr const char* kRelease = "LevelupReleaseFrame";
+constexpr const char* kUpdate = "BusyClassicUpdateOnly";
+constexpr const char* kSave = "SaveGameAtRest";
+constexpr const char* kSwitch = "SwitchNowToClassic";
 
 // The release lasts a few hundred updates: its run is held to fewer.
 constexpr int kReleaseUpdates = 150;
 
-plat::ManualClock gClock{1000};
-GameApp* gGame = nullptr;
+using bench::gClock;
+using bench::gGame;
+using bench::UpdateAndFrame;
 int gMoves = 0;
 
 void UpdateOnly()
@@ -44,14 +47,6 @@ void UpdateOnly()
     gGame->mUpdateCount++;
     gGame->Update();
     gGame->PostUpdate();
-}
-
-void UpdateAndFrame()
-{
-    UpdateOnly();
-    gGame->BeginFrame();
-    gGame->Draw();
-    gGame->EndFrame();
 }
 
 // A Classic game past its intro, the bottle nearly full of a level that never completes.
@@ -148,75 +143,45 @@ void SaveGameAtRest(benchmark::State& state)
         screen->SaveGame();
 }
 
+// From the main menu, as a player starts a game: the game screen of the round before is gone by then.
 void SwitchNowToClassic(benchmark::State& state)
 {
     gGame->mClassicMode = true;
-    bench::TimeSwitchNow(state, gGame, gClock, kScreenClassicGame);
+    bench::TimeSwitchNow(state, gGame, gClock, kScreenClassicGame, [] { gGame->OpenMainMenu(); });
 }
 
-class RatioReporter : public bench::TimesReporter
+void PrintRatios(bench::RatioReporter& table)
 {
-public:
-    // A run held to a count of iterations carries it in its name.
-    const bench::RunTimes* Find(const std::string& name) const
-    {
-        const bench::RunTimes* t = mTimes.Find(name);
-        return t != nullptr ? t : mTimes.Find(name + "/iterations:" + std::to_string(kReleaseUpdates));
-    }
-    void PrintRatios() const
-    {
-        const bench::RunTimes* base = mTimes.Find(kRepresentative);
-        std::printf("\nThe game screen, safe mode 640 x 480 32-bit (%s):\n",
-                    mTimes.AnyMedian() ? "medians of the repetitions" : "one run each");
-        if (base == nullptr || base->real <= 0)
-            return;
-        std::printf("  representative frame %8.1f us\n", base->real);
-        const struct
-        {
-            const char* name;
-            const char* bound;
-        } frames[] = {{kBusy, "at most 3x"}, {kRelease, "at most 5x"}};
-        for (const auto& f : frames)
-            if (const bench::RunTimes* t = Find(f.name))
-                std::printf("  %-34s %8.1f us, ratio %.2fx (%s)\n", f.name, t->real, t->real / base->real,
-                            f.bound);
-        if (const bench::RunTimes* t = mTimes.Find(kUpdate))
-            std::printf("  %-34s %8.3f ms (under 0.5 ms)\n", kUpdate, t->real / 1000.0);
-        if (const bench::RunTimes* t = mTimes.Find(kSave))
-            std::printf("  %-34s %8.3f ms (under 5 ms)\n", kSave, t->real / 1000.0);
-        if (const bench::RunTimes* t = mTimes.Find(std::string(kSwitch) + "/manual_time"))
-            std::printf("  %-34s %8.2f ms (under 100 ms)\n", kSwitch, t->real / 1000.0);
-    }
-};
+    table.SetBeside(kSafe, kHardware, "hardware");
+    table.PrintHeading("The game screen, safe mode 640 x 480 32-bit, hardware mode 800 x 600");
+    const std::string safe = kSafe;
+    table.PrintFrame(safe + kBusy, "at most 3x");
+    table.PrintFrame(safe + kRelease, "at most 5x");
+    table.PrintMillis(safe + kUpdate, "under 0.5 ms");
+    table.PrintMillis(safe + kSave, "under 5 ms");
+    table.PrintMillis(safe + kSwitch, "under 100 ms");
+}
+
+// Every row under the mode's prefix.
+void AddRows(const std::string& prefix)
+{
+    gGame->mShowTips = false;
+    bench::Row(prefix + kBusy, [](benchmark::State& state) { BusyClassic(state, true); });
+    bench::Row(prefix + kRelease, LevelupReleaseFrame)->Iterations(kReleaseUpdates);
+    bench::Row(prefix + kUpdate, [](benchmark::State& state) { BusyClassic(state, false); });
+    bench::Row(prefix + kSave, SaveGameAtRest);
+    bench::Row(prefix + kSwitch, SwitchNowToClassic)->UseManualTime();
+}
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    char pattern[] = "/tmp/mopplet-bench-gamescreen-XXXXXX";
-    if (mkdtemp(pattern) == nullptr)
-        return 1;
     benchmark::Initialize(&argc, argv);
-    gGame = bench::StartLoadedGame(pattern, gClock, "Profiles=Ann\r\nCurrentProfile=Ann\r\n");
-    if (gGame == nullptr || !gGame->mLoaded || !gGraphics.mSafeMode)
-    {
-        std::fprintf(stderr, "the game did not load in safe mode\n");
-        return 1;
-    }
-    gGame->mShowTips = false;
-    RatioReporter reporter;
-    benchmark::RegisterBenchmark(kRepresentative, bench::RepresentativeFrame)->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark(kBusy, BusyClassic, true)->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark(kRelease, LevelupReleaseFrame)
-        ->Iterations(kReleaseUpdates)
-        ->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark(kUpdate, BusyClassic, false)->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark(kSave, SaveGameAtRest)->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark(kSwitch, SwitchNowToClassic)->UseManualTime()->Unit(benchmark::kMicrosecond);
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatios();
+    bench::RatioReporter reporter(kRepresentative, 40);
+    const bool safe = bench::RunOverLoadedGame(reporter, true, kRepresentative, [] { AddRows(kSafe); });
+    const bool hardware = bench::RunOverLoadedGame(reporter, false, "", [] { AddRows(kHardware); });
+    PrintRatios(reporter);
     benchmark::Shutdown();
-    bench::StopLoadedGame(gGame);
-    std::filesystem::remove_all(pattern);
-    return 0;
+    return safe && hardware ? 0 : 1;
 }

@@ -4,7 +4,6 @@
 // mode at 640 x 480 by default; with --hardware the same rows on the OpenGL device at 800 x 600 (the dance
 // after 3000 updates, where spawning has no cap).
 #include "bench/BenchLoadedGame.h"
-#include "bench/BenchMedians.h"
 #include "engine/graphics/Graphics.h"
 #include "game/GameApp.h"
 #include "game/screens/Dance.h"
@@ -12,11 +11,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <string>
 
 namespace
 {
@@ -26,13 +21,8 @@ constexpr const char* kSlide = "Game/RaruduMidSlide";
 constexpr const char* kDance = "Game/Dance";
 constexpr const char* kSelect = "Game/SelectPuzzle";
 
-plat::ManualClock gClock{1000};
-GameApp* gGame = nullptr;
-
-void UpdateAndFrame()
-{
-    bench::UpdateAndFrame(*gGame);
-}
+using bench::gGame;
+using bench::UpdateAndFrame;
 
 GameInterface_Rarudu* OpenRarudu()
 {
@@ -109,26 +99,21 @@ void DanceFrame(benchmark::State& state)
     gGame->mGadgets.UpdateAll();
 }
 
-class RatioReporter : public bench::TimesReporter
+void PrintRatios(const bench::RatioReporter& table, bool hardware)
 {
-public:
-    void PrintRatios(bool hardware) const
-    {
-        const bench::RunTimes* base = mTimes.Find(kRepresentative);
-        std::printf("\nVaze Rarudu and the dance, %s (%s):\n",
-                    hardware ? "hardware mode 800 x 600" : "safe mode 640 x 480 32-bit",
-                    mTimes.AnyMedian() ? "medians of the repetitions" : "one run each");
-        if (base == nullptr || base->real <= 0)
-            return;
-        std::printf("  representative frame %8.1f us\n", base->real);
-        for (const char* name : {kSlide, kDance})
-            if (const bench::RunTimes* t = mTimes.Find(name))
-                std::printf("  %-28s %8.1f us, ratio %.2fx%s\n", name, t->real, t->real / base->real,
-                            hardware ? "" : " (at most 3x)");
-        if (const bench::RunTimes* t = mTimes.Find(kSelect))
-            std::printf("  %-28s %8.1f us (under 1 ms)\n", kSelect, t->real);
-    }
-};
+    table.PrintHeading(hardware ? "Vaze Rarudu and the dance, hardware mode 800 x 600"
+                                : "Vaze Rarudu and the dance, safe mode 640 x 480 32-bit");
+    for (const char* name : {kSlide, kDance})
+        table.PrintFrame(name, hardware ? nullptr : "at most 3x");
+    table.PrintMicros(kSelect, "under 1 ms");
+}
+
+void AddRows()
+{
+    bench::Row(kSlide, RaruduMidSlide);
+    bench::Row(kDance, DanceFrame);
+    bench::Row(kSelect, SelectPuzzle);
+}
 
 } // namespace
 
@@ -144,25 +129,10 @@ int main(int argc, char** argv)
             --argc;
             break;
         }
-    char pattern[] = "/tmp/mopplet-bench-rarudu-XXXXXX";
-    if (mkdtemp(pattern) == nullptr)
-        return 1;
     benchmark::Initialize(&argc, argv);
-    gGame = bench::StartLoadedGame(pattern, gClock, "Profiles=Ann\r\nCurrentProfile=Ann\r\n", !hardware);
-    if (gGame == nullptr || !gGame->mLoaded || gGraphics.mSafeMode == hardware)
-    {
-        std::fprintf(stderr, "the game did not load in %s mode\n", hardware ? "hardware" : "safe");
-        return 1;
-    }
-    RatioReporter reporter;
-    benchmark::RegisterBenchmark(kRepresentative, bench::RepresentativeFrame)->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark(kSlide, RaruduMidSlide)->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark(kDance, DanceFrame)->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark(kSelect, SelectPuzzle)->Unit(benchmark::kMicrosecond);
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatios(hardware);
+    bench::RatioReporter reporter(kRepresentative, 28);
+    const bool ran = bench::RunOverLoadedGame(reporter, !hardware, kRepresentative, AddRows);
+    PrintRatios(reporter, hardware);
     benchmark::Shutdown();
-    bench::StopLoadedGame(gGame);
-    std::filesystem::remove_all(pattern);
-    return 0;
+    return ran ? 0 : 1;
 }

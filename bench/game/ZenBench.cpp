@@ -4,7 +4,6 @@
 // representative frame in the same run; and the update that paints a landed piece into the picture (the
 // canvas, its two glows and the upload).
 #include "bench/BenchLoadedGame.h"
-#include "bench/BenchMedians.h"
 #include "engine/graphics/Graphics.h"
 #include "game/GameApp.h"
 #include "game/screens/GameInterface_Zen.h"
@@ -13,10 +12,6 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <string>
 
 namespace
 {
@@ -25,13 +20,8 @@ constexpr const char* kRepresentative = "Zen/RepresentativeSafeModeFrame";
 constexpr const char* kFrame = "Zen/FullFrame";
 constexpr const char* kPaint = "Zen/PaintLandedPiece";
 
-plat::ManualClock gClock{1000};
-GameApp* gGame = nullptr;
-
-void UpdateAndFrame()
-{
-    bench::UpdateAndFrame(*gGame);
-}
+using bench::gGame;
+using bench::UpdateAndFrame;
 
 GameInterface_Zen* OpenZen()
 {
@@ -118,48 +108,27 @@ void PaintLandedPiece(benchmark::State& state)
     }
 }
 
-class RatioReporter : public bench::TimesReporter
+void PrintRatios(const bench::RatioReporter& table)
 {
-public:
-    void PrintRatios() const
-    {
-        const bench::RunTimes* base = mTimes.Find(kRepresentative);
-        std::printf("\nZen, safe mode 640 x 480 32-bit (%s):\n",
-                    mTimes.AnyMedian() ? "medians of the repetitions" : "one run each");
-        if (base != nullptr && base->real > 0)
-        {
-            std::printf("  representative frame %8.1f us\n", base->real);
-            if (const bench::RunTimes* t = mTimes.Find(kFrame))
-                std::printf("  %-28s %8.1f us, ratio %.2fx (at most 3x)\n", kFrame, t->real,
-                            t->real / base->real);
-        }
-        if (const bench::RunTimes* t = mTimes.Find(std::string(kPaint) + "/manual_time"))
-            std::printf("  %-28s %8.2f ms (under 10 ms)\n", kPaint, t->real / 1000.0);
-    }
-};
+    table.PrintHeading("Zen, safe mode 640 x 480 32-bit");
+    table.PrintFrame(kFrame, "at most 3x");
+    table.PrintMillis(kPaint, "under 10 ms");
+}
+
+void AddRows()
+{
+    bench::Row(kFrame, FullFrame);
+    bench::Row(kPaint, PaintLandedPiece)->UseManualTime();
+}
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    char pattern[] = "/tmp/mopplet-bench-zen-XXXXXX";
-    if (mkdtemp(pattern) == nullptr)
-        return 1;
     benchmark::Initialize(&argc, argv);
-    gGame = bench::StartLoadedGame(pattern, gClock, "Profiles=Ann\r\nCurrentProfile=Ann\r\n");
-    if (gGame == nullptr || !gGame->mLoaded || !gGraphics.mSafeMode)
-    {
-        std::fprintf(stderr, "the game did not load in safe mode\n");
-        return 1;
-    }
-    RatioReporter reporter;
-    benchmark::RegisterBenchmark(kRepresentative, bench::RepresentativeFrame)->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark(kFrame, FullFrame)->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark(kPaint, PaintLandedPiece)->UseManualTime()->Unit(benchmark::kMicrosecond);
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatios();
+    bench::RatioReporter reporter(kRepresentative, 28);
+    const bool ran = bench::RunOverLoadedGame(reporter, true, kRepresentative, AddRows);
+    PrintRatios(reporter);
     benchmark::Shutdown();
-    bench::StopLoadedGame(gGame);
-    std::filesystem::remove_all(pattern);
-    return 0;
+    return ran ? 0 : 1;
 }

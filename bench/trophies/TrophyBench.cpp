@@ -5,7 +5,6 @@
 // busy machine: --benchmark_repetitions=15 --benchmark_enable_random_interleaving=true); and the times of
 // the popup's start (up to its own frame loop), the room's build and a zoom.
 #include "bench/BenchLoadedGame.h"
-#include "bench/BenchMedians.h"
 #include "engine/GadgetManager.h"
 #include "game/GameApp.h"
 #include "game/dialogs/TrophyPopup.h"
@@ -16,9 +15,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cstdio>
-#include <filesystem>
-#include <string>
+#include <utility>
 
 namespace
 {
@@ -31,13 +28,8 @@ constexpr const char* kStart = "Game/TrophyPopupStart";
 constexpr const char* kBuild = "Game/TrophyRoomBuild";
 constexpr const char* kZoom = "Game/TrophyRoomZoom";
 
-plat::ManualClock gClock{1000};
-GameApp* gGame = nullptr;
-
-void UpdateAndFrame()
-{
-    bench::UpdateAndFrame(*gGame);
-}
+using bench::gGame;
+using bench::UpdateAndFrame;
 
 double Seconds(std::chrono::steady_clock::time_point since)
 {
@@ -167,56 +159,36 @@ void RoomZoom(benchmark::State& state)
     delete room;
 }
 
-class RatioReporter : public bench::TimesReporter
+void PrintRatios(const bench::RatioReporter& table)
 {
-public:
-    void PrintRatios() const
-    {
-        const bench::RunTimes* base = mTimes.Find(kRepresentative);
-        std::printf("\nThe trophy screens, safe mode 640 x 480 32-bit (%s):\n",
-                    mTimes.AnyMedian() ? "medians of the repetitions" : "one run each");
-        if (base == nullptr || base->real <= 0)
-            return;
-        std::printf("  representative frame %8.1f us\n", base->real);
-        for (const char* name : {kBands, kWaiting, kFlight})
-            if (const bench::RunTimes* t = mTimes.Find(name))
-                std::printf("  %-28s %8.1f us, ratio %.2fx (at most 3x)\n", name, t->real,
-                            t->real / base->real);
-        const std::pair<const char*, const char*> timed[] = {
-            {kStart, "under 50 ms"}, {kBuild, "under 50 ms"}, {kZoom, "under 30 ms"}};
-        for (const auto& [name, bound] : timed)
-            if (const bench::RunTimes* t = mTimes.Find(std::string(name) + "/manual_time"))
-                std::printf("  %-28s %8.2f ms (%s)\n", name, t->real / 1000.0, bound);
-    }
-};
+    table.PrintHeading("The trophy screens, safe mode 640 x 480 32-bit");
+    for (const char* name : {kBands, kWaiting, kFlight})
+        table.PrintFrame(name, "at most 3x");
+    const std::pair<const char*, const char*> timed[] = {
+        {kStart, "under 50 ms"}, {kBuild, "under 50 ms"}, {kZoom, "under 30 ms"}};
+    for (const auto& [name, bound] : timed)
+        table.PrintMillis(name, bound);
+}
+
+void AddRows()
+{
+    gGame->mShowTips = false;
+    bench::Row(kBands, PopupBands);
+    bench::Row(kWaiting, PopupWaiting);
+    bench::Row(kFlight, RoomFlight);
+    bench::Row(kStart, PopupStart)->UseManualTime();
+    bench::Row(kBuild, RoomBuild)->UseManualTime();
+    bench::Row(kZoom, RoomZoom)->UseManualTime();
+}
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    char pattern[] = "/tmp/mopplet-bench-trophies-XXXXXX";
-    if (mkdtemp(pattern) == nullptr)
-        return 1;
     benchmark::Initialize(&argc, argv);
-    gGame = bench::StartLoadedGame(pattern, gClock, "Profiles=Ann\r\nCurrentProfile=Ann\r\n");
-    if (gGame == nullptr || !gGame->mLoaded || !gGraphics.mSafeMode)
-    {
-        std::fprintf(stderr, "the game did not load in safe mode\n");
-        return 1;
-    }
-    gGame->mShowTips = false;
-    RatioReporter reporter;
-    benchmark::RegisterBenchmark(kRepresentative, bench::RepresentativeFrame)->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark(kBands, PopupBands)->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark(kWaiting, PopupWaiting)->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark(kFlight, RoomFlight)->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark(kStart, PopupStart)->UseManualTime()->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark(kBuild, RoomBuild)->UseManualTime()->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark(kZoom, RoomZoom)->UseManualTime()->Unit(benchmark::kMicrosecond);
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatios();
+    bench::RatioReporter reporter(kRepresentative, 28);
+    const bool ran = bench::RunOverLoadedGame(reporter, true, kRepresentative, AddRows);
+    PrintRatios(reporter);
     benchmark::Shutdown();
-    bench::StopLoadedGame(gGame);
-    std::filesystem::remove_all(pattern);
-    return 0;
+    return ran ? 0 : 1;
 }

@@ -337,21 +337,29 @@ void Image::Resize(int w, int h, Image* destination)
 
     // Four sums (blue, green, red, alpha) per cell. Rows are resampled one at a time and finished as soon
     // as no later source row reaches them, so the working memory is a few rows, not the picture.
-    auto addPixel = [](int32_t* cell, uint32_t pixel, int32_t weight)
+    // The channels written out, cells and rows marked unaliased: the compiler then keeps each cell's four
+    // sums in one vector register.
+    auto addPixel = [](int32_t* __restrict cell, const int32_t(&channels)[4], int32_t weight)
     {
-        for (int c = 0; c < 4; ++c)
-            cell[c] += weight * static_cast<int32_t>((pixel >> (8 * c)) & 0xFF);
+        cell[0] += weight * channels[0];
+        cell[1] += weight * channels[1];
+        cell[2] += weight * channels[2];
+        cell[3] += weight * channels[3];
     };
     const std::vector<Reach> columnReaches = LineReaches(srcW, w, 257.0f);
-    auto resampleRow = [&](int y, int32_t* out)
+    auto resampleRow = [&](int y, int32_t* __restrict out)
     {
         std::fill(out, out + rowCells, 0);
-        const uint32_t* row = mPixels + static_cast<size_t>(y) * srcW;
+        const uint32_t* __restrict row = mPixels + static_cast<size_t>(y) * srcW;
         for (const Reach& reach : columnReaches)
         {
-            addPixel(out + reach.cellA * 4, row[reach.from], reach.weightA);
+            const uint32_t pixel = row[reach.from];
+            const int32_t channels[4] = {
+                static_cast<int32_t>(pixel & 0xFF), static_cast<int32_t>((pixel >> 8) & 0xFF),
+                static_cast<int32_t>((pixel >> 16) & 0xFF), static_cast<int32_t>(pixel >> 24)};
+            addPixel(out + reach.cellA * 4, channels, reach.weightA);
             if (reach.cellB >= 0)
-                addPixel(out + reach.cellB * 4, row[reach.from], reach.weightB);
+                addPixel(out + reach.cellB * 4, channels, reach.weightB);
         }
     };
     // Every pixel is written below.
@@ -361,21 +369,23 @@ void Image::Resize(int w, int h, Image* destination)
     {
         if (r < 1 || r > h)
             return;
-        uint32_t* outRow = pixels + static_cast<size_t>(r - 1) * w;
-        for (int x = 0; x < w; ++x)
-        {
-            const int32_t* cell = cells + (static_cast<size_t>(x) + 1) * 4;
-            uint32_t pixel = 0;
-            for (int c = 0; c < 4; ++c)
-                pixel |= static_cast<uint32_t>(std::clamp(cell[c] >> 16, 0, 255)) << (8 * c);
-            outRow[x] = pixel;
-        }
+        uint32_t* __restrict outRow = pixels + static_cast<size_t>(r - 1) * w;
+        const int32_t* __restrict cell = cells + 4;
+        auto channel = [](int32_t sum) { return static_cast<uint32_t>(std::clamp(sum >> 16, 0, 255)); };
+        for (int x = 0; x < w; ++x, cell += 4)
+            outRow[x] =
+                channel(cell[0]) | channel(cell[1]) << 8 | channel(cell[2]) << 16 | channel(cell[3]) << 24;
     };
-    // The rows never overlap; saying so lets the compiler add them several cells at a time.
     auto addRow = [&](int32_t* __restrict dst, const int32_t* __restrict src, int32_t weight)
     {
-        for (size_t i = 0; i < rowCells; ++i)
+        // A cell at a time, so its four channels go as one vector.
+        for (size_t i = 0; i < rowCells; i += 4)
+        {
             dst[i] += weight * src[i];
+            dst[i + 1] += weight * src[i + 1];
+            dst[i + 2] += weight * src[i + 2];
+            dst[i + 3] += weight * src[i + 3];
+        }
     };
 
     std::vector<int32_t> buffers(rowCells * 4, 0);
