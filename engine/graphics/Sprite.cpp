@@ -189,10 +189,14 @@ void Sprite::Upload()
     {
         delete mTexture;
         mTexture = nullptr;
-        Image scaled;
-        mSource->Resize(std::max(Trunc(static_cast<float>(mSource->mWidth) * gGraphics.mSafeScaleWidth), 1),
-                        std::max(Trunc(static_cast<float>(mSource->mHeight) * gGraphics.mSafeScaleHeight), 1),
-                        &scaled);
+        // A prescaled source is at the display's size already.
+        Image scaledCopy;
+        if (!mPrescaled)
+            mSource->Resize(
+                std::max(Trunc(static_cast<float>(mSource->mWidth) * gGraphics.mSafeScaleWidth), 1),
+                std::max(Trunc(static_cast<float>(mSource->mHeight) * gGraphics.mSafeScaleHeight), 1),
+                &scaledCopy);
+        const Image& scaled = mPrescaled ? *mSource : scaledCopy;
         mTexture = new Texture();
         mTexture->CreateSystemSurface(scaled.mWidth, scaled.mHeight);
         void* memory = nullptr;

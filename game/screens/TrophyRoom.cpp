@@ -1,6 +1,7 @@
 #include "game/screens/TrophyRoom.h"
 
 #include "engine/Color.h"
+#include "engine/IOBuffer.h"
 #include "engine/Matrix.h"
 #include "engine/Random.h"
 #include "engine/graphics/Graphics.h"
@@ -14,7 +15,42 @@
 #include "game/screens/TrophyColors.h"
 #include "game/screens/TrophyTable.h"
 
+#include <algorithm>
 #include <cmath>
+
+namespace
+{
+
+// Safe mode shrinks the backdrop once and keeps it as a cache file: decoding and shrinking it took most of
+// every visit's build. The same shrink as a sprite's own, so the room looks the same; a cache file that
+// cannot be read is made again.
+void LoadBackdrop(Sprite& sprite, const char* name)
+{
+    if (!sprite.UseSoftwareInSafeMode() || gApp == nullptr || !gApp->mUseCache)
+    {
+        sprite.Load(name);
+        return;
+    }
+    const String cacheFile = FormatString("cached\\safemode\\%s.cached", name);
+    Image shrunk;
+    if (FileExists(cacheFile))
+        shrunk.LoadCached(cacheFile.c_str());
+    if (shrunk.IsEmpty())
+    {
+        Image picture(name);
+        if (picture.IsEmpty())
+            return;
+        const auto size = [](int length, float scale)
+        { return std::max(static_cast<int>(std::trunc(static_cast<float>(length) * scale)), 1); };
+        picture.Resize(size(picture.mWidth, gGraphics.mSafeScaleWidth),
+                       size(picture.mHeight, gGraphics.mSafeScaleHeight), &shrunk);
+        shrunk.SaveCached(cacheFile.c_str());
+    }
+    sprite.mPrescaled = true;
+    sprite.SetImage(&shrunk);
+}
+
+} // namespace
 
 const int32_t TrophyRoom::kUnlockSequence[kUnlockLength] = {9, 13, 2, 25, 7};
 
@@ -31,8 +67,7 @@ TrophyRoom::TrophyRoom(GameApp* app) : mApp(app)
     mBackButton.SetOwner(this, true);
     mBackButton.SetHoverSound(&mApp->mSoundHilite);
     mBackButton.SetClickSound(&mApp->mSoundGameSelect);
-    mBackground.UseSoftwareInSafeMode();
-    mBackground.Load("Textures\\TrophyRoomBG");
+    LoadBackdrop(mBackground, "Textures\\TrophyRoomBG");
 
     mStripImage.Load("textures\\trophies\\trophy-strip");
     mStrip.FromImageVertical(mStripImage, kTrophyCount);

@@ -219,4 +219,23 @@ TEST_F(TrophyRoomTest, ZoomShowsTheStoredDateAndPictures)
     mGame->mGadgets.Remove(mRoom);
 }
 
+// The backdrop shrunk for safe mode at the first visit is kept as a cache file and read back by the next:
+// the room looks the same either way.
+TEST_F(TrophyRoomTest, SecondVisitDrawsTheSameRoom)
+{
+    uint64_t hashes[2] = {};
+    for (uint64_t& hash : hashes)
+    {
+        MakeRoom({1, 7, 9, 12, 14, 20, 26});
+        mGame->mGadgets.Add(mRoom);
+        for (int i = 0; i < 3; ++i)
+            mScenario.Advance(10);
+        hash = Scenario::PictureHash();
+        mGame->mGadgets.Remove(mRoom);
+        delete mRoom;
+        mRoom = nullptr;
+    }
+    EXPECT_EQ(hashes[1], hashes[0]);
+}
+
 } // namespace

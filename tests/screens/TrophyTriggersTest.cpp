@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -95,7 +96,8 @@ struct Layout
     std::vector<std::tuple<int, int, char>> marks;
 };
 
-// A board, the awards its release queues in order, and the totals standing before it.
+// A board, the awards its release queues in order, and the totals standing before it; later, those its
+// cascade brings once the pieces have fallen.
 struct Case
 {
     const char* name;
@@ -104,6 +106,7 @@ struct Case
     int totalPopped = 0;
     int fatPops = 0;
     int superPops = 0;
+    std::vector<int> later = {};
 };
 
 class TrophyTriggers : public testing::Test
@@ -236,17 +239,29 @@ void TrophyTriggers::Run(const std::vector<Case>& cases)
         screen->mTotalPoppedFatties = c.fatPops;
         screen->mTotalPoppedSupers = c.superPops;
         Paint(*screen->mBoard, c.layout);
+        // The new pieces' colours alike in every run.
+        screen->mBoard->mRandom.Seed(1);
         const int release = DragBottomRow();
-        ShowQueue(screen);
+        // A cascade's steps come a fall apart.
+        ShowQueue(screen, c.later.empty() ? 20 : 600);
         const std::vector<Shown>& shown = mWatch->mShown;
         const bool atRelease = !shown.empty() && shown[0].update == release;
         EXPECT_EQ(atRelease ? shown[0].queue : std::vector<int>(), c.trophies);
+        std::vector<int> after;
+        for (const Shown& s : shown)
+            if (s.update != release)
+                after.push_back(s.trophy);
+        // The supers a long cascade makes may bring more after them.
+        after.resize(std::min(after.size(), c.later.size()));
+        EXPECT_EQ(after, c.later);
         // Shown one after another, each stored in the profile.
         EXPECT_GE(mWatch->Trophies().size(), c.trophies.size());
         for (int n : c.trophies)
             EXPECT_EQ(mGame->mProfileInfo.GetString(FormatString("T%d", n).c_str()).Find("Received "), 0)
                 << n;
-        // Each case starts unearned: the next screen reads the emptied profile.
+        // Each case starts unearned: the next screen reads the emptied profile. The loaded copy is closed
+        // first, or this screen's end would save its awards there again.
+        mGame->mProfileInfo.Close();
         plat::DeleteFile(std::string(mGame->mProfiles.GetFolder().c_str()) + "\\INFO.CFG");
     }
 }
@@ -257,11 +272,32 @@ TEST_F(TrophyTriggers, GroupSizesShapesAndCombinations)
         {"six cells", {{g, g, g, g, "..77..", "..7777"}, {}}, {}},
         {"exactly seven", {{g, g, g, "...7..", "..77..", "..7777"}, {}}, {1}},
         {"eight", {{g, g, "...7..", "...7..", "..77..", "..7777"}, {}}, {2}},
+        {"seven in an L", {{g, g, "7.....", "7.....", "7.....", "7777.."}, {}}, {1}},
+        {"eight in an L", {{g, "7.....", "7.....", "7.....", "7.....", "7777.."}, {}}, {2}},
+        {"nine in an L", {{g, "7.....", "7.....", "7.....", "7.....", "77777."}, {}}, {2}},
         {"six columns", {{g, g, g, g, g, "777777"}, {}}, {3}},
+        {"six rows", {{"7.....", "7.....", "7.....", "7.....", "7.....", "7....."}, {}}, {3}},
         {"two groups", {{g, g, g, "7.6...", "7.6...", "7.6..."}, {}}, {}},
         {"three groups", {{g, g, g, "7.7.7.", "7.7.7.", "7.7.7."}, {}}, {16}},
         {"four groups", {{g, g, g, "76.7.6", "76.7.6", "76.7.6"}, {}}, {17}},
         {"five groups", {{g, g, g, "767.76", "767.76", "767.76"}, {}}, {}},
+    });
+}
+
+// The chain grows at the first group of each cascade step, so the second group of the sixth step is the
+// first tested with a chain of six. The board's one drag pops "555" and then, with each fall, the next
+// group of three along the bottom row: five steps of one group, then two at once. The new pieces' random
+// colours rarely touch the groups on their way down.
+TEST_F(TrophyTriggers, CascadeReachingItsSeventhStep)
+{
+    Run({
+        {"two groups in the sixth cascade step",
+         {{"236130", "547241", "512410", "420041", "433104", "555311"}, {}},
+         {},
+         0,
+         0,
+         0,
+         {9}},
     });
 }
 
@@ -287,8 +323,8 @@ TEST_F(TrophyTriggers, TotalsPassingTheirThresholds)
     Run({
         {"total reaching ten thousand", {{g, g, g, g, g, "777..."}, {}}, {}, 9997},
         {"total passing ten thousand", {{g, g, g, g, g, "777..."}, {}}, {4}, 9998},
-        {"total passing a hundred thousand", {{g, g, g, g, g, "777..."}, {}}, {5}, 99998},
-        {"total passing a million", {{g, g, g, g, g, "777..."}, {}}, {6}, 999998},
+        {"total passing a hundred thousand", {{g, g, g, g, g, "777..."}, {}}, {4, 5}, 99998},
+        {"total passing a million", {{g, g, g, g, g, "777..."}, {}}, {4, 5, 6}, 999998},
         {"the thousand and first fat pop",
          {{g, g, g, "77....", "77....", "77...."}, {{0, 3, 'F'}}},
          {8},
