@@ -93,12 +93,15 @@ void RoomFlight(benchmark::State& state)
     gGame->mGameScreen->mShownTrophy = 25;
     TrophyRoom* room = MakeRoom();
     gGame->mGameScreen->mShownTrophy = -1;
+    // As over a real held game: the game is out while the room shows (GameApp::OpenTrophyRoomOverGame).
+    gGame->mGadgets.Remove(gGame->mGameScreen);
     gGame->mGadgets.Add(room);
     for (int i = 0; i < 60; ++i)
         UpdateAndFrame();
     if (!room->mAnimating)
     {
         state.SkipWithError("no flight");
+        gGame->mGadgets.Add(gGame->mGameScreen);
         return;
     }
     const float t = room->mPathT;
@@ -109,6 +112,7 @@ void RoomFlight(benchmark::State& state)
         UpdateAndFrame();
     }
     room->Kill();
+    gGame->mGadgets.Add(gGame->mGameScreen);
     UpdateAndFrame();
 }
 

@@ -1,6 +1,6 @@
 // The row loops every drawing path ends in, as one table per instruction set: the span routines by layout
-// and kind, and the constant rows of flat triangles. Every table gives the scalar table's pixels; the
-// fastest one the processor runs is chosen once, in ActiveRows.
+// and kind, and the constant rows of flat triangles and of gradients where their colour holds. Every table
+// gives the scalar table's pixels; the fastest one the processor runs is chosen once, in ActiveRows.
 #pragma once
 
 #include "engine/softrender/SoftwareTypes.h"

@@ -83,9 +83,42 @@ void Gather(uint32_t* out, int count, const TextureSampler& sampler, uint32_t u,
         vv = _mm256_add_epi32(vv, dv8);
     }
 }
-// A row that stays on one texture row and walks it forwards at most a texel a pixel, without wrapping,
-// finds each eight texels inside the eight from the first one's column: one load and one permute.
-// Anything else, and the last columns of the texture, are gathered.
+// A row that stays on one texture row and walks it forwards without wrapping finds each eight texels
+// inside the eight (at most a texel a pixel) or sixteen (at most two, a shrunk sprite) from the first
+// one's column: loads and permutes. Anything else, and the last columns of the texture, are gathered.
+template <int kWindows>
+int FetchWindows(uint32_t* out, int count, const int* row, uint32_t width, uint32_t u, uint32_t du)
+{
+    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    __m256i uu = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(u)),
+                                  _mm256_mullo_epi32(lane, _mm256_set1_epi32(static_cast<int>(du))));
+    const __m256i du8 = _mm256_set1_epi32(static_cast<int>(du * 8));
+    const __m256i seven = _mm256_set1_epi32(7);
+    int i = 0;
+    for (; i + 8 <= count; i += 8, u += du * 8)
+    {
+        const uint32_t first = u >> 16;
+        if (first + 8 * kWindows > width)
+        {
+            break;
+        }
+        const __m256i index =
+            _mm256_sub_epi32(_mm256_srli_epi32(uu, 16), _mm256_set1_epi32(static_cast<int>(first)));
+        const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + first));
+        __m256i got = _mm256_permutevar8x32_epi32(low, index);
+        if constexpr (kWindows == 2)
+        {
+            // The permute reads the index's low three bits: the upper window's lanes are those above 7.
+            const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + first + 8));
+            got = _mm256_blendv_epi8(got, _mm256_permutevar8x32_epi32(high, index),
+                                     _mm256_cmpgt_epi32(index, seven));
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), got);
+        uu = _mm256_add_epi32(uu, du8);
+    }
+    return i;
+}
+
 void Fetch(uint32_t* out, int count, const TextureSampler& sampler, uint32_t u, uint32_t v, uint32_t du,
            uint32_t dv)
 {
@@ -95,34 +128,20 @@ void Fetch(uint32_t* out, int count, const TextureSampler& sampler, uint32_t u, 
     const int64_t vEnd = int64_t{v} + int64_t{static_cast<int32_t>(dv)} * (count > 0 ? count - 1 : 0);
     const bool oneRow =
         vEnd >= 0 && vEnd < (int64_t{1} << 32) && (v >> 16) == (static_cast<uint64_t>(vEnd) >> 16);
-    if (count < 8 || !oneRow || du > 65536 || (width & (width - 1)) != 0 || uEnd >= width << 16)
+    if (count < 8 || !oneRow || du > 2 * 65536 || (width & (width - 1)) != 0 || uEnd >= width << 16)
     {
         Gather(out, count, sampler, u, v, du, dv);
         return;
     }
     const int* row = reinterpret_cast<const int*>(sampler.texels) +
                      ((v & static_cast<uint32_t>(sampler.vMask)) >> static_cast<uint32_t>(sampler.shift));
-    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-    __m256i uu = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(u)),
-                                  _mm256_mullo_epi32(lane, _mm256_set1_epi32(static_cast<int>(du))));
-    const __m256i du8 = _mm256_set1_epi32(static_cast<int>(du * 8));
-    int i = 0;
-    for (; i + 8 <= count; i += 8, u += du * 8)
-    {
-        const uint32_t first = u >> 16;
-        if (first + 8 > width)
-        {
-            break;
-        }
-        const __m256i window = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + first));
-        const __m256i index =
-            _mm256_sub_epi32(_mm256_srli_epi32(uu, 16), _mm256_set1_epi32(static_cast<int>(first)));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_permutevar8x32_epi32(window, index));
-        uu = _mm256_add_epi32(uu, du8);
-    }
+    const uint32_t w = static_cast<uint32_t>(width);
+    const int i =
+        du <= 65536 ? FetchWindows<1>(out, count, row, w, u, du) : FetchWindows<2>(out, count, row, w, u, du);
     if (i < count)
     {
-        Gather(out + i, count - i, sampler, u, v + static_cast<uint32_t>(i) * dv, du, dv);
+        const uint32_t done = static_cast<uint32_t>(i);
+        Gather(out + i, count - i, sampler, u + done * du, v + done * dv, du, dv);
     }
 }
 } // namespace

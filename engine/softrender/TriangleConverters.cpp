@@ -152,6 +152,80 @@ template <class F, Kind K> struct PixelOp
     uint32_t alpha;
 };
 
+// How many pixels from the first keep its colour: every channel its whole part and the alpha its side
+// of the opaque threshold (above 240 exactly), with the values stepping modulo 2^32 as the rows do.
+int64_t SameColourRun(const uint32_t* vals, const uint32_t* steps, int64_t left)
+{
+    int64_t run = left;
+    for (int k = 0; k < 4; ++k)
+    {
+        const int64_t step = S(steps[k]);
+        if (step == 0)
+        {
+            continue;
+        }
+        const int64_t v = vals[k];
+        int64_t lo = v & ~int64_t{0xFFFF};
+        int64_t hi = lo + 65536;
+        if (k == 0 && lo == int64_t{240} << 16)
+        {
+            if (v == lo)
+            {
+                hi = lo + 1;
+            }
+            else
+            {
+                lo += 1;
+            }
+        }
+        run = std::min(run, step > 0 ? (hi - v + step - 1) / step : (v - lo) / -step + 1);
+    }
+    return run;
+}
+
+// A gradient row: where the colour holds for a stretch (always, along a vertical gradient's rows), that
+// stretch is one fill or one blend against a constant; short stretches go pixel by pixel.
+template <class F, Kind K>
+void GradientRow(typename F::Pixel* p, int64_t left, uint32_t* vals, const uint32_t* steps,
+                 const PixelOp<F, K>& op, const RowKernels& rows)
+{
+    constexpr int64_t kLongRun = 8;
+    constexpr int64_t kShortStretch = 16;
+    while (left > 0)
+    {
+        const int64_t run = SameColourRun(vals, steps, left);
+        if (run < kLongRun)
+        {
+            for (int64_t n = std::min(left, kShortStretch); n > 0; --n, --left, ++p)
+            {
+                op(*p, vals);
+                for (int k = 0; k < 4; ++k)
+                {
+                    vals[k] += steps[k];
+                }
+            }
+            continue;
+        }
+        const int32_t a = S(vals[0]);
+        const uint32_t rgb =
+            (((vals[1] >> 16) & 0xFF) << 16) | (((vals[2] >> 16) & 0xFF) << 8) | ((vals[3] >> 16) & 0xFF);
+        if (a > 240 * 65536)
+        {
+            rows.fill[static_cast<int>(kFamilyId<F>)](p, static_cast<int>(run), F::Pack(rgb));
+        }
+        else if ((a >> 16) > 8)
+        {
+            rows.blend[static_cast<int>(kFamilyId<F>)](p, static_cast<int>(run), rgb, U(a >> 16));
+        }
+        for (int k = 0; k < 4; ++k)
+        {
+            vals[k] += static_cast<uint32_t>(run) * steps[k];
+        }
+        p += run;
+        left -= run;
+    }
+}
+
 template <Kind K> int32_t Value(const TriangleVertex& t, int k)
 {
     if constexpr (IsColored(K))
@@ -355,6 +429,14 @@ void Scan(const TriangleVertex* records, void* pixels, int pitch, const TextureS
                     p += n;
                     left -= n;
                 }
+                return;
+            }
+        }
+        if constexpr (IsColored(K))
+        {
+            if (rows != nullptr)
+            {
+                GradientRow(p, c1 - c0, vals, steps, op, *rows);
                 return;
             }
         }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
@@ -243,6 +244,167 @@ TEST(VectorRows, TrianglesGiveTheReferencePixels)
                 ASSERT_EQ(FirstDifference(want, got), -1)
                     << table->name << " mode " << mode << " layout " << static_cast<int>(family)
                     << (flat ? " flat" : "") << " trial " << trial;
+            }
+        }
+    }
+}
+
+namespace
+{
+// A quad drawn as two triangles: a box turned about its centre, its corners coloured (coloured modes) or
+// mapped onto texels (textured modes; the ratio of texels to pixels is the sprite's scale).
+struct QuadCase
+{
+    const char* name;
+    float angle;
+    float width, height;
+    float texelsX, texelsY;
+    uint32_t corners[4]; // ARGB at top left, top right, bottom left, bottom right
+    SpanClamp clamp;
+    float centreX = 80.3f;
+    float centreY = 60.7f;
+};
+
+constexpr SpanClamp kWholeSurface{0, 160, 0, 120};
+constexpr SpanClamp kInnerBox{23, 131, 17, 101};
+
+const QuadCase kQuads[] = {
+    {"vertical gradient through both alpha thresholds",
+     0.0f,
+     150,
+     110,
+     0,
+     0,
+     {0xF4204080, 0xF4204080, 0x05FF10C0, 0x05FF10C0},
+     kWholeSurface},
+    {"opaque vertical gradient",
+     0.0f,
+     140,
+     100,
+     0,
+     0,
+     {0xFF102030, 0xFF102030, 0xFFF0E0D0, 0xFFF0E0D0},
+     kInnerBox},
+    {"horizontal gradient across the opaque threshold",
+     0.0f,
+     150,
+     90,
+     0,
+     0,
+     {0xE6806040, 0xFA4080C0, 0xE6806040, 0xFA4080C0},
+     kWholeSurface},
+    {"gentle horizontal gradient on alpha 240",
+     0.0f,
+     150,
+     90,
+     0,
+     0,
+     {0xF0102030, 0xF1112131, 0xF0102030, 0xF1112131},
+     kInnerBox},
+    // Whole-pixel corners: the left column's alpha is exactly 240 (a blend), the next ones opaque.
+    {"gradient starting on alpha 240 exactly",
+     0.0f,
+     64,
+     40,
+     0,
+     0,
+     {0xF0102030, 0xF4102030, 0xF0102030, 0xF4102030},
+     kWholeSurface,
+     80.0f,
+     60.0f},
+    {"turned gradient", 0.3f, 120, 80, 0, 0, {0xFF000000, 0xC0FF0000, 0x4000FF00, 0x000000FF}, kInnerBox},
+    {"sprite at 1:1", 0.0f, 64, 48, 64, 48, {}, kWholeSurface},
+    {"sprite shrunk to 0.8", 0.0f, 100, 80, 125, 100, {}, kInnerBox},
+    {"sprite shrunk to half", 0.0f, 60, 50, 120, 100, {}, kWholeSurface},
+    {"sprite shrunk past half", 0.0f, 60, 40, 150, 100, {}, kWholeSurface},
+    {"sprite enlarged", 0.0f, 150, 110, 75, 55, {}, kInnerBox},
+    {"turned sprite", 0.5f, 64, 64, 64, 64, {}, kWholeSurface},
+    {"turned shrunk sprite", 2.2f, 90, 70, 110, 90, {}, kInnerBox},
+    {"nearly level sprite", 0.002f, 140, 30, 170, 36, {}, kWholeSurface},
+};
+
+TriangleVertex QuadCorner(const QuadCase& q, int corner)
+{
+    const float sx = (corner & 1) != 0 ? 0.5f : -0.5f;
+    const float sy = (corner & 2) != 0 ? 0.5f : -0.5f;
+    const float c = std::cos(q.angle);
+    const float s = std::sin(q.angle);
+    const float x = q.centreX + sx * q.width * c - sy * q.height * s;
+    const float y = q.centreY + sx * q.width * s + sy * q.height * c;
+    TriangleVertex v;
+    v.x = static_cast<int32_t>(x * 65536.0f);
+    v.y = static_cast<int32_t>(y * 65536.0f);
+    const uint32_t argb = q.corners[corner];
+    v.a = static_cast<int32_t>(argb >> 24) << 16;
+    v.r = static_cast<int32_t>((argb >> 16) & 0xFF) << 16;
+    v.g = static_cast<int32_t>((argb >> 8) & 0xFF) << 16;
+    v.b = static_cast<int32_t>(argb & 0xFF) << 16;
+    v.u = static_cast<int32_t>(((sx + 0.5f) * q.texelsX + 0.25f) * 65536.0f);
+    v.v = static_cast<int32_t>(((sy + 0.5f) * q.texelsY + 0.25f) * 65536.0f);
+    return v;
+}
+} // namespace
+
+// The fast paths (gradient rows constant over a stretch, shrunk sprites on one texture row) against
+// the pixel-by-pixel reference: equal to the byte.
+TEST(VectorRows, QuadsGiveTheReferencePixels)
+{
+    Rand rand(7);
+    // A 256 x 128 texture with transparent, opaque and edge alphas.
+    std::vector<uint32_t> texels(256 * 128);
+    for (uint32_t& t : texels)
+    {
+        t = rand.Texel();
+    }
+    TextureSampler sampler;
+    sampler.texels = texels.data();
+    sampler.shift = 16 - 8;
+    sampler.uMask = 255 << 16;
+    sampler.vMask = 127 << 16;
+    std::vector<const RowKernels*> tables = VectorTables();
+    tables.insert(tables.begin(), &ScalarRows());
+    const DrawColor colours[] = {
+        {255, 255, 255, 255}, {200, 255, 128, 64}, {128, 255, 255, 255}, {9, 90, 9, 240}};
+    constexpr int kWidth = 160;
+    constexpr int kHeight = 120;
+    for (const QuadCase& q : kQuads)
+    {
+        const bool textured = q.texelsX > 0.0f;
+        const TriangleVertex corners[4] = {QuadCorner(q, 0), QuadCorner(q, 1), QuadCorner(q, 2),
+                                           QuadCorner(q, 3)};
+        const TriangleVertex halves[2][3] = {{corners[0], corners[1], corners[2]},
+                                             {corners[1], corners[3], corners[2]}};
+        for (PixelFamilyId family : kFamilies)
+        {
+            const int bpp = PixelBytes(family);
+            for (int mode : textured ? std::vector<int>{8, 9, 12, 13} : std::vector<int>{2, 3})
+            {
+                for (const DrawColor& colour : colours)
+                {
+                    const std::vector<uint8_t> before =
+                        RandomBytes(rand, static_cast<size_t>(kWidth * kHeight * bpp));
+                    const ClampedTriangleConverter convert = ClampedTriangleConverterFor(family, mode);
+                    std::vector<uint8_t> want = before;
+                    for (const auto& half : halves)
+                    {
+                        convert(half, want.data(), kWidth, sampler, colour, q.clamp, nullptr);
+                    }
+                    if (colour.a == 255)
+                    {
+                        ASSERT_NE(FirstDifference(before, want), -1) << q.name << " draws nothing";
+                    }
+                    for (const RowKernels* table : tables)
+                    {
+                        std::vector<uint8_t> got = before;
+                        for (const auto& half : halves)
+                        {
+                            convert(half, got.data(), kWidth, sampler, colour, q.clamp, table);
+                        }
+                        ASSERT_EQ(FirstDifference(want, got), -1)
+                            << q.name << ": " << table->name << " mode " << mode << " layout "
+                            << static_cast<int>(family) << " draw alpha " << colour.a;
+                    }
+                }
             }
         }
     }
