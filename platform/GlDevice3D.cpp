@@ -201,6 +201,7 @@ protected:
 private:
     bool Current() { return mContext != nullptr && SDL_GL_MakeCurrent(mWindow, mContext) == 0; }
     void DestroyContext();
+    void DeletePictureTarget();
     void CaptureShown(int dw, int dh);
     void ReadFacts();
     // Uploads the texture when its pixels changed since the last upload; false when it has none yet.
@@ -224,6 +225,12 @@ private:
     std::vector<GlVertex> mPrimitive;
     std::vector<uint32_t> mScratch;
     std::vector<uint32_t> mShown;
+    std::vector<uint32_t> mCaptureRows;
+    // The presented picture's texture and its framebuffer (safe mode).
+    GLuint mPicture = 0;
+    GLuint mPictureFbo = 0;
+    int32_t mPictureWidth = 0;
+    int32_t mPictureHeight = 0;
     int32_t mShownWidth = 0;
     int32_t mShownHeight = 0;
 };
@@ -353,7 +360,10 @@ void GlDevice3D::DestroyContext()
         }
         glDeleteFramebuffers(1, &mFbo);
         glDeleteTextures(1, &mTarget);
+        DeletePictureTarget();
     }
+    mPicture = 0;
+    mPictureFbo = 0;
     mTextures.clear();
     mPending.clear();
     mHasPending = false;
@@ -740,21 +750,40 @@ bool GlDevice3D::DoPresent(const uint32_t* picture, int32_t width, int32_t heigh
     }
     else
     {
-        glDisable(GL_TEXTURE_2D);
-        glDisable(GL_BLEND);
-        glDisable(GL_SCISSOR_TEST);
-        for (GLenum i = 0; i < 6; ++i)
+        // One texture kept for the pictures: drawing pixels directly makes the driver allocate, clear and
+        // free a picture-sized buffer on every frame.
+        if (mPictureFbo == 0 || mPictureWidth != width || mPictureHeight != height)
         {
-            glDisable(GL_CLIP_PLANE0 + i);
+            DeletePictureTarget();
+            glGenTextures(1, &mPicture);
+            glBindTexture(GL_TEXTURE_2D, mPicture);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
+                         nullptr);
+            glGenFramebuffers(1, &mPictureFbo);
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, mPictureFbo);
+            glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, mPicture, 0);
+            if (glCheckFramebufferStatus(GL_READ_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+            {
+                DeletePictureTarget();
+                glBindFramebuffer(GL_FRAMEBUFFER, mFbo);
+                return false;
+            }
+            mPictureWidth = width;
+            mPictureHeight = height;
         }
-        glViewport(0, 0, dw, dh);
-        glWindowPos2i(0, dh);
-        glPixelZoom(static_cast<float>(dw) / static_cast<float>(width),
-                    -static_cast<float>(dh) / static_cast<float>(height));
+        glBindTexture(GL_TEXTURE_2D, mPicture);
         glPixelStorei(GL_UNPACK_ROW_LENGTH, pitchBytes / 4);
-        glDrawPixels(width, height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, picture);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, picture);
         glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-        glPixelZoom(1, 1);
+        glDisable(GL_SCISSOR_TEST);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, mPictureFbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        // Row 0 of the picture is its top, the window's its bottom: flipped on the way.
+        glBlitFramebuffer(0, 0, width, height, 0, dh, dw, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
     }
     if (mCaptureWindow)
     {
@@ -777,9 +806,27 @@ bool GlDevice3D::DoReadWindow(std::vector<uint32_t>& out, int32_t& width, int32_
     return true;
 }
 
+void GlDevice3D::DeletePictureTarget()
+{
+    if (mPictureFbo != 0)
+    {
+        glDeleteFramebuffers(1, &mPictureFbo);
+    }
+    if (mPicture != 0)
+    {
+        glDeleteTextures(1, &mPicture);
+    }
+    mPicture = 0;
+    mPictureFbo = 0;
+    mPictureWidth = 0;
+    mPictureHeight = 0;
+}
+
 void GlDevice3D::CaptureShown(int dw, int dh)
 {
-    std::vector<uint32_t> rows(static_cast<size_t>(dw) * static_cast<size_t>(dh));
+    // Kept between frames: a fresh picture-sized buffer each frame costs its page faults again.
+    std::vector<uint32_t>& rows = mCaptureRows;
+    rows.resize(static_cast<size_t>(dw) * static_cast<size_t>(dh));
     // Read where the picture was just drawn (the back buffer, or the only one of a single-buffered window).
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     GLint drawn = GL_BACK;

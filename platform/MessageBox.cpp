@@ -309,15 +309,14 @@ void ResumeServingMessageBoxes()
     gStopped = false;
 }
 
-MessageBoxRecorder::MessageBoxRecorder(BoxAnswer answer) : mAnswer(answer)
+MessageBoxRecorder::MessageBoxRecorder(BoxAnswer answer) : mAnswer(answer), mPrevious(gRecorder.exchange(this))
 {
-    gRecorder.store(this);
 }
 
 MessageBoxRecorder::~MessageBoxRecorder()
 {
     MessageBoxRecorder* self = this;
-    gRecorder.compare_exchange_strong(self, nullptr);
+    gRecorder.compare_exchange_strong(self, mPrevious);
 }
 
 void MessageBoxRecorder::SetAnswer(BoxAnswer answer)

@@ -59,7 +59,7 @@ struct BoxRecord
     bool shownOnMainThread = false;
 };
 
-// While one exists, boxes are recorded and answered instead of shown.
+// While one exists, boxes are recorded and answered instead of shown; recorders nest, the newest answers.
 class MessageBoxRecorder
 {
 public:
@@ -78,6 +78,7 @@ private:
     mutable std::mutex mMutex;
     BoxAnswer mAnswer;
     std::vector<BoxRecord> mRecords;
+    MessageBoxRecorder* mPrevious;
 };
 
 // The system beep. SDL has none: it is counted, and a handler (the sound layer's tone) may be installed.

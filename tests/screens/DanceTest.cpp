@@ -315,7 +315,10 @@ TEST_F(DanceScreen, ShutEyesTakeTheBodyColourAndHideThePupils)
 TEST_F(DanceScreen, APictureAfterTheTextHasGone)
 {
     Start();
-    for (int i = 0; i < 1500; ++i)
+    // Undrawn until the last few: only the picture at the end is looked at.
+    for (int i = 0; i < 1490; ++i)
+        mDance->Update();
+    for (int i = 0; i < 10; ++i)
         mScenario.Advance(10);
     EXPECT_GT(mDance->mDancers.size(), 10u);
     ASSERT_TRUE(Scenario::Screenshot(gShotFolder + "/Dance.png"));
@@ -338,7 +341,9 @@ TEST_F(DanceScreen, AHardwarePictureAfter3000Updates)
 TEST_F(DanceScreen, APictureWithTheText)
 {
     Start();
-    for (int i = 0; i < 400; ++i)
+    for (int i = 0; i < 390; ++i)
+        mDance->Update();
+    for (int i = 0; i < 10; ++i)
         mScenario.Advance(10);
     ASSERT_TRUE(Scenario::Screenshot(gShotFolder + "/DanceText.png"));
 }

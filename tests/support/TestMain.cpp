@@ -1,4 +1,5 @@
 #include "engine/DebugLog.h"
+#include "platform/MessageBox.h"
 #include "platform/System.h"
 
 #include <gtest/gtest.h>
@@ -65,6 +66,9 @@ int main(int argc, char** argv)
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     testing::InitGoogleTest(&argc, argv);
+    // A headless box cannot show and answers Failed; recording that answer spares the box process, a whole
+    // sanitizer start-up for every missing file of a bare test game. Tests that watch boxes nest their own.
+    plat::MessageBoxRecorder unshownBoxes(plat::BoxAnswer::Failed);
     // ctest runs every test as its own process in one folder: each keeps its own log, so a test that
     // reads the log back never sees another's truncation.
     const std::string log =
