@@ -309,7 +309,8 @@ void ResumeServingMessageBoxes()
     gStopped = false;
 }
 
-MessageBoxRecorder::MessageBoxRecorder(BoxAnswer answer) : mAnswer(answer), mPrevious(gRecorder.exchange(this))
+MessageBoxRecorder::MessageBoxRecorder(BoxAnswer answer)
+    : mAnswer(answer), mPrevious(gRecorder.exchange(this))
 {
 }
 
