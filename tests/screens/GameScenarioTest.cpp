@@ -46,22 +46,10 @@ namespace
 
 const std::string gShotFolder = std::filesystem::current_path().string();
 
-// Levels 1 and 2 hold a few groups' eyes; from level 3 the bottle never fills and every landing locks a
-// piece, so the board runs out of moves. One scramble; the speed bar overflows within a second.
+// One scramble; the speed bar overflows within a second.
 std::string Tuning()
 {
-    std::string text = "ScrambleCount=1\r\nClassicMopplet::ExpertStartsAtLevel=4\r\n";
-    for (int n = 1; n <= 10; ++n)
-    {
-        const std::string row = std::to_string(n);
-        const bool shortLevel = n <= 2;
-        text += "ClassicMopplet::BottleFill_" + row + "=" + (shortLevel ? "16" : "100000") + "\r\n";
-        text += "ClassicMopplet::ChanceToLock_" + row + "=" + (shortLevel ? "0" : "100000") + "\r\n";
-        text += "ClassicMopplet::AllowedLocks_" + row + "=" + (shortLevel ? "0" : "36") + "\r\n";
-        text += "SpeedMopplet::BottleFill_" + row + "=100000\r\n";
-        text += "SpeedMopplet::SpeedIncrement_" + row + "=0.02\r\n";
-    }
-    return text;
+    return screen_driver::ShortLevelTuning(1, 100000, "0.02");
 }
 
 using screen_driver::Centre;
@@ -216,44 +204,11 @@ protected:
             mRoomUpdates = 0;
         }
     }
-    // The board is the player's: at rest, nothing over it, no drag in hand.
-    bool BoardReady() const
-    {
-        GameInterface* s = mGame->mGameScreen;
-        if (s == nullptr || mGame->mTransition != nullptr || s->IsPaused() || s->mLevelupPopup != nullptr ||
-            s->mNoMovesPopup != nullptr || s->mTrophyPopup != nullptr || mGame->mGameOverScreen != nullptr ||
-            screen_driver::AnyModal(mGame))
-            return false;
-        const Board& b = *s->mBoard;
-        return b.BusyCount() == 0 && !b.mIntroActive && !b.mEvaluatingMove && b.mScrambler == nullptr &&
-               mGame->mCaptureGadget == nullptr && mPlayer.mUpdates - mLastDrag > 30;
-    }
-    // The board's hint played as the mouse plays it: press on the piece, past the drag threshold, along
-    // the line in steps, release on the target.
+    bool BoardReady() const { return screen_driver::BoardAtRest(mGame) && mPlayer.mUpdates - mLastDrag > 30; }
     bool DragHint()
     {
-        const Line move = mGame->mGameScreen->mBoard->FindHintMove();
-        if (move.first.x < 0.0f)
+        if (!screen_driver::DragHint(mScenario, *mGame->mGameScreen->mBoard))
             return false;
-        const Point from(Board::kLeft + move.first.x + 40.0f, Board::kTop + move.first.y + 40.0f);
-        const Point to(Board::kLeft + move.second.x + 40.0f, Board::kTop + move.second.y + 40.0f);
-        const float dx = to.x - from.x;
-        const float dy = to.y - from.y;
-        const float length = std::abs(dx) + std::abs(dy);
-        const float ux = dx / length;
-        const float uy = dy / length;
-        using screen_driver::WindowPoint;
-        mScenario.Post(plat::WM_MOUSEMOVE, 0, WindowPoint(from.x, from.y));
-        mScenario.Post(plat::WM_LBUTTONDOWN, plat::MK_LBUTTON, WindowPoint(from.x, from.y));
-        for (float moved = 0.0f;; moved = std::min(moved + 10.0f, length))
-        {
-            const float at = 3.0f + moved;
-            mScenario.Post(plat::WM_MOUSEMOVE, plat::MK_LBUTTON,
-                           WindowPoint(from.x + ux * at, from.y + uy * at));
-            if (moved >= length)
-                break;
-        }
-        mScenario.Post(plat::WM_LBUTTONUP, 0, WindowPoint(from.x + dx + 3.0f * ux, from.y + dy + 3.0f * uy));
         mLastDrag = mPlayer.mUpdates;
         ++mDrags;
         return true;

@@ -6,6 +6,7 @@
 #include "engine/GadgetManager.h"
 #include "engine/graphics/Graphics.h"
 #include "game/GameApp.h"
+#include "game/board/Board.h"
 #include "game/screens/GameInterface.h"
 #include "platform/Messages.h"
 #include "support/GameTree.h"
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -210,6 +212,66 @@ public:
     std::function<void()> mEach;
 };
 
+// The game screen's board is the player's: at rest, nothing over it, no drag in hand.
+inline bool BoardAtRest(GameApp* app)
+{
+    GameInterface* s = app->mGameScreen;
+    if (s == nullptr || app->mTransition != nullptr || s->IsPaused() || s->mLevelupPopup != nullptr ||
+        s->mNoMovesPopup != nullptr || s->mTrophyPopup != nullptr || app->mGameOverScreen != nullptr ||
+        AnyModal(app))
+        return false;
+    const Board& b = *s->mBoard;
+    return b.BusyCount() == 0 && !b.mIntroActive && !b.mEvaluatingMove && b.mScrambler == nullptr &&
+           app->mCaptureGadget == nullptr;
+}
+
+// The board's hint played as the mouse plays it: press on the piece, past the drag threshold, along the
+// line in steps, release on the target. False when the board has no move.
+inline bool DragHint(testing_support::Scenario& scenario, Board& board)
+{
+    const Line move = board.FindHintMove();
+    if (move.first.x < 0.0f)
+        return false;
+    const Point from(Board::kLeft + move.first.x + 40.0f, Board::kTop + move.first.y + 40.0f);
+    const Point to(Board::kLeft + move.second.x + 40.0f, Board::kTop + move.second.y + 40.0f);
+    const float dx = to.x - from.x;
+    const float dy = to.y - from.y;
+    const float length = std::abs(dx) + std::abs(dy);
+    const float ux = dx / length;
+    const float uy = dy / length;
+    scenario.Post(plat::WM_MOUSEMOVE, 0, WindowPoint(from.x, from.y));
+    scenario.Post(plat::WM_LBUTTONDOWN, plat::MK_LBUTTON, WindowPoint(from.x, from.y));
+    for (float moved = 0.0f;; moved = std::min(moved + 10.0f, length))
+    {
+        const float at = 3.0f + moved;
+        scenario.Post(plat::WM_MOUSEMOVE, plat::MK_LBUTTON, WindowPoint(from.x + ux * at, from.y + uy * at));
+        if (moved >= length)
+            break;
+    }
+    scenario.Post(plat::WM_LBUTTONUP, 0, WindowPoint(from.x + dx + 3.0f * ux, from.y + dy + 3.0f * uy));
+    return true;
+}
+
+// Classic levels 1 and 2 hold a few groups' eyes; from level 3 the bottle never fills and every landing
+// locks a piece, so the board runs out of moves. Every Speed level takes speedFill eyes, its bar rising by
+// speedIncrement.
+inline std::string ShortLevelTuning(int scrambles, int speedFill, const std::string& speedIncrement)
+{
+    std::string text =
+        "ScrambleCount=" + std::to_string(scrambles) + "\r\nClassicMopplet::ExpertStartsAtLevel=4\r\n";
+    for (int n = 1; n <= 10; ++n)
+    {
+        const std::string row = std::to_string(n);
+        const bool shortLevel = n <= 2;
+        text += "ClassicMopplet::BottleFill_" + row + "=" + (shortLevel ? "16" : "100000") + "\r\n";
+        text += "ClassicMopplet::ChanceToLock_" + row + "=" + (shortLevel ? "0" : "100000") + "\r\n";
+        text += "ClassicMopplet::AllowedLocks_" + row + "=" + (shortLevel ? "0" : "36") + "\r\n";
+        text += "SpeedMopplet::BottleFill_" + row + "=" + std::to_string(speedFill) + "\r\n";
+        text += "SpeedMopplet::SpeedIncrement_" + row + "=" + speedIncrement + "\r\n";
+    }
+    return text;
+}
+
 enum class GameMode
 {
     kClassic,
@@ -234,6 +296,9 @@ inline GameInterface* OpenGame(GameApp* app, GameMode mode)
         app->OpenClassicGame();
     return app->mGameScreen;
 }
+
+// Taken before any test moves into its program folder.
+inline const std::string gShotFolder = std::filesystem::current_path().string();
 
 // The real game loaded in a display mode, tips and random glasses off so pictures repeat.
 template <class Base = testing::Test> class LoadedGameTest : public Base
@@ -265,9 +330,7 @@ protected:
     {
         if (gGraphics.mSafeMode)
         {
-            EXPECT_TRUE(testing_support::Scenario::Screenshot(std::filesystem::current_path().string() + "/" +
-                                                              name + ".png"))
-                << name;
+            EXPECT_TRUE(testing_support::Scenario::Screenshot(gShotFolder + "/" + name + ".png")) << name;
         }
     }
     GameInterface* Open(GameMode mode) { return OpenGame(mGame, mode); }
