@@ -46,39 +46,14 @@ namespace
 
 const std::string gShotFolder = std::filesystem::current_path().string();
 
-// Levels 1 and 2 hold a few groups' eyes; from level 3 the bottle never fills and every landing locks a
-// piece, so the board runs out of moves. One scramble; the speed bar overflows within a second.
+// One scramble; the speed bar overflows within a second.
 std::string Tuning()
 {
-    std::string text = "ScrambleCount=1\r\nClassicMopplet::ExpertStartsAtLevel=4\r\n";
-    for (int n = 1; n <= 10; ++n)
-    {
-        const std::string row = std::to_string(n);
-        const bool shortLevel = n <= 2;
-        text += "ClassicMopplet::BottleFill_" + row + "=" + (shortLevel ? "16" : "100000") + "\r\n";
-        text += "ClassicMopplet::ChanceToLock_" + row + "=" + (shortLevel ? "0" : "100000") + "\r\n";
-        text += "ClassicMopplet::AllowedLocks_" + row + "=" + (shortLevel ? "0" : "36") + "\r\n";
-        text += "SpeedMopplet::BottleFill_" + row + "=100000\r\n";
-        text += "SpeedMopplet::SpeedIncrement_" + row + "=0.02\r\n";
-    }
-    return text;
+    return screen_driver::ShortLevelTuning(1, 100000, "0.02");
 }
 
-Point Centre(const Gadget& g)
-{
-    return Point(g.mRect.x + g.mRect.w * 0.5f, g.mRect.y + g.mRect.h * 0.5f);
-}
-
-template <typename T> T* Live(GameApp* app)
-{
-    for (int i = app->mGadgets.mList.mCount - 1; i >= 0; --i)
-    {
-        auto* g = dynamic_cast<T*>(app->mGadgets.mList.Get<Gadget>(i));
-        if (g != nullptr && !g->mKilled)
-            return g;
-    }
-    return nullptr;
-}
+using screen_driver::Centre;
+using screen_driver::Live;
 
 // The player lives among the application's objects, which keep updating inside every modal run. Each
 // task runs once an update until it says it is done; the next one starts at the following update.
@@ -229,16 +204,7 @@ protected:
             mRoomUpdates = 0;
         }
     }
-    // The board is the player's: at rest, nothing over it, no drag in hand.
-    bool BoardReady() const
-    {
-        GameInterface* s = mGame->mGameScreen;
-        if (s == nullptr || mGame->mTransition != nullptr || s->IsPaused() || s->mLevelupPopup != nullptr ||
-            s->mNoMovesPopup != nullptr || s->mTrophyPopup != nullptr || mGame->mGameOverScreen != nullptr ||
-            screen_driver::AnyModal(*mGame))
-            return false;
-        return screen_driver::BoardAtRest(*mGame, *s->mBoard) && mPlayer.mUpdates - mLastDrag > 30;
-    }
+    bool BoardReady() const { return screen_driver::BoardAtRest(mGame) && mPlayer.mUpdates - mLastDrag > 30; }
     bool DragHint()
     {
         if (!screen_driver::DragHint(mScenario, *mGame->mGameScreen->mBoard))

@@ -16,10 +16,10 @@
 #include "game/screens/MainMenu.h"
 #include "game/screens/SavedGame.h"
 #include "platform/Files.h"
+#include "screens/RaruduSolver.h"
 #include "screens/ScreenDriver.h"
 #include "support/GameTree.h"
 #include "support/Scenario.h"
-#include "tools/assetgen/PuzzleScramble.h"
 
 #include <gtest/gtest.h>
 
@@ -37,10 +37,7 @@ namespace
 // The in-game menu's main-menu choice.
 const Point kMenuMainMenu(400.0f, 419.0f);
 
-Point Centre(const Gadget& g)
-{
-    return Point(g.mRect.x + g.mRect.w * 0.5f, g.mRect.y + g.mRect.h * 0.5f);
-}
+using screen_driver::Centre;
 
 class RaruduGame : public testing::Test
 {
@@ -111,57 +108,11 @@ protected:
         Pass(5);
     }
 
-    // Undoes the current slot's scramble, last move first, each by one real drag of its line; stops at the
-    // board's solve. The board must show the scramble as the model made it.
     void SolveCurrent()
     {
         GameInterface_Rarudu* screen = Screen();
         ASSERT_NE(screen, nullptr);
-        Board_Rarudu* board = screen->RaruduBoard();
-        const char* record = screen->mPuzzles[screen->mSlotPuzzle[screen->mCurrentSlot]];
-        const auto model = assetgen::PuzzleScramble::Run(record + kPuzzleLayoutOffset, PuzzleSeed(record),
-                                                         PuzzleMoves(record));
-        ASSERT_TRUE(model.whole && model.undoable) << record;
-        ASSERT_FALSE(board->mShowingLayout);
-        for (int x = 0; x < Board::kSize; ++x)
-            for (int y = 0; y < Board::kSize; ++y)
-                ASSERT_EQ(board->PieceAt(x, y)->mColor, model.colours[x][y]) << x << "," << y;
-        const Rect r = board->mRect;
-        for (auto move = model.moves.rbegin(); move != model.moves.rend() && !board->mShowingLayout; ++move)
-        {
-            const int turn = move->steps % Board::kSize;
-            if (turn == 0)
-                continue;
-            const float half = Board::kCell / 2.0f;
-            const Point from(r.x + (move->row ? half : move->line * Board::kCell + half),
-                             r.y + (move->row ? move->line * Board::kCell + half : half));
-            const Point axis(move->row ? 1.0f : 0.0f, move->row ? 0.0f : 1.0f);
-            // Pressed and moved a little, the drag has begun and the board has set how far it may go: one
-            // of the two ways round fits.
-            screen_driver::MoveTo(mScenario, from.x, from.y);
-            mScenario.Post(plat::WM_LBUTTONDOWN, plat::MK_LBUTTON,
-                           screen_driver::WindowPoint(from.x, from.y));
-            screen_driver::MoveTo(mScenario, from.x + 4.0f * axis.x, from.y + 4.0f * axis.y);
-            Pass();
-            const auto fits = [&](int cells)
-            {
-                const float d = static_cast<float>(cells * Board::kCell);
-                return d >= board->mDragMin && d <= board->mDragMax;
-            };
-            const int cells = fits(turn) ? turn : turn - Board::kSize;
-            ASSERT_TRUE(fits(cells)) << record << " move " << (model.moves.rend() - move);
-            const float sign = cells > 0 ? 1.0f : -1.0f;
-            const float length = static_cast<float>(std::abs(cells) * Board::kCell);
-            for (float moved = 20.0f; moved < length; moved += 20.0f)
-                screen_driver::MoveTo(mScenario, from.x + sign * moved * axis.x,
-                                      from.y + sign * moved * axis.y);
-            const Point to(from.x + sign * length * axis.x, from.y + sign * length * axis.y);
-            screen_driver::MoveTo(mScenario, to.x, to.y);
-            mScenario.Post(plat::WM_LBUTTONUP, 0, screen_driver::WindowPoint(to.x, to.y));
-            Pass(2);
-        }
-        ASSERT_TRUE(board->mShowingLayout) << record;
-        EXPECT_TRUE(board->IsSolved());
+        screen_driver::SolveByDrags(mScenario, *screen);
         EXPECT_TRUE(screen->mJustSolved);
     }
     // Leaves through the menu button and the in-game menu's main-menu choice.

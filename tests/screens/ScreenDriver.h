@@ -1,18 +1,24 @@
-// Driving a screen of the loaded game with queued mouse messages: a probe that ends
-// any modal run left waiting once its budget of updates is spent (so input that goes astray fails a test
-// instead of hanging it), and presses and moves at logical points.
+// Driving a screen of the loaded game with queued mouse messages: probes that end any modal run left
+// waiting once its budget of updates is spent (so input that goes astray fails a test instead of hanging
+// it), presses and moves at logical points, finders of live gadgets, and a fixture holding the loaded game.
 #pragma once
 
 #include "engine/GadgetManager.h"
 #include "engine/graphics/Graphics.h"
 #include "game/GameApp.h"
 #include "game/board/Board.h"
+#include "game/screens/GameInterface.h"
 #include "platform/Messages.h"
+#include "support/GameTree.h"
 #include "support/Scenario.h"
+
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -124,20 +130,99 @@ inline Gadget* TopOfType(GameApp* app, const char* typeName)
     return nullptr;
 }
 
-// A modal run is going on (a dialog, a menu, the tutorial, a switch's own).
-inline bool AnyModal(const GameApp& app)
+inline Point Centre(const Gadget& g)
 {
-    for (int i = 0; i < app.mGadgets.mList.mCount; ++i)
-        if (app.mGadgets.mList.Get<Gadget>(i)->mInModal)
+    return Point(g.mRect.x + g.mRect.w * 0.5f, g.mRect.y + g.mRect.h * 0.5f);
+}
+
+// The live gadget of that class highest in the application's list, or null.
+template <typename T> T* Live(GameApp* app)
+{
+    for (int i = app->mGadgets.mList.mCount - 1; i >= 0; --i)
+    {
+        auto* g = dynamic_cast<T*>(app->mGadgets.mList.Get<Gadget>(i));
+        if (g != nullptr && !g->mKilled)
+            return g;
+    }
+    return nullptr;
+}
+
+inline bool AnyModal(GameApp* app)
+{
+    for (int i = 0; i < app->mGadgets.mList.mCount; ++i)
+        if (app->mGadgets.mList.Get<Gadget>(i)->mInModal)
             return true;
     return false;
 }
 
-// The board takes a drag: nothing moving, falling or scrambling on it, no drag in hand.
-inline bool BoardAtRest(const GameApp& app, const Board& board)
+inline bool Held(GameApp* app, const Gadget* g)
 {
-    return board.BusyCount() == 0 && !board.mIntroActive && !board.mEvaluatingMove &&
-           board.mScrambler == nullptr && app.mCaptureGadget == nullptr;
+    return app->mGadgets.mList.Find(g) >= 0;
+}
+
+// What a backstop ends a run with that nothing else ended.
+constexpr int kNoAnswer = -7;
+
+// Lies full-screen beneath the dialogs: counts the updates, sees any press a dialog lets through, runs a
+// step each update, and ends the watched modal run once its budget is spent.
+class Backstop : public Gadget
+{
+public:
+    Backstop() { SetFullScreen(); }
+    void Update() override
+    {
+        ++mUpdates;
+        if (mEach)
+            mEach();
+        if (mRun != nullptr && mUpdates >= mDeadline)
+        {
+            mRun->EndModal(kNoAnswer);
+            mRun = nullptr;
+        }
+    }
+    void ButtonDown(int, int, int) override { ++mPresses; }
+    void Watch(Gadget* run, int updates)
+    {
+        mRun = run;
+        mDeadline = mUpdates + updates;
+    }
+    // A modal run with the clock moving on its own, bounded by the backstop.
+    int Run(testing_support::Scenario& scenario, Gadget* run, const std::function<int()>& start, int bound)
+    {
+        Watch(run, bound);
+        scenario.Clock().SetStep(5);
+        const int result = start();
+        scenario.Clock().SetStep(0);
+        Watch(nullptr, 0);
+        return result;
+    }
+    // Passes of one update each until the gadget has left the manager; how many updates that took.
+    int UpdatesUntilGone(testing_support::Scenario& scenario, GameApp* app, const Gadget* g, int bound)
+    {
+        const int start = mUpdates;
+        for (int i = 0; i < bound && Held(app, g); ++i)
+            scenario.Advance(10);
+        return mUpdates - start;
+    }
+
+    int mUpdates = 0;
+    int mPresses = 0;
+    int mDeadline = 0;
+    Gadget* mRun = nullptr;
+    std::function<void()> mEach;
+};
+
+// The game screen's board is the player's: at rest, nothing over it, no drag in hand.
+inline bool BoardAtRest(GameApp* app)
+{
+    GameInterface* s = app->mGameScreen;
+    if (s == nullptr || app->mTransition != nullptr || s->IsPaused() || s->mLevelupPopup != nullptr ||
+        s->mNoMovesPopup != nullptr || s->mTrophyPopup != nullptr || app->mGameOverScreen != nullptr ||
+        AnyModal(app))
+        return false;
+    const Board& b = *s->mBoard;
+    return b.BusyCount() == 0 && !b.mIntroActive && !b.mEvaluatingMove && b.mScrambler == nullptr &&
+           app->mCaptureGadget == nullptr;
 }
 
 // The board's hint played as the mouse plays it: press on the piece, past the drag threshold, along the
@@ -154,7 +239,7 @@ inline bool DragHint(testing_support::Scenario& scenario, Board& board)
     const float length = std::abs(dx) + std::abs(dy);
     const float ux = dx / length;
     const float uy = dy / length;
-    MoveTo(scenario, from.x, from.y);
+    scenario.Post(plat::WM_MOUSEMOVE, 0, WindowPoint(from.x, from.y));
     scenario.Post(plat::WM_LBUTTONDOWN, plat::MK_LBUTTON, WindowPoint(from.x, from.y));
     for (float moved = 0.0f;; moved = std::min(moved + 10.0f, length))
     {
@@ -166,5 +251,92 @@ inline bool DragHint(testing_support::Scenario& scenario, Board& board)
     scenario.Post(plat::WM_LBUTTONUP, 0, WindowPoint(from.x + dx + 3.0f * ux, from.y + dy + 3.0f * uy));
     return true;
 }
+
+// Classic levels 1 and 2 hold a few groups' eyes; from level 3 the bottle never fills and every landing
+// locks a piece, so the board runs out of moves. Every Speed level takes speedFill eyes, its bar rising by
+// speedIncrement.
+inline std::string ShortLevelTuning(int scrambles, int speedFill, const std::string& speedIncrement)
+{
+    std::string text =
+        "ScrambleCount=" + std::to_string(scrambles) + "\r\nClassicMopplet::ExpertStartsAtLevel=4\r\n";
+    for (int n = 1; n <= 10; ++n)
+    {
+        const std::string row = std::to_string(n);
+        const bool shortLevel = n <= 2;
+        text += "ClassicMopplet::BottleFill_" + row + "=" + (shortLevel ? "16" : "100000") + "\r\n";
+        text += "ClassicMopplet::ChanceToLock_" + row + "=" + (shortLevel ? "0" : "100000") + "\r\n";
+        text += "ClassicMopplet::AllowedLocks_" + row + "=" + (shortLevel ? "0" : "36") + "\r\n";
+        text += "SpeedMopplet::BottleFill_" + row + "=" + std::to_string(speedFill) + "\r\n";
+        text += "SpeedMopplet::SpeedIncrement_" + row + "=" + speedIncrement + "\r\n";
+    }
+    return text;
+}
+
+enum class GameMode
+{
+    kClassic,
+    kSpeed,
+    kZen,
+    kBonus,
+};
+
+// A game screen of that mode built by its builder; null when none came.
+inline GameInterface* OpenGame(GameApp* app, GameMode mode)
+{
+    app->mClassicMode = mode == GameMode::kClassic;
+    app->mSpeedMode = mode == GameMode::kSpeed;
+    app->mZenMode = mode == GameMode::kZen;
+    app->mRaruduMode = false;
+    app->mGlimmerjigMode = mode == GameMode::kBonus;
+    if (mode == GameMode::kSpeed)
+        app->OpenSpeedGame();
+    else if (mode == GameMode::kZen)
+        app->OpenZenGame();
+    else
+        app->OpenClassicGame();
+    return app->mGameScreen;
+}
+
+// Taken before any test moves into its program folder.
+inline const std::string gShotFolder = std::filesystem::current_path().string();
+
+// The real game loaded in a display mode, tips and random glasses off so pictures repeat.
+template <class Base = testing::Test> class LoadedGameTest : public Base
+{
+protected:
+    void StartGame(bool safeMode, const std::string& settings = "")
+    {
+        mGame = testing_support::StartLoadedGame(mScenario, safeMode, settings);
+        ASSERT_NE(mGame, nullptr);
+        ASSERT_EQ(gGraphics.mSafeMode, safeMode);
+        mGame->mShowTips = false;
+        mGame->mRandomGlasses = false;
+    }
+    void TearDown() override { mScenario.Finish(); }
+    void Pass(int n = 1)
+    {
+        for (int i = 0; i < n; ++i)
+            mScenario.Advance(10);
+    }
+    // Passes until the condition holds; false when it did not within the budget.
+    bool PassUntil(const std::function<bool()>& done, int budget)
+    {
+        for (int i = 0; i < budget && !done(); ++i)
+            Pass();
+        return done();
+    }
+    // In safe mode, the last drawn picture as name.png beside the test binary.
+    void Shot(const std::string& name)
+    {
+        if (gGraphics.mSafeMode)
+        {
+            EXPECT_TRUE(testing_support::Scenario::Screenshot(gShotFolder + "/" + name + ".png")) << name;
+        }
+    }
+    GameInterface* Open(GameMode mode) { return OpenGame(mGame, mode); }
+
+    testing_support::Scenario mScenario;
+    GameApp* mGame = nullptr;
+};
 
 } // namespace screen_driver

@@ -109,15 +109,14 @@ struct Case
     std::vector<int> later = {};
 };
 
-class TrophyTriggers : public testing::Test
+class TrophyTriggers : public screen_driver::LoadedGameTest<>
 {
 protected:
     void SetUp() override
     {
-        mGame = testing_support::StartLoadedGame(mScenario, true, "AllowTrophies=1\r\n");
-        ASSERT_NE(mGame, nullptr);
-        mGame->mShowTips = false;
-        mGame->mRandomGlasses = false;
+        StartGame(true, "AllowTrophies=1\r\n");
+        if (HasFatalFailure())
+            return;
         mWatch = std::make_unique<PopupWatch>(mGame);
         mGame->mObjects.Add(mWatch.get());
     }
@@ -125,22 +124,15 @@ protected:
     {
         if (mGame != nullptr)
             mGame->mObjects.Remove(mWatch.get());
-        mScenario.Finish();
+        LoadedGameTest::TearDown();
     }
 
-    GameInterface* Open(bool speed)
+    GameInterface* OpenSettled(bool speed)
     {
-        mGame->mClassicMode = !speed;
-        mGame->mSpeedMode = speed;
-        mGame->mGlimmerjigMode = false;
-        if (speed)
-            mGame->OpenSpeedGame();
-        else
-            mGame->OpenClassicGame();
-        GameInterface* screen = mGame->mGameScreen;
+        GameInterface* screen =
+            Open(speed ? screen_driver::GameMode::kSpeed : screen_driver::GameMode::kClassic);
         // The doors open and the first deal settles.
-        for (int i = 0; i < 100; ++i)
-            mScenario.Advance(10);
+        Pass(100);
         mWatch->mShown.clear();
         return screen;
     }
@@ -220,8 +212,6 @@ protected:
     // Each case on a new game screen, finished by the drag; the popups' order and the profile checked.
     void Run(const std::vector<Case>& cases);
 
-    Scenario mScenario;
-    GameApp* mGame = nullptr;
     std::unique_ptr<PopupWatch> mWatch;
 };
 
@@ -232,7 +222,7 @@ void TrophyTriggers::Run(const std::vector<Case>& cases)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        GameInterface* screen = Open(false);
+        GameInterface* screen = OpenSettled(false);
         ASSERT_NE(screen, nullptr);
         ASSERT_TRUE(screen->mTrophiesAllowed);
         screen->mTotalPopped = c.totalPopped;
@@ -337,7 +327,7 @@ TEST_F(TrophyTriggers, TotalsPassingTheirThresholds)
 
 TEST_F(TrophyTriggers, GameOverAwardsComeInOrderAboveTheWaitingScreen)
 {
-    GameInterface* screen = Open(false);
+    GameInterface* screen = OpenSettled(false);
     ASSERT_NE(screen, nullptr);
     screen->mLevel = 2;
     screen->mFatState = 1;
@@ -364,7 +354,7 @@ TEST_F(TrophyTriggers, GameOverAwardsComeInOrderAboveTheWaitingScreen)
 
 TEST_F(TrophyTriggers, SpeedLevelUpWaitsForTheAwardsOfTheLevel)
 {
-    GameInterface* screen = Open(true);
+    GameInterface* screen = OpenSettled(true);
     ASSERT_NE(screen, nullptr);
     // Two levels without lock or warning, the fifth done and no lock all game.
     screen->mLevel = 5;

@@ -124,8 +124,8 @@ protected:
     {
         GameInterface_Zen* zen = Zen();
         return zen != nullptr && mGame->mTransition == nullptr && !zen->IsPaused() &&
-               zen->mLevelup == nullptr && !screen_driver::AnyModal(*mGame) &&
-               screen_driver::BoardAtRest(*mGame, *zen->mBoard);
+               zen->mLevelup == nullptr && !screen_driver::AnyModal(mGame) &&
+               screen_driver::BoardAtRest(mGame);
     }
     // Drags the board's hints, a player's pause after each, until the condition holds.
     bool PlayUntil(const std::function<bool()>& done, int bound)
