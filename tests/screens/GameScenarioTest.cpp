@@ -243,8 +243,21 @@ protected:
             }
             if (sign == nullptr)
                 mScrambleClicked = false;
+            else
+                mDragsSinceSign = 0;
             if (drag && BoardReady())
-                DragHint();
+            {
+                // A random board can play on for many minutes under the sanitizers: after a dozen drags
+                // without the sign the board is laid stuck, and the sign comes as play would bring it.
+                if (mDragsSinceSign >= 12)
+                {
+                    screen_driver::LayStuckBoard(*mGame->mGameScreen->mBoard);
+                    mDragsSinceSign = 0;
+                    mLastDrag = mPlayer.mUpdates;
+                }
+                else if (DragHint())
+                    ++mDragsSinceSign;
+            }
             return false;
         };
     }
@@ -307,6 +320,7 @@ protected:
     int mDrags = 0;
     int mScrambles = 0;
     bool mScrambleClicked = false;
+    int mDragsSinceSign = 0;
     int mRingUpdates = 0;
     int mAwards = 0;
     int mAwardUpdates = 0;

@@ -401,14 +401,25 @@ TEST_F(SavedGameTest, ASaverKilledAtRandomLeavesAWholeFile)
     {
         const pid_t child = fork();
         ASSERT_GE(child, 0);
+        // Each round's child saves scores of its own, so its first whole save can be seen.
+        const int32_t base = (round + 1) * 1000000;
         if (child == 0)
         {
             // Saves as fast as it can, each with another score.
-            for (int32_t score = 1;; ++score)
+            for (int32_t score = base + 1;; ++score)
             {
                 mScreen->mScore = score;
                 mScreen->SaveGame();
             }
+        }
+        // A loaded machine can take longer than the kill's delay over the first save: the kill falls inside
+        // a later one.
+        for (int i = 0; i < 1000; ++i)
+        {
+            const std::vector<uint8_t> now = Bytes();
+            if (now.size() >= 18 && IntAt(now, 14) > base)
+                break;
+            usleep(5000);
         }
         usleep(static_cast<useconds_t>(20000 + 15000 * (round % 5)));
         kill(child, SIGKILL);

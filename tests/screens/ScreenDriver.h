@@ -225,6 +225,21 @@ inline bool BoardAtRest(GameApp* app)
            app->mCaptureGadget == nullptr;
 }
 
+// Colours 0 and 1 in turn down the even columns, 2 and 3 down the odd ones: no drag makes a group. The
+// board finds that at its next look.
+inline void LayStuckBoard(Board& board)
+{
+    for (int y = 0; y < Board::kSize; ++y)
+        for (int x = 0; x < Board::kSize; ++x)
+        {
+            Mopplet* p = board.PieceAt(x, y);
+            p->ResetState(false);
+            p->mAnchorOffset = Point();
+            p->mColor = (x % 2) * 2 + (y % 2);
+        }
+    board.mMoveCheckPending = true;
+}
+
 // The board's hint played as the mouse plays it: press on the piece, past the drag threshold, along the
 // line in steps, release on the target. False when the board has no move.
 inline bool DragHint(testing_support::Scenario& scenario, Board& board)

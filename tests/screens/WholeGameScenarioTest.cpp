@@ -272,20 +272,6 @@ protected:
     {
         return mGame->mProfileInfo.GetString(FormatString("T%d", n).c_str()).Find("Received ") == 0;
     }
-    // Colours 0 and 1 in turn down the even columns, 2 and 3 down the odd ones: no drag makes a group. The
-    // board finds that at its next look.
-    static void LayStuckBoard(Board& board)
-    {
-        for (int y = 0; y < Board::kSize; ++y)
-            for (int x = 0; x < Board::kSize; ++x)
-            {
-                Mopplet* p = board.PieceAt(x, y);
-                p->ResetState(false);
-                p->mAnchorOffset = Point();
-                p->mColor = (x % 2) * 2 + (y % 2);
-            }
-        board.mMoveCheckPending = true;
-    }
     // How long the steps take, for whoever keeps the run time in check.
     void Mark(const char* step)
     {
@@ -334,7 +320,7 @@ TEST_P(WholeGame, ClassicAndSpeedEarnTheirTrophiesAndTheRoomShowsThem)
     const int moves = screen->mBoard->mMovesMade;
     ASSERT_TRUE(PlayUntil(
         [&] { return screen->mBoard->mMovesMade >= moves + 3 && screen_driver::BoardAtRest(mGame); }, 1000));
-    LayStuckBoard(*screen->mBoard);
+    screen_driver::LayStuckBoard(*screen->mBoard);
     ASSERT_TRUE(Until([this] { return mGame->mGameOverScreen != nullptr; }, 1000));
     EXPECT_GE(screen->mLevel, 3);
     EXPECT_TRUE(screen->mNoHintUsed);
