@@ -33,21 +33,8 @@ namespace
 
 const std::string gShotFolder = std::filesystem::current_path().string();
 
-Point Centre(const Gadget& g)
-{
-    return Point(g.mRect.x + g.mRect.w * 0.5f, g.mRect.y + g.mRect.h * 0.5f);
-}
-
-template <typename T> T* Find(GameApp* app)
-{
-    for (int i = app->mGadgets.mList.mCount - 1; i >= 0; --i)
-    {
-        auto* g = dynamic_cast<T*>(app->mGadgets.mList.Get<Gadget>(i));
-        if (g != nullptr && !g->mKilled)
-            return g;
-    }
-    return nullptr;
-}
+using screen_driver::Centre;
+using screen_driver::Live;
 
 // A player in the application's objects, which keep updating inside every modal run: each step waits for
 // its condition, then acts once.
@@ -112,20 +99,15 @@ protected:
         mPlayer.mSteps = std::move(steps);
         mPlayer.mNext = 0;
         for (int i = 0;
-             i < 3000 && !(mPlayer.Done() && !AnyModal() && mGame->mTransition == nullptr) && !mGame->mQuit;
+             i < 3000 &&
+             !(mPlayer.Done() && !screen_driver::AnyModal(mGame) && mGame->mTransition == nullptr) &&
+             !mGame->mQuit;
              ++i)
             mScenario.Advance(10);
         EXPECT_TRUE(mPlayer.Done()) << "stuck before step " << mPlayer.mNext;
         // What was closed fades out.
         for (int i = 0; i < 40 && !mGame->mQuit; ++i)
             mScenario.Advance(10);
-    }
-    bool AnyModal() const
-    {
-        for (int i = 0; i < mGame->mGadgets.mList.mCount; ++i)
-            if (mGame->mGadgets.mList.Get<Gadget>(i)->mInModal)
-                return true;
-        return false;
     }
     void Click(Point p) { screen_driver::Click(mScenario, p.x, p.y); }
     void Type(const char* text)
@@ -141,14 +123,14 @@ protected:
         auto since = std::make_shared<int>(-1);
         return {[this, since, also]
                 {
-                    T* g = Find<T>(mGame);
+                    T* g = Live<T>(mGame);
                     if (g == nullptr || !also())
                         return false;
                     if (*since < 0)
                         *since = mPlayer.mUpdates;
                     return mPlayer.mUpdates - *since >= 30;
                 },
-                [this, act] { act(*Find<T>(mGame)); }};
+                [this, act] { act(*Live<T>(mGame)); }};
     }
     void Shot(const char* name)
     {
@@ -211,11 +193,11 @@ TEST_P(FrontEndScenario, FirstStartMenuDialogsQuitAndWelcomeBack)
                   Click(Centre(c.mDoneButton));
               }),
           When<Options>([&](Options& o) { Click(Centre(o.mHelpButton)); },
-                        [&] { return Find<CreditsScreen>(mGame) == nullptr; }),
+                        [&] { return Live<CreditsScreen>(mGame) == nullptr; }),
           When<HowToPlay>([&](HowToPlay& t) { Click(Centre(t.mCloseButton)); }),
           When<Options>([&](Options& o) { Click(Centre(o.mDoneButton)); },
-                        [&] { return Find<HowToPlay>(mGame) == nullptr; })});
-    EXPECT_EQ(Find<Options>(mGame), nullptr);
+                        [&] { return Live<HowToPlay>(mGame) == nullptr; })});
+    EXPECT_EQ(Live<Options>(mGame), nullptr);
 
     // The profile area, New with a name, Accept.
     Play({{[] { return true; }, [&] { Click(Centre(menu.mProfileButton)); }},
@@ -226,11 +208,11 @@ TEST_P(FrontEndScenario, FirstStartMenuDialogsQuitAndWelcomeBack)
                   Type("Cy");
                   Click(Centre(d.mOKButton));
               }),
-          {[&] { return Find<NewProfileDialog>(mGame) == nullptr && Find<ProfilesDialog>(mGame) != nullptr; },
-           [&] { Click(Centre(Find<ProfilesDialog>(mGame)->mAcceptButton)); }}});
+          {[&] { return Live<NewProfileDialog>(mGame) == nullptr && Live<ProfilesDialog>(mGame) != nullptr; },
+           [&] { Click(Centre(Live<ProfilesDialog>(mGame)->mAcceptButton)); }}});
     EXPECT_EQ(mGame->mProfiles.GetCount(), 2);
     EXPECT_STREQ(mGame->mProfiles.mCurrent.c_str(), "Cy");
-    EXPECT_EQ(Find<ProfilesDialog>(mGame), nullptr);
+    EXPECT_EQ(Live<ProfilesDialog>(mGame), nullptr);
 
     // Quit: No keeps the game, Yes ends it.
     Play({{[] { return true; }, [&] { Click(Centre(menu.mQuitButton)); }},
@@ -247,7 +229,7 @@ TEST_P(FrontEndScenario, FirstStartMenuDialogsQuitAndWelcomeBack)
     ASSERT_NE(mGame->mTitleScreen, nullptr);
     Play({{[] { return true; }, [&] { Click(play); }}});
     ASSERT_NE(mGame->mMainMenu, nullptr);
-    EXPECT_EQ(Find<NewProfileDialog>(mGame), nullptr);
+    EXPECT_EQ(Live<NewProfileDialog>(mGame), nullptr);
     EXPECT_EQ(mGame->mMainMenu->mPanelItem, MainMenu::kPanelWelcome);
     for (int i = 0; i < 60; ++i)
         mScenario.Advance(10);

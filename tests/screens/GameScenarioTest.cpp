@@ -64,21 +64,8 @@ std::string Tuning()
     return text;
 }
 
-Point Centre(const Gadget& g)
-{
-    return Point(g.mRect.x + g.mRect.w * 0.5f, g.mRect.y + g.mRect.h * 0.5f);
-}
-
-template <typename T> T* Live(GameApp* app)
-{
-    for (int i = app->mGadgets.mList.mCount - 1; i >= 0; --i)
-    {
-        auto* g = dynamic_cast<T*>(app->mGadgets.mList.Get<Gadget>(i));
-        if (g != nullptr && !g->mKilled)
-            return g;
-    }
-    return nullptr;
-}
+using screen_driver::Centre;
+using screen_driver::Live;
 
 // The player lives among the application's objects, which keep updating inside every modal run. Each
 // task runs once an update until it says it is done; the next one starts at the following update.
@@ -229,20 +216,13 @@ protected:
             mRoomUpdates = 0;
         }
     }
-    bool AnyModal() const
-    {
-        for (int i = 0; i < mGame->mGadgets.mList.mCount; ++i)
-            if (mGame->mGadgets.mList.Get<Gadget>(i)->mInModal)
-                return true;
-        return false;
-    }
     // The board is the player's: at rest, nothing over it, no drag in hand.
     bool BoardReady() const
     {
         GameInterface* s = mGame->mGameScreen;
         if (s == nullptr || mGame->mTransition != nullptr || s->IsPaused() || s->mLevelupPopup != nullptr ||
             s->mNoMovesPopup != nullptr || s->mTrophyPopup != nullptr || mGame->mGameOverScreen != nullptr ||
-            AnyModal())
+            screen_driver::AnyModal(mGame))
             return false;
         const Board& b = *s->mBoard;
         return b.BusyCount() == 0 && !b.mIntroActive && !b.mEvaluatingMove && b.mScrambler == nullptr &&

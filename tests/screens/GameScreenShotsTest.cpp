@@ -10,65 +10,31 @@
 #include "game/dialogs/PauseScreen.h"
 #include "game/screens/GameInterface.h"
 #include "platform/Files.h"
-#include "support/GameTree.h"
-#include "support/Scenario.h"
+#include "screens/ScreenDriver.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
-
-using testing_support::Scenario;
 
 namespace
 {
 
-const std::string gShotFolder = std::filesystem::current_path().string();
+using screen_driver::GameMode;
 
-class GameScreenShots : public testing::TestWithParam<bool>
+class GameScreenShots : public screen_driver::LoadedGameTest<testing::TestWithParam<bool>>
 {
 protected:
-    void SetUp() override
-    {
-        mGame = testing_support::StartLoadedGame(mScenario, GetParam());
-        ASSERT_NE(mGame, nullptr);
-        mGame->mShowTips = false;
-        mGame->mRandomGlasses = false;
-    }
-    void TearDown() override { mScenario.Finish(); }
-
-    GameInterface* Open(bool speed)
-    {
-        mGame->mClassicMode = !speed;
-        mGame->mSpeedMode = speed;
-        mGame->mGlimmerjigMode = false;
-        if (speed)
-            mGame->OpenSpeedGame();
-        else
-            mGame->OpenClassicGame();
-        return mGame->mGameScreen;
-    }
-    void Pass(int n = 1)
-    {
-        for (int i = 0; i < n; ++i)
-            mScenario.Advance(10);
-    }
+    void SetUp() override { StartGame(GetParam()); }
     void Shot(const char* name)
     {
         Pass();
-        if (GetParam())
-        {
-            ASSERT_TRUE(Scenario::Screenshot(gShotFolder + "/gamescreen-" + name + ".png"));
-        }
+        LoadedGameTest::Shot(std::string("gamescreen-") + name);
     }
-
-    Scenario mScenario;
-    GameApp* mGame = nullptr;
 };
 
 TEST_P(GameScreenShots, ClassicMidGame)
 {
-    GameInterface* screen = Open(false);
+    GameInterface* screen = Open(GameMode::kClassic);
     ASSERT_NE(screen, nullptr);
     EXPECT_EQ(mGame->mCurrentHighScores, &mGame->mPuzzleHighScores);
     EXPECT_TRUE(mGame->mGadgets.mList.Find(screen) >= 0);
@@ -105,9 +71,7 @@ TEST_P(GameScreenShots, ClassicMidGame)
     EXPECT_FALSE(screen->IsPaused());
 
     // The bonus game is built by the same builder and keeps no table.
-    mGame->mClassicMode = false;
-    mGame->mGlimmerjigMode = true;
-    mGame->OpenClassicGame();
+    Open(GameMode::kBonus);
     EXPECT_EQ(mGame->mCurrentHighScores, nullptr);
     Pass(250);
     // The Classic screen it replaced has gone without taking the new backdrop with it.
@@ -118,7 +82,7 @@ TEST_P(GameScreenShots, ClassicMidGame)
 
 TEST_P(GameScreenShots, SpeedMidGameWithTheWarning)
 {
-    GameInterface* screen = Open(true);
+    GameInterface* screen = Open(GameMode::kSpeed);
     ASSERT_NE(screen, nullptr);
     EXPECT_EQ(mGame->mCurrentHighScores, &mGame->mSpeedHighScores);
     Pass(250);
@@ -138,7 +102,7 @@ TEST_P(GameScreenShots, SpeedMidGameWithTheWarning)
     const int score = screen->mScore;
     ASSERT_TRUE(plat::Exists("Profiles/Nobody/SAVEGAME-SPEEDMOPPLET.DAT"));
     mGame->mContinueSavedGame = true;
-    GameInterface* again = Open(true);
+    GameInterface* again = Open(GameMode::kSpeed);
     mGame->mContinueSavedGame = false;
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(again->mScore, score);
@@ -148,7 +112,7 @@ TEST_P(GameScreenShots, SpeedMidGameWithTheWarning)
 TEST_P(GameScreenShots, ColourBlindSymbols)
 {
     mGame->mColorBlind = true;
-    GameInterface* screen = Open(false);
+    GameInterface* screen = Open(GameMode::kClassic);
     ASSERT_NE(screen, nullptr);
     Pass(250);
     Shot("colourblind");

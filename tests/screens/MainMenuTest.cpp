@@ -43,10 +43,7 @@ constexpr float kCasualX = 337, kExpertX = 463, kDifficultyY = 392;
 // The tutorial's play button.
 constexpr float kPlayX = 516, kPlayY = 561;
 
-Point Centre(const Gadget& g)
-{
-    return Point(g.mRect.x + g.mRect.w * 0.5f, g.mRect.y + g.mRect.h * 0.5f);
-}
+using screen_driver::Centre;
 
 std::string Bytes(std::initializer_list<int> ints, const std::string& tail = "")
 {

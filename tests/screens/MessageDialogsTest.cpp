@@ -12,6 +12,7 @@
 #include "game/dialogs/YesNoDialog.h"
 #include "platform/Messages.h"
 #include "platform/Window.h"
+#include "screens/ScreenDriver.h"
 #include "support/GameTree.h"
 #include "support/Scenario.h"
 
@@ -34,36 +35,7 @@ namespace
 // Taken before any test moves into its program folder.
 const std::string gShotFolder = std::filesystem::current_path().string();
 
-// What the probe ends a run with that no button ended.
-constexpr int kNoAnswer = -7;
-
-// Lies full-screen beneath the dialogs: counts the updates, sees any press a dialog lets through, and ends
-// a modal run that nothing else ends, so a press that goes astray fails the test instead of hanging it.
-class Probe : public Gadget
-{
-public:
-    Probe() { SetFullScreen(); }
-    void Update() override
-    {
-        ++mUpdates;
-        if (mRun != nullptr && mUpdates >= mDeadline)
-        {
-            mRun->EndModal(kNoAnswer);
-            mRun = nullptr;
-        }
-    }
-    void ButtonDown(int, int, int) override { ++mPresses; }
-    void Watch(Gadget* run, int updates)
-    {
-        mRun = run;
-        mDeadline = mUpdates + updates;
-    }
-
-    int mUpdates = 0;
-    int mPresses = 0;
-    int mDeadline = 0;
-    Gadget* mRun = nullptr;
-};
+using screen_driver::kNoAnswer;
 
 // One dialog of any kind, reached through what every kind has.
 struct Dialog
@@ -162,7 +134,7 @@ protected:
         mGame = testing_support::StartLoadedGame(mScenario, true);
         ASSERT_NE(mGame, nullptr);
         ASSERT_TRUE(gGraphics.mSafeMode);
-        mProbe = std::make_unique<Probe>();
+        mProbe = std::make_unique<screen_driver::Backstop>();
         mGame->mGadgets.Add(mProbe.get());
     }
     void TearDown() override
@@ -173,38 +145,13 @@ protected:
         mScenario.Finish();
     }
 
-    // A logical point in window pixels that maps back onto the same logical pixel.
-    static int32_t WindowPoint(float x, float y)
-    {
-        return plat::PackPoint(static_cast<int32_t>(std::ceil(x * gGraphics.mScaleWidth)),
-                               static_cast<int32_t>(std::ceil(y * gGraphics.mScaleHeight)));
-    }
-    // Queued, so a modal run started afterwards receives it.
-    void Click(float x, float y)
-    {
-        mScenario.Post(plat::WM_MOUSEMOVE, 0, WindowPoint(x, y));
-        mScenario.Post(plat::WM_LBUTTONDOWN, plat::MK_LBUTTON, WindowPoint(x, y));
-        mScenario.Post(plat::WM_LBUTTONUP, 0, WindowPoint(x, y));
-    }
-    // The modal run with the clock moving on its own, bounded by the probe.
+    void Click(float x, float y) { screen_driver::Click(mScenario, x, y); }
     int Run(const Dialog& d, int boundUpdates)
     {
-        mProbe->Watch(d.gadget, boundUpdates);
-        mScenario.Clock().SetStep(5);
-        const int result = d.run();
-        mScenario.Clock().SetStep(0);
-        mProbe->Watch(nullptr, 0);
-        return result;
+        return mProbe->Run(mScenario, d.gadget, d.run, boundUpdates);
     }
-    bool Held(const Gadget* g) const { return mGame->mGadgets.mList.Find(g) >= 0; }
-    // Passes of one update each until the gadget has left the manager; how many updates that took.
-    int UpdatesUntilGone(const Gadget* g)
-    {
-        const int start = mProbe->mUpdates;
-        for (int i = 0; i < 200 && Held(g); ++i)
-            mScenario.Advance(10);
-        return mProbe->mUpdates - start;
-    }
+    bool Held(const Gadget* g) const { return screen_driver::Held(mGame, g); }
+    int UpdatesUntilGone(const Gadget* g) { return mProbe->UpdatesUntilGone(mScenario, mGame, g, 200); }
     // The presented pixel under a logical point.
     static uint32_t PixelAtLogical(float x, float y)
     {
@@ -271,7 +218,7 @@ protected:
 
     Scenario mScenario;
     GameApp* mGame = nullptr;
-    std::unique_ptr<Probe> mProbe;
+    std::unique_ptr<screen_driver::Backstop> mProbe;
 };
 
 TEST_F(MessageDialogsTest, EachButtonEndsTheRunWithItsValueAndTheDialogFadesAway)
@@ -521,7 +468,7 @@ protected:
         mGame = testing_support::StartLoadedGame(mScenario, false);
         ASSERT_NE(mGame, nullptr);
         ASSERT_FALSE(gGraphics.mSafeMode);
-        mProbe = std::make_unique<Probe>();
+        mProbe = std::make_unique<screen_driver::Backstop>();
         mGame->mGadgets.Add(mProbe.get());
     }
 };

@@ -18,6 +18,7 @@
 #include "platform/Messages.h"
 #include "platform/Sound.h"
 #include "platform/Window.h"
+#include "screens/ScreenDriver.h"
 #include "support/GameTree.h"
 #include "support/Scenario.h"
 
@@ -36,34 +37,7 @@ namespace
 
 const std::string gShotFolder = std::filesystem::current_path().string();
 
-constexpr int kNoAnswer = -7;
-
-// Full-screen below everything: runs a step each update and ends a modal run that nothing else ends.
-class Probe : public Gadget
-{
-public:
-    Probe() { SetFullScreen(); }
-    void Update() override
-    {
-        ++mUpdates;
-        if (mEach)
-            mEach();
-        if (mRun != nullptr && mUpdates >= mDeadline)
-        {
-            mRun->EndModal(kNoAnswer);
-            mRun = nullptr;
-        }
-    }
-    void Watch(Gadget* run, int updates)
-    {
-        mRun = run;
-        mDeadline = mUpdates + updates;
-    }
-    int mUpdates = 0;
-    int mDeadline = 0;
-    Gadget* mRun = nullptr;
-    std::function<void()> mEach;
-};
+using screen_driver::kNoAnswer;
 
 class PopupScreensTest : public testing::Test
 {
@@ -75,7 +49,7 @@ protected:
         ASSERT_TRUE(gGraphics.mSafeMode);
         mGame->mProfiles.Load("Profiles\\CONFIG.CFG");
         mGame->mProfiles.Add("Tester");
-        mProbe = std::make_unique<Probe>();
+        mProbe = std::make_unique<screen_driver::Backstop>();
         mGame->mGadgets.Add(mProbe.get());
         mGame->mClassicMode = true;
         mGame->mCurrentHighScores = &mGame->mPuzzleHighScores;
@@ -114,40 +88,19 @@ protected:
         for (int i = 0; i < n; ++i)
             mScenario.Advance(10);
     }
-    static int32_t WindowPoint(float x, float y)
+    void Click(float x, float y) { screen_driver::Click(mScenario, x, y); }
+    int Run(Gadget* g, const std::function<int()>& run, int bound)
     {
-        return plat::PackPoint(static_cast<int32_t>(std::ceil(x * gGraphics.mScaleWidth)),
-                               static_cast<int32_t>(std::ceil(y * gGraphics.mScaleHeight)));
+        return mProbe->Run(mScenario, g, run, bound);
     }
-    void Click(float x, float y)
-    {
-        mScenario.Post(plat::WM_MOUSEMOVE, 0, WindowPoint(x, y));
-        mScenario.Post(plat::WM_LBUTTONDOWN, plat::MK_LBUTTON, WindowPoint(x, y));
-        mScenario.Post(plat::WM_LBUTTONUP, 0, WindowPoint(x, y));
-    }
-    template <class F> int Run(Gadget* g, F run, int bound)
-    {
-        mProbe->Watch(g, bound);
-        mScenario.Clock().SetStep(5);
-        const int result = run();
-        mScenario.Clock().SetStep(0);
-        mProbe->Watch(nullptr, 0);
-        return result;
-    }
-    bool Held(const Gadget* g) const { return mGame->mGadgets.mList.Find(g) >= 0; }
-    int PassesUntilGone(const Gadget* g)
-    {
-        const int start = mProbe->mUpdates;
-        for (int i = 0; i < 300 && Held(g); ++i)
-            mScenario.Advance(10);
-        return mProbe->mUpdates - start;
-    }
+    bool Held(const Gadget* g) const { return screen_driver::Held(mGame, g); }
+    int PassesUntilGone(const Gadget* g) { return mProbe->UpdatesUntilGone(mScenario, mGame, g, 300); }
     void Shot(const char* name) { ASSERT_TRUE(Scenario::Screenshot(gShotFolder + "/" + name)); }
 
     Scenario mScenario;
     GameApp* mGame = nullptr;
     GameInterface* mScreen = nullptr;
-    std::unique_ptr<Probe> mProbe;
+    std::unique_ptr<screen_driver::Backstop> mProbe;
 };
 
 TEST_F(PopupScreensTest, LevelupDingsClimbInNinthsAndTheReleaseIsShown)

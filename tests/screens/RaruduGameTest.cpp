@@ -37,10 +37,7 @@ namespace
 // The in-game menu's main-menu choice.
 const Point kMenuMainMenu(400.0f, 419.0f);
 
-Point Centre(const Gadget& g)
-{
-    return Point(g.mRect.x + g.mRect.w * 0.5f, g.mRect.y + g.mRect.h * 0.5f);
-}
+using screen_driver::Centre;
 
 class RaruduGame : public testing::Test
 {

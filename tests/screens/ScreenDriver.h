@@ -1,16 +1,22 @@
-// Driving a screen of the loaded game with queued mouse messages: a probe that ends
-// any modal run left waiting once its budget of updates is spent (so input that goes astray fails a test
-// instead of hanging it), and presses and moves at logical points.
+// Driving a screen of the loaded game with queued mouse messages: probes that end any modal run left
+// waiting once its budget of updates is spent (so input that goes astray fails a test instead of hanging
+// it), presses and moves at logical points, finders of live gadgets, and a fixture holding the loaded game.
 #pragma once
 
 #include "engine/GadgetManager.h"
 #include "engine/graphics/Graphics.h"
 #include "game/GameApp.h"
+#include "game/screens/GameInterface.h"
 #include "platform/Messages.h"
+#include "support/GameTree.h"
 #include "support/Scenario.h"
+
+#include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -121,5 +127,153 @@ inline Gadget* TopOfType(GameApp* app, const char* typeName)
     }
     return nullptr;
 }
+
+inline Point Centre(const Gadget& g)
+{
+    return Point(g.mRect.x + g.mRect.w * 0.5f, g.mRect.y + g.mRect.h * 0.5f);
+}
+
+// The live gadget of that class highest in the application's list, or null.
+template <typename T> T* Live(GameApp* app)
+{
+    for (int i = app->mGadgets.mList.mCount - 1; i >= 0; --i)
+    {
+        auto* g = dynamic_cast<T*>(app->mGadgets.mList.Get<Gadget>(i));
+        if (g != nullptr && !g->mKilled)
+            return g;
+    }
+    return nullptr;
+}
+
+inline bool AnyModal(GameApp* app)
+{
+    for (int i = 0; i < app->mGadgets.mList.mCount; ++i)
+        if (app->mGadgets.mList.Get<Gadget>(i)->mInModal)
+            return true;
+    return false;
+}
+
+inline bool Held(GameApp* app, const Gadget* g)
+{
+    return app->mGadgets.mList.Find(g) >= 0;
+}
+
+// What a backstop ends a run with that nothing else ended.
+constexpr int kNoAnswer = -7;
+
+// Lies full-screen beneath the dialogs: counts the updates, sees any press a dialog lets through, runs a
+// step each update, and ends the watched modal run once its budget is spent.
+class Backstop : public Gadget
+{
+public:
+    Backstop() { SetFullScreen(); }
+    void Update() override
+    {
+        ++mUpdates;
+        if (mEach)
+            mEach();
+        if (mRun != nullptr && mUpdates >= mDeadline)
+        {
+            mRun->EndModal(kNoAnswer);
+            mRun = nullptr;
+        }
+    }
+    void ButtonDown(int, int, int) override { ++mPresses; }
+    void Watch(Gadget* run, int updates)
+    {
+        mRun = run;
+        mDeadline = mUpdates + updates;
+    }
+    // A modal run with the clock moving on its own, bounded by the backstop.
+    int Run(testing_support::Scenario& scenario, Gadget* run, const std::function<int()>& start, int bound)
+    {
+        Watch(run, bound);
+        scenario.Clock().SetStep(5);
+        const int result = start();
+        scenario.Clock().SetStep(0);
+        Watch(nullptr, 0);
+        return result;
+    }
+    // Passes of one update each until the gadget has left the manager; how many updates that took.
+    int UpdatesUntilGone(testing_support::Scenario& scenario, GameApp* app, const Gadget* g, int bound)
+    {
+        const int start = mUpdates;
+        for (int i = 0; i < bound && Held(app, g); ++i)
+            scenario.Advance(10);
+        return mUpdates - start;
+    }
+
+    int mUpdates = 0;
+    int mPresses = 0;
+    int mDeadline = 0;
+    Gadget* mRun = nullptr;
+    std::function<void()> mEach;
+};
+
+enum class GameMode
+{
+    kClassic,
+    kSpeed,
+    kZen,
+    kBonus,
+};
+
+// A game screen of that mode built by its builder; null when none came.
+inline GameInterface* OpenGame(GameApp* app, GameMode mode)
+{
+    app->mClassicMode = mode == GameMode::kClassic;
+    app->mSpeedMode = mode == GameMode::kSpeed;
+    app->mZenMode = mode == GameMode::kZen;
+    app->mRaruduMode = false;
+    app->mGlimmerjigMode = mode == GameMode::kBonus;
+    if (mode == GameMode::kSpeed)
+        app->OpenSpeedGame();
+    else if (mode == GameMode::kZen)
+        app->OpenZenGame();
+    else
+        app->OpenClassicGame();
+    return app->mGameScreen;
+}
+
+// The real game loaded in a display mode, tips and random glasses off so pictures repeat.
+template <class Base = testing::Test> class LoadedGameTest : public Base
+{
+protected:
+    void StartGame(bool safeMode, const std::string& settings = "")
+    {
+        mGame = testing_support::StartLoadedGame(mScenario, safeMode, settings);
+        ASSERT_NE(mGame, nullptr);
+        ASSERT_EQ(gGraphics.mSafeMode, safeMode);
+        mGame->mShowTips = false;
+        mGame->mRandomGlasses = false;
+    }
+    void TearDown() override { mScenario.Finish(); }
+    void Pass(int n = 1)
+    {
+        for (int i = 0; i < n; ++i)
+            mScenario.Advance(10);
+    }
+    // Passes until the condition holds; false when it did not within the budget.
+    bool PassUntil(const std::function<bool()>& done, int budget)
+    {
+        for (int i = 0; i < budget && !done(); ++i)
+            Pass();
+        return done();
+    }
+    // In safe mode, the last drawn picture as name.png beside the test binary.
+    void Shot(const std::string& name)
+    {
+        if (gGraphics.mSafeMode)
+        {
+            EXPECT_TRUE(testing_support::Scenario::Screenshot(std::filesystem::current_path().string() + "/" +
+                                                              name + ".png"))
+                << name;
+        }
+    }
+    GameInterface* Open(GameMode mode) { return OpenGame(mGame, mode); }
+
+    testing_support::Scenario mScenario;
+    GameApp* mGame = nullptr;
+};
 
 } // namespace screen_driver

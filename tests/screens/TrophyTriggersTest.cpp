@@ -106,15 +106,14 @@ struct Case
     int superPops = 0;
 };
 
-class TrophyTriggers : public testing::Test
+class TrophyTriggers : public screen_driver::LoadedGameTest<>
 {
 protected:
     void SetUp() override
     {
-        mGame = testing_support::StartLoadedGame(mScenario, true, "AllowTrophies=1\r\n");
-        ASSERT_NE(mGame, nullptr);
-        mGame->mShowTips = false;
-        mGame->mRandomGlasses = false;
+        StartGame(true, "AllowTrophies=1\r\n");
+        if (HasFatalFailure())
+            return;
         mWatch = std::make_unique<PopupWatch>(mGame);
         mGame->mObjects.Add(mWatch.get());
     }
@@ -122,22 +121,15 @@ protected:
     {
         if (mGame != nullptr)
             mGame->mObjects.Remove(mWatch.get());
-        mScenario.Finish();
+        LoadedGameTest::TearDown();
     }
 
-    GameInterface* Open(bool speed)
+    GameInterface* OpenSettled(bool speed)
     {
-        mGame->mClassicMode = !speed;
-        mGame->mSpeedMode = speed;
-        mGame->mGlimmerjigMode = false;
-        if (speed)
-            mGame->OpenSpeedGame();
-        else
-            mGame->OpenClassicGame();
-        GameInterface* screen = mGame->mGameScreen;
+        GameInterface* screen =
+            Open(speed ? screen_driver::GameMode::kSpeed : screen_driver::GameMode::kClassic);
         // The doors open and the first deal settles.
-        for (int i = 0; i < 100; ++i)
-            mScenario.Advance(10);
+        Pass(100);
         mWatch->mShown.clear();
         return screen;
     }
@@ -217,8 +209,6 @@ protected:
     // Each case on a new game screen, finished by the drag; the popups' order and the profile checked.
     void Run(const std::vector<Case>& cases);
 
-    Scenario mScenario;
-    GameApp* mGame = nullptr;
     std::unique_ptr<PopupWatch> mWatch;
 };
 
@@ -229,7 +219,7 @@ void TrophyTriggers::Run(const std::vector<Case>& cases)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        GameInterface* screen = Open(false);
+        GameInterface* screen = OpenSettled(false);
         ASSERT_NE(screen, nullptr);
         ASSERT_TRUE(screen->mTrophiesAllowed);
         screen->mTotalPopped = c.totalPopped;
@@ -301,7 +291,7 @@ TEST_F(TrophyTriggers, TotalsPassingTheirThresholds)
 
 TEST_F(TrophyTriggers, GameOverAwardsComeInOrderAboveTheWaitingScreen)
 {
-    GameInterface* screen = Open(false);
+    GameInterface* screen = OpenSettled(false);
     ASSERT_NE(screen, nullptr);
     screen->mLevel = 2;
     screen->mFatState = 1;
@@ -328,7 +318,7 @@ TEST_F(TrophyTriggers, GameOverAwardsComeInOrderAboveTheWaitingScreen)
 
 TEST_F(TrophyTriggers, SpeedLevelUpWaitsForTheAwardsOfTheLevel)
 {
-    GameInterface* screen = Open(true);
+    GameInterface* screen = OpenSettled(true);
     ASSERT_NE(screen, nullptr);
     // Two levels without lock or warning, the fifth done and no lock all game.
     screen->mLevel = 5;

@@ -7,12 +7,10 @@
 #include "game/GameApp.h"
 #include "game/screens/GameInterface_Zen.h"
 #include "game/screens/Levelup_Zen.h"
-#include "support/GameTree.h"
-#include "support/Scenario.h"
+#include "screens/ScreenDriver.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -22,47 +20,17 @@ using testing_support::Scenario;
 namespace
 {
 
-const std::string gShotFolder = std::filesystem::current_path().string();
-
-class ZenLevelupShots : public testing::TestWithParam<bool>
+class ZenLevelupShots : public screen_driver::LoadedGameTest<testing::TestWithParam<bool>>
 {
 protected:
     void SetUp() override
     {
-        mGame = testing_support::StartLoadedGame(mScenario, GetParam());
-        ASSERT_NE(mGame, nullptr);
-        mGame->mShowTips = false;
-        mGame->mRandomGlasses = false;
-        mGame->mClassicMode = false;
-        mGame->mSpeedMode = false;
-        mGame->mGlimmerjigMode = false;
-        mGame->mZenMode = true;
-        mGame->OpenZenGame();
-        mZen = dynamic_cast<GameInterface_Zen*>(mGame->mGameScreen);
+        StartGame(GetParam());
+        mZen = dynamic_cast<GameInterface_Zen*>(Open(screen_driver::GameMode::kZen));
         ASSERT_NE(mZen, nullptr);
         Pass(250);
     }
-    void TearDown() override { mScenario.Finish(); }
-
-    void Pass(int n = 1)
-    {
-        for (int i = 0; i < n; ++i)
-            mScenario.Advance(10);
-    }
-    // Passes until the condition holds; false when it did not within the budget.
-    bool PassUntil(const std::function<bool()>& done, int budget)
-    {
-        for (int i = 0; i < budget && !done(); ++i)
-            Pass();
-        return done();
-    }
-    void Shot(const char* name)
-    {
-        if (GetParam())
-        {
-            ASSERT_TRUE(Scenario::Screenshot(gShotFolder + "/zen-" + name + ".png"));
-        }
-    }
+    void Shot(const std::string& name) { LoadedGameTest::Shot("zen-" + name); }
     // The bar full as the eyes leave it: the level completes. A piece of the other kind is swapped for
     // one of the wanted kind on the same path, with its level-up.
     void CompleteLevel(int kind = -1)
@@ -82,8 +50,6 @@ protected:
         mZen->mLevelup = new Levelup_Zen(mGame, mZen);
     }
 
-    Scenario mScenario;
-    GameApp* mGame = nullptr;
     GameInterface_Zen* mZen = nullptr;
 };
 
@@ -103,10 +69,10 @@ TEST_P(ZenLevelupShots, TheEyesInTheDarkTheSqueezeAndAPieceInFlight)
                   kind == ZenFallingPiece::kRainbow ? 0 : Levelup_Zen::kSqueezerFrames);
         ASSERT_TRUE(PassUntil([&] { return mZen->mLevelup->mState == 3; }, 400));
         Pass(15);
-        Shot(("levelup-eyes" + name).c_str());
+        Shot("levelup-eyes" + name);
         ASSERT_TRUE(
             PassUntil([&] { return mZen->mLevelup->mState == 5 && mZen->mLevelup->mFrame >= 8.0f; }, 200));
-        Shot(("levelup-squeeze" + name).c_str());
+        Shot("levelup-squeeze" + name);
 
         // The first frame after the squeeze ends the level-up; the next update deletes it.
         ASSERT_TRUE(PassUntil([&] { return mZen->mLevelup == nullptr; }, 100));
@@ -116,7 +82,7 @@ TEST_P(ZenLevelupShots, TheEyesInTheDarkTheSqueezeAndAPieceInFlight)
         EXPECT_TRUE(mZen->mPictureEffects.Holds(piece));
         Pass(25);
         EXPECT_LT(piece->mPos.y, 200.0f);
-        Shot(("piece-flight" + name).c_str());
+        Shot("piece-flight" + name);
 
         // The first lands at the bottom; the second on the first or beside it.
         ASSERT_TRUE(PassUntil([&] { return mZen->mFallingPiece == nullptr; }, 600));
@@ -127,7 +93,7 @@ TEST_P(ZenLevelupShots, TheEyesInTheDarkTheSqueezeAndAPieceInFlight)
             EXPECT_GE(mZen->mLandedPieces.back().y, 570.0f);
         }
         Pass(20);
-        Shot(("piece-landed" + name).c_str());
+        Shot("piece-landed" + name);
     }
 }
 

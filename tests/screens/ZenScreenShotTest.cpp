@@ -1,48 +1,30 @@
 // The Zen screen over the real game in safe mode, built by its builder: pictures (zen-*.png next to the
-// test binary) of the level-up's eyes, a piece in flight, the picture of landed pieces, the boil, the
-// light bars, the trail and charm rows.
+// test binary) of the picture of landed pieces, the boil, the light bars, the trail and charm rows. The
+// level-up and a piece in flight are pictured with the level-up's own tests.
 #include "engine/GadgetManager.h"
 #include "game/GameApp.h"
 #include "game/screens/GameInterface_Zen.h"
 #include "game/screens/Levelup_Zen.h"
-#include "support/GameTree.h"
-#include "support/Scenario.h"
+#include "screens/ScreenDriver.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
-
-using testing_support::Scenario;
 
 namespace
 {
 
-const std::string gShotFolder = std::filesystem::current_path().string();
-
-class ZenScreenShots : public testing::Test
+class ZenScreenShots : public screen_driver::LoadedGameTest<>
 {
 protected:
     void SetUp() override
     {
-        mGame = testing_support::StartLoadedGame(mScenario, true);
-        ASSERT_NE(mGame, nullptr);
-        mGame->mShowTips = false;
-        mGame->mRandomGlasses = false;
-        mGame->mZenMode = true;
-        mGame->mClassicMode = false;
-        mGame->OpenZenGame();
-        mZen = dynamic_cast<GameInterface_Zen*>(mGame->mGameScreen);
+        StartGame(true);
+        mZen = dynamic_cast<GameInterface_Zen*>(Open(screen_driver::GameMode::kZen));
         ASSERT_NE(mZen, nullptr);
         Pass(60);
     }
-    void TearDown() override { mScenario.Finish(); }
-    void Pass(int n)
-    {
-        for (int i = 0; i < n; ++i)
-            mScenario.Advance(10);
-    }
-    void Shot(const char* name) { EXPECT_TRUE(Scenario::Screenshot(gShotFolder + "/zen-" + name + ".png")); }
+    void Shot(const std::string& name) { LoadedGameTest::Shot("zen-" + name); }
     // A landing with a real piece's tints and eyes.
     void Land(float x, float y, int kind)
     {
@@ -52,30 +34,12 @@ protected:
         delete piece;
     }
 
-    Scenario mScenario;
-    GameApp* mGame = nullptr;
     GameInterface_Zen* mZen = nullptr;
 };
 
-TEST_F(ZenScreenShots, LevelupFlightAndPicture)
+TEST_F(ZenScreenShots, PictureOfLandedPieces)
 {
     Land(70.0f, 560.0f, 1);
-    mZen->AddToBottle(mZen->mCapacity);
-    ASSERT_NE(mZen->mLevelup, nullptr);
-    // All ten pairs open, before the squeeze.
-    for (int i = 0; i < 600 && mZen->mLevelup->mState < 4; ++i)
-        Pass(1);
-    EXPECT_EQ(mZen->mLevelup->mState, 4);
-    Shot("levelup-eyes");
-    // The squeeze launches the piece.
-    for (int i = 0; i < 600 && mZen->mLevelup != nullptr; ++i)
-        Pass(1);
-    ASSERT_EQ(mZen->mLevelup, nullptr);
-    Pass(25);
-    Shot("flight");
-    for (int i = 0; i < 600 && mZen->mFallingPiece != nullptr; ++i)
-        Pass(1);
-    EXPECT_EQ(mZen->mFallingPiece, nullptr);
     Land(200.0f, 565.0f, 0);
     Land(140.0f, 530.0f, 1);
     Pass(5);
