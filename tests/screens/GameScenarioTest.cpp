@@ -228,32 +228,13 @@ protected:
         return b.BusyCount() == 0 && !b.mIntroActive && !b.mEvaluatingMove && b.mScrambler == nullptr &&
                mGame->mCaptureGadget == nullptr && mPlayer.mUpdates - mLastDrag > 30;
     }
-    // The board's hint played as the mouse plays it: press on the piece, past the drag threshold, along
-    // the line in steps, release on the target.
     bool DragHint()
     {
-        const Line move = mGame->mGameScreen->mBoard->FindHintMove();
-        if (move.first.x < 0.0f)
+        const auto drag = screen_driver::HintDrag(*mGame->mGameScreen->mBoard);
+        for (const screen_driver::Message& m : drag)
+            mScenario.Post(m.msg, m.wParam, m.lParam);
+        if (drag.empty())
             return false;
-        const Point from(Board::kLeft + move.first.x + 40.0f, Board::kTop + move.first.y + 40.0f);
-        const Point to(Board::kLeft + move.second.x + 40.0f, Board::kTop + move.second.y + 40.0f);
-        const float dx = to.x - from.x;
-        const float dy = to.y - from.y;
-        const float length = std::abs(dx) + std::abs(dy);
-        const float ux = dx / length;
-        const float uy = dy / length;
-        using screen_driver::WindowPoint;
-        mScenario.Post(plat::WM_MOUSEMOVE, 0, WindowPoint(from.x, from.y));
-        mScenario.Post(plat::WM_LBUTTONDOWN, plat::MK_LBUTTON, WindowPoint(from.x, from.y));
-        for (float moved = 0.0f;; moved = std::min(moved + 10.0f, length))
-        {
-            const float at = 3.0f + moved;
-            mScenario.Post(plat::WM_MOUSEMOVE, plat::MK_LBUTTON,
-                           WindowPoint(from.x + ux * at, from.y + uy * at));
-            if (moved >= length)
-                break;
-        }
-        mScenario.Post(plat::WM_LBUTTONUP, 0, WindowPoint(from.x + dx + 3.0f * ux, from.y + dy + 3.0f * uy));
         mLastDrag = mPlayer.mUpdates;
         ++mDrags;
         return true;

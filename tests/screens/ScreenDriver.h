@@ -6,6 +6,7 @@
 #include "engine/GadgetManager.h"
 #include "engine/graphics/Graphics.h"
 #include "game/GameApp.h"
+#include "game/board/Board.h"
 #include "game/screens/GameInterface.h"
 #include "platform/Messages.h"
 #include "support/GameTree.h"
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -275,5 +277,39 @@ protected:
     testing_support::Scenario mScenario;
     GameApp* mGame = nullptr;
 };
+
+// A window message as queued for the application.
+struct Message
+{
+    uint32_t msg, wParam;
+    int32_t lParam;
+};
+
+// The board's hint as the mouse plays it: press on the piece, past the drag threshold, along the line in
+// steps, release on the target. Empty when the board has no move.
+inline std::vector<Message> HintDrag(Board& board)
+{
+    const Line move = board.FindHintMove();
+    if (move.first.x < 0.0f)
+        return {};
+    const Point from(Board::kLeft + move.first.x + 40.0f, Board::kTop + move.first.y + 40.0f);
+    const Point to(Board::kLeft + move.second.x + 40.0f, Board::kTop + move.second.y + 40.0f);
+    const float dx = to.x - from.x;
+    const float dy = to.y - from.y;
+    const float length = std::abs(dx) + std::abs(dy);
+    const float ux = dx / length;
+    const float uy = dy / length;
+    std::vector<Message> drag = {{plat::WM_MOUSEMOVE, 0, WindowPoint(from.x, from.y)},
+                                 {plat::WM_LBUTTONDOWN, plat::MK_LBUTTON, WindowPoint(from.x, from.y)}};
+    for (float moved = 0.0f;; moved = std::min(moved + 10.0f, length))
+    {
+        const float at = 3.0f + moved;
+        drag.push_back({plat::WM_MOUSEMOVE, plat::MK_LBUTTON, WindowPoint(from.x + ux * at, from.y + uy * at)});
+        if (moved >= length)
+            break;
+    }
+    drag.push_back({plat::WM_LBUTTONUP, 0, WindowPoint(from.x + dx + 3.0f * ux, from.y + dy + 3.0f * uy)});
+    return drag;
+}
 
 } // namespace screen_driver

@@ -46,13 +46,16 @@
 
 using testing_support::Scenario;
 using SteadyClock = std::chrono::steady_clock;
+using screen_driver::Centre;
+using screen_driver::Live;
 using screen_driver::WindowPoint;
 
 namespace
 {
 
-// Game time per pass: four updates to a drawn frame, so a game reaches its end in minutes of real time.
-constexpr uint32_t kPassMs = 40;
+// Game time per pass: twenty updates to a drawn frame. Drawing in safe mode under the sanitizers is most
+// of a pass, so this lets a game reach its end within minutes of real time.
+constexpr uint32_t kPassMs = 200;
 
 double EnvSeconds(const char* name, double fallback)
 {
@@ -67,20 +70,6 @@ long ResidentKb()
     long resident = 0;
     statm >> size >> resident;
     return resident * (sysconf(_SC_PAGESIZE) / 1024);
-}
-
-Point Centre(const Gadget& g)
-{
-    return Point(g.mRect.x + g.mRect.w * 0.5f, g.mRect.y + g.mRect.h * 0.5f);
-}
-
-template <typename T> T* Live(GameApp* app)
-{
-    GadgetManager& gadgets = app->mGadgets;
-    for (int i = gadgets.mList.mCount - 1; i >= 0; --i)
-        if (auto* g = dynamic_cast<T*>(gadgets.mList.Get<Gadget>(i)); g != nullptr && !g->mKilled)
-            return g;
-    return nullptr;
 }
 
 // The player's hand: lives among the application's objects, so it goes on inside every modal run (dialogs,
@@ -148,11 +137,7 @@ public:
     std::map<std::string, int> mEnded;
 
 private:
-    struct Step
-    {
-        uint32_t msg, wParam;
-        int32_t lParam;
-    };
+    using Step = screen_driver::Message;
 
     void Click(Point p)
     {
@@ -241,31 +226,11 @@ private:
         return b.BusyCount() == 0 && !b.mIntroActive && !b.mEvaluatingMove && b.mScrambler == nullptr &&
                mApp->mCaptureGadget == nullptr && mUpdates - mLastDrag > 30;
     }
-    // The board's hint as the mouse plays it: press on the piece, past the drag threshold, along the line
-    // in steps, release on the target.
     bool DragHint()
     {
-        const Line move = mApp->mGameScreen->mBoard->FindHintMove();
-        if (move.first.x < 0.0f)
-            return false;
-        const Point from(Board::kLeft + move.first.x + 40.0f, Board::kTop + move.first.y + 40.0f);
-        const Point to(Board::kLeft + move.second.x + 40.0f, Board::kTop + move.second.y + 40.0f);
-        const float dx = to.x - from.x;
-        const float dy = to.y - from.y;
-        const float length = std::abs(dx) + std::abs(dy);
-        const float ux = dx / length;
-        const float uy = dy / length;
-        mSteps.push_back({plat::WM_MOUSEMOVE, 0, WindowPoint(from.x, from.y)});
-        mSteps.push_back({plat::WM_LBUTTONDOWN, plat::MK_LBUTTON, WindowPoint(from.x, from.y)});
-        for (float moved = 0.0f;; moved = std::min(moved + 10.0f, length))
-        {
-            const float at = 3.0f + moved;
-            mSteps.push_back({plat::WM_MOUSEMOVE, plat::MK_LBUTTON, WindowPoint(from.x + ux * at, from.y + uy * at)});
-            if (moved >= length)
-                break;
-        }
-        mSteps.push_back({plat::WM_LBUTTONUP, 0, WindowPoint(from.x + dx + 3.0f * ux, from.y + dy + 3.0f * uy)});
-        return true;
+        const auto drag = screen_driver::HintDrag(*mApp->mGameScreen->mBoard);
+        mSteps.insert(mSteps.end(), drag.begin(), drag.end());
+        return !drag.empty();
     }
     // A drag of a row or a column of the board by one to three cells either way.
     void RandomDrag()
@@ -527,7 +492,7 @@ protected:
     void PlayGame(Visit v)
     {
         mHand->mMode = Hand::Mode::Play;
-        const int budget = mSmoke ? 20 : 6000;
+        const int budget = mSmoke ? 20 : 2000;
         bool over = false;
         const int firstLevel = mGame->mGameScreen != nullptr ? mGame->mGameScreen->mLevel : 1;
         int level = firstLevel;
@@ -535,7 +500,7 @@ protected:
         for (int i = 0; i < budget; ++i)
         {
             // Speed is played a while, then left to its bar, which ends it.
-            if (v == Visit::Speed && i == 1500)
+            if (v == Visit::Speed && i == 300)
                 mHand->mMode = Hand::Mode::Watch;
             if (!Pass())
                 break;
@@ -677,7 +642,7 @@ protected:
         if (Until([this] { return mGame->mDanceScreen != nullptr && mGame->mTransition == nullptr; }, 400))
         {
             ++mDances;
-            Passes(mSmoke ? 20 : 900);
+            Passes(mSmoke ? 20 : 150);
         }
         mHand->mMode = Hand::Mode::Random;
     }
@@ -699,7 +664,7 @@ protected:
         {
             if (v == Visit::Options && Settled() && mGame->mMainMenu != nullptr)
                 ClickWindowPoint(Centre(mGame->mMainMenu->mOptionsButton));
-            Passes(mSmoke ? 20 : 500);
+            Passes(mSmoke ? 20 : 150);
         }
     }
 
@@ -711,7 +676,7 @@ protected:
         if (!mSmoke)
         {
             Settled();
-            Passes(50);
+            Passes(20);
         }
         mAligned.push_back({Elapsed(), ResidentKb(), mRounds});
         Record(mAligned.back().at, mAligned.back().kb, kind);
@@ -777,6 +742,9 @@ TEST_F(Soak, EveryModeByRandomPlayKeepsItsMemoryLevel)
                 ASSERT_TRUE(Restart());
             }
         }
+        // A round cut short by the time is no full round.
+        if (TimeUp() && !(mSmoke && mRounds == 0))
+            break;
         ++mRounds;
     }
     // The end at the same point as every round's start.
@@ -818,7 +786,12 @@ TEST_F(Soak, EveryModeByRandomPlayKeepsItsMemoryLevel)
     // first round-start sample after it.
     const auto first = std::find_if(mAligned.begin(), mAligned.end(), [](const Sample& s) { return s.round >= 1; });
     if (first == mAligned.end() || first + 1 == mAligned.end())
+    {
+        // The smoke never gets this far; a soak that does not is too short to say anything.
+        if (!mSmoke)
+            ADD_FAILURE() << "no round-start sample after the first full round and a later one: run longer";
         return;
+    }
     const double from = mAligned.back().at - 600.0;
     double sum = 0.0;
     int n = 0;
