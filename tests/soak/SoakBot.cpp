@@ -442,7 +442,7 @@ protected:
     {
         return Until([this] { return mGame->mTransition == nullptr; }, 200) && Passes(10);
     }
-    void ClickWindowPoint(Point p)
+    void ClickOn(Point p)
     {
         mScenario.Post(plat::WM_MOUSEMOVE, 0, WindowPoint(p.x, p.y));
         mScenario.Post(plat::WM_LBUTTONDOWN, plat::MK_LBUTTON, WindowPoint(p.x, p.y));
@@ -521,7 +521,6 @@ protected:
         mLevelups[Name(v)] += level - firstLevel;
         mGamesOver[Name(v)] += over ? 1 : 0;
         mCharms += charms;
-        mHand->mMode = Hand::Mode::Random;
     }
 
     // Undoes the current slot's scramble, last move first, each by one real drag of its line, as the
@@ -582,33 +581,35 @@ protected:
         return board->mShowingLayout && board->IsSolved();
     }
     GameInterface_Rarudu* Rarudu() const { return dynamic_cast<GameInterface_Rarudu*>(mGame->mGameScreen); }
+    // The current puzzle solved by dragging and counted: the screen once it has shown the solve, or null.
+    GameInterface_Rarudu* SolveCounted()
+    {
+        if (!SolveCurrent())
+        {
+            ++mUnsolved;
+            return nullptr;
+        }
+        ++mSolved;
+        Passes(20);
+        return Rarudu();
+    }
     // Puzzles of the saved level solved in turn, each next one chosen by the strip.
     void PlayRarudu()
     {
         mHand->mMode = Hand::Mode::Watch;
         for (int puzzle = 0; puzzle < (mSmoke ? 1 : 3) && Settled(); ++puzzle)
         {
-            GameInterface_Rarudu* screen = Rarudu();
+            GameInterface_Rarudu* screen = Rarudu() != nullptr ? SolveCounted() : nullptr;
             if (screen == nullptr)
-                break;
-            if (!SolveCurrent())
-            {
-                ++mUnsolved;
-                break;
-            }
-            ++mSolved;
-            Passes(20);
-            if ((screen = Rarudu()) == nullptr)
                 break;
             if (screen->mHighestUnlocked > screen->mLevel && !screen->mNextLevelButton.mDisabled &&
                 std::all_of(screen->mSolved + GameInterface_Rarudu::kSlots * (screen->mLevel - 1),
                             screen->mSolved + GameInterface_Rarudu::kSlots * screen->mLevel,
                             [](bool b) { return b; }))
-                ClickWindowPoint(Centre(screen->mNextLevelButton));
+                ClickOn(Centre(screen->mNextLevelButton));
             else
-                ClickWindowPoint(Centre(screen->mClickHereButton));
+                ClickOn(Centre(screen->mClickHereButton));
         }
-        mHand->mMode = Hand::Mode::Random;
     }
     // A save at level 20 with its last open puzzle left: solved by dragging, the next-level star leads to
     // the dance, which is watched a while.
@@ -629,27 +630,20 @@ protected:
         mGame->OpenRaruduGame();
         if (!Settled() || (screen = Rarudu()) == nullptr || screen->mLevel != 20)
             return;
-        if (!SolveCurrent())
-        {
-            ++mUnsolved;
+        if ((screen = SolveCounted()) == nullptr)
             return;
-        }
-        ++mSolved;
-        Passes(20);
-        if ((screen = Rarudu()) == nullptr)
-            return;
-        ClickWindowPoint(Centre(screen->mNextLevelButton));
+        ClickOn(Centre(screen->mNextLevelButton));
         if (Until([this] { return mGame->mDanceScreen != nullptr && mGame->mTransition == nullptr; }, 400))
         {
             ++mDances;
             Passes(mSmoke ? 20 : 150);
         }
-        mHand->mMode = Hand::Mode::Random;
     }
 
     void Stop(Visit v)
     {
         mStop = Name(v);
+        mHand->mMode = Hand::Mode::Random;
         Open(v);
         if (IsGame(v))
             PlayGame(v);
@@ -663,7 +657,7 @@ protected:
         else
         {
             if (v == Visit::Options && Settled() && mGame->mMainMenu != nullptr)
-                ClickWindowPoint(Centre(mGame->mMainMenu->mOptionsButton));
+                ClickOn(Centre(mGame->mMainMenu->mOptionsButton));
             Passes(mSmoke ? 20 : 150);
         }
     }
