@@ -38,6 +38,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -94,6 +95,8 @@ public:
     void Update() override
     {
         ++mUpdates;
+        if (mTick)
+            mTick();
         if (SteadyClock::now() >= mEnd)
         {
             // Time is up: no modal run may hold the soak past its end.
@@ -128,6 +131,7 @@ public:
     SteadyClock::time_point mEnd;
     Random mRandom;
     Mode mMode = Mode::Random;
+    std::function<void()> mTick;
     int mUpdates = 0;
     int mModalEnds = 0;
     int mAwards = 0;
@@ -367,6 +371,7 @@ protected:
         // Time moves at every reading, so the frame loops of dialogs and popups see it pass too.
         mScenario.Clock().SetStep(1);
         mHand = std::make_unique<Hand>(mGame, mScenario, 1234u + static_cast<uint32_t>(mRestarts), mEnd);
+        mHand->mTick = [this] { SampleWhenDue(); };
         mGame->mObjects.Add(mHand.get());
         return true;
     }
@@ -405,18 +410,21 @@ protected:
             std::fflush(mCsv);
         }
     }
-    // One main-loop pass; the timed samples fall wherever the pass is. False once time is up (the smoke
-    // always finishes its one round).
+    // Called by the hand at every update, so a sample falls due inside a modal run too, wherever the game is.
+    void SampleWhenDue()
+    {
+        if (Elapsed() < mNextSample)
+            return;
+        mTimed.push_back({Elapsed(), ResidentKb(), mRounds});
+        Record(mTimed.back().at, mTimed.back().kb, "timed");
+        while (mNextSample <= Elapsed())
+            mNextSample += mSampleEvery;
+    }
+    // One main-loop pass. False once time is up (the smoke always finishes its one round).
     bool Pass()
     {
         mScenario.Advance(kPassMs);
         ++mPasses;
-        if (Elapsed() >= mNextSample)
-        {
-            mTimed.push_back({Elapsed(), ResidentKb(), mRounds});
-            Record(mTimed.back().at, mTimed.back().kb, "timed");
-            mNextSample += mSampleEvery;
-        }
         return !mGame->mQuit && (!TimeUp() || (mSmoke && mRounds == 0));
     }
     bool Passes(int n)
