@@ -3,7 +3,9 @@
 #include "engine/Matrix.h"
 #include "engine/graphics/Graphics.h"
 #include "game/GameApp.h"
+#include "game/dialogs/GameMenu.h"
 #include "game/dialogs/NewProfileDialog.h"
+#include "game/dialogs/Options.h"
 #include "game/dialogs/ProfilesDialog.h"
 #include "game/screens/Dance.h"
 #include "game/screens/GameInterface.h"
@@ -276,9 +278,13 @@ void GameApp::CloseScreensForExit()
     Close(mMainMenu);
     Close(mGameOverScreen);
     Close(mProfilesDialog);
-    // A name dialog still open (the first start, or one the profiles dialog opened) has no owner but the
-    // application's list, whose end deletes only what was killed.
+    // A name dialog (the first start, or one the profiles dialog opened), the options and the in-game
+    // menu still open have no owner but the application's list, whose end deletes only what was killed.
     for (int i = 0; i < mGadgets.mList.mCount; ++i)
-        if (auto* name = dynamic_cast<NewProfileDialog*>(mGadgets.mList.Get<Gadget>(i)))
-            name->Kill();
+    {
+        Gadget* g = mGadgets.mList.Get<Gadget>(i);
+        if (dynamic_cast<NewProfileDialog*>(g) != nullptr || dynamic_cast<Options*>(g) != nullptr ||
+            dynamic_cast<GameMenu*>(g) != nullptr)
+            g->Kill();
+    }
 }

@@ -8,6 +8,7 @@
 #include "engine/Sound.h"
 #include "engine/graphics/Graphics.h"
 #include "game/GameApp.h"
+#include "game/dialogs/GameMenu.h"
 #include "support/GameTree.h"
 #include "support/Scenario.h"
 
@@ -382,6 +383,31 @@ TEST_F(OptionsTest, BothLayoutsOfTheBottomButtons)
         Pass(3);
         gGraphics.mPendingModeChange = false;
     }
+}
+
+// Open at the exit (a quit, a restart), the options and the in-game menu have no owner but the
+// application's list: they go with the application, not left behind.
+TEST_F(OptionsTest, OpenAtExitTheOptionsAndTheGameMenuGoWithTheApplication)
+{
+    static int deleted = 0;
+    struct CountedOptions : Options
+    {
+        using Options::Options;
+        ~CountedOptions() override { ++deleted; }
+    };
+    struct CountedMenu : GameMenu
+    {
+        using GameMenu::GameMenu;
+        ~CountedMenu() override { ++deleted; }
+    };
+    deleted = 0;
+    mGame->mGadgets.Add(new CountedMenu(mGame));
+    mGame->mGadgets.Add(new CountedOptions(mGame));
+    mScenario.Advance(10);
+    mGame->mObjects.Remove(mProbe.get());
+    mScenario.Finish();
+    mGame = nullptr;
+    EXPECT_EQ(deleted, 2);
 }
 
 } // namespace

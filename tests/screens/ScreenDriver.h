@@ -240,13 +240,20 @@ inline void LayStuckBoard(Board& board)
     board.mMoveCheckPending = true;
 }
 
-// The board's hint played as the mouse plays it: press on the piece, past the drag threshold, along the
-// line in steps, release on the target. False when the board has no move.
-inline bool DragHint(testing_support::Scenario& scenario, Board& board)
+// A window message as queued for the application.
+struct Message
+{
+    uint32_t msg, wParam;
+    int32_t lParam;
+};
+
+// The board's hint as the mouse plays it: press on the piece, past the drag threshold, along the line in
+// steps, release on the target. Empty when the board has no move.
+inline std::vector<Message> HintDrag(Board& board)
 {
     const Line move = board.FindHintMove();
     if (move.first.x < 0.0f)
-        return false;
+        return {};
     const Point from(Board::kLeft + move.first.x + 40.0f, Board::kTop + move.first.y + 40.0f);
     const Point to(Board::kLeft + move.second.x + 40.0f, Board::kTop + move.second.y + 40.0f);
     const float dx = to.x - from.x;
@@ -254,17 +261,26 @@ inline bool DragHint(testing_support::Scenario& scenario, Board& board)
     const float length = std::abs(dx) + std::abs(dy);
     const float ux = dx / length;
     const float uy = dy / length;
-    scenario.Post(plat::WM_MOUSEMOVE, 0, WindowPoint(from.x, from.y));
-    scenario.Post(plat::WM_LBUTTONDOWN, plat::MK_LBUTTON, WindowPoint(from.x, from.y));
+    std::vector<Message> drag = {{plat::WM_MOUSEMOVE, 0, WindowPoint(from.x, from.y)},
+                                 {plat::WM_LBUTTONDOWN, plat::MK_LBUTTON, WindowPoint(from.x, from.y)}};
     for (float moved = 0.0f;; moved = std::min(moved + 10.0f, length))
     {
         const float at = 3.0f + moved;
-        scenario.Post(plat::WM_MOUSEMOVE, plat::MK_LBUTTON, WindowPoint(from.x + ux * at, from.y + uy * at));
+        drag.push_back({plat::WM_MOUSEMOVE, plat::MK_LBUTTON, WindowPoint(from.x + ux * at, from.y + uy * at)});
         if (moved >= length)
             break;
     }
-    scenario.Post(plat::WM_LBUTTONUP, 0, WindowPoint(from.x + dx + 3.0f * ux, from.y + dy + 3.0f * uy));
-    return true;
+    drag.push_back({plat::WM_LBUTTONUP, 0, WindowPoint(from.x + dx + 3.0f * ux, from.y + dy + 3.0f * uy)});
+    return drag;
+}
+
+// The board's hint played through the scenario's queue; false when the board has no move.
+inline bool DragHint(testing_support::Scenario& scenario, Board& board)
+{
+    const std::vector<Message> drag = HintDrag(board);
+    for (const Message& m : drag)
+        scenario.Post(m.msg, m.wParam, m.lParam);
+    return !drag.empty();
 }
 
 // Classic levels 1 and 2 hold a few groups' eyes; from level 3 the bottle never fills and every landing
