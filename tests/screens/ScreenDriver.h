@@ -7,6 +7,7 @@
 #include "engine/graphics/Graphics.h"
 #include "game/GameApp.h"
 #include "game/board/Board.h"
+#include "game/board/Mopplet.h"
 #include "game/screens/GameInterface.h"
 #include "platform/Messages.h"
 #include "support/GameTree.h"
