@@ -267,7 +267,8 @@ inline std::vector<Message> HintDrag(Board& board)
     for (float moved = 0.0f;; moved = std::min(moved + 10.0f, length))
     {
         const float at = 3.0f + moved;
-        drag.push_back({plat::WM_MOUSEMOVE, plat::MK_LBUTTON, WindowPoint(from.x + ux * at, from.y + uy * at)});
+        drag.push_back(
+            {plat::WM_MOUSEMOVE, plat::MK_LBUTTON, WindowPoint(from.x + ux * at, from.y + uy * at)});
         if (moved >= length)
             break;
     }

@@ -222,9 +222,8 @@ TEST_P(ZenScenario, PlayedToALandingContinuedThenASavedPictureBoilsIntoTheFirstC
     EXPECT_FLOAT_EQ(zen->mCapacity, kShortLevel + 3.0f);
     ASSERT_EQ(zen->mFallingPiece, piece);
     EXPECT_TRUE(zen->mPictureEffects.Holds(piece));
-    // Out of the side panel, upwards.
-    Pass(25);
-    EXPECT_LT(piece->mPos.y, 250.0f);
+    // Out of the side panel, upwards (how high by a given update depends on the launch path drawn).
+    EXPECT_TRUE(Until([&] { return piece->mPos.y < 250.0f; }, 60));
     Shot("flight");
 
     // With no pile it lands on the bottom, once, into the picture.

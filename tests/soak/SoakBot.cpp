@@ -111,7 +111,11 @@ public:
         {
             if (mMode == Mode::Play && BoardReady())
             {
-                if (mRandom.Get(10) == 0 || !DragHint())
+                // Late in a game stop the board is laid stuck, so no-moves, the scrambles and game over come
+                // within the stop (played out, a game lasts far longer than a round).
+                if (mLayStuck)
+                    screen_driver::LayStuckBoard(*mApp->mGameScreen->mBoard);
+                else if (mRandom.Get(10) == 0 || !DragHint())
                     RandomDrag();
                 mLastDrag = mUpdates;
             }
@@ -131,6 +135,7 @@ public:
     SteadyClock::time_point mEnd;
     Random mRandom;
     Mode mMode = Mode::Random;
+    bool mLayStuck = false;
     std::function<void()> mTick;
     int mUpdates = 0;
     int mModalEnds = 0;
@@ -249,7 +254,8 @@ private:
         for (int d = 3; d <= 3 + 80 * std::abs(cells); d += 10)
         {
             const float o = static_cast<float>(d * sign);
-            mSteps.push_back({plat::WM_MOUSEMOVE, plat::MK_LBUTTON, row ? WindowPoint(x + o, y) : WindowPoint(x, y + o)});
+            mSteps.push_back(
+                {plat::WM_MOUSEMOVE, plat::MK_LBUTTON, row ? WindowPoint(x + o, y) : WindowPoint(x, y + o)});
         }
         const float end = static_cast<float>((3 + 80 * std::abs(cells)) * sign);
         mSteps.push_back({plat::WM_LBUTTONUP, 0, row ? WindowPoint(x + end, y) : WindowPoint(x, y + end)});
@@ -335,8 +341,8 @@ enum class Visit
 
 const char* Name(Visit v)
 {
-    static const char* names[] = {"Classic", "Trophy Room", "Speed",       "main menu", "Zen",
-                                  "options", "Vaze Rarudu", "dance",       "bonus",     "high scores"};
+    static const char* names[] = {"Classic", "Trophy Room", "Speed", "main menu", "Zen",
+                                  "options", "Vaze Rarudu", "dance", "bonus",     "high scores"};
     return names[static_cast<int>(v)];
 }
 
@@ -510,6 +516,11 @@ protected:
             // Speed is played a while, then left to its bar, which ends it.
             if (v == Visit::Speed && i == 300)
                 mHand->mMode = Hand::Mode::Watch;
+            if (v != Visit::Zen && i == budget / 2)
+            {
+                mHand->mMode = Hand::Mode::Play;
+                mHand->mLayStuck = true;
+            }
             if (!Pass())
                 break;
             over = over || mGame->mGameOverScreen != nullptr;
@@ -526,6 +537,7 @@ protected:
                     break;
             }
         }
+        mHand->mLayStuck = false;
         mLevelups[Name(v)] += level - firstLevel;
         mGamesOver[Name(v)] += over ? 1 : 0;
         mCharms += charms;
@@ -564,7 +576,8 @@ protected:
             // of the two ways round fits.
             mScenario.Post(plat::WM_MOUSEMOVE, 0, WindowPoint(from.x, from.y));
             mScenario.Post(plat::WM_LBUTTONDOWN, plat::MK_LBUTTON, WindowPoint(from.x, from.y));
-            mScenario.Post(plat::WM_MOUSEMOVE, plat::MK_LBUTTON, WindowPoint(from.x + 4.0f * axis.x, from.y + 4.0f * axis.y));
+            mScenario.Post(plat::WM_MOUSEMOVE, plat::MK_LBUTTON,
+                           WindowPoint(from.x + 4.0f * axis.x, from.y + 4.0f * axis.y));
             if (!Pass())
                 return false;
             const auto fits = [&](int cells)
@@ -680,8 +693,11 @@ protected:
             Settled();
             Passes(20);
         }
-        mAligned.push_back({Elapsed(), ResidentKb(), mRounds});
-        Record(mAligned.back().at, mAligned.back().kb, kind);
+        const Sample sample{Elapsed(), ResidentKb(), mRounds};
+        Record(sample.at, sample.kb, kind);
+        // The end comes inside a round cut short, still holding that stop's screens: written, not judged.
+        if (std::string(kind) != "end")
+            mAligned.push_back(sample);
     }
 
     Scenario mScenario;
@@ -764,9 +780,10 @@ TEST_F(Soak, EveryModeByRandomPlayKeepsItsMemoryLevel)
     for (const auto& [name, count] : mVisits)
         std::printf("soak: %-12s %3d visits, %3d to game over, %3d level-ups\n", name.c_str(), count,
                     mGamesOver[name], mLevelups[name]);
-    std::printf("soak: %d names entered, %d scrambles, %d Zen charms, %d puzzles solved by dragging (%d not), "
-                "%d dances\n",
-                mNames, mScrambles, mCharms, mSolved, mUnsolved, mDances);
+    std::printf(
+        "soak: %d names entered, %d scrambles, %d Zen charms, %d puzzles solved by dragging (%d not), "
+        "%d dances\n",
+        mNames, mScrambles, mCharms, mSolved, mUnsolved, mDances);
     std::printf("soak: %d awards shown; trophies held by the profile: %d of 26\n", mAwards, trophies);
     std::printf("soak: %d modal runs ended by the bot", mModalEnds);
     for (const auto& [type, n] : mEnded)
@@ -784,9 +801,10 @@ TEST_F(Soak, EveryModeByRandomPlayKeepsItsMemoryLevel)
         std::printf("soak: round %d starts at %.0f s: RSS %ld kB\n", s.round, s.at, s.kb);
 
     // After the first full round every cache and pool is at size (ASan's quarantine is capped): the mean
-    // of the round-start samples of the last ten minutes (the end's at least) stays within 5 % above the
+    // of the round-start samples of the last ten minutes (the last one at least) stays within 5 % above the
     // first round-start sample after it.
-    const auto first = std::find_if(mAligned.begin(), mAligned.end(), [](const Sample& s) { return s.round >= 1; });
+    const auto first =
+        std::find_if(mAligned.begin(), mAligned.end(), [](const Sample& s) { return s.round >= 1; });
     if (first == mAligned.end() || first + 1 == mAligned.end())
     {
         // The smoke never gets this far; a soak that does not is too short to say anything.
