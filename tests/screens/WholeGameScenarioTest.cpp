@@ -421,9 +421,6 @@ TEST_P(WholeGame, ClassicAndSpeedEarnTheirTrophiesAndTheRoomShowsThem)
     ASSERT_TRUE(Until([this] { return AtMenu(); }, 400));
 }
 
-// Off for now: the Vaze Rarudu screen that came back from the room over it is never deleted once the
-// player leaves it (LeakSanitizer reports the whole screen at exit), and its menu button does not lead
-// to the main menu.
 TEST_P(WholeGame, VazeRarudusLastPuzzleOfTheFirstTenLevelsGivesItsTrophy)
 {
     StartAs("Pat", "");
