@@ -87,6 +87,8 @@ public:
     void OpenScreen(ScreenId target);
     // Kills every open screen (the profiles dialog and the transition stay) and clears their pointers.
     void CloseAllScreens();
+    // Kills the game screen, held under the Trophy Room or not, and clears its pointer.
+    void CloseGameScreen();
 
     // The tilt in degrees of a frame drawn with this much screen shake left (0 for 3 or less).
     static float ShakeAngle(float shake, Random& random);

@@ -237,12 +237,23 @@ template <typename T> void Close(T*& screen)
 
 } // namespace
 
+void GameApp::CloseGameScreen()
+{
+    if (mGameScreen == nullptr)
+        return;
+    mGameScreen->Kill();
+    // One set aside for the Trophy Room is out of the list, whose update deletes only what it holds.
+    if (mGadgets.FindById(mGameScreen->mID) == nullptr)
+        mGadgets.Add(mGameScreen);
+    mGameScreen = nullptr;
+}
+
 void GameApp::CloseAllScreens()
 {
     Close(mTutorial);
     Close(mTitleScreen);
     Close(mGameOverScreen);
-    Close(mGameScreen);
+    CloseGameScreen();
     Close(mHighScoresScreen);
     Close(mMainMenu);
     Close(mTrophyRoom);
@@ -264,14 +275,7 @@ void GameApp::CloseScreensForExit()
     Close(mTitleScreen);
     // Not among the screens the application closes at exit, but alive it would never be deleted.
     Close(mTutorial);
-    // A game screen set aside for the Trophy Room is handed back, so it goes with the others.
-    if (mGameScreen != nullptr)
-    {
-        mGameScreen->Kill();
-        if (mGadgets.FindById(mGameScreen->mID) == nullptr)
-            mGadgets.Add(mGameScreen);
-        mGameScreen = nullptr;
-    }
+    CloseGameScreen();
     Close(mHighScoresScreen);
     Close(mTrophyRoom);
     Close(mDanceScreen);

@@ -238,4 +238,23 @@ TEST_F(TrophyRoomTest, SecondVisitDrawsTheSameRoom)
     EXPECT_EQ(hashes[1], hashes[0]);
 }
 
+TEST_F(TrophyRoomTest, AGameHeldUnderTheRoomGoesWhenTheScreensClose)
+{
+    mGame->OpenClassicGame();
+    GameInterface* game = mGame->mGameScreen;
+    ASSERT_NE(game, nullptr);
+    mGame->OpenTrophyRoomOverGame();
+    ASSERT_LT(mGame->mGadgets.mList.Find(game), 0);
+    mGame->OpenMainMenu();
+    EXPECT_EQ(mGame->mGameScreen, nullptr);
+    EXPECT_EQ(mGame->mTrophyRoom, nullptr);
+    // Handed back killed, so the updates bury and then delete it (LeakSanitizer sees it otherwise).
+    ASSERT_GE(mGame->mGadgets.mList.Find(game), 0);
+    EXPECT_TRUE(game->mKilled);
+    mScenario.Advance(50);
+    EXPECT_LT(mGame->mGadgets.mList.Find(game), 0);
+    EXPECT_LT(mGame->mGadgets.mGraveyard.Find(game), 0);
+    EXPECT_NE(mGame->mMainMenu, nullptr);
+}
+
 } // namespace

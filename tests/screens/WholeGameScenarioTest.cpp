@@ -407,10 +407,7 @@ TEST_P(WholeGame, ClassicAndSpeedEarnTheirTrophiesAndTheRoomShowsThem)
     ASSERT_TRUE(Until([this] { return AtMenu(); }, 400));
 }
 
-// Off for now: the Vaze Rarudu screen that came back from the room over it is never deleted once the
-// player leaves it (LeakSanitizer reports the whole screen at exit), and its menu button does not lead
-// to the main menu.
-TEST_P(WholeGame, DISABLED_VazeRarudusLastPuzzleOfTheFirstTenLevelsGivesItsTrophy)
+TEST_P(WholeGame, VazeRarudusLastPuzzleOfTheFirstTenLevelsGivesItsTrophy)
 {
     StartAs("Pat", "");
     if (HasFatalFailure())
@@ -446,8 +443,7 @@ TEST_P(WholeGame, DISABLED_VazeRarudusLastPuzzleOfTheFirstTenLevelsGivesItsTroph
     EXPECT_EQ(mPilot.mAwards[beforeRarudu].trophy, 22);
     Shot("wholegame-rarudu");
     // Its own scenario leaves through its menu.
-    mGame->GotoMainMenu();
-    ASSERT_TRUE(Until([this] { return AtMenu() && mGame->mGameScreen == nullptr; }, 400));
+    LeaveThroughTheMenu();
 }
 
 TEST_P(WholeGame, EveryTrophyTheSecretClicksAndABonusGameThatKeepsNothing)
