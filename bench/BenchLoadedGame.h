@@ -255,4 +255,20 @@ private:
     std::string mBesideLabel;
 };
 
+// The whole program of a bench with safe and hardware rows: every row under each mode's prefix over a game
+// loaded in that mode, then the table. Non-zero when the game did not load in either mode.
+inline int RunSafeAndHardware(int argc, char** argv, const std::string& representative, int nameWidth,
+                              const std::string& safePrefix, const std::string& hardwarePrefix,
+                              const std::function<void(const std::string&)>& addRows,
+                              const std::function<void(RatioReporter&)>& printRatios)
+{
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter(representative, nameWidth);
+    const bool safe = RunOverLoadedGame(reporter, true, representative, [&] { addRows(safePrefix); });
+    const bool hardware = RunOverLoadedGame(reporter, false, "", [&] { addRows(hardwarePrefix); });
+    printRatios(reporter);
+    benchmark::Shutdown();
+    return safe && hardware ? 0 : 1;
+}
+
 } // namespace bench

@@ -151,11 +151,5 @@ void AddRows(const std::string& prefix)
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    bench::RatioReporter reporter(kRepresentative, 28);
-    const bool safe = bench::RunOverLoadedGame(reporter, true, kRepresentative, [] { AddRows(kSafe); });
-    const bool hardware = bench::RunOverLoadedGame(reporter, false, "", [] { AddRows(kHardware); });
-    PrintRatios(reporter);
-    benchmark::Shutdown();
-    return safe && hardware ? 0 : 1;
+    return bench::RunSafeAndHardware(argc, argv, kRepresentative, 28, kSafe, kHardware, AddRows, PrintRatios);
 }
