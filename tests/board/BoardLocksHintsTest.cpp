@@ -2,6 +2,7 @@
 // edge a fat piece may not cross, HintWraps, a standing group), the idle prompts, the move preview with
 // its hold, and the doors.
 #include "BoardFixture.h"
+#include "screens/ScreenDriver.h"
 
 #include "engine/App.h"
 #include "platform/Window.h"
@@ -316,6 +317,46 @@ TEST_F(BoardHints, HintWrapsTellsWhetherAFatPieceCrossesTheEdge)
         SCOPED_TRACE(c.from.x + c.to.x + c.from.y);
         EXPECT_EQ(mBoard->HintWraps(c.from, c.to), c.wraps);
     }
+}
+
+// The scripted players drag the hint as a mouse would. Rows 2 and 3 carry a fat piece on their left edge;
+// the 1s of column 2 meet the column's 1s only four steps right, which the hint names as two steps left,
+// where the fat piece cannot go: the drag takes the way round, and every seed's hint is kept.
+TEST_F(BoardHints, TheHintDraggedAsTheMouseDoesIsKept)
+{
+    bool wrapped = false;
+    for (int seed = 1; seed <= 6; ++seed)
+    {
+        SCOPED_TRACE(seed);
+        Groups(With(NoMove(), {{0, 2, '7'}, {2, 3, '1'}, {0, 4, '1'}}));
+        MakeFat(0, 2);
+        ASSERT_FALSE(mBoard->FindMatches(nullptr, true));
+        gRandom.Seed(seed);
+        const Line hint = mBoard->FindHintMove();
+        wrapped = wrapped || mBoard->HintWraps(hint.first, hint.second);
+        gRandom.Seed(seed);
+        const std::vector<screen_driver::Message> drag = screen_driver::HintDrag(*mBoard);
+        ASSERT_FALSE(drag.empty());
+        const auto local = [](int32_t l, int32_t (*axis)(int32_t), float scale, int origin)
+        { return static_cast<int>(std::floor(static_cast<float>(axis(l)) / scale)) - origin; };
+        gApp->mCaptureGadget = nullptr;
+        const int movesBefore = mBoard->mMovesMade;
+        for (const screen_driver::Message& m : drag)
+        {
+            const int x = local(m.lParam, plat::PointX, gGraphics.mScaleWidth, Board::kLeft);
+            const int y = local(m.lParam, plat::PointY, gGraphics.mScaleHeight, Board::kTop);
+            if (m.msg == plat::WM_LBUTTONDOWN)
+                mBoard->HandleMouseDown(x, y, kButtonLeft);
+            else if (m.msg == plat::WM_LBUTTONUP)
+                mBoard->HandleMouseUp(x, y, kButtonLeft);
+            else if (m.wParam == plat::MK_LBUTTON)
+                mBoard->HandleMouseDrag(x, y);
+        }
+        gApp->mCaptureGadget = nullptr;
+        EXPECT_EQ(mBoard->mMovesMade, movesBefore + 1);
+        ASSERT_TRUE(RunToRest());
+    }
+    EXPECT_TRUE(wrapped);
 }
 
 // Showing the hint again after a failed move repeats the stored one without a new search.

@@ -249,7 +249,8 @@ struct Message
 };
 
 // The board's hint as the mouse plays it: press on the piece, past the drag threshold, along the line in
-// steps, release on the target. Empty when the board has no move.
+// steps, release on the target. A hint whose straight way would push a fat piece over the edge goes round
+// the other way, as its marker shows. Empty when the board has no move.
 inline std::vector<Message> HintDrag(Board& board)
 {
     const Line move = board.FindHintMove();
@@ -257,8 +258,14 @@ inline std::vector<Message> HintDrag(Board& board)
         return {};
     const Point from(Board::kLeft + move.first.x + 40.0f, Board::kTop + move.first.y + 40.0f);
     const Point to(Board::kLeft + move.second.x + 40.0f, Board::kTop + move.second.y + 40.0f);
-    const float dx = to.x - from.x;
-    const float dy = to.y - from.y;
+    float dx = to.x - from.x;
+    float dy = to.y - from.y;
+    if (board.HintWraps(move.first, move.second))
+    {
+        constexpr float kRound = static_cast<float>(Board::kSize * Board::kCell);
+        dx -= dx > 0.0f ? kRound : (dx < 0.0f ? -kRound : 0.0f);
+        dy -= dy > 0.0f ? kRound : (dy < 0.0f ? -kRound : 0.0f);
+    }
     const float length = std::abs(dx) + std::abs(dy);
     const float ux = dx / length;
     const float uy = dy / length;
