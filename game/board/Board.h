@@ -128,6 +128,21 @@ public:
     // ---- Drawing (BoardDraw.cpp)
     // Step 2d of Draw without any device call: every piece's draw positions for this frame.
     void BuildDrawPositions();
+    // The frame around the pieces, at x, y.
+    void DrawBorder(float x, float y);
+    // The frame picture's clear inside in its safe-mode texels (left, top, right, bottom; right > left when
+    // there is one), found once for the surface holding them.
+    struct ClearInside
+    {
+        const void* surface = nullptr;
+        int left = 0;
+        int top = 0;
+        int right = 0;
+        int bottom = 0;
+    };
+    ClearInside mBorderInside;
+    // Off only for comparing with the frame drawn whole.
+    bool mBorderInBands = true;
 
     // ---- Dragging (BoardDrag.cpp)
     void StartRowDrag(int x, int y);

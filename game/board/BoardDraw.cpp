@@ -3,13 +3,16 @@
 // layer drawn again above the neighbouring pieces.
 #include "engine/Matrix.h"
 #include "engine/graphics/Graphics.h"
+#include "engine/graphics/Texture.h"
 #include "game/GameApp.h"
 #include "game/board/Board.h"
 #include "game/board/Mopplet.h"
 #include "game/screens/GameInterface.h"
+#include "platform/Display.h"
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 static const char kSite[] = "BoardDraw";
 
@@ -47,6 +50,141 @@ void Board::BuildDrawPositions()
     }
     for (const FallingPiece& record : mFalling)
         record.piece->AddDrawPosition(Point(record.x, record.y));
+}
+
+namespace
+{
+
+bool AllClear(const uint8_t* alpha, int pitch, int left, int top, int right, int bottom)
+{
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x)
+            if (alpha[static_cast<size_t>(y) * static_cast<size_t>(pitch) + static_cast<size_t>(x)] != 0)
+                return false;
+    return true;
+}
+
+// The largest clear rectangle around the picture's centre that the clear cross through it allows, its
+// corners pulled in until it is clear all over (a rounded inside); empty when the centre is not clear. Read
+// from the texels the renderer samples (a bound texture stays locked, so not through its alpha map).
+Board::ClearInside FindClearInside(Sprite& picture)
+{
+    Board::ClearInside inside;
+    Texture* texture = picture.mTexture;
+    if (texture == nullptr || picture.mTiles.mCount > 0 || texture->mSurface == nullptr ||
+        texture->mDesc.bitCount != 32)
+        return inside;
+    inside.surface = texture->mSurface;
+    const int sw = texture->mDesc.width;
+    const int sh = texture->mDesc.height;
+    const int x0 = static_cast<int>(static_cast<float>(sw) * picture.mUV.x);
+    const int y0 = static_cast<int>(static_cast<float>(sh) * picture.mUV.y);
+    const int w = static_cast<int>(picture.mUV.w * static_cast<float>(sw)) - x0;
+    const int h = static_cast<int>(picture.mUV.h * static_cast<float>(sh)) - y0;
+    if (x0 < 0 || y0 < 0 || w < 3 || h < 3 || x0 + w > sw || y0 + h > sh)
+        return inside;
+    std::vector<uint8_t> alpha(static_cast<size_t>(w) * static_cast<size_t>(h), 255);
+    const size_t pitch = static_cast<size_t>(texture->mDesc.pitch);
+    if (texture->mSurface->Inspect(
+            [&](const uint8_t* pixels)
+            {
+                for (int y = 0; y < h; ++y)
+                    for (int x = 0; x < w; ++x)
+                        alpha[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)] =
+                            pixels[static_cast<size_t>(y0 + y) * pitch + static_cast<size_t>(x0 + x) * 4 + 3];
+            }) != plat::DD_OK)
+        return inside;
+    const uint8_t* a = alpha.data();
+    const int cx = w / 2;
+    const int cy = h / 2;
+    auto at = [&](int x, int y)
+    { return a[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)]; };
+    if (at(cx, cy) != 0)
+        return inside;
+    int left = cx;
+    int right = cx + 1;
+    int top = cy;
+    int bottom = cy + 1;
+    while (left > 0 && at(left - 1, cy) == 0)
+        --left;
+    while (right < w && at(right, cy) == 0)
+        ++right;
+    while (top > 0 && at(cx, top - 1) == 0)
+        --top;
+    while (bottom < h && at(cx, bottom) == 0)
+        ++bottom;
+    for (int k = 0; 2 * k < right - left && 2 * k < bottom - top; ++k)
+        if (AllClear(a, w, left + k, top + k, right - k, bottom - k))
+        {
+            inside.left = left + k;
+            inside.top = top + k;
+            inside.right = right - k;
+            inside.bottom = bottom - k;
+            break;
+        }
+    return inside;
+}
+
+// A display pixel edge on the grid where logical and display coordinates are both whole (every fifth
+// logical pixel at 640 x 480), as a logical coordinate.
+float GridEdge(float display, bool up)
+{
+    const float cell = 4.0f;
+    const float n = up ? std::ceil(display / cell) : std::floor(display / cell);
+    return n * 5.0f;
+}
+
+} // namespace
+
+void Board::DrawBorder(float x, float y)
+{
+    Sprite& border = mApp->mBorder;
+    // In safe mode the pieces under the frame's clear inside would be read and written again for nothing:
+    // the frame is drawn as the four bands around it. The bands meet on whole display pixels and leave a
+    // margin of clear texels, so every pixel is drawn once. The clipped triangles step their texture
+    // coordinates from other corners, so a pixel whose sample lies on a texel edge may take the texel
+    // beside it (one step of colour at a few pixels of the frame's gradient).
+    const bool grid = gGraphics.ScaleX() == 0.8f && gGraphics.ScaleY() == 0.8f;
+    const float ax = gGraphics.mOffsetX + x;
+    const float ay = gGraphics.mOffsetY + y;
+    const bool whole = ax == std::trunc(ax) && ay == std::trunc(ay) &&
+                       gGraphics.mOffsetX == std::trunc(gGraphics.mOffsetX) &&
+                       gGraphics.mOffsetY == std::trunc(gGraphics.mOffsetY);
+    if (!mBorderInBands || !gGraphics.mSafeMode || !grid || !whole || !border.IsReady())
+    {
+        border.Draw(x, y);
+        return;
+    }
+    // The picture's texels never change while its surface lives.
+    if (border.mTexture == nullptr || mBorderInside.surface != border.mTexture->mSurface)
+        mBorderInside = FindClearInside(border);
+    const ClearInside& c = mBorderInside;
+    const float margin = 2.0f;
+    const float left = GridEdge(ax * gGraphics.ScaleX() + static_cast<float>(c.left) + margin, true);
+    const float right = GridEdge(ax * gGraphics.ScaleX() + static_cast<float>(c.right) - margin, false);
+    const float top = GridEdge(ay * gGraphics.ScaleY() + static_cast<float>(c.top) + margin, true);
+    const float bottom = GridEdge(ay * gGraphics.ScaleY() + static_cast<float>(c.bottom) - margin, false);
+    float cx = 0.0f;
+    float cy = 0.0f;
+    float cw = 0.0f;
+    float ch = 0.0f;
+    gGraphics.GetClipRect(cx, cy, cw, ch);
+    if (!(right > left && bottom > top) || cx != 0.0f || cy != 0.0f)
+    {
+        border.Draw(x, y);
+        return;
+    }
+    // The bands in screen coordinates; the clip takes them from the drawing offset.
+    const Rect bands[4] = {Rect(0.0f, 0.0f, cw, top), Rect(0.0f, bottom, cw, ch - bottom),
+                           Rect(0.0f, top, left, bottom - top), Rect(right, top, cw - right, bottom - top)};
+    const float ox = gGraphics.mOffsetX;
+    const float oy = gGraphics.mOffsetY;
+    for (const Rect& band : bands)
+    {
+        gGraphics.SetClipRect(band.x - ox, band.y - oy, band.w, band.h);
+        border.Draw(x, y);
+    }
+    gGraphics.SetClipRect(cx - ox, cy - oy, cw, ch);
 }
 
 void Board::Draw()
@@ -130,7 +268,7 @@ void Board::Draw()
         mApp->mLevelupDoors[1].Draw(-8.0f, mDoorGap + 247.0f);
     }
     gGraphics.ResetClipRect();
-    mApp->mBorder.Draw(229.0f - kLeft, 29.0f - kTop);
+    DrawBorder(229.0f - kLeft, 29.0f - kTop);
 
     if (!mApp->mZenMode && !mApp->mRaruduMode && !mApp->mGlimmerjigMode)
     {
