@@ -12,7 +12,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -62,8 +61,7 @@ protected:
                 worst = std::max(worst, std::abs(static_cast<int>((whole[i] >> shift) & 0xFFu) -
                                                  static_cast<int>((banded[i] >> shift) & 0xFFu)));
         }
-        std::printf("%s: %d pixels differ\n", name, differing);
-        EXPECT_LE(worst, 1) << name;
+        EXPECT_LE(worst, 1) << name << ": " << differing << " pixels differ";
         EXPECT_LE(differing, 64) << name;
     }
 };
