@@ -5,6 +5,7 @@
 
 #include "engine/Gadget.h"
 #include "engine/ObjectManager.h"
+#include "engine/Rect.h"
 #include "engine/String.h"
 #include "engine/graphics/Sprite.h"
 
@@ -27,6 +28,13 @@ public:
 
     // Where the star and trophy stand: the board's centre (the usual board's when no game screen).
     float CentreX() const;
+    // The description's block in the 800 x 600 space, the upper copy under the top title or the lower one
+    // over the bottom title; a second line of the lower copy stands above its first, clear of the ring.
+    Rect DescriptionBox(bool upper) const;
+
+    // Wide enough for every description on two lines in the dialog font: a third line would reach into
+    // the ring turning between the two copies.
+    static constexpr float kDescriptionWidth = 270.0f;
 
     GameApp* mApp;
     int mTrophy;

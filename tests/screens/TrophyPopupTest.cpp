@@ -3,6 +3,7 @@
 // the Trophy Room, and pictures of its stages written next to the test binary.
 #include "game/dialogs/TrophyPopup.h"
 #include "engine/graphics/Graphics.h"
+#include "engine/graphics/ImageCanvas.h"
 #include "game/GameApp.h"
 #include "game/Transition.h"
 #include "game/screens/TrophyTable.h"
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -123,6 +125,48 @@ TEST_F(TrophyPopupTest, StoresTheAwardAtOnceAndRunsItsStatesByUpdateCount)
     popup->Update();
     EXPECT_LT(popup->mFade, fade);
     popup->Kill();
+    mScenario.Pass();
+}
+
+// Both copies of every description stand between their title's letters and the turning ring: the ring's
+// pictures pass nearest at their middle, the ray distance plus half their height from the trophy.
+TEST_F(TrophyPopupTest, EveryDescriptionStandsBetweenItsTitleAndTheRing)
+{
+    for (int n = 1; n <= kTrophyCount; ++n)
+    {
+        SCOPED_TRACE(n);
+        auto* popup = new TrophyPopup(mGame, n);
+        popup->LoadPictures();
+        mGame->mGadgets.Add(popup);
+        while (popup->mState < 5)
+            popup->Update();
+        for (int i = 0; i < 110; ++i)
+            popup->Update();
+        mScenario.Advance(10);
+        char name[40];
+        std::snprintf(name, sizeof name, "/TrophyPopup_T%02d.png", n);
+        ASSERT_TRUE(Scenario::Screenshot(gShotFolder + name));
+
+        ImageCanvas title;
+        title.CreateFromText(String(TrophyTable[n - 1].title), mGame->mBauhaus9336, 15, true);
+        const Rect ink = title.GetOpaqueBounds();
+        const float inkTop = ink.y - static_cast<float>(title.mHeight) * 0.5f;
+        const float ringReach = 151.0f + static_cast<float>(popup->mNewTrophyPicture.mHeight) * 0.5f;
+
+        const Rect upper = popup->DescriptionBox(true);
+        const Rect lower = popup->DescriptionBox(false);
+        EXPECT_GE(upper.y, 45.0f + inkTop + ink.h);
+        EXPECT_LE(upper.y + upper.h, popup->mY - ringReach);
+        EXPECT_GE(lower.y, popup->mY + ringReach);
+        EXPECT_LE(lower.y + lower.h, 564.0f + inkTop);
+        for (const Rect& box : {upper, lower})
+        {
+            EXPECT_GE(box.x, 0.0f);
+            EXPECT_LE(box.x + box.w, 800.0f);
+        }
+        popup->Kill();
+        mScenario.Advance(10);
+    }
     mScenario.Pass();
 }
 
