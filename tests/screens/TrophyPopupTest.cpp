@@ -7,13 +7,12 @@
 #include "game/GameApp.h"
 #include "game/Transition.h"
 #include "game/screens/TrophyTable.h"
-#include "support/GameTree.h"
+#include "screens/ScreenDriver.h"
 #include "support/Scenario.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -21,8 +20,6 @@ using testing_support::Scenario;
 
 namespace
 {
-
-const std::string gShotFolder = std::filesystem::current_path().string();
 
 TEST(TrophyReceivedText, GivesTheDateAndTwelveHourTime)
 {
@@ -40,18 +37,10 @@ TEST(TrophyReceivedText, GivesTheDateAndTwelveHourTime)
         EXPECT_STREQ(TrophyReceivedText(c.month, c.day, c.year, c.hour, c.minute).c_str(), c.text);
 }
 
-class TrophyPopupTest : public testing::Test
+class TrophyPopupTest : public screen_driver::LoadedGameTest<>
 {
 protected:
-    void SetUp() override
-    {
-        mGame = testing_support::StartLoadedGame(mScenario, true);
-        ASSERT_NE(mGame, nullptr);
-    }
-    void TearDown() override { mScenario.Finish(); }
-
-    Scenario mScenario;
-    GameApp* mGame = nullptr;
+    void SetUp() override { StartGame(true); }
 };
 
 TEST_F(TrophyPopupTest, StoresTheAwardAtOnceAndRunsItsStatesByUpdateCount)
@@ -91,7 +80,7 @@ TEST_F(TrophyPopupTest, StoresTheAwardAtOnceAndRunsItsStatesByUpdateCount)
             // One more update with its frame: the picture of the burst.
             mScenario.Advance(10);
             ++updates;
-            ASSERT_TRUE(Scenario::Screenshot(gShotFolder + "/TrophyPopup_Burst.png"));
+            Shot("TrophyPopup_Burst");
         }
     }
     ASSERT_EQ(popup->mState, 5);
@@ -108,7 +97,7 @@ TEST_F(TrophyPopupTest, StoresTheAwardAtOnceAndRunsItsStatesByUpdateCount)
         popup->Update();
     EXPECT_FLOAT_EQ(popup->mPromptAlpha, 1.0f);
     mScenario.Advance(10);
-    ASSERT_TRUE(Scenario::Screenshot(gShotFolder + "/TrophyPopup_Waiting.png"));
+    Shot("TrophyPopup_Waiting");
 
     // The first accepted click leaves for the room over the game; the popup then takes no more.
     popup->ButtonDown(10, 10, -1);
@@ -143,9 +132,9 @@ TEST_F(TrophyPopupTest, EveryDescriptionStandsBetweenItsTitleAndTheRing)
         for (int i = 0; i < 110; ++i)
             popup->Update();
         mScenario.Advance(10);
-        char name[40];
-        std::snprintf(name, sizeof name, "/TrophyPopup_T%02d.png", n);
-        ASSERT_TRUE(Scenario::Screenshot(gShotFolder + name));
+        char name[20];
+        std::snprintf(name, sizeof name, "TrophyPopup_T%02d", n);
+        Shot(name);
 
         ImageCanvas title;
         title.CreateFromText(String(TrophyTable[n - 1].title), mGame->mBauhaus9336, 15, true);
