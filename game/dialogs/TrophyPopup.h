@@ -28,8 +28,8 @@ public:
 
     // Where the star and trophy stand: the board's centre (the usual board's when no game screen).
     float CentreX() const;
-    // The description's block in the 800 x 600 space, the upper copy under the top title or the lower one
-    // over the bottom title; a second line of the lower copy stands above its first, clear of the ring.
+    // The description's block in the 800 x 600 space: the upper copy hangs under the top title, the lower
+    // one ends over the bottom title (its second line goes above the first), both clear of the ring.
     Rect DescriptionBox(bool upper) const;
 
     // Wide enough for every description on two lines in the dialog font: a third line would reach into

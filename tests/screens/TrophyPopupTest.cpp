@@ -78,8 +78,9 @@ TEST_F(TrophyPopupTest, StoresTheAwardAtOnceAndRunsItsStatesByUpdateCount)
         if (popup->mState == 3 && updates == entered[3] + 10)
         {
             // One more update with its frame: the picture of the burst.
+            const int32_t counted = mGame->mUpdateCount;
             mScenario.Advance(10);
-            ++updates;
+            updates += mGame->mUpdateCount - counted;
             Shot("TrophyPopup_Burst");
         }
     }

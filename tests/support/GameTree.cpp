@@ -94,7 +94,9 @@ GameApp* StartGameInFolder(Scenario& scenario, const std::function<void(GameApp&
         return nullptr;
     }
     const auto start = std::chrono::steady_clock::now();
-    while (game->mLoading || !game->mLoaded || game->mJustLoaded)
+    // The loader's last rate request may still wait for a pass: applying it resets the timer, and the pass
+    // that does so runs no update, which a test counting updates from here would miss.
+    while (game->mLoading || !game->mLoaded || game->mJustLoaded || game->mRequestedRate != 0)
     {
         if (std::chrono::steady_clock::now() - start > kLoadBound)
         {

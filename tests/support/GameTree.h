@@ -16,9 +16,9 @@ class Scenario;
 const std::string& GeneratedTreePath();
 // Copies the tree into the scenario's folder.
 void CopyGeneratedTree(const Scenario& scenario);
-// Starts a GameApp over the program folder as it stands and passes the main loop until loading has ended
-// and the first update has seen it; eachPass sees the application before every pass. Null (with a test
-// failure) when that does not happen.
+// Starts a GameApp over the program folder as it stands and passes the main loop until loading has ended,
+// the first update has seen it and the loader's update rate is applied; eachPass sees the application before
+// every pass. Null (with a test failure) when that does not happen.
 GameApp* StartGameInFolder(Scenario& scenario, const std::function<void(GameApp&)>& eachPass = {});
 // Copies the tree, chooses the display mode, starts a GameApp and passes the main loop until loading has
 // ended and the first update has seen it. Null (with a test failure) when that does not happen. The
