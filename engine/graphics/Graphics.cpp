@@ -28,7 +28,9 @@ Graphics::Graphics()
     mSoftwareDevice.SetHost(this);
     mCursorManager.SetSpanDevice(&mSoftwareDevice);
     Reset();
-    gDeviceAlive = true;
+    // Only the process-wide device: a second one (a settings check's) must not mark it gone.
+    if (this == &gGraphics)
+        gDeviceAlive = true;
 }
 
 Graphics::~Graphics()
@@ -36,7 +38,8 @@ Graphics::~Graphics()
     Shutdown();
     ClearStacks();
     ClearDisplayModes();
-    gDeviceAlive = false;
+    if (this == &gGraphics)
+        gDeviceAlive = false;
 }
 
 bool Graphics::IsAlive()

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -35,7 +36,8 @@ TrophyPopup::TrophyPopup(GameApp* app, int trophy) : mApp(app), mTrophy(trophy),
     mY = static_cast<float>(mApp->mTransitionStars[0].mHeight / 2) + 610.0f;
     mSpin = static_cast<float>(gRandom.Get(360));
     if (mTrophy >= 1 && mTrophy <= kTrophyCount)
-        mDescription = mApp->mBauhaus9316.WrapText(String(TrophyTable[mTrophy - 1].description), 175.0f);
+        mDescription =
+            mApp->mBauhaus9316.WrapText(String(TrophyTable[mTrophy - 1].description), kDescriptionWidth);
     GameInterface* game = mApp->mGameScreen;
     if (game != nullptr)
         game->mShownTrophy = mTrophy;
@@ -65,6 +67,17 @@ float TrophyPopup::CentreX() const
     if (game != nullptr && game->mBoard != nullptr)
         return game->mBoard->mRect.x + game->mBoard->mRect.w * 0.5f;
     return 495.0f;
+}
+
+Rect TrophyPopup::DescriptionBox(bool upper) const
+{
+    const Font& font = mApp->mBauhaus9316;
+    const char* text = mDescription.c_str();
+    const float lines = static_cast<float>(std::count(text, text + std::strlen(text), '\n') + 1);
+    const int width = font.GetTextWidth(mDescription);
+    const float top = upper ? 65.0f : 517.0f - (lines - 1.0f) * font.mLineHeight;
+    return Rect(CentreX() - static_cast<float>(width / 2), top, static_cast<float>(width),
+                lines * font.mLineHeight);
 }
 
 void TrophyPopup::Start()
@@ -212,8 +225,8 @@ void TrophyPopup::Draw()
     gGraphics.SetColor(1.0f, 1.0f, 1.0f, mFade);
     mTitlePicture.DrawCentered(cx, 45.0f);
     mTitlePicture.DrawCentered(cx, 564.0f);
-    mApp->mBauhaus9316.DrawCentered(mDescription, cx, 517.0f);
-    mApp->mBauhaus9316.DrawCentered(mDescription, cx, 65.0f);
+    mApp->mBauhaus9316.DrawCentered(mDescription, cx, DescriptionBox(false).y);
+    mApp->mBauhaus9316.DrawCentered(mDescription, cx, DescriptionBox(true).y);
 
     if (mFlash != 0.0f)
     {

@@ -5,6 +5,7 @@
 
 #include "engine/Gadget.h"
 #include "engine/ObjectManager.h"
+#include "engine/Rect.h"
 #include "engine/String.h"
 #include "engine/graphics/Sprite.h"
 
@@ -27,6 +28,13 @@ public:
 
     // Where the star and trophy stand: the board's centre (the usual board's when no game screen).
     float CentreX() const;
+    // The description's block in the 800 x 600 space: the upper copy hangs under the top title, the lower
+    // one ends over the bottom title (its second line goes above the first), both clear of the ring.
+    Rect DescriptionBox(bool upper) const;
+
+    // Wide enough for every description on two lines in the dialog font: a third line would reach into
+    // the ring turning between the two copies.
+    static constexpr float kDescriptionWidth = 270.0f;
 
     GameApp* mApp;
     int mTrophy;

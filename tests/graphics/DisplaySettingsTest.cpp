@@ -314,4 +314,15 @@ TEST_F(DisplaySettingsTest, TextureSizesArePowersOfTwoWithinTheAspect)
     }
 }
 
+// These checks make devices of their own; when one goes, objects still register with the process-wide one.
+TEST_F(DisplaySettingsTest, ASecondDeviceGoneLeavesTheProcessWideOneAlive)
+{
+    MakeDevice().reset();
+    EXPECT_TRUE(Graphics::IsAlive());
+    GraphicDevice object;
+    object.Register();
+    EXPECT_TRUE(object.mRegistered);
+    EXPECT_GE(gGraphics.mGraphicDevices.Find(&object), 0);
+}
+
 } // namespace

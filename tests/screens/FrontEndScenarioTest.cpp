@@ -18,12 +18,9 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 using testing_support::Scenario;
@@ -31,7 +28,7 @@ using testing_support::Scenario;
 namespace
 {
 
-const std::string gShotFolder = std::filesystem::current_path().string();
+using screen_driver::gShotFolder;
 
 using screen_driver::Centre;
 using screen_driver::Live;
@@ -58,39 +55,24 @@ public:
     int mUpdates = 0;
 };
 
-class FrontEndScenario : public testing::TestWithParam<bool>
+class FrontEndScenario : public screen_driver::LoadedGameTest<testing::TestWithParam<bool>>
 {
 protected:
     bool SafeMode() const { return GetParam(); }
-    void TearDown() override
-    {
-        if (mGame != nullptr)
-        {
-            mGame->mObjects.Remove(&mPlayer);
-            mScenario.Finish();
-        }
-    }
     // Starts the game over the folder as it stands and passes until loading is over; the bar's steps seen.
     std::vector<int> StartAndLoad()
     {
-        mGame = new GameApp();
-        EXPECT_TRUE(mScenario.Start(mGame));
         mScenario.Clock().SetStep(5);
         std::vector<int> seen;
-        const auto start = std::chrono::steady_clock::now();
-        while (mGame->mLoading || !mGame->mLoaded || mGame->mJustLoaded)
-        {
-            if (std::chrono::steady_clock::now() - start > std::chrono::seconds(240))
-            {
-                ADD_FAILURE() << "loading did not end";
-                break;
-            }
-            if (mGame->mTitleScreen != nullptr && mGame->mTitleScreen->IsLoadingShown())
-                seen.push_back(mGame->mLoadDone);
-            mScenario.Advance(10);
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        mGame->mObjects.Add(&mPlayer);
+        mGame = testing_support::StartGameInFolder(mScenario,
+                                                   [&seen](GameApp& game)
+                                                   {
+                                                       if (game.mTitleScreen != nullptr &&
+                                                           game.mTitleScreen->IsLoadingShown())
+                                                           seen.push_back(game.mLoadDone);
+                                                   });
+        if (mGame != nullptr)
+            AddToGame(&mPlayer);
         return seen;
     }
     // Passes until the player has taken every step and nothing modal is left, within a bound.
@@ -138,8 +120,6 @@ protected:
             Scenario::Screenshot(gShotFolder + "/FrontEnd_" + name + (SafeMode() ? "" : "_3D") + ".png"));
     }
 
-    Scenario mScenario;
-    GameApp* mGame = nullptr;
     Player mPlayer;
 };
 
@@ -149,6 +129,7 @@ TEST_P(FrontEndScenario, FirstStartMenuDialogsQuitAndWelcomeBack)
     mScenario.Folder().WriteText("Profiles/CONFIG.CFG",
                                  SafeMode() ? "DX::SafeMode=1\r\n" : "DX::SafeMode=0\r\n");
     const std::vector<int> bar = StartAndLoad();
+    ASSERT_NE(mGame, nullptr);
     ASSERT_FALSE(bar.empty());
     EXPECT_LT(bar.front(), bar.back());
     ASSERT_EQ(gGraphics.mSafeMode, SafeMode());
@@ -221,11 +202,11 @@ TEST_P(FrontEndScenario, FirstStartMenuDialogsQuitAndWelcomeBack)
     Play({{[] { return true; }, [&] { Click(Centre(menu.mQuitButton)); }},
           When<ReallyQuitDialog>([&](ReallyQuitDialog& q) { Click(Centre(q.mYesButton)); })});
     EXPECT_TRUE(mGame->mQuit);
-    mGame->mObjects.Remove(&mPlayer);
-    mScenario.Finish();
+    FinishGame();
 
     // A second start: Play goes straight to the menu, which welcomes the current player back.
     StartAndLoad();
+    ASSERT_NE(mGame, nullptr);
     ASSERT_NE(mGame->mTitleScreen, nullptr);
     Play({{[] { return true; }, [&] { Click(play); }}});
     ASSERT_NE(mGame->mMainMenu, nullptr);

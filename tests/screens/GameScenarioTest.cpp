@@ -31,20 +31,13 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
-#include <filesystem>
 #include <functional>
 #include <string>
-#include <thread>
 #include <vector>
-
-using testing_support::Scenario;
 
 namespace
 {
-
-const std::string gShotFolder = std::filesystem::current_path().string();
 
 // One scramble; the speed bar overflows within a second.
 std::string Tuning()
@@ -94,45 +87,27 @@ public:
     int mTimeouts = 0;
 };
 
-class GameScenario : public testing::TestWithParam<bool>
+class GameScenario : public screen_driver::LoadedGameTest<testing::TestWithParam<bool>>
 {
 protected:
     bool SafeMode() const { return GetParam(); }
-    void TearDown() override
-    {
-        if (mGame != nullptr)
-        {
-            mGame->mObjects.Remove(&mPlayer);
-            mScenario.Finish();
-        }
-    }
     void Start()
     {
-        testing_support::CopyGeneratedTree(mScenario);
-        mScenario.Folder().WriteText("data/gamedata.cfg", Tuning());
-        // A known player, so Play leads to the menu; a table low enough for any finished game.
-        mScenario.Folder().WriteText("Profiles/CONFIG.CFG",
-                                     std::string(SafeMode() ? "DX::SafeMode=1\r\n" : "DX::SafeMode=0\r\n") +
-                                         "Profiles=Pat\r\nCurrentProfile=Pat\r\n");
+        // A table low enough for any finished game.
         std::string table;
         for (int i = 0; i < 5; ++i)
             table += "NAME" + std::to_string(i) + "=Low\r\nSCORE" + std::to_string(i) + "=" +
                      std::to_string(50 - 10 * i) + "\r\n";
         mScenario.Folder().WriteText("Profiles/HSMoppletPuzzle.cfg", table);
-        mGame = new GameApp();
-        ASSERT_TRUE(mScenario.Start(mGame));
-        const auto start = std::chrono::steady_clock::now();
-        while (mGame->mLoading || !mGame->mLoaded || mGame->mJustLoaded)
-        {
-            ASSERT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(240)) << "loading";
-            mScenario.Advance(10);
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        ASSERT_EQ(gGraphics.mSafeMode, SafeMode());
-        mGame->mShowTips = false;
+        // A known player, so Play leads to the menu.
+        StartGame(SafeMode(), "Profiles=Pat\r\nCurrentProfile=Pat\r\n");
+        if (HasFatalFailure())
+            return;
+        // Each game screen reads the tuning when it is built.
+        mScenario.Folder().WriteText("data/gamedata.cfg", Tuning());
         mPlayer.mApp = mGame;
         mPlayer.mAside = [this] { AnswerAwards(); };
-        mGame->mObjects.Add(&mPlayer);
+        AddToGame(&mPlayer);
         // Modal runs only read the clock: it moves by itself.
         mScenario.Clock().SetStep(5);
     }
@@ -154,13 +129,7 @@ protected:
         for (char c : text)
             mScenario.Post(plat::WM_CHAR, static_cast<uint8_t>(c));
     }
-    void Shot(const std::string& name)
-    {
-        if (SafeMode())
-        {
-            EXPECT_TRUE(Scenario::Screenshot(gShotFolder + "/scenario-" + name + ".png")) << name;
-        }
-    }
+    void Shot(const std::string& name) { LoadedGameTest::Shot("scenario-" + name); }
     // Once a live gadget of the type has stood for the updates, act on it.
     template <typename T> Player::Task When(std::function<void(T&)> act, int settle = 40)
     {
@@ -313,8 +282,6 @@ protected:
     }
     std::string SaveFile(const char* name) const { return std::string("Profiles/Pat/") + name; }
 
-    Scenario mScenario;
-    GameApp* mGame = nullptr;
     Player mPlayer;
     int mLastDrag = -1000;
     int mDrags = 0;

@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -39,32 +40,19 @@ const Point kMenuMainMenu(400.0f, 419.0f);
 
 using screen_driver::Centre;
 
-class RaruduGame : public testing::Test
+class RaruduGame : public screen_driver::LoadedGameTest<>
 {
 protected:
     void Start(bool safeMode)
     {
         // A player of a profile: the menu asks for no name.
-        mGame =
-            testing_support::StartLoadedGame(mScenario, safeMode, "Profiles=Ann\r\nCurrentProfile=Ann\r\n");
-        ASSERT_NE(mGame, nullptr);
-        mProbe = new screen_driver::Probe(mGame, mScenario);
-        mGame->mObjects.Add(mProbe);
+        StartGame(safeMode, "Profiles=Ann\r\nCurrentProfile=Ann\r\n");
+        if (HasFatalFailure())
+            return;
+        mProbe = std::make_unique<screen_driver::Probe>(mGame, mScenario);
+        AddToGame(mProbe.get());
         // Modal runs (the switches' own, popups, menus) see time pass at every reading of the clock.
         mScenario.Clock().SetStep(5);
-    }
-    void TearDown() override
-    {
-        if (mGame != nullptr)
-        {
-            // An open menu is not deleted with the application; the tests close theirs.
-            if (mGame->mMainMenu != nullptr)
-                mGame->mMainMenu->Kill();
-            Pass(3);
-            mGame->mObjects.Remove(mProbe);
-        }
-        delete mProbe;
-        mScenario.Finish();
     }
     // Straight into a new game, as the menu's button would build it.
     GameInterface_Rarudu* Open()
@@ -77,22 +65,6 @@ protected:
         return Screen();
     }
     GameInterface_Rarudu* Screen() const { return dynamic_cast<GameInterface_Rarudu*>(mGame->mGameScreen); }
-    void Pass(int n = 1)
-    {
-        for (int i = 0; i < n; ++i)
-            mScenario.Advance(10);
-    }
-    // Passes until the condition holds; false when it did not within the bound.
-    bool Until(const std::function<bool()>& done, int bound = 1500)
-    {
-        for (int i = 0; i < bound; ++i)
-        {
-            if (done())
-                return true;
-            Pass();
-        }
-        return done();
-    }
     void Click(Point p)
     {
         screen_driver::Click(mScenario, p.x, p.y);
@@ -101,10 +73,11 @@ protected:
     // The menu's Vaze Rarudu button, once the menu has come in.
     void PlayFromMainMenu()
     {
-        ASSERT_TRUE(Until([&] { return mGame->mMainMenu != nullptr && mGame->mTransition == nullptr; }));
+        ASSERT_TRUE(
+            PassUntil([&] { return mGame->mMainMenu != nullptr && mGame->mTransition == nullptr; }, 1500));
         Pass(60);
         Click(Centre(mGame->mMainMenu->mRaruduButton));
-        ASSERT_TRUE(Until([&] { return Screen() != nullptr && mGame->mTransition == nullptr; }));
+        ASSERT_TRUE(PassUntil([&] { return Screen() != nullptr && mGame->mTransition == nullptr; }, 1500));
         Pass(5);
     }
 
@@ -130,9 +103,7 @@ protected:
         return answered;
     }
 
-    Scenario mScenario;
-    GameApp* mGame = nullptr;
-    screen_driver::Probe* mProbe = nullptr;
+    std::unique_ptr<screen_driver::Probe> mProbe;
 };
 
 // Red, green and blue of the drawn picture at a logical point.
@@ -252,7 +223,7 @@ TEST_F(RaruduGame, ThePuzzleTrophiesReachTheirPopups)
             screen->mTrophyEarned[n - 1] = std::find(c.popups.begin(), c.popups.end(), n) == c.popups.end();
         watcher.mSeen.clear();
         c.step(*screen);
-        Until([&] { return watcher.mSeen.size() >= c.popups.size(); }, 100);
+        PassUntil([&] { return watcher.mSeen.size() >= c.popups.size(); }, 100);
         Pass(40);
         EXPECT_EQ(watcher.mSeen, c.popups);
         for (int n : c.popups)
@@ -299,9 +270,9 @@ TEST_F(RaruduGame, AtLevelTwentyTheStarAndTheStripSaveAndGoToTheDance)
         Click(press);
         EXPECT_FALSE(FileExists(save));
         EXPECT_EQ(mGame->mTransition, transition);
-        ASSERT_TRUE(Until([&] { return mGame->mDanceScreen != nullptr; }));
+        ASSERT_TRUE(PassUntil([&] { return mGame->mDanceScreen != nullptr; }, 1500));
         EXPECT_EQ(mGame->mGameScreen, nullptr);
-        ASSERT_TRUE(Until([&] { return mGame->mTransition == nullptr; }, 100));
+        ASSERT_TRUE(PassUntil([&] { return mGame->mTransition == nullptr; }, 100));
     }
 }
 
@@ -334,7 +305,7 @@ TEST_P(RaruduScenario, PuzzlesSolvedByDraggingLevelsKeptAndTheDance)
     EXPECT_EQ(screen->mCurrentSlot, 3);
     Click(Centre(screen->mNextLevelButton));
     EXPECT_EQ(screen->mLevel, 2);
-    ASSERT_TRUE(Until([&] { return !screen->mSlideForward; }, 60));
+    ASSERT_TRUE(PassUntil([&] { return !screen->mSlideForward; }, 60));
 
     LeaveThroughTheMenu();
     PlayFromMainMenu();
@@ -363,7 +334,8 @@ TEST_P(RaruduScenario, PuzzlesSolvedByDraggingLevelsKeptAndTheDance)
         return;
     EXPECT_EQ(screen->mHighestUnlocked, 21);
     Click(Centre(screen->mNextLevelButton));
-    ASSERT_TRUE(Until([&] { return mGame->mDanceScreen != nullptr && mGame->mTransition == nullptr; }));
+    ASSERT_TRUE(
+        PassUntil([&] { return mGame->mDanceScreen != nullptr && mGame->mTransition == nullptr; }, 1500));
     Dance* dance = mGame->mDanceScreen;
     Pass(100);
     EXPECT_FALSE(dance->mDancers.empty());

@@ -9,6 +9,7 @@
 #include "game/board/Board.h"
 #include "game/board/Mopplet.h"
 #include "game/screens/GameInterface.h"
+#include "game/screens/MainMenu.h"
 #include "platform/Messages.h"
 #include "support/GameTree.h"
 #include "support/Scenario.h"
@@ -352,17 +353,43 @@ protected:
         mGame->mShowTips = false;
         mGame->mRandomGlasses = false;
     }
-    void TearDown() override { mScenario.Finish(); }
-    void Pass(int n = 1)
+    void TearDown() override { FinishGame(); }
+    // The test's object among the application's objects, which keep updating inside every modal run;
+    // taken out again before the application goes.
+    void AddToGame(Object* helper)
+    {
+        mGame->mObjects.Add(helper);
+        mHelpers.push_back(helper);
+    }
+    // Closes an open menu (the application does not delete it), takes the test's objects out and ends the
+    // game; another may be started afterwards.
+    void FinishGame()
+    {
+        if (mGame != nullptr)
+        {
+            if (mGame->mMainMenu != nullptr)
+            {
+                mGame->mMainMenu->Kill();
+                Pass(3);
+            }
+            for (Object* helper : mHelpers)
+                mGame->mObjects.Remove(helper);
+        }
+        mHelpers.clear();
+        mScenario.Finish();
+        mGame = nullptr;
+    }
+    // Each pass moves the clock on by ms: 10 is one update to a frame.
+    void Pass(int n = 1, uint32_t ms = 10)
     {
         for (int i = 0; i < n; ++i)
-            mScenario.Advance(10);
+            mScenario.Advance(ms);
     }
     // Passes until the condition holds; false when it did not within the budget.
-    bool PassUntil(const std::function<bool()>& done, int budget)
+    bool PassUntil(const std::function<bool()>& done, int budget, uint32_t ms = 10)
     {
         for (int i = 0; i < budget && !done(); ++i)
-            Pass();
+            Pass(1, ms);
         return done();
     }
     // In safe mode, the last drawn picture as name.png beside the test binary.
@@ -377,6 +404,7 @@ protected:
 
     testing_support::Scenario mScenario;
     GameApp* mGame = nullptr;
+    std::vector<Object*> mHelpers;
 };
 
 } // namespace screen_driver

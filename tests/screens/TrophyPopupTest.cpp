@@ -3,15 +3,16 @@
 // the Trophy Room, and pictures of its stages written next to the test binary.
 #include "game/dialogs/TrophyPopup.h"
 #include "engine/graphics/Graphics.h"
+#include "engine/graphics/ImageCanvas.h"
 #include "game/GameApp.h"
 #include "game/Transition.h"
 #include "game/screens/TrophyTable.h"
-#include "support/GameTree.h"
+#include "screens/ScreenDriver.h"
 #include "support/Scenario.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -19,8 +20,6 @@ using testing_support::Scenario;
 
 namespace
 {
-
-const std::string gShotFolder = std::filesystem::current_path().string();
 
 TEST(TrophyReceivedText, GivesTheDateAndTwelveHourTime)
 {
@@ -38,18 +37,10 @@ TEST(TrophyReceivedText, GivesTheDateAndTwelveHourTime)
         EXPECT_STREQ(TrophyReceivedText(c.month, c.day, c.year, c.hour, c.minute).c_str(), c.text);
 }
 
-class TrophyPopupTest : public testing::Test
+class TrophyPopupTest : public screen_driver::LoadedGameTest<>
 {
 protected:
-    void SetUp() override
-    {
-        mGame = testing_support::StartLoadedGame(mScenario, true);
-        ASSERT_NE(mGame, nullptr);
-    }
-    void TearDown() override { mScenario.Finish(); }
-
-    Scenario mScenario;
-    GameApp* mGame = nullptr;
+    void SetUp() override { StartGame(true); }
 };
 
 TEST_F(TrophyPopupTest, StoresTheAwardAtOnceAndRunsItsStatesByUpdateCount)
@@ -87,9 +78,10 @@ TEST_F(TrophyPopupTest, StoresTheAwardAtOnceAndRunsItsStatesByUpdateCount)
         if (popup->mState == 3 && updates == entered[3] + 10)
         {
             // One more update with its frame: the picture of the burst.
+            const int32_t counted = mGame->mUpdateCount;
             mScenario.Advance(10);
-            ++updates;
-            ASSERT_TRUE(Scenario::Screenshot(gShotFolder + "/TrophyPopup_Burst.png"));
+            updates += mGame->mUpdateCount - counted;
+            Shot("TrophyPopup_Burst");
         }
     }
     ASSERT_EQ(popup->mState, 5);
@@ -106,7 +98,7 @@ TEST_F(TrophyPopupTest, StoresTheAwardAtOnceAndRunsItsStatesByUpdateCount)
         popup->Update();
     EXPECT_FLOAT_EQ(popup->mPromptAlpha, 1.0f);
     mScenario.Advance(10);
-    ASSERT_TRUE(Scenario::Screenshot(gShotFolder + "/TrophyPopup_Waiting.png"));
+    Shot("TrophyPopup_Waiting");
 
     // The first accepted click leaves for the room over the game; the popup then takes no more.
     popup->ButtonDown(10, 10, -1);
@@ -123,6 +115,48 @@ TEST_F(TrophyPopupTest, StoresTheAwardAtOnceAndRunsItsStatesByUpdateCount)
     popup->Update();
     EXPECT_LT(popup->mFade, fade);
     popup->Kill();
+    mScenario.Pass();
+}
+
+// Both copies of every description stand between their title's letters and the turning ring: the ring's
+// pictures pass nearest at their middle, the ray distance plus half their height from the trophy.
+TEST_F(TrophyPopupTest, EveryDescriptionStandsBetweenItsTitleAndTheRing)
+{
+    for (int n = 1; n <= kTrophyCount; ++n)
+    {
+        SCOPED_TRACE(n);
+        auto* popup = new TrophyPopup(mGame, n);
+        popup->LoadPictures();
+        mGame->mGadgets.Add(popup);
+        while (popup->mState < 5)
+            popup->Update();
+        for (int i = 0; i < 110; ++i)
+            popup->Update();
+        mScenario.Advance(10);
+        char name[20];
+        std::snprintf(name, sizeof name, "TrophyPopup_T%02d", n);
+        Shot(name);
+
+        ImageCanvas title;
+        title.CreateFromText(String(TrophyTable[n - 1].title), mGame->mBauhaus9336, 15, true);
+        const Rect ink = title.GetOpaqueBounds();
+        const float inkTop = ink.y - static_cast<float>(title.mHeight) * 0.5f;
+        const float ringReach = 151.0f + static_cast<float>(popup->mNewTrophyPicture.mHeight) * 0.5f;
+
+        const Rect upper = popup->DescriptionBox(true);
+        const Rect lower = popup->DescriptionBox(false);
+        EXPECT_GE(upper.y, 45.0f + inkTop + ink.h);
+        EXPECT_LE(upper.y + upper.h, popup->mY - ringReach);
+        EXPECT_GE(lower.y, popup->mY + ringReach);
+        EXPECT_LE(lower.y + lower.h, 564.0f + inkTop);
+        for (const Rect& box : {upper, lower})
+        {
+            EXPECT_GE(box.x, 0.0f);
+            EXPECT_LE(box.x + box.w, 800.0f);
+        }
+        popup->Kill();
+        mScenario.Advance(10);
+    }
     mScenario.Pass();
 }
 

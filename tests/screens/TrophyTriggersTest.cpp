@@ -118,13 +118,7 @@ protected:
         if (HasFatalFailure())
             return;
         mWatch = std::make_unique<PopupWatch>(mGame);
-        mGame->mObjects.Add(mWatch.get());
-    }
-    void TearDown() override
-    {
-        if (mGame != nullptr)
-            mGame->mObjects.Remove(mWatch.get());
-        LoadedGameTest::TearDown();
+        AddToGame(mWatch.get());
     }
 
     GameInterface* OpenSettled(bool speed)

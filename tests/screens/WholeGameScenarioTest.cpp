@@ -155,22 +155,11 @@ protected:
         mPilot.mApp = mGame;
         mPilot.mScenario = &mScenario;
         mPilot.mShot = [this](const std::string& name) { Shot("wholegame-" + name); };
-        mGame->mObjects.Add(&mPilot);
+        AddToGame(&mPilot);
         // Modal runs only read the clock: it moves by itself.
         mScenario.Clock().SetStep(5);
         mGame->GotoMainMenu();
         ASSERT_TRUE(Until([this] { return AtMenu(); }, 400));
-    }
-    void TearDown() override
-    {
-        if (mGame != nullptr)
-        {
-            mGame->mObjects.Remove(&mPilot);
-            if (mGame->mMainMenu != nullptr)
-                mGame->mMainMenu->Kill();
-            Pass(3);
-        }
-        LoadedGameTest::TearDown();
     }
     // Passes of eight updates until the condition holds; false when it did not within the bound.
     bool Until(const std::function<bool()>& done, int passes)

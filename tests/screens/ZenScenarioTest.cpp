@@ -21,8 +21,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <filesystem>
 #include <functional>
+#include <memory>
 #include <numbers>
 #include <string>
 
@@ -31,7 +31,7 @@ using testing_support::Scenario;
 namespace
 {
 
-const std::string gShotFolder = std::filesystem::current_path().string();
+using screen_driver::gShotFolder;
 
 // The in-game menu's main-menu choice.
 const Point kMenuMainMenu(400.0f, 419.0f);
@@ -68,57 +68,27 @@ public:
     int mSkipped = 0;
 };
 
-class ZenScenario : public testing::TestWithParam<bool>
+class ZenScenario : public screen_driver::LoadedGameTest<testing::TestWithParam<bool>>
 {
 protected:
     bool SafeMode() const { return GetParam(); }
     void SetUp() override
     {
-        mGame =
-            testing_support::StartLoadedGame(mScenario, SafeMode(), "Profiles=Ann\r\nCurrentProfile=Ann\r\n");
-        ASSERT_NE(mGame, nullptr);
-        ASSERT_EQ(gGraphics.mSafeMode, SafeMode());
+        StartGame(SafeMode(), "Profiles=Ann\r\nCurrentProfile=Ann\r\n");
+        if (HasFatalFailure())
+            return;
         std::string earned;
         for (int n = 1; n <= GameInterface::kTrophies; ++n)
             earned += "T" + std::to_string(n) + "=Received\r\n";
         mScenario.Folder().WriteText("Profiles/Ann/INFO.CFG", earned);
-        mGame->mShowTips = false;
-        mProbe = new screen_driver::Probe(mGame, mScenario);
-        mGame->mObjects.Add(mProbe);
-        mSkipper = new TutorialSkipper(mGame, mScenario);
-        mGame->mObjects.Add(mSkipper);
+        mProbe = std::make_unique<screen_driver::Probe>(mGame, mScenario);
+        AddToGame(mProbe.get());
+        mSkipper = std::make_unique<TutorialSkipper>(mGame, mScenario);
+        AddToGame(mSkipper.get());
         // Modal runs (the switches' own, the tutorial, the menu) see time pass at every reading of the clock.
         mScenario.Clock().SetStep(5);
     }
-    void TearDown() override
-    {
-        if (mGame != nullptr)
-        {
-            // An open menu is not deleted with the application.
-            if (mGame->mMainMenu != nullptr)
-                mGame->mMainMenu->Kill();
-            Pass(3);
-            mGame->mObjects.Remove(mProbe);
-            mGame->mObjects.Remove(mSkipper);
-        }
-        delete mProbe;
-        delete mSkipper;
-        mScenario.Finish();
-    }
     GameInterface_Zen* Zen() const { return dynamic_cast<GameInterface_Zen*>(mGame->mGameScreen); }
-    // Each pass moves the clock on by ms: 10 is one update to a frame.
-    void Pass(int n = 1, uint32_t ms = 10)
-    {
-        for (int i = 0; i < n; ++i)
-            mScenario.Advance(ms);
-    }
-    // Passes until the condition holds; false when it did not within the bound of passes.
-    bool Until(const std::function<bool()>& done, int bound, uint32_t ms = 10)
-    {
-        for (int i = 0; i < bound && !done(); ++i)
-            Pass(1, ms);
-        return done();
-    }
     // The player may drag: the board at rest, no level-up, menu or star over it.
     bool BoardReady() const
     {
@@ -153,13 +123,13 @@ protected:
     // The menu's Zen button, the tutorial left by its play button, the board's intro over.
     GameInterface_Zen* PlayFromMainMenu()
     {
-        if (!Until([&] { return mGame->mMainMenu != nullptr && mGame->mTransition == nullptr; }, 400))
+        if (!PassUntil([&] { return mGame->mMainMenu != nullptr && mGame->mTransition == nullptr; }, 400))
             return nullptr;
         Pass(60);
         const int skipped = mSkipper->mSkipped;
         const Rect& r = mGame->mMainMenu->mZenButton.mRect;
         screen_driver::Click(mScenario, r.x + r.w * 0.5f, r.y + r.h * 0.5f);
-        if (!Until([&] { return BoardReady(); }, 800))
+        if (!PassUntil([&] { return BoardReady(); }, 800))
             return nullptr;
         EXPECT_EQ(mSkipper->mSkipped, skipped + 1);
         return Zen();
@@ -167,13 +137,14 @@ protected:
     void LeaveThroughTheMenu()
     {
         ASSERT_TRUE(PressAndAnswer(Zen()->mMenuButton, kMenuMainMenu));
-        ASSERT_TRUE(Until([&] { return mGame->mGameScreen == nullptr && mGame->mMainMenu != nullptr; }, 400));
+        ASSERT_TRUE(
+            PassUntil([&] { return mGame->mGameScreen == nullptr && mGame->mMainMenu != nullptr; }, 400));
     }
     // The picture's halo shows at its brightest in hardware mode.
     void UntilHaloBright(const GameInterface_Zen& zen)
     {
-        Until([&] { return std::abs(std::sin(zen.mClock * std::numbers::pi_v<float> / 180.0f)) > 0.95f; },
-              200);
+        PassUntil([&] { return std::abs(std::sin(zen.mClock * std::numbers::pi_v<float> / 180.0f)) > 0.95f; },
+                  200);
     }
     void Shot(const std::string& name)
     {
@@ -188,10 +159,8 @@ protected:
                24;
     }
 
-    Scenario mScenario;
-    GameApp* mGame = nullptr;
-    screen_driver::Probe* mProbe = nullptr;
-    TutorialSkipper* mSkipper = nullptr;
+    std::unique_ptr<screen_driver::Probe> mProbe;
+    std::unique_ptr<TutorialSkipper> mSkipper;
 };
 
 TEST_P(ZenScenario, PlayedToALandingContinuedThenASavedPictureBoilsIntoTheFirstCharm)
@@ -211,23 +180,23 @@ TEST_P(ZenScenario, PlayedToALandingContinuedThenASavedPictureBoilsIntoTheFirstC
     ZenFallingPiece* piece = zen->mFallingPiece;
     ASSERT_NE(piece, nullptr);
     EXPECT_FALSE(zen->mPictureEffects.Holds(piece));
-    ASSERT_TRUE(Until([&] { return levelup->mState == 4; }, 600));
+    ASSERT_TRUE(PassUntil([&] { return levelup->mState == 4; }, 600));
     EXPECT_EQ(levelup->mEyePairs.size(), static_cast<size_t>(Levelup_Zen::kEyePairs));
     Shot("eyes");
     const float full = zen->mFill;
-    ASSERT_TRUE(Until([&] { return levelup->mState == 5 && levelup->mFrame >= 8.0f; }, 200));
+    ASSERT_TRUE(PassUntil([&] { return levelup->mState == 5 && levelup->mFrame >= 8.0f; }, 200));
     Shot("squeeze");
-    ASSERT_TRUE(Until([&] { return zen->mLevelup == nullptr; }, 200));
+    ASSERT_TRUE(PassUntil([&] { return zen->mLevelup == nullptr; }, 200));
     EXPECT_NEAR(zen->mFill, full * 0.04f, full * 0.02f);
     EXPECT_FLOAT_EQ(zen->mCapacity, kShortLevel + 3.0f);
     ASSERT_EQ(zen->mFallingPiece, piece);
     EXPECT_TRUE(zen->mPictureEffects.Holds(piece));
     // Out of the side panel, upwards (how high by a given update depends on the launch path drawn).
-    EXPECT_TRUE(Until([&] { return piece->mPos.y < 250.0f; }, 60));
+    EXPECT_TRUE(PassUntil([&] { return piece->mPos.y < 250.0f; }, 60));
     Shot("flight");
 
     // With no pile it lands on the bottom, once, into the picture.
-    ASSERT_TRUE(Until([&] { return zen->mFallingPiece == nullptr; }, 400, 40));
+    ASSERT_TRUE(PassUntil([&] { return zen->mFallingPiece == nullptr; }, 400, 40));
     ASSERT_EQ(zen->mLandedPieces.size(), 1u);
     const ZenLandedPiece first = zen->mLandedPieces[0];
     EXPECT_GE(first.y, 570.0f);
@@ -278,37 +247,38 @@ TEST_P(ZenScenario, PlayedToALandingContinuedThenASavedPictureBoilsIntoTheFirstC
     // Played on to the next landing, the fifth since the clear: the boil.
     const int backdrop = zen->mBackdrop;
     ASSERT_TRUE(PlayUntil([&] { return zen->mLevelup != nullptr; }, 4000));
-    ASSERT_TRUE(Until([&] { return zen->mLevelup == nullptr && zen->mFallingPiece == nullptr; }, 800, 40));
+    ASSERT_TRUE(
+        PassUntil([&] { return zen->mLevelup == nullptr && zen->mFallingPiece == nullptr; }, 800, 40));
     ASSERT_EQ(zen->mLandedPieces.size(), 5u);
     EXPECT_TRUE(zen->mBoiling);
     EXPECT_FALSE(zen->mBoilEnding);
-    ASSERT_TRUE(Until([&] { return zen->mBoilLevel >= 0.7f; }, 400));
+    ASSERT_TRUE(PassUntil([&] { return zen->mBoilLevel >= 0.7f; }, 400));
     Shot("boil");
 
     // Five bars standing: this boil's turn collapses them, and the backdrop moves on.
-    ASSERT_TRUE(Until([&] { return zen->mBoilEnding; }, 200));
+    ASSERT_TRUE(PassUntil([&] { return zen->mBoilEnding; }, 200));
     EXPECT_TRUE(zen->mBarsFading);
     EXPECT_FALSE(zen->mBarGrowing);
     EXPECT_EQ(zen->mNewBackdrop, (backdrop + 1) % 9);
-    ASSERT_TRUE(Until([&] { return zen->mBarCorners[2].y < 300.0f; }, 200));
+    ASSERT_TRUE(PassUntil([&] { return zen->mBarCorners[2].y < 300.0f; }, 200));
     Shot("collapse");
 
     // The boil's end clears the picture; the bars' end launches the trail.
-    ASSERT_TRUE(Until([&] { return !zen->mBoiling; }, 200));
+    ASSERT_TRUE(PassUntil([&] { return !zen->mBoiling; }, 200));
     EXPECT_TRUE(zen->mLandedPieces.empty());
     EXPECT_EQ(zen->mLandedSinceClear, 0);
-    ASSERT_TRUE(Until([&] { return zen->mTrailRunning; }, 200));
+    ASSERT_TRUE(PassUntil([&] { return zen->mTrailRunning; }, 200));
     EXPECT_EQ(zen->mBarIndex, 0);
     EXPECT_FALSE(zen->mBarsFading);
     for (int i = 0; i < GameInterface_Zen::kBars * 4; ++i)
         EXPECT_EQ(zen->mBarCorners[i].y, 600.0f) << i;
     Pass(30);
     Shot("trail");
-    ASSERT_TRUE(Until([&] { return zen->mTrailFrom <= 0.0f; }, 100));
+    ASSERT_TRUE(PassUntil([&] { return zen->mTrailFrom <= 0.0f; }, 100));
     Pass(8);
     EXPECT_GE(zen->mOverlayEffects.Count(), 72);
     Shot("burst");
-    ASSERT_TRUE(Until([&] { return !zen->mTrailRunning; }, 100));
+    ASSERT_TRUE(PassUntil([&] { return !zen->mTrailRunning; }, 100));
     EXPECT_EQ(zen->mCharms, 1);
     Pass(20);
     Shot("charm");

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <thread>
@@ -84,11 +85,8 @@ void CopyGeneratedTree(const Scenario& scenario)
                      fs::copy_options::recursive | fs::copy_options::overwrite_existing);
 }
 
-GameApp* StartLoadedGame(Scenario& scenario, bool safeMode, const std::string& moreSettings)
+GameApp* StartGameInFolder(Scenario& scenario, const std::function<void(GameApp&)>& eachPass)
 {
-    CopyGeneratedTree(scenario);
-    scenario.Folder().WriteText("Profiles/CONFIG.CFG",
-                                (safeMode ? "DX::SafeMode=1\r\n" : "DX::SafeMode=0\r\n") + moreSettings);
     auto* game = new GameApp();
     if (!scenario.Start(game))
     {
@@ -96,19 +94,31 @@ GameApp* StartLoadedGame(Scenario& scenario, bool safeMode, const std::string& m
         return nullptr;
     }
     const auto start = std::chrono::steady_clock::now();
-    while (game->mLoading || !game->mLoaded || game->mJustLoaded)
+    // The loader's last rate request may still wait for a pass: applying it resets the timer, and the pass
+    // that does so runs no update, which a test counting updates from here would miss.
+    while (game->mLoading || !game->mLoaded || game->mJustLoaded || game->mRequestedRate != 0)
     {
         if (std::chrono::steady_clock::now() - start > kLoadBound)
         {
             ADD_FAILURE() << "loading did not end";
             return nullptr;
         }
+        if (eachPass)
+            eachPass(*game);
         // The main thread draws a loading frame every few passes; passing slowly leaves the processor to
         // the loader, which is what the wait is for.
         scenario.Advance(10);
         std::this_thread::sleep_for(std::chrono::milliseconds(40));
     }
     return game;
+}
+
+GameApp* StartLoadedGame(Scenario& scenario, bool safeMode, const std::string& moreSettings)
+{
+    CopyGeneratedTree(scenario);
+    scenario.Folder().WriteText("Profiles/CONFIG.CFG",
+                                (safeMode ? "DX::SafeMode=1\r\n" : "DX::SafeMode=0\r\n") + moreSettings);
+    return StartGameInFolder(scenario);
 }
 
 } // namespace testing_support
