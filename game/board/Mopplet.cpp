@@ -412,11 +412,13 @@ void Mopplet::DrawBody(Point p)
         const float alpha = 1.0f - mNakedTime;
         if (mBoard != nullptr)
             gGraphics.SetColor(mBoard->mColors[0][mColor], alpha);
-        if (Sprite* base = mApp->mMoppletBase.GetFrame(frame))
+        Sprite* base = mApp->mMoppletBase.GetFrame(frame);
+        if (base != nullptr && !OutsideClip(base, p.x + 40.0f, p.y + 41.0f))
             base->DrawCentered(p.x + 40.0f, p.y + 41.0f);
         if (mBoard != nullptr)
             gGraphics.SetColor(mBoard->mColors[1][mColor], alpha);
-        if (Sprite* hilite = mApp->mMoppletHilite.GetFrame(frame))
+        Sprite* hilite = mApp->mMoppletHilite.GetFrame(frame);
+        if (hilite != nullptr && !OutsideClip(hilite, p.x + 40.0f, p.y + 41.0f))
             hilite->DrawCentered(p.x + 40.0f, p.y + 41.0f);
     }
     gGraphics.ResetColor();

@@ -50,6 +50,9 @@ public:
     void StartStaring();
     void StopStaring();
     void DrawFace(Point q);
+    // In safe mode, whether a picture centred at x, y lies wholly outside the clip rectangle, so drawing it
+    // would change nothing (the wrapped rows' and columns' copies beyond the board's edges).
+    static bool OutsideClip(const Sprite* sprite, float x, float y);
 
     // Poke reactions (MoppletMoods.cpp): true when the reaction started. Each restarts the idle time first,
     // even when it refuses: a running behaviour and the bonus mode refuse. Flinch never makes the piece

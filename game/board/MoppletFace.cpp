@@ -38,11 +38,25 @@ float Radians(float degrees)
 
 void DrawCentred(Sprite* sprite, float x, float y)
 {
-    if (sprite != nullptr)
+    if (sprite != nullptr && !Mopplet::OutsideClip(sprite, x, y))
         sprite->DrawCentered(x, y);
 }
 
 } // namespace
+
+bool Mopplet::OutsideClip(const Sprite* sprite, float x, float y)
+{
+    // The screen's shake turns every picture; the quads' corners round by up to a display pixel.
+    if (sprite == nullptr || !gGraphics.mSafeMode || gGraphics.mRotationOn)
+        return false;
+    const float margin = 2.0f;
+    const float hw = static_cast<float>(sprite->mWidth) * 0.5f + margin;
+    const float hh = static_cast<float>(sprite->mHeight) * 0.5f + margin;
+    const float cx = x + gGraphics.mOffsetX;
+    const float cy = y + gGraphics.mOffsetY;
+    const Rect& clip = gGraphics.mClipRect;
+    return !(cx + hw > clip.x && cx - hw < clip.x + clip.w && cy + hh > clip.y && cy - hh < clip.y + clip.h);
+}
 
 void Mopplet::ResetIdleTimer()
 {
@@ -76,7 +90,7 @@ void Mopplet::StopStaring()
 
 void Mopplet::DrawTinted(Sprite* sprite, float x, float y)
 {
-    if (sprite == nullptr)
+    if (sprite == nullptr || OutsideClip(sprite, x, y))
         return;
     gGraphics.PushColor();
     if (mBoard != nullptr)
