@@ -326,4 +326,41 @@ TEST_F(PieceDrawTest, LooksAndSoundsOverTheLoadedGame)
     EXPECT_EQ(mBoard->mScrambler, nullptr);
 }
 
+// A face picture is left out only when it lies wholly outside the clip with a margin for the quads'
+// rounding: touching the clip, or within that margin, it is drawn; a turned screen draws everything.
+TEST_F(PieceDrawTest, PicturesBeyondTheClipAreLeftOut)
+{
+    Sprite* eyes = mGame->mEyeFrames.GetFrame(0);
+    ASSERT_NE(eyes, nullptr);
+    ASSERT_EQ(eyes->mWidth, 80);
+    ASSERT_EQ(eyes->mHeight, 80);
+    struct Case
+    {
+        float x, y, offsetX;
+        bool rotated;
+        bool outside;
+    };
+    // The clip is 100..300 each way; the picture reaches 40 from its centre, the margin 2 beyond that.
+    const Case cases[] = {
+        {57.9f, 200.0f, 0.0f, false, true},   {58.1f, 200.0f, 0.0f, false, false},
+        {61.0f, 200.0f, 0.0f, false, false},  {342.1f, 200.0f, 0.0f, false, true},
+        {341.9f, 200.0f, 0.0f, false, false}, {200.0f, 57.9f, 0.0f, false, true},
+        {200.0f, 342.1f, 0.0f, false, true},  {200.0f, 200.0f, 0.0f, false, false},
+        {7.9f, 200.0f, 50.0f, false, true},   {8.1f, 200.0f, 50.0f, false, false},
+        {57.9f, 200.0f, 0.0f, true, false},
+    };
+    gGraphics.PushClipRect();
+    for (const Case& c : cases)
+    {
+        gGraphics.mOffsetX = c.offsetX;
+        gGraphics.SetClipRect(100.0f - c.offsetX, 100.0f, 200.0f, 200.0f);
+        gGraphics.mRotationOn = c.rotated;
+        EXPECT_EQ(Mopplet::OutsideClip(eyes, c.x, c.y), c.outside)
+            << c.x << ", " << c.y << " offset " << c.offsetX;
+    }
+    gGraphics.mRotationOn = false;
+    gGraphics.mOffsetX = 0.0f;
+    gGraphics.PopClipRect();
+}
+
 } // namespace
