@@ -68,7 +68,6 @@ void Sprite::ResetMaterial()
 
 void Sprite::FreeSpans()
 {
-    mFaintTexels = false;
     for (int i = 0; i < mSpans.mCount; ++i)
         delete mSpans.Get<SpriteSpan>(i);
     mSpans.Clear();
@@ -368,10 +367,8 @@ void Sprite::BuildSpans()
         bool opaque = false;
         for (int x = left; x <= right; ++x)
         {
-            const uint32_t alpha = x < right ? row[x] >> 24 : 0u;
-            const bool here = alpha > 5u;
-            if (alpha > 0u && !here)
-                mFaintTexels = true;
+            // Texels of alpha 8 or less are drawn by neither path: the runs may leave the faint ones out.
+            const bool here = x < right && (row[x] >> 24) > 5u;
             if (x == left)
             {
                 opaque = here;
@@ -600,7 +597,7 @@ bool Sprite::SpanPlacement(int& x, int& y) const
         return true;
     }
 
-    if (!mTexture->mHasAlpha || mFaintTexels)
+    if (!mTexture->mHasAlpha)
         return false;
     // Clipped quads take interpolated texture coordinates at the bounds: those stay with the triangles.
     float cx = 0.0f;

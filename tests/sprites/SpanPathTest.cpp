@@ -26,7 +26,13 @@ Image Pattern(int w, int h)
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
         {
-            const uint32_t alpha = (x + y) % 5 == 0 ? 0x80u : ((x * y) % 7 == 3 ? 0u : 0xFFu);
+            // Besides opaque, clear and half, alphas either side of the skip (8) and store (240) thresholds
+            // and faint ones the rows leave out.
+            const uint32_t edges[] = {3u, 6u, 8u, 9u, 239u, 240u};
+            const uint32_t alpha = (x + y) % 5 == 0   ? 0x80u
+                                   : (x * y) % 7 == 3 ? 0u
+                                   : (x + 2 * y) % 9 == 4 ? edges[(x + y) % 6]
+                                                          : 0xFFu;
             *image.GetPixelPtr(x, y) = alpha << 24 | static_cast<uint32_t>(x * 37 & 0xFF) << 16 |
                                        static_cast<uint32_t>(y * 53 & 0xFF) << 8 | 0x40u;
         }
@@ -136,8 +142,8 @@ TEST_P(SpanPath, RowsOnlyWhereTheyCanBeExact)
         {10, 10, 100.0f, 100.0f, false, true},
         // 6 texels stretched over 7 pixels.
         {8, 8, 100.5f, 100.5f, false, false},
-        // Texels of alpha 3 the rows would leave out.
-        {10, 10, 100.0f, 100.0f, true, false},
+        // Texels of alpha 3, which neither path draws.
+        {10, 10, 100.0f, 100.0f, true, true},
     };
     for (const Case& c : cases)
     {
