@@ -659,23 +659,67 @@ void Sprite::DrawSpans(int x, int y)
     const size_t texBytes = static_cast<size_t>(texture.pitch) * static_cast<size_t>(texture.height);
     uint8_t* pixels = static_cast<uint8_t*>(device.mPixels);
     const uint8_t* texels = reinterpret_cast<const uint8_t*>(device.mTexels);
-    for (int i = 0; i < mSpans.mCount; ++i)
+    // Each atlas row lies a page from the next, beyond the processor's own prefetching: the texels of the
+    // spans a few ahead are asked for while this one draws.
+    constexpr int kSpansAhead = 4;
+    auto prefetch = [&](int i)
     {
         const SpriteSpan* s = mSpans.Get<SpriteSpan>(i);
+        if (s->mSourceOffset < 0)
+            return;
+        const size_t from = static_cast<size_t>(s->mSourceOffset);
+        const size_t end = std::min(from + static_cast<size_t>(s->mCount) * 4, texBytes);
+        for (size_t at = from; at < end; at += 64)
+            __builtin_prefetch(texels + at);
+    };
+    int prefetched = 0;
+    // The material is the same for every row: each kind of span decides its routine once.
+    SpanRoutine routine[2] = {nullptr, nullptr};
+    DrawColor color[2];
+    bool decided[2] = {false, false};
+    // Runs of one row a short gap apart are drawn as one: the gap's texels (alpha 5 or less) are blended
+    // by nothing, and every run started costs more than a few texels passed over.
+    constexpr int64_t kShortGap = 16;
+    for (int i = 0; i < mSpans.mCount;)
+    {
+        const SpriteSpan* s = mSpans.Get<SpriteSpan>(i);
+        const int64_t sx = static_cast<int64_t>(s->mX);
+        int64_t count = s->mCount;
+        int next = i + 1;
+        for (; s->mOpaque != 0 && next < mSpans.mCount; ++next)
+        {
+            const SpriteSpan* t = mSpans.Get<SpriteSpan>(next);
+            const int64_t tx = static_cast<int64_t>(t->mX);
+            const int64_t gap = tx - (sx + count);
+            if (t->mOpaque == 0 || t->mY != s->mY || gap < 0 || gap >= kShortGap || t->mCount <= 0 ||
+                int64_t{t->mSourceOffset} != int64_t{s->mSourceOffset} + (tx - sx) * 4)
+                break;
+            count = tx - sx + t->mCount;
+        }
+        i = next;
+        for (; prefetched < std::min(next + kSpansAhead, mSpans.mCount); ++prefetched)
+            prefetch(prefetched);
         const int64_t row = static_cast<int64_t>(y) + static_cast<int64_t>(s->mY);
         if (row < top || row >= bottom)
             continue;
-        const int64_t start = static_cast<int64_t>(x) + static_cast<int64_t>(s->mX);
+        const int64_t start = static_cast<int64_t>(x) + sx;
         const int64_t from = std::max<int64_t>(start, left);
-        const int64_t to = std::min<int64_t>(start + s->mCount, right);
+        const int64_t to = std::min<int64_t>(start + count, right);
         if (from >= to || s->mSourceOffset < 0)
             continue;
         const size_t source = static_cast<size_t>(s->mSourceOffset) + static_cast<size_t>(from - start) * 4;
         if (source + static_cast<size_t>(to - from) * 4 > texBytes)
             continue;
-        device.BlitSpan(pixels + static_cast<size_t>(row) * memory.pitch + static_cast<size_t>(from) * bytes,
-                        reinterpret_cast<const uint32_t*>(texels + source), static_cast<int>(to - from),
-                        s->mOpaque != 0);
+        const int kind = s->mOpaque != 0 ? 1 : 0;
+        if (!decided[kind])
+        {
+            routine[kind] = device.SpanRoutineFor(kind == 1, color[kind]);
+            decided[kind] = true;
+        }
+        if (routine[kind] != nullptr)
+            routine[kind](pixels + static_cast<size_t>(row) * memory.pitch + static_cast<size_t>(from) * bytes,
+                          reinterpret_cast<const uint32_t*>(texels + source), static_cast<int>(to - from),
+                          color[kind]);
     }
 }
 

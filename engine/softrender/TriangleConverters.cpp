@@ -226,6 +226,22 @@ void GradientRow(typename F::Pixel* p, int64_t left, uint32_t* vals, const uint3
     }
 }
 
+// Every cache line a row of count texels from (u, v) touches, at most two texels a pixel apart, is asked
+// for without waiting; addressed as the fetch addresses them, so always inside the texture.
+void PrefetchTexels(const TextureSampler& s, int count, uint32_t u, uint32_t v, uint32_t du, uint32_t dv)
+{
+    const uint32_t shift = static_cast<uint32_t>(s.shift);
+    const uint32_t uMask = U(s.uMask) >> 16;
+    const uint32_t vMask = U(s.vMask);
+    constexpr int kPixelsALine = 8;
+    for (int i = 0; i < count; i += kPixelsALine)
+    {
+        __builtin_prefetch(s.texels + ((v & vMask) >> shift) + ((u >> 16) & uMask));
+        u += kPixelsALine * du;
+        v += kPixelsALine * dv;
+    }
+}
+
 template <Kind K> int32_t Value(const TriangleVertex& t, int k)
 {
     if constexpr (IsColored(K))
@@ -359,6 +375,12 @@ void Scan(const TriangleVertex* records, void* pixels, int pitch, const TextureS
     }
     [[maybe_unused]] const SpanRoutine span =
         IsColored(K) || rows == nullptr ? nullptr : rows->Span(kFamilyId<F>, SpanKindOf(K));
+    // The texture coordinates' step one row down at a fixed column, for fetching rows ahead.
+    [[maybe_unused]] uint32_t downSteps[kValues] = {};
+    for (int k = 0; k < kValues; ++k)
+    {
+        downSteps[k] = U(Sub32(dA02[k], Low32(Mul16(dAdx[k], dx02))));
+    }
 
     const PixelOp<F, K> op(sampler, color);
     Pixel* const base = static_cast<Pixel*>(pixels);
@@ -405,6 +427,14 @@ void Scan(const TriangleVertex* records, void* pixels, int pitch, const TextureS
         }
         if constexpr (!IsColored(K))
         {
+            if (span != nullptr)
+            {
+                // An atlas row lies a page or more from the next, out of the processor's own prefetching:
+                // the texels a few rows down are asked for while this row draws.
+                constexpr uint32_t kRowsAhead = 3;
+                PrefetchTexels(sampler, static_cast<int>(c1 - c0), vals[0] + kRowsAhead * downSteps[0],
+                               vals[1] + kRowsAhead * downSteps[1], steps[0], steps[1]);
+            }
             if constexpr (K == Kind::Textured && sizeof(Pixel) == 4)
             {
                 // A 32-bit surface takes the texels as they are: they are fetched straight into the row.
