@@ -504,7 +504,8 @@ namespace
 // One axis of the quad as the triangles see it: corners in 16.16 display pixels, texture coordinates
 // in 16.16 texels. Gives the first covered pixel when the covered pixels sample texels first, first + 1,
 // ... one each, with a margin from every texel edge for the converters' rounding.
-bool OneToOne(int32_t p0, int32_t p1, int32_t t0, int32_t t1, int first, int count, int& pixel)
+bool OneToOne(int32_t p0, int32_t p1, int32_t t0, int32_t t1, int first, int count, int32_t extraMargin,
+              int& pixel)
 {
     if (p1 <= p0 || count <= 0)
         return false;
@@ -513,7 +514,7 @@ bool OneToOne(int32_t p0, int32_t p1, int32_t t0, int32_t t1, int first, int cou
     if (c1 - c0 != count)
         return false;
     const double scale = static_cast<double>(t1 - t0) / static_cast<double>(p1 - p0);
-    const double margin = 64.0 + 2.0 * count;
+    const double margin = 64.0 + 2.0 * count + extraMargin;
     for (int k : {0, count - 1})
     {
         const double t = t0 + static_cast<double>((c0 + k) * 65536 - p0) * scale;
@@ -599,7 +600,10 @@ bool Sprite::SpanPlacement(int& x, int& y) const
 
     if (!mTexture->mHasAlpha)
         return false;
-    // Clipped quads take interpolated texture coordinates at the bounds: those stay with the triangles.
+    // A quad the clip rectangle cuts takes texture coordinates interpolated at the cut, a little off the
+    // quad's own, so it keeps a wider margin from every texel edge. The rows stop at the same clamped
+    // columns and rows as the triangles, except where a left or top cut lies within that error of a pixel
+    // centre: there the triangles may start a pixel later.
     float cx = 0.0f;
     float cy = 0.0f;
     float cw = 0.0f;
@@ -608,19 +612,30 @@ bool Sprite::SpanPlacement(int& x, int& y) const
     const plat::SurfaceDesc& memory = device.mSurface->Desc();
     const int wLimit = std::min(W, static_cast<int>(memory.width));
     const int hLimit = std::min(H, static_cast<int>(memory.height));
+    const float minX = std::max(cx * gGraphics.ScaleX(), 0.0f);
+    const float minY = std::max(cy * gGraphics.ScaleY(), 0.0f);
     float maxX = (cx + cw) * gGraphics.ScaleX();
     float maxY = (cy + ch) * gGraphics.ScaleY();
     if (!(maxX < static_cast<float>(wLimit)))
         maxX = static_cast<float>(wLimit - 1);
     if (!(maxY < static_cast<float>(hLimit)))
         maxY = static_cast<float>(hLimit - 1);
-    if (!(x0 >= std::max(cx * gGraphics.ScaleX(), 0.0f) && x1 <= maxX &&
-          y0 >= std::max(cy * gGraphics.ScaleY(), 0.0f) && y1 <= maxY))
+    constexpr int32_t kCutError = 256;
+    const auto nearPixelCentre = [](float bound)
+    {
+        const int32_t fraction = Trunc(bound * 65536.0f) & 0xFFFF;
+        return fraction < kCutError || fraction > 65536 - kCutError;
+    };
+    const bool cutLeft = !(x0 >= minX);
+    const bool cutTop = !(y0 >= minY);
+    if ((cutLeft && nearPixelCentre(minX)) || (cutTop && nearPixelCentre(minY)))
         return false;
+    const bool cut = cutLeft || cutTop || !(x1 <= maxX) || !(y1 <= maxY);
+    const int32_t margin = cut ? kCutError : 0;
     return OneToOne(Trunc(x0 * 65536.0f), Trunc(x1 * 65536.0f), Trunc(a.u * tw * 65536.0f),
-                    Trunc(b.u * tw * 65536.0f), left, right - left, x) &&
+                    Trunc(b.u * tw * 65536.0f), left, right - left, margin, x) &&
            OneToOne(Trunc(y0 * 65536.0f), Trunc(y1 * 65536.0f), Trunc(a.v * th * 65536.0f),
-                    Trunc(b.v * th * 65536.0f), top, bottom - top, y);
+                    Trunc(b.v * th * 65536.0f), top, bottom - top, margin, y);
 }
 
 void Sprite::DrawSpans(int x, int y)
