@@ -732,9 +732,9 @@ void Sprite::DrawSpans(int x, int y)
             decided[kind] = true;
         }
         if (routine[kind] != nullptr)
-            routine[kind](pixels + static_cast<size_t>(row) * memory.pitch + static_cast<size_t>(from) * bytes,
-                          reinterpret_cast<const uint32_t*>(texels + source), static_cast<int>(to - from),
-                          color[kind]);
+            routine[kind](
+                pixels + static_cast<size_t>(row) * memory.pitch + static_cast<size_t>(from) * bytes,
+                reinterpret_cast<const uint32_t*>(texels + source), static_cast<int>(to - from), color[kind]);
     }
 }
 

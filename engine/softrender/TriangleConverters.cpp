@@ -242,6 +242,36 @@ void PrefetchTexels(const TextureSampler& s, int count, uint32_t u, uint32_t v, 
     }
 }
 
+// The first of count texels when pixel i of a row fetches texel i after it, all on one texture row and
+// without wrapping at its edge, given the row's coordinates and steps as the fetch steps them; else null.
+const uint32_t* ConsecutiveTexels(const TextureSampler& s, int count, uint32_t u, uint32_t v, uint32_t du,
+                                  uint32_t dv)
+{
+    if (count <= 0)
+    {
+        return nullptr;
+    }
+    const int64_t last = count - 1;
+    // Both ends inside 0..2^32 keep every coordinate between them from wrapping.
+    const int64_t uEnd = int64_t{u} + last * int64_t{S(du)};
+    const int64_t vEnd = int64_t{v} + last * int64_t{S(dv)};
+    constexpr int64_t kRange = int64_t{1} << 32;
+    if (uEnd < 0 || uEnd >= kRange || vEnd < 0 || vEnd >= kRange || (v >> 16) != (vEnd >> 16))
+    {
+        return nullptr;
+    }
+    // Texel i is the first one's column plus i while the fraction plus i times the step's excess over one
+    // texel stays within one texel; linear in i, so the last pixel decides.
+    const int64_t fractionEnd = int64_t{u & 0xFFFFu} + last * (int64_t{S(du)} - 65536);
+    const uint32_t uMask = U(s.uMask) >> 16;
+    const uint32_t column = (u >> 16) & uMask;
+    if (fractionEnd < 0 || fractionEnd >= 65536 || int64_t{column} + last > int64_t{uMask})
+    {
+        return nullptr;
+    }
+    return s.texels + ((v & U(s.vMask)) >> static_cast<uint32_t>(s.shift)) + column;
+}
+
 template <Kind K> int32_t Value(const TriangleVertex& t, int k)
 {
     if constexpr (IsColored(K))
@@ -434,6 +464,18 @@ void Scan(const TriangleVertex* records, void* pixels, int pitch, const TextureS
                 constexpr uint32_t kRowsAhead = 3;
                 PrefetchTexels(sampler, static_cast<int>(c1 - c0), vals[0] + kRowsAhead * downSteps[0],
                                vals[1] + kRowsAhead * downSteps[1], steps[0], steps[1]);
+            }
+            if (span != nullptr)
+            {
+                // A row whose pixels take consecutive texels of one texture row is drawn from the
+                // texture itself, the same texels the fetch would have copied out.
+                const int n = static_cast<int>(c1 - c0);
+                if (const uint32_t* direct =
+                        ConsecutiveTexels(sampler, n, vals[0], vals[1], steps[0], steps[1]))
+                {
+                    span(p, direct, n, color);
+                    return;
+                }
             }
             if constexpr (K == Kind::Textured && sizeof(Pixel) == 4)
             {

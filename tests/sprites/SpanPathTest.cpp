@@ -29,8 +29,8 @@ Image Pattern(int w, int h)
             // Besides opaque, clear and half, alphas either side of the skip (8) and store (240) thresholds
             // and faint ones the rows leave out.
             const uint32_t edges[] = {3u, 6u, 8u, 9u, 239u, 240u};
-            const uint32_t alpha = (x + y) % 5 == 0   ? 0x80u
-                                   : (x * y) % 7 == 3 ? 0u
+            const uint32_t alpha = (x + y) % 5 == 0       ? 0x80u
+                                   : (x * y) % 7 == 3     ? 0u
                                    : (x + 2 * y) % 9 == 4 ? edges[(x + y) % 6]
                                                           : 0xFFu;
             *image.GetPixelPtr(x, y) = alpha << 24 | static_cast<uint32_t>(x * 37 & 0xFF) << 16 |
