@@ -674,13 +674,14 @@ void Sprite::DrawSpans(int x, int y)
     const size_t texBytes = static_cast<size_t>(texture.pitch) * static_cast<size_t>(texture.height);
     uint8_t* pixels = static_cast<uint8_t*>(device.mPixels);
     const uint8_t* texels = reinterpret_cast<const uint8_t*>(device.mTexels);
-    // Each atlas row lies a page from the next, beyond the processor's own prefetching: the texels of the
+    // An atlas row lies a page from the next, beyond the processor's own prefetching: the texels of the
     // spans a few ahead are asked for while this one draws.
     constexpr int kSpansAhead = 4;
+    const bool wideRows = texture.pitch >= 4096;
     auto prefetch = [&](int i)
     {
         const SpriteSpan* s = mSpans.Get<SpriteSpan>(i);
-        if (s->mSourceOffset < 0)
+        if (!wideRows || s->mSourceOffset < 0)
             return;
         const size_t from = static_cast<size_t>(s->mSourceOffset);
         const size_t end = std::min(from + static_cast<size_t>(s->mCount) * 4, texBytes);

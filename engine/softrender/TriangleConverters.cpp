@@ -405,6 +405,9 @@ void Scan(const TriangleVertex* records, void* pixels, int pitch, const TextureS
     }
     [[maybe_unused]] const SpanRoutine span =
         IsColored(K) || rows == nullptr ? nullptr : rows->Span(kFamilyId<F>, SpanKindOf(K));
+    // Texture rows of 1024 texels or more (atlas pages) are a page apart; smaller textures' rows follow
+    // each other closely enough for the processor to fetch them ahead itself.
+    [[maybe_unused]] const bool wideRows = sampler.shift <= 6;
     // The texture coordinates' step one row down at a fixed column, for fetching rows ahead.
     [[maybe_unused]] uint32_t downSteps[kValues] = {};
     for (int k = 0; k < kValues; ++k)
@@ -457,7 +460,7 @@ void Scan(const TriangleVertex* records, void* pixels, int pitch, const TextureS
         }
         if constexpr (!IsColored(K))
         {
-            if (span != nullptr)
+            if (span != nullptr && wideRows)
             {
                 // An atlas row lies a page or more from the next, out of the processor's own prefetching:
                 // the texels a few rows down are asked for while this row draws.
