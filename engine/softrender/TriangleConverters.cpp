@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdlib>
 #include <utility>
 
 // Fixed-point steps wrap modulo 2^32 (and the slope products modulo 2^64) by design: they are formed in
@@ -405,6 +406,10 @@ void Scan(const TriangleVertex* records, void* pixels, int pitch, const TextureS
     }
     [[maybe_unused]] const SpanRoutine span =
         IsColored(K) || rows == nullptr ? nullptr : rows->Span(kFamilyId<F>, SpanKindOf(K));
+    // Only steps within a texel of (1, 0) can give a row of two or more consecutive texels: turned and
+    // scaled triangles skip the test.
+    [[maybe_unused]] const bool nearlyLevel = kValues == 2 && std::abs(int64_t{dAdx[0]} - 65536) < 65536 &&
+                                              std::abs(int64_t{dAdx[kValues - 1]}) < 65536;
     // Texture rows of 1024 texels or more (atlas pages) are a page apart; smaller textures' rows follow
     // each other closely enough for the processor to fetch them ahead itself.
     [[maybe_unused]] const bool wideRows = sampler.shift <= 6;
@@ -468,7 +473,7 @@ void Scan(const TriangleVertex* records, void* pixels, int pitch, const TextureS
                 PrefetchTexels(sampler, static_cast<int>(c1 - c0), vals[0] + kRowsAhead * downSteps[0],
                                vals[1] + kRowsAhead * downSteps[1], steps[0], steps[1]);
             }
-            if (span != nullptr)
+            if (span != nullptr && nearlyLevel)
             {
                 // A row whose pixels take consecutive texels of one texture row is drawn from the
                 // texture itself, the same texels the fetch would have copied out.
