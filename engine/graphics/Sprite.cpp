@@ -68,7 +68,6 @@ void Sprite::ResetMaterial()
 
 void Sprite::FreeSpans()
 {
-    mFaintTexels = false;
     for (int i = 0; i < mSpans.mCount; ++i)
         delete mSpans.Get<SpriteSpan>(i);
     mSpans.Clear();
@@ -368,10 +367,8 @@ void Sprite::BuildSpans()
         bool opaque = false;
         for (int x = left; x <= right; ++x)
         {
-            const uint32_t alpha = x < right ? row[x] >> 24 : 0u;
-            const bool here = alpha > 5u;
-            if (alpha > 0u && !here)
-                mFaintTexels = true;
+            // Texels of alpha 8 or less are drawn by neither path: the runs may leave the faint ones out.
+            const bool here = x < right && (row[x] >> 24) > 5u;
             if (x == left)
             {
                 opaque = here;
@@ -507,7 +504,8 @@ namespace
 // One axis of the quad as the triangles see it: corners in 16.16 display pixels, texture coordinates
 // in 16.16 texels. Gives the first covered pixel when the covered pixels sample texels first, first + 1,
 // ... one each, with a margin from every texel edge for the converters' rounding.
-bool OneToOne(int32_t p0, int32_t p1, int32_t t0, int32_t t1, int first, int count, int& pixel)
+bool OneToOne(int32_t p0, int32_t p1, int32_t t0, int32_t t1, int first, int count, int32_t extraMargin,
+              int& pixel)
 {
     if (p1 <= p0 || count <= 0)
         return false;
@@ -516,7 +514,7 @@ bool OneToOne(int32_t p0, int32_t p1, int32_t t0, int32_t t1, int first, int cou
     if (c1 - c0 != count)
         return false;
     const double scale = static_cast<double>(t1 - t0) / static_cast<double>(p1 - p0);
-    const double margin = 64.0 + 2.0 * count;
+    const double margin = 64.0 + 2.0 * count + extraMargin;
     for (int k : {0, count - 1})
     {
         const double t = t0 + static_cast<double>((c0 + k) * 65536 - p0) * scale;
@@ -600,9 +598,12 @@ bool Sprite::SpanPlacement(int& x, int& y) const
         return true;
     }
 
-    if (!mTexture->mHasAlpha || mFaintTexels)
+    if (!mTexture->mHasAlpha)
         return false;
-    // Clipped quads take interpolated texture coordinates at the bounds: those stay with the triangles.
+    // A quad the clip rectangle cuts takes texture coordinates interpolated at the cut, a little off the
+    // quad's own, so it keeps a wider margin from every texel edge. The rows stop at the same clamped
+    // columns and rows as the triangles, except where a left or top cut lies within that error of a pixel
+    // centre: there the triangles may start a pixel later.
     float cx = 0.0f;
     float cy = 0.0f;
     float cw = 0.0f;
@@ -611,19 +612,30 @@ bool Sprite::SpanPlacement(int& x, int& y) const
     const plat::SurfaceDesc& memory = device.mSurface->Desc();
     const int wLimit = std::min(W, static_cast<int>(memory.width));
     const int hLimit = std::min(H, static_cast<int>(memory.height));
+    const float minX = std::max(cx * gGraphics.ScaleX(), 0.0f);
+    const float minY = std::max(cy * gGraphics.ScaleY(), 0.0f);
     float maxX = (cx + cw) * gGraphics.ScaleX();
     float maxY = (cy + ch) * gGraphics.ScaleY();
     if (!(maxX < static_cast<float>(wLimit)))
         maxX = static_cast<float>(wLimit - 1);
     if (!(maxY < static_cast<float>(hLimit)))
         maxY = static_cast<float>(hLimit - 1);
-    if (!(x0 >= std::max(cx * gGraphics.ScaleX(), 0.0f) && x1 <= maxX &&
-          y0 >= std::max(cy * gGraphics.ScaleY(), 0.0f) && y1 <= maxY))
+    constexpr int32_t kCutError = 256;
+    const auto nearPixelCentre = [](float bound)
+    {
+        const int32_t fraction = Trunc(bound * 65536.0f) & 0xFFFF;
+        return fraction < kCutError || fraction > 65536 - kCutError;
+    };
+    const bool cutLeft = !(x0 >= minX);
+    const bool cutTop = !(y0 >= minY);
+    if ((cutLeft && nearPixelCentre(minX)) || (cutTop && nearPixelCentre(minY)))
         return false;
+    const bool cut = cutLeft || cutTop || !(x1 <= maxX) || !(y1 <= maxY);
+    const int32_t margin = cut ? kCutError : 0;
     return OneToOne(Trunc(x0 * 65536.0f), Trunc(x1 * 65536.0f), Trunc(a.u * tw * 65536.0f),
-                    Trunc(b.u * tw * 65536.0f), left, right - left, x) &&
+                    Trunc(b.u * tw * 65536.0f), left, right - left, margin, x) &&
            OneToOne(Trunc(y0 * 65536.0f), Trunc(y1 * 65536.0f), Trunc(a.v * th * 65536.0f),
-                    Trunc(b.v * th * 65536.0f), top, bottom - top, y);
+                    Trunc(b.v * th * 65536.0f), top, bottom - top, margin, y);
 }
 
 void Sprite::DrawSpans(int x, int y)
@@ -662,23 +674,68 @@ void Sprite::DrawSpans(int x, int y)
     const size_t texBytes = static_cast<size_t>(texture.pitch) * static_cast<size_t>(texture.height);
     uint8_t* pixels = static_cast<uint8_t*>(device.mPixels);
     const uint8_t* texels = reinterpret_cast<const uint8_t*>(device.mTexels);
-    for (int i = 0; i < mSpans.mCount; ++i)
+    // An atlas row lies a page from the next, beyond the processor's own prefetching: the texels of the
+    // spans a few ahead are asked for while this one draws.
+    constexpr int kSpansAhead = 4;
+    const bool wideRows = texture.pitch >= 4096;
+    auto prefetch = [&](int i)
     {
         const SpriteSpan* s = mSpans.Get<SpriteSpan>(i);
+        if (!wideRows || s->mSourceOffset < 0)
+            return;
+        const size_t from = static_cast<size_t>(s->mSourceOffset);
+        const size_t end = std::min(from + static_cast<size_t>(s->mCount) * 4, texBytes);
+        for (size_t at = from; at < end; at += 64)
+            __builtin_prefetch(texels + at);
+    };
+    int prefetched = 0;
+    // The material is the same for every row: each kind of span decides its routine once.
+    SpanRoutine routine[2] = {nullptr, nullptr};
+    DrawColor color[2];
+    bool decided[2] = {false, false};
+    // Runs of one row a short gap apart are drawn as one: the gap's texels (alpha 5 or less) are blended
+    // by nothing, and every run started costs more than a few texels passed over.
+    constexpr int64_t kShortGap = 16;
+    for (int i = 0; i < mSpans.mCount;)
+    {
+        const SpriteSpan* s = mSpans.Get<SpriteSpan>(i);
+        const int64_t sx = static_cast<int64_t>(s->mX);
+        int64_t count = s->mCount;
+        int next = i + 1;
+        for (; s->mOpaque != 0 && next < mSpans.mCount; ++next)
+        {
+            const SpriteSpan* t = mSpans.Get<SpriteSpan>(next);
+            const int64_t tx = static_cast<int64_t>(t->mX);
+            const int64_t gap = tx - (sx + count);
+            if (t->mOpaque == 0 || t->mY != s->mY || gap < 0 || gap >= kShortGap || t->mCount <= 0 ||
+                int64_t{t->mSourceOffset} != int64_t{s->mSourceOffset} + (tx - sx) * 4)
+                break;
+            count = tx - sx + t->mCount;
+        }
+        i = next;
+        for (; prefetched < std::min(next + kSpansAhead, mSpans.mCount); ++prefetched)
+            prefetch(prefetched);
         const int64_t row = static_cast<int64_t>(y) + static_cast<int64_t>(s->mY);
         if (row < top || row >= bottom)
             continue;
-        const int64_t start = static_cast<int64_t>(x) + static_cast<int64_t>(s->mX);
+        const int64_t start = static_cast<int64_t>(x) + sx;
         const int64_t from = std::max<int64_t>(start, left);
-        const int64_t to = std::min<int64_t>(start + s->mCount, right);
+        const int64_t to = std::min<int64_t>(start + count, right);
         if (from >= to || s->mSourceOffset < 0)
             continue;
         const size_t source = static_cast<size_t>(s->mSourceOffset) + static_cast<size_t>(from - start) * 4;
         if (source + static_cast<size_t>(to - from) * 4 > texBytes)
             continue;
-        device.BlitSpan(pixels + static_cast<size_t>(row) * memory.pitch + static_cast<size_t>(from) * bytes,
-                        reinterpret_cast<const uint32_t*>(texels + source), static_cast<int>(to - from),
-                        s->mOpaque != 0);
+        const int kind = s->mOpaque != 0 ? 1 : 0;
+        if (!decided[kind])
+        {
+            routine[kind] = device.SpanRoutineFor(kind == 1, color[kind]);
+            decided[kind] = true;
+        }
+        if (routine[kind] != nullptr)
+            routine[kind](
+                pixels + static_cast<size_t>(row) * memory.pitch + static_cast<size_t>(from) * bytes,
+                reinterpret_cast<const uint32_t*>(texels + source), static_cast<int>(to - from), color[kind]);
     }
 }
 

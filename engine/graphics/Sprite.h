@@ -98,8 +98,6 @@ public:
     Material mMaterial;
     bool mSoftwareOnly = false;
     List mSpans;
-    // Texels the spans leave out although the triangles blend them (alpha 1 to 5).
-    bool mFaintTexels = false;
     bool mPrescaled = false;
 
 private:

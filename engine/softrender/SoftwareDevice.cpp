@@ -738,30 +738,42 @@ int SoftwareDevice::ClipPolygon(ClipVertex** out, ClipVertex* const in[3], float
 
 // ---- Rows -----------------------------------------------------------------------------------------------
 
-void SoftwareDevice::BlitSpan(void* dst, const uint32_t* src, int count, bool srcHasAlpha)
+SpanRoutine SoftwareDevice::SpanRoutineFor(bool srcHasAlpha, DrawColor& color) const
 {
-    if (mHost == nullptr || count <= 0)
+    if (mHost == nullptr)
     {
-        return;
+        return nullptr;
     }
     PixelFamilyId family;
     if (!FamilyOf(mSurfaceDesc, family))
     {
-        return;
+        return nullptr;
     }
     const Color mc = mHost->MaterialColor();
     if (mc.a == 0.0f)
     {
-        return;
+        return nullptr;
     }
     const bool needsAlpha = mc.a != 1.0f ? true : srcHasAlpha;
-    DrawColor color;
     color.a = ColorByte(mc.a);
     color.r = ColorByte(mc.r);
     color.g = ColorByte(mc.g);
     color.b = ColorByte(mc.b);
     const bool modulate = !(color.a > 240 && color.r > 240 && color.g > 240 && color.b > 240);
-    SpanFor(family, modulate, needsAlpha)(dst, src, count, color);
+    return SpanFor(family, modulate, needsAlpha);
+}
+
+void SoftwareDevice::BlitSpan(void* dst, const uint32_t* src, int count, bool srcHasAlpha)
+{
+    if (count <= 0)
+    {
+        return;
+    }
+    DrawColor color;
+    if (const SpanRoutine routine = SpanRoutineFor(srcHasAlpha, color))
+    {
+        routine(dst, src, count, color);
+    }
 }
 
 void SoftwareDevice::BlitCursorSpan(void* dst, const uint32_t* src, int count, bool hasAlpha)

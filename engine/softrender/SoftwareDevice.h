@@ -58,6 +58,8 @@ public:
                       DrawColor color);
 
     void BlitSpan(void* dst, const uint32_t* src, int count, bool srcHasAlpha);
+    // What BlitSpan runs for the current material, decided once for many rows; null draws nothing.
+    SpanRoutine SpanRoutineFor(bool srcHasAlpha, DrawColor& color) const;
     // Safe on the cursor thread: reads only the published pixel format.
     void BlitCursorSpan(void* dst, const uint32_t* src, int count, bool hasAlpha);
     // The published display format the cursor rows draw in; false while there is none they can draw.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdlib>
 #include <utility>
 
 // Fixed-point steps wrap modulo 2^32 (and the slope products modulo 2^64) by design: they are formed in
@@ -226,6 +227,52 @@ void GradientRow(typename F::Pixel* p, int64_t left, uint32_t* vals, const uint3
     }
 }
 
+// Every cache line a row of count texels from (u, v) touches, at most two texels a pixel apart, is asked
+// for without waiting; addressed as the fetch addresses them, so always inside the texture.
+void PrefetchTexels(const TextureSampler& s, int count, uint32_t u, uint32_t v, uint32_t du, uint32_t dv)
+{
+    const uint32_t shift = static_cast<uint32_t>(s.shift);
+    const uint32_t uMask = U(s.uMask) >> 16;
+    const uint32_t vMask = U(s.vMask);
+    constexpr int kPixelsALine = 8;
+    for (int i = 0; i < count; i += kPixelsALine)
+    {
+        __builtin_prefetch(s.texels + ((v & vMask) >> shift) + ((u >> 16) & uMask));
+        u += kPixelsALine * du;
+        v += kPixelsALine * dv;
+    }
+}
+
+// The first of count texels when pixel i of a row fetches texel i after it, all on one texture row and
+// without wrapping at its edge, given the row's coordinates and steps as the fetch steps them; else null.
+const uint32_t* ConsecutiveTexels(const TextureSampler& s, int count, uint32_t u, uint32_t v, uint32_t du,
+                                  uint32_t dv)
+{
+    if (count <= 0)
+    {
+        return nullptr;
+    }
+    const int64_t last = count - 1;
+    // Both ends inside 0..2^32 keep every coordinate between them from wrapping.
+    const int64_t uEnd = int64_t{u} + last * int64_t{S(du)};
+    const int64_t vEnd = int64_t{v} + last * int64_t{S(dv)};
+    constexpr int64_t kRange = int64_t{1} << 32;
+    if (uEnd < 0 || uEnd >= kRange || vEnd < 0 || vEnd >= kRange || (v >> 16) != (vEnd >> 16))
+    {
+        return nullptr;
+    }
+    // Texel i is the first one's column plus i while the fraction plus i times the step's excess over one
+    // texel stays within one texel; linear in i, so the last pixel decides.
+    const int64_t fractionEnd = int64_t{u & 0xFFFFu} + last * (int64_t{S(du)} - 65536);
+    const uint32_t uMask = U(s.uMask) >> 16;
+    const uint32_t column = (u >> 16) & uMask;
+    if (fractionEnd < 0 || fractionEnd >= 65536 || int64_t{column} + last > int64_t{uMask})
+    {
+        return nullptr;
+    }
+    return s.texels + ((v & U(s.vMask)) >> static_cast<uint32_t>(s.shift)) + column;
+}
+
 template <Kind K> int32_t Value(const TriangleVertex& t, int k)
 {
     if constexpr (IsColored(K))
@@ -359,6 +406,19 @@ void Scan(const TriangleVertex* records, void* pixels, int pitch, const TextureS
     }
     [[maybe_unused]] const SpanRoutine span =
         IsColored(K) || rows == nullptr ? nullptr : rows->Span(kFamilyId<F>, SpanKindOf(K));
+    // Only steps within a texel of (1, 0) can give a row of two or more consecutive texels: turned and
+    // scaled triangles skip the test.
+    [[maybe_unused]] const bool nearlyLevel = kValues == 2 && std::abs(int64_t{dAdx[0]} - 65536) < 65536 &&
+                                              std::abs(int64_t{dAdx[kValues - 1]}) < 65536;
+    // Texture rows of 1024 texels or more (atlas pages) are a page apart; smaller textures' rows follow
+    // each other closely enough for the processor to fetch them ahead itself.
+    [[maybe_unused]] const bool wideRows = sampler.shift <= 6;
+    // The texture coordinates' step one row down at a fixed column, for fetching rows ahead.
+    [[maybe_unused]] uint32_t downSteps[kValues] = {};
+    for (int k = 0; k < kValues; ++k)
+    {
+        downSteps[k] = U(Sub32(dA02[k], Low32(Mul16(dAdx[k], dx02))));
+    }
 
     const PixelOp<F, K> op(sampler, color);
     Pixel* const base = static_cast<Pixel*>(pixels);
@@ -405,6 +465,26 @@ void Scan(const TriangleVertex* records, void* pixels, int pitch, const TextureS
         }
         if constexpr (!IsColored(K))
         {
+            if (span != nullptr && wideRows)
+            {
+                // An atlas row lies a page or more from the next, out of the processor's own prefetching:
+                // the texels a few rows down are asked for while this row draws.
+                constexpr uint32_t kRowsAhead = 3;
+                PrefetchTexels(sampler, static_cast<int>(c1 - c0), vals[0] + kRowsAhead * downSteps[0],
+                               vals[1] + kRowsAhead * downSteps[1], steps[0], steps[1]);
+            }
+            if (span != nullptr && nearlyLevel)
+            {
+                // A row whose pixels take consecutive texels of one texture row is drawn from the
+                // texture itself, the same texels the fetch would have copied out.
+                const int n = static_cast<int>(c1 - c0);
+                if (const uint32_t* direct =
+                        ConsecutiveTexels(sampler, n, vals[0], vals[1], steps[0], steps[1]))
+                {
+                    span(p, direct, n, color);
+                    return;
+                }
+            }
             if constexpr (K == Kind::Textured && sizeof(Pixel) == 4)
             {
                 // A 32-bit surface takes the texels as they are: they are fetched straight into the row.

@@ -263,6 +263,7 @@ struct QuadCase
     SpanClamp clamp;
     float centreX = 80.3f;
     float centreY = 60.7f;
+    float firstTexel = 0.0f; // added to every u
 };
 
 constexpr SpanClamp kWholeSurface{0, 160, 0, 120};
@@ -314,6 +315,21 @@ const QuadCase kQuads[] = {
      60.0f},
     {"turned gradient", 0.3f, 120, 80, 0, 0, {0xFF000000, 0xC0FF0000, 0x4000FF00, 0x000000FF}, kInnerBox},
     {"sprite at 1:1", 0.0f, 64, 48, 64, 48, {}, kWholeSurface},
+    // Pixel centres a quarter texel past the corner's quarter: every pixel samples a texel edge.
+    {"sprite at 1:1 on texel edges", 0.0f, 64, 48, 64, 48, {}, kWholeSurface, 80.25f, 60.25f},
+    {"sprite at 1:1 over the texture's right edge",
+     0.0f,
+     64,
+     48,
+     64,
+     48,
+     {},
+     kInnerBox,
+     80.3f,
+     60.7f,
+     220.0f},
+    {"sprite at 1:1 from left of the texture", 0.0f, 64, 48, 64, 48, {}, kWholeSurface, 80.3f, 60.7f, -20.0f},
+    {"mirrored sprite at 1:1", 0.0f, -64, 48, 64, 48, {}, kWholeSurface},
     {"sprite shrunk to 0.8", 0.0f, 100, 80, 125, 100, {}, kInnerBox},
     {"sprite shrunk to half", 0.0f, 60, 50, 120, 100, {}, kWholeSurface},
     {"sprite shrunk past half", 0.0f, 60, 40, 150, 100, {}, kWholeSurface},
@@ -339,13 +355,14 @@ TriangleVertex QuadCorner(const QuadCase& q, int corner)
     v.r = static_cast<int32_t>((argb >> 16) & 0xFF) << 16;
     v.g = static_cast<int32_t>((argb >> 8) & 0xFF) << 16;
     v.b = static_cast<int32_t>(argb & 0xFF) << 16;
-    v.u = static_cast<int32_t>(((sx + 0.5f) * q.texelsX + 0.25f) * 65536.0f);
+    v.u = static_cast<int32_t>(((sx + 0.5f) * q.texelsX + 0.25f + q.firstTexel) * 65536.0f);
     v.v = static_cast<int32_t>(((sy + 0.5f) * q.texelsY + 0.25f) * 65536.0f);
     return v;
 }
 } // namespace
 
-// The fast paths (gradient rows constant over a stretch, shrunk sprites on one texture row) against
+// The fast paths (gradient rows constant over a stretch, shrunk sprites on one texture row, rows taking
+// consecutive texels straight from the texture) against
 // the pixel-by-pixel reference: equal to the byte.
 TEST(VectorRows, QuadsGiveTheReferencePixels)
 {

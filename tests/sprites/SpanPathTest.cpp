@@ -26,7 +26,13 @@ Image Pattern(int w, int h)
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
         {
-            const uint32_t alpha = (x + y) % 5 == 0 ? 0x80u : ((x * y) % 7 == 3 ? 0u : 0xFFu);
+            // Besides opaque, clear and half, alphas either side of the skip (8) and store (240) thresholds
+            // and faint ones the rows leave out.
+            const uint32_t edges[] = {3u, 6u, 8u, 9u, 239u, 240u};
+            const uint32_t alpha = (x + y) % 5 == 0       ? 0x80u
+                                   : (x * y) % 7 == 3     ? 0u
+                                   : (x + 2 * y) % 9 == 4 ? edges[(x + y) % 6]
+                                                          : 0xFFu;
             *image.GetPixelPtr(x, y) = alpha << 24 | static_cast<uint32_t>(x * 37 & 0xFF) << 16 |
                                        static_cast<uint32_t>(y * 53 & 0xFF) << 8 | 0x40u;
         }
@@ -123,6 +129,59 @@ TEST_P(SpanPath, RowsMatchTheTrianglesPixelForPixel)
     EXPECT_GT(byRows, 0);
 }
 
+TEST_P(SpanPath, ClippedRowsMatchTheTriangles)
+{
+    // Clip rectangles (logical; display = 0.8 x) cutting the sprite on each side and on two, their edges
+    // on whole display pixels (255 -> 204, 60 -> 48) and between them (257 -> 205.6, 57 -> 45.6), over
+    // sprites at whole and fractional places, plain and tinted.
+    struct ClipCase
+    {
+        float x, y, w, h;
+    };
+    const ClipCase clips[] = {
+        {255.0f, 57.0f, 480.0f, 480.0f}, {257.0f, 60.0f, 30.0f, 400.0f}, {200.0f, 57.0f, 300.0f, 20.0f},
+        {262.0f, 0.0f, 800.0f, 600.0f},  {0.0f, 0.0f, 263.0f, 214.0f},   {258.0f, 209.0f, 5.0f, 5.0f},
+    };
+    const Color tint(0.5f, 0.8f, 0.3f, 0.6f);
+    const Color white(1.0f, 1.0f, 1.0f, 1.0f);
+    int byRows = 0;
+    int cases = 0;
+    for (int size : {10, 16, 25})
+        for (float x : {250.0f, 251.3f, 255.5f, 260.9f})
+            for (const ClipCase& clip : clips)
+            {
+                Sprite s;
+                s.SetImage(Pattern(size, size + 2));
+                ASSERT_TRUE(s.IsReady());
+                Matrix m;
+                m.Identity();
+                m.Translate(x, x - 45.0f, 0.0f);
+                const Color& colour = (cases++ % 2) == 0 ? white : tint;
+                bool rows = false;
+                auto clipped = [&](const std::function<void()>& draw)
+                {
+                    return Frame(
+                        [&]
+                        {
+                            gGraphics.PushClipRect();
+                            gGraphics.SetClipRect(clip.x, clip.y, clip.w, clip.h);
+                            draw();
+                            gGraphics.PopClipRect();
+                        });
+                };
+                const std::vector<uint32_t> spans = clipped([&] { rows = Draw(s, m, colour, false); });
+                const std::vector<uint32_t> triangles = clipped([&] { Draw(s, m, colour, true); });
+                byRows += rows ? 1 : 0;
+                int differ = 0;
+                for (size_t i = 0; i < spans.size(); ++i)
+                    differ += spans[i] != triangles[i] ? 1 : 0;
+                EXPECT_EQ(differ, 0) << size << " at " << x << " clip " << clip.x << ", " << clip.y << " "
+                                     << clip.w << " x " << clip.h << (rows ? " by rows" : "");
+            }
+    // Cut sprites do go by their rows, not merely fall back.
+    EXPECT_GT(byRows, cases / 4);
+}
+
 TEST_P(SpanPath, RowsOnlyWhereTheyCanBeExact)
 {
     struct Case
@@ -136,8 +195,8 @@ TEST_P(SpanPath, RowsOnlyWhereTheyCanBeExact)
         {10, 10, 100.0f, 100.0f, false, true},
         // 6 texels stretched over 7 pixels.
         {8, 8, 100.5f, 100.5f, false, false},
-        // Texels of alpha 3 the rows would leave out.
-        {10, 10, 100.0f, 100.0f, true, false},
+        // Texels of alpha 3, which neither path draws.
+        {10, 10, 100.0f, 100.0f, true, true},
     };
     for (const Case& c : cases)
     {
