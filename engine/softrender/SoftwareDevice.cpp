@@ -378,6 +378,12 @@ void SoftwareDevice::DrawPrimitive(const void* vertices, int count, uint32_t for
     {
         return;
     }
+    // A draw colour of alpha 0 shows nothing (the rows skip it too); blending it would still round the
+    // pixels under it down.
+    if (format != kFormatVertex2D && mHost->MaterialColor().a == 0.0f)
+    {
+        return;
+    }
     const bool textured = mTexture != nullptr;
     const Texture* alphaSource = mCurrentTexture != nullptr ? mCurrentTexture : mTexture;
     const bool texelAlpha = textured && alphaSource->mHasAlpha;

@@ -452,6 +452,27 @@ TEST(SoftwareDevice, DrawPrimitivePicksModulationFromTheDrawColour)
     }
 }
 
+// A faded-out sprite is still drawn by the screens: at draw-colour alpha 0 the triangles leave the picture
+// alone, as the rows do.
+TEST(SoftwareDevice, DrawPrimitiveAtAlphaZeroLeavesThePixels)
+{
+    for (const bool alpha : {false, true})
+    {
+        SCOPED_TRACE(alpha);
+        Rig rig;
+        rig.Fill(kDest);
+        Texture* tex = rig.MakeTexture(
+            4, 4, [](int, int) { return 0xC0000000u | kColour; }, alpha);
+        rig.host.color = Color(1, 0.5f, 0.5f, 0);
+        rig.device.SetTexture(tex);
+        const TexVertex strip[4] = {{0, 0, 0, 0, 0}, {50, 0, 0, 1, 0}, {0, 50, 0, 0, 1}, {50, 50, 0, 1, 1}};
+        rig.device.UpdateTransform();
+        rig.device.DrawPrimitive(strip, 4, SoftwareDevice::kFormatTexVertex);
+        EXPECT_EQ(rig.At(10, 10), kDest);
+        rig.device.UnsetTexture();
+    }
+}
+
 TEST(SoftwareDevice, DrawPrimitiveDrawsNothingForShortStripsOrOtherFormats)
 {
     const Vertex2D strip[3] = {
