@@ -9,6 +9,8 @@
 #include "engine/graphics/Graphics.h"
 #include "game/GameApp.h"
 #include "game/dialogs/GameMenu.h"
+#include "game/screens/HowToPlay.h"
+#include "game/screens/MainMenu.h"
 #include "support/GameTree.h"
 #include "support/Scenario.h"
 
@@ -109,6 +111,8 @@ protected:
         r.Close();
         return v;
     }
+
+    void ExitUnderTheOptionsTutorial(bool switchFirst);
 
     struct Saved
     {
@@ -404,6 +408,64 @@ TEST_F(OptionsTest, OpenAtExitTheOptionsAndTheGameMenuGoWithTheApplication)
     mGame->mGadgets.Add(new CountedMenu(mGame));
     mGame->mGadgets.Add(new CountedOptions(mGame));
     mScenario.Advance(10);
+    mGame->mObjects.Remove(mProbe.get());
+    mScenario.Finish();
+    mGame = nullptr;
+    EXPECT_EQ(deleted, 2);
+}
+
+// The tutorial the options show isolates itself over the options and the main menu: quitting then, every
+// screen set aside by the isolation goes with the application, the tutorial too; a screen switch then
+// closes the tutorial and the new screen stays listed once it is gone.
+TEST_F(OptionsTest, UnderTheTutorialOfTheOptionsTheExitAndASwitchLoseNoScreen)
+{
+    for (const bool switchFirst : {false, true})
+    {
+        SCOPED_TRACE(switchFirst ? "a switch, then the exit" : "the exit");
+        if (mGame == nullptr)
+            SetUp();
+        ExitUnderTheOptionsTutorial(switchFirst);
+    }
+}
+
+void OptionsTest::ExitUnderTheOptionsTutorial(bool switchFirst)
+{
+    static int deleted = 0;
+    struct CountedMenu : MainMenu
+    {
+        using MainMenu::MainMenu;
+        ~CountedMenu() override { ++deleted; }
+    };
+    struct CountedOptions : Options
+    {
+        using Options::Options;
+        ~CountedOptions() override { ++deleted; }
+    };
+    deleted = 0;
+    mGame->CloseAllScreens();
+    mGame->mMainMenu = new CountedMenu(mGame);
+    mGame->mGadgets.Add(mGame->mMainMenu);
+    auto* options = new CountedOptions(mGame);
+    mGame->mGadgets.Add(options);
+    Pass(15);
+    Press(options->mHelpButton);
+    Pass(5);
+    HowToPlay* tutorial = nullptr;
+    for (int i = 0; i < mGame->mGadgets.mList.mCount; ++i)
+        if (auto* t = dynamic_cast<HowToPlay*>(mGame->mGadgets.mList.Get<Gadget>(i)))
+            tutorial = t;
+    ASSERT_NE(tutorial, nullptr);
+    ASSERT_TRUE(mGame->mGadgets.mModal);
+    if (switchFirst)
+    {
+        mGame->OpenMainMenu();
+        Pass(5);
+        EXPECT_EQ(mGame->mTutorial, nullptr);
+        EXPECT_FALSE(mGame->mGadgets.mModal);
+        EXPECT_TRUE(mGame->mGadgets.Holds(mGame->mMainMenu));
+        EXPECT_TRUE(mGame->mGadgets.Holds(options));
+        EXPECT_EQ(deleted, 1) << "the old menu";
+    }
     mGame->mObjects.Remove(mProbe.get());
     mScenario.Finish();
     mGame = nullptr;
