@@ -57,6 +57,8 @@ namespace
 // Game time per pass: twenty updates to a drawn frame. Drawing in safe mode under the sanitizers is most
 // of a pass, so this lets a game reach its end within minutes of real time.
 constexpr uint32_t kPassMs = 200;
+// A Zen level of a few groups' eyes.
+constexpr float kShortZenLevel = 8.0f;
 
 double EnvSeconds(const char* name, double fallback)
 {
@@ -511,6 +513,11 @@ protected:
         const int firstLevel = mGame->mGameScreen != nullptr ? mGame->mGameScreen->mLevel : 1;
         int level = firstLevel;
         int charms = 0;
+        bool shortened = false;
+        bool nearCharm = false;
+        // Zen keeps its level number: its level-ups are counted as they come.
+        int zenLevelups = 0;
+        bool levelingUp = false;
         for (int i = 0; i < budget; ++i)
         {
             // Speed is played a while, then left to its bar, which ends it.
@@ -535,12 +542,53 @@ protected:
                 // Past the first charm the picture only goes on alike.
                 if (charms >= 1)
                     break;
+                zenLevelups += zen->mLevelup != nullptr && !levelingUp ? 1 : 0;
+                levelingUp = zen->mLevelup != nullptr;
+                ShortenZen(*zen, shortened, nearCharm);
             }
         }
         mHand->mLayStuck = false;
-        mLevelups[Name(v)] += level - firstLevel;
+        mLevelups[Name(v)] += level - firstLevel + zenLevelups;
         mGamesOver[Name(v)] += over ? 1 : 0;
         mCharms += charms;
+    }
+
+    // A charm comes at the sixth boil, a boil at every fifth landing and a landing at every level-up: thirty
+    // whole levels, far more than a stop. The levels are made short, and after the first landing by play the
+    // picture and the bars are brought to where a long game has them one landing before the charm's boil.
+    void ShortenZen(GameInterface_Zen& zen, bool& shortened, bool& nearCharm)
+    {
+        if (!shortened)
+        {
+            zen.mCapacity = std::min(zen.mCapacity, kShortZenLevel);
+            shortened = true;
+        }
+        if (nearCharm || zen.mLandedSinceClear != 1 || zen.mFallingPiece != nullptr || zen.mBoiling ||
+            zen.mBarGrowing || zen.mBarsFading)
+            return;
+        for (int i = 0; i < 3; ++i)
+            zen.AddLandedPiece(70.0f + 80.0f * static_cast<float>(i),
+                               575.0f - 30.0f * static_cast<float>(i % 2), i % 2);
+        for (int i = 0; i < GameInterface_Zen::kBars * 4; ++i)
+        {
+            const bool top = i % 4 < 2;
+            zen.mBarCorners[i].y = top ? 0.0f : 600.0f;
+            zen.mBarColors[i].a = top ? 0.5f : 1.0f;
+        }
+        zen.mBarIndex = GameInterface_Zen::kBars;
+        nearCharm = true;
+    }
+
+    // Why the drags gave up on a puzzle, for the log: the slot, the puzzle and where the solving stood.
+    bool GaveUp(const GameInterface_Rarudu& screen, const char* why, int move = -1, int moves = 0)
+    {
+        const Board_Rarudu& board = *const_cast<GameInterface_Rarudu&>(screen).RaruduBoard();
+        std::printf("soak: puzzle not solved (level %d, slot %d, puzzle %d): %s", screen.mLevel,
+                    screen.mCurrentSlot, screen.mSlotPuzzle[screen.mCurrentSlot], why);
+        if (move >= 0)
+            std::printf(" at move %d of %d, drag %.0f..%.0f", move, moves, board.mDragMin, board.mDragMax);
+        std::printf("; busy %d, showing the layout %d\n", board.BusyCount(), board.mShowingLayout ? 1 : 0);
+        return false;
     }
 
     // Undoes the current slot's scramble, last move first, each by one real drag of its line, as the
@@ -557,11 +605,12 @@ protected:
         const auto model = assetgen::PuzzleScramble::Run(record + kPuzzleLayoutOffset, PuzzleSeed(record),
                                                          PuzzleMoves(record));
         if (!model.whole || !model.undoable)
-            return false;
+            return GaveUp(*screen, "the model cannot undo its scramble");
         for (int x = 0; x < Board::kSize; ++x)
             for (int y = 0; y < Board::kSize; ++y)
                 if (board->PieceAt(x, y)->mColor != model.colours[x][y])
-                    return false;
+                    return GaveUp(*screen,
+                                  FormatString("the board differs from the model at %d,%d", x, y).c_str());
         const Rect r = board->mRect;
         const float half = Board::kCell / 2.0f;
         for (auto move = model.moves.rbegin(); move != model.moves.rend() && !board->mShowingLayout; ++move)
@@ -587,7 +636,8 @@ protected:
             };
             const int cells = fits(turn) ? turn : turn - Board::kSize;
             if (!fits(cells))
-                return false;
+                return GaveUp(*screen, "neither way round fits", static_cast<int>(model.moves.rend() - move),
+                              static_cast<int>(model.moves.size()));
             const float sign = cells > 0 ? 1.0f : -1.0f;
             const float length = static_cast<float>(std::abs(cells) * Board::kCell);
             for (float moved = 20.0f; moved < length; moved += 20.0f)
@@ -599,7 +649,10 @@ protected:
             if (!Passes(2))
                 return false;
         }
-        return board->mShowingLayout && board->IsSolved();
+        if (!board->mShowingLayout || !board->IsSolved())
+            return GaveUp(*screen,
+                          board->mShowingLayout ? "shown solved but not" : "every move undone, no solve");
+        return true;
     }
     GameInterface_Rarudu* Rarudu() const { return dynamic_cast<GameInterface_Rarudu*>(mGame->mGameScreen); }
     // The current puzzle solved by dragging and counted: the screen once it has shown the solve, or null.
