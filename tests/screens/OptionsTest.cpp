@@ -34,6 +34,14 @@ const std::string gShotFolder = std::filesystem::current_path().string();
 
 const Point kYes{323, 406}, kNo{477, 406}, kOK{400, 406};
 
+// Screens that count their deletions, for what must go with the application.
+int gDeleted = 0;
+template <typename T> struct Counted : T
+{
+    using T::T;
+    ~Counted() override { ++gDeleted; }
+};
+
 class OptionsTest : public testing::Test
 {
 protected:
@@ -393,25 +401,14 @@ TEST_F(OptionsTest, BothLayoutsOfTheBottomButtons)
 // application's list: they go with the application, not left behind.
 TEST_F(OptionsTest, OpenAtExitTheOptionsAndTheGameMenuGoWithTheApplication)
 {
-    static int deleted = 0;
-    struct CountedOptions : Options
-    {
-        using Options::Options;
-        ~CountedOptions() override { ++deleted; }
-    };
-    struct CountedMenu : GameMenu
-    {
-        using GameMenu::GameMenu;
-        ~CountedMenu() override { ++deleted; }
-    };
-    deleted = 0;
-    mGame->mGadgets.Add(new CountedMenu(mGame));
-    mGame->mGadgets.Add(new CountedOptions(mGame));
+    gDeleted = 0;
+    mGame->mGadgets.Add(new Counted<GameMenu>(mGame));
+    mGame->mGadgets.Add(new Counted<Options>(mGame));
     mScenario.Advance(10);
     mGame->mObjects.Remove(mProbe.get());
     mScenario.Finish();
     mGame = nullptr;
-    EXPECT_EQ(deleted, 2);
+    EXPECT_EQ(gDeleted, 2);
 }
 
 // The tutorial the options show isolates itself over the options and the main menu: quitting then, every
@@ -430,22 +427,11 @@ TEST_F(OptionsTest, UnderTheTutorialOfTheOptionsTheExitAndASwitchLoseNoScreen)
 
 void OptionsTest::ExitUnderTheOptionsTutorial(bool switchFirst)
 {
-    static int deleted = 0;
-    struct CountedMenu : MainMenu
-    {
-        using MainMenu::MainMenu;
-        ~CountedMenu() override { ++deleted; }
-    };
-    struct CountedOptions : Options
-    {
-        using Options::Options;
-        ~CountedOptions() override { ++deleted; }
-    };
-    deleted = 0;
+    gDeleted = 0;
     mGame->CloseAllScreens();
-    mGame->mMainMenu = new CountedMenu(mGame);
+    mGame->mMainMenu = new Counted<MainMenu>(mGame);
     mGame->mGadgets.Add(mGame->mMainMenu);
-    auto* options = new CountedOptions(mGame);
+    auto* options = new Counted<Options>(mGame);
     mGame->mGadgets.Add(options);
     Pass(15);
     Press(options->mHelpButton);
@@ -464,12 +450,12 @@ void OptionsTest::ExitUnderTheOptionsTutorial(bool switchFirst)
         EXPECT_FALSE(mGame->mGadgets.mModal);
         EXPECT_TRUE(mGame->mGadgets.Holds(mGame->mMainMenu));
         EXPECT_TRUE(mGame->mGadgets.Holds(options));
-        EXPECT_EQ(deleted, 1) << "the old menu";
+        EXPECT_EQ(gDeleted, 1) << "the old menu";
     }
     mGame->mObjects.Remove(mProbe.get());
     mScenario.Finish();
     mGame = nullptr;
-    EXPECT_EQ(deleted, 2);
+    EXPECT_EQ(gDeleted, 2);
 }
 
 } // namespace
