@@ -45,6 +45,11 @@
 #include <unistd.h>
 #include <vector>
 
+#if defined(MOPPLET_SANITIZED)
+// The sanitizer's allocator statistics (its header does not ship with every compiler).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
 using testing_support::Scenario;
 using SteadyClock = std::chrono::steady_clock;
 using screen_driver::Centre;
@@ -73,6 +78,18 @@ long ResidentKb()
     long resident = 0;
     statm >> size >> resident;
     return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+// The bytes the program holds on the heap, as the sanitizer's allocator counts them; -1 without it. The
+// resident set also holds what that allocator keeps of freed memory, which grows toward the peaks of every
+// size class seen: a leak while running shows here first.
+long LiveHeapKb()
+{
+#if defined(MOPPLET_SANITIZED)
+    return static_cast<long>(__sanitizer_get_current_allocated_bytes() / 1024);
+#else
+    return -1;
+#endif
 }
 
 // The player's hand: lives among the application's objects, so it goes on inside every modal run (dialogs,
@@ -358,6 +375,7 @@ struct Sample
     double at;
     long kb;
     int round;
+    long heapKb;
 };
 
 class Soak : public testing::Test
@@ -410,11 +428,12 @@ protected:
 
     double Elapsed() const { return std::chrono::duration<double>(SteadyClock::now() - mStart).count(); }
     bool TimeUp() const { return SteadyClock::now() >= mEnd; }
-    void Record(double at, long kb, const char* kind)
+    void Record(const Sample& sample, const char* kind)
     {
         if (mCsv != nullptr)
         {
-            std::fprintf(mCsv, "%.0f,%ld,%d,%s,%s\n", at, kb, mRounds, kind, mStop);
+            std::fprintf(mCsv, "%.0f,%ld,%d,%s,%s,%ld\n", sample.at, sample.kb, mRounds, kind, mStop,
+                         sample.heapKb);
             std::fflush(mCsv);
         }
     }
@@ -423,8 +442,8 @@ protected:
     {
         if (Elapsed() < mNextSample)
             return;
-        mTimed.push_back({Elapsed(), ResidentKb(), mRounds});
-        Record(mTimed.back().at, mTimed.back().kb, "timed");
+        mTimed.push_back({Elapsed(), ResidentKb(), mRounds, LiveHeapKb()});
+        Record(mTimed.back(), "timed");
         while (mNextSample <= Elapsed())
             mNextSample += mSampleEvery;
     }
@@ -746,8 +765,8 @@ protected:
             Settled();
             Passes(20);
         }
-        const Sample sample{Elapsed(), ResidentKb(), mRounds};
-        Record(sample.at, sample.kb, kind);
+        const Sample sample{Elapsed(), ResidentKb(), mRounds, LiveHeapKb()};
+        Record(sample, kind);
         // The end comes inside a round cut short, still holding that stop's screens: written, not judged.
         if (std::string(kind) != "end")
             mAligned.push_back(sample);
@@ -798,7 +817,7 @@ TEST_F(Soak, EveryModeByRandomPlayKeepsItsMemoryLevel)
                                       Visit::Bonus,   Visit::HighScores};
     mCsv = csvPath != nullptr ? std::fopen(csvPath, "w") : nullptr;
     if (mCsv != nullptr)
-        std::fprintf(mCsv, "seconds,rss_kb,round,kind,stop\n");
+        std::fprintf(mCsv, "seconds,rss_kb,round,kind,stop,heap_kb\n");
     while (!TimeUp() || (mSmoke && mRounds == 0))
     {
         RoundSample("round");
@@ -851,7 +870,8 @@ TEST_F(Soak, EveryModeByRandomPlayKeepsItsMemoryLevel)
     }
     std::printf("soak: %zu timed samples, RSS %ld..%ld kB\n", mTimed.size(), lo, hi);
     for (const Sample& s : mAligned)
-        std::printf("soak: round %d starts at %.0f s: RSS %ld kB\n", s.round, s.at, s.kb);
+        std::printf("soak: round %d starts at %.0f s: RSS %ld kB, live heap %ld kB\n", s.round, s.at, s.kb,
+                    s.heapKb);
 
     // After the first full round every cache and pool is at size (ASan's quarantine is capped): the mean
     // of the round-start samples of the last ten minutes (the last one at least) stays within 5 % above the
