@@ -625,11 +625,23 @@ protected:
                                                          PuzzleMoves(record));
         if (!model.whole || !model.undoable)
             return GaveUp(*screen, "the model cannot undo its scramble");
-        for (int x = 0; x < Board::kSize; ++x)
-            for (int y = 0; y < Board::kSize; ++y)
-                if (board->PieceAt(x, y)->mColor != model.colours[x][y])
-                    return GaveUp(*screen,
-                                  FormatString("the board differs from the model at %d,%d", x, y).c_str());
+        const auto asModelled = [&]
+        {
+            for (int x = 0; x < Board::kSize; ++x)
+                for (int y = 0; y < Board::kSize; ++y)
+                    if (board->PieceAt(x, y)->mColor != model.colours[x][y])
+                        return false;
+            return true;
+        };
+        // A saved game keeps the moves made on its puzzle: random play in another stop may have dragged it
+        // before it was saved. Chosen again, the puzzle is laid and scrambled afresh.
+        if (!asModelled())
+        {
+            screen->SelectPuzzle(screen->mCurrentSlot, false);
+            ++mRelaid;
+        }
+        if (!asModelled())
+            return GaveUp(*screen, "the board differs from the model");
         const Rect r = board->mRect;
         const float half = Board::kCell / 2.0f;
         for (auto move = model.moves.rbegin(); move != model.moves.rend() && !board->mShowingLayout; ++move)
@@ -794,6 +806,7 @@ protected:
     int mCharms = 0;
     int mSolved = 0;
     int mUnsolved = 0;
+    int mRelaid = 0;
     int mDances = 0;
     std::map<std::string, int> mEnded;
     std::map<std::string, int> mVisits;
@@ -854,8 +867,8 @@ TEST_F(Soak, EveryModeByRandomPlayKeepsItsMemoryLevel)
                     mGamesOver[name], mLevelups[name]);
     std::printf(
         "soak: %d names entered, %d scrambles, %d Zen charms, %d puzzles solved by dragging (%d not), "
-        "%d dances\n",
-        mNames, mScrambles, mCharms, mSolved, mUnsolved, mDances);
+        "%d dances; %d dragged puzzles laid afresh\n",
+        mNames, mScrambles, mCharms, mSolved, mUnsolved, mDances, mRelaid);
     std::printf("soak: %d awards shown; trophies held by the profile: %d of 26\n", mAwards, trophies);
     std::printf("soak: %d modal runs ended by the bot", mModalEnds);
     for (const auto& [type, n] : mEnded)
