@@ -250,6 +250,9 @@ void GameApp::CloseGameScreen()
 
 void GameApp::CloseAllScreens()
 {
+    // The options' tutorial isolates the list without a run of its own: a screen added under it would be
+    // dropped when the isolation ends, and the screens it set aside must be back to be deleted.
+    mGadgets.SetModal(nullptr);
     Close(mTutorial);
     Close(mTitleScreen);
     Close(mGameOverScreen);
@@ -272,6 +275,8 @@ void GameApp::OpenMainMenu()
 
 void GameApp::CloseScreensForExit()
 {
+    // What an isolation set aside (the options' tutorial over the options and the menu) goes too.
+    mGadgets.SetModal(nullptr);
     Close(mTitleScreen);
     // Not among the screens the application closes at exit, but alive it would never be deleted.
     Close(mTutorial);

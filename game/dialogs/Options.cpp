@@ -57,6 +57,8 @@ void ShowTutorial(GameApp* app)
     auto* tutorial = new HowToPlay(app, true, false);
     app->mGadgets.Add(tutorial);
     app->mGadgets.SetModal(tutorial);
+    // Listed as open, so the screen switch and the exit close it.
+    app->mTutorial = tutorial;
 }
 
 } // namespace

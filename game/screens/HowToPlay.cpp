@@ -252,6 +252,9 @@ int HowToPlay::RunModal()
 {
     gApp->mGadgets.Add(this);
     gApp->mGadgets.SetModal(this);
+    // A run ended from outside (the window closed) leaves the screen up: listed as open, the exit and the
+    // screen switch close it.
+    mApp->mTutorial = this;
     return DoModal();
 }
 

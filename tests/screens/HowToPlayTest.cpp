@@ -555,6 +555,28 @@ TEST_F(HowToPlayTest, ButtonsCloseTheScreenAndOnlyTheOffButtonWritesSkipTutorial
     mScenario.Clock().SetStep(0);
 }
 
+// A run ended from outside (the window closed, a stuck run ended) leaves the menu's tutorial up and
+// isolating: it goes with the application all the same.
+TEST_F(HowToPlayTest, EndedFromOutsideItsRunTheTutorialGoesWithTheApplication)
+{
+    static bool deleted = false;
+    struct Counted : RecordingTutorial
+    {
+        using RecordingTutorial::RecordingTutorial;
+        ~Counted() override { deleted = true; }
+    };
+    deleted = false;
+    auto* screen = new Counted(mGame, false, false);
+    screen->mUpdateLimit = 20;
+    mScenario.Clock().SetStep(2);
+    screen->RunModal();
+    mScenario.Clock().SetStep(0);
+    EXPECT_FALSE(screen->mKilled);
+    EXPECT_TRUE(mGame->mGadgets.mModal);
+    mScenario.Finish();
+    EXPECT_TRUE(deleted);
+}
+
 TEST_F(HowToPlayTest, LayoutsMidDragShowTheWrap)
 {
     struct Case

@@ -9,6 +9,8 @@
 #include "engine/graphics/Graphics.h"
 #include "game/GameApp.h"
 #include "game/dialogs/GameMenu.h"
+#include "game/screens/HowToPlay.h"
+#include "game/screens/MainMenu.h"
 #include "support/GameTree.h"
 #include "support/Scenario.h"
 
@@ -31,6 +33,14 @@ namespace
 const std::string gShotFolder = std::filesystem::current_path().string();
 
 const Point kYes{323, 406}, kNo{477, 406}, kOK{400, 406};
+
+// Screens that count their deletions, for what must go with the application.
+int gDeleted = 0;
+template <typename T> struct Counted : T
+{
+    using T::T;
+    ~Counted() override { ++gDeleted; }
+};
 
 class OptionsTest : public testing::Test
 {
@@ -109,6 +119,8 @@ protected:
         r.Close();
         return v;
     }
+
+    void ExitUnderTheOptionsTutorial(bool switchFirst);
 
     struct Saved
     {
@@ -389,25 +401,61 @@ TEST_F(OptionsTest, BothLayoutsOfTheBottomButtons)
 // application's list: they go with the application, not left behind.
 TEST_F(OptionsTest, OpenAtExitTheOptionsAndTheGameMenuGoWithTheApplication)
 {
-    static int deleted = 0;
-    struct CountedOptions : Options
-    {
-        using Options::Options;
-        ~CountedOptions() override { ++deleted; }
-    };
-    struct CountedMenu : GameMenu
-    {
-        using GameMenu::GameMenu;
-        ~CountedMenu() override { ++deleted; }
-    };
-    deleted = 0;
-    mGame->mGadgets.Add(new CountedMenu(mGame));
-    mGame->mGadgets.Add(new CountedOptions(mGame));
+    gDeleted = 0;
+    mGame->mGadgets.Add(new Counted<GameMenu>(mGame));
+    mGame->mGadgets.Add(new Counted<Options>(mGame));
     mScenario.Advance(10);
     mGame->mObjects.Remove(mProbe.get());
     mScenario.Finish();
     mGame = nullptr;
-    EXPECT_EQ(deleted, 2);
+    EXPECT_EQ(gDeleted, 2);
+}
+
+// The tutorial the options show isolates itself over the options and the main menu: quitting then, every
+// screen set aside by the isolation goes with the application, the tutorial too; a screen switch then
+// closes the tutorial and the new screen stays listed once it is gone.
+TEST_F(OptionsTest, UnderTheTutorialOfTheOptionsTheExitAndASwitchLoseNoScreen)
+{
+    for (const bool switchFirst : {false, true})
+    {
+        SCOPED_TRACE(switchFirst ? "a switch, then the exit" : "the exit");
+        if (mGame == nullptr)
+            SetUp();
+        ExitUnderTheOptionsTutorial(switchFirst);
+    }
+}
+
+void OptionsTest::ExitUnderTheOptionsTutorial(bool switchFirst)
+{
+    gDeleted = 0;
+    mGame->CloseAllScreens();
+    mGame->mMainMenu = new Counted<MainMenu>(mGame);
+    mGame->mGadgets.Add(mGame->mMainMenu);
+    auto* options = new Counted<Options>(mGame);
+    mGame->mGadgets.Add(options);
+    Pass(15);
+    Press(options->mHelpButton);
+    Pass(5);
+    HowToPlay* tutorial = nullptr;
+    for (int i = 0; i < mGame->mGadgets.mList.mCount; ++i)
+        if (auto* t = dynamic_cast<HowToPlay*>(mGame->mGadgets.mList.Get<Gadget>(i)))
+            tutorial = t;
+    ASSERT_NE(tutorial, nullptr);
+    ASSERT_TRUE(mGame->mGadgets.mModal);
+    if (switchFirst)
+    {
+        mGame->OpenMainMenu();
+        Pass(5);
+        EXPECT_EQ(mGame->mTutorial, nullptr);
+        EXPECT_FALSE(mGame->mGadgets.mModal);
+        EXPECT_TRUE(mGame->mGadgets.Holds(mGame->mMainMenu));
+        EXPECT_TRUE(mGame->mGadgets.Holds(options));
+        EXPECT_EQ(gDeleted, 1) << "the old menu";
+    }
+    mGame->mObjects.Remove(mProbe.get());
+    mScenario.Finish();
+    mGame = nullptr;
+    EXPECT_EQ(gDeleted, 2);
 }
 
 } // namespace

@@ -45,6 +45,11 @@
 #include <unistd.h>
 #include <vector>
 
+#if defined(MOPPLET_SANITIZED)
+// The sanitizer's allocator statistics (its header does not ship with every compiler).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
 using testing_support::Scenario;
 using SteadyClock = std::chrono::steady_clock;
 using screen_driver::Centre;
@@ -57,6 +62,8 @@ namespace
 // Game time per pass: twenty updates to a drawn frame. Drawing in safe mode under the sanitizers is most
 // of a pass, so this lets a game reach its end within minutes of real time.
 constexpr uint32_t kPassMs = 200;
+// A Zen level of a few groups' eyes.
+constexpr float kShortZenLevel = 8.0f;
 
 double EnvSeconds(const char* name, double fallback)
 {
@@ -71,6 +78,18 @@ long ResidentKb()
     long resident = 0;
     statm >> size >> resident;
     return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+// The bytes the program holds on the heap, as the sanitizer's allocator counts them; -1 without it. The
+// resident set also holds what that allocator keeps of freed memory, which grows toward the peaks of every
+// size class seen: a leak while running shows here first.
+long LiveHeapKb()
+{
+#if defined(MOPPLET_SANITIZED)
+    return static_cast<long>(__sanitizer_get_current_allocated_bytes() / 1024);
+#else
+    return -1;
+#endif
 }
 
 // The player's hand: lives among the application's objects, so it goes on inside every modal run (dialogs,
@@ -356,6 +375,7 @@ struct Sample
     double at;
     long kb;
     int round;
+    long heapKb;
 };
 
 class Soak : public testing::Test
@@ -408,11 +428,12 @@ protected:
 
     double Elapsed() const { return std::chrono::duration<double>(SteadyClock::now() - mStart).count(); }
     bool TimeUp() const { return SteadyClock::now() >= mEnd; }
-    void Record(double at, long kb, const char* kind)
+    void Record(const Sample& sample, const char* kind)
     {
         if (mCsv != nullptr)
         {
-            std::fprintf(mCsv, "%.0f,%ld,%d,%s,%s\n", at, kb, mRounds, kind, mStop);
+            std::fprintf(mCsv, "%.0f,%ld,%d,%s,%s,%ld\n", sample.at, sample.kb, mRounds, kind, mStop,
+                         sample.heapKb);
             std::fflush(mCsv);
         }
     }
@@ -421,8 +442,8 @@ protected:
     {
         if (Elapsed() < mNextSample)
             return;
-        mTimed.push_back({Elapsed(), ResidentKb(), mRounds});
-        Record(mTimed.back().at, mTimed.back().kb, "timed");
+        mTimed.push_back({Elapsed(), ResidentKb(), mRounds, LiveHeapKb()});
+        Record(mTimed.back(), "timed");
         while (mNextSample <= Elapsed())
             mNextSample += mSampleEvery;
     }
@@ -511,6 +532,11 @@ protected:
         const int firstLevel = mGame->mGameScreen != nullptr ? mGame->mGameScreen->mLevel : 1;
         int level = firstLevel;
         int charms = 0;
+        bool shortened = false;
+        bool nearCharm = false;
+        // Zen keeps its level number: its level-ups are counted as they come.
+        int zenLevelups = 0;
+        bool levelingUp = false;
         for (int i = 0; i < budget; ++i)
         {
             // Speed is played a while, then left to its bar, which ends it.
@@ -535,12 +561,53 @@ protected:
                 // Past the first charm the picture only goes on alike.
                 if (charms >= 1)
                     break;
+                zenLevelups += zen->mLevelup != nullptr && !levelingUp ? 1 : 0;
+                levelingUp = zen->mLevelup != nullptr;
+                ShortenZen(*zen, shortened, nearCharm);
             }
         }
         mHand->mLayStuck = false;
-        mLevelups[Name(v)] += level - firstLevel;
+        mLevelups[Name(v)] += level - firstLevel + zenLevelups;
         mGamesOver[Name(v)] += over ? 1 : 0;
         mCharms += charms;
+    }
+
+    // A charm comes at the sixth boil, a boil at every fifth landing and a landing at every level-up: thirty
+    // whole levels, far more than a stop. The levels are made short, and after the first landing by play the
+    // picture and the bars are brought to where a long game has them one landing before the charm's boil.
+    void ShortenZen(GameInterface_Zen& zen, bool& shortened, bool& nearCharm)
+    {
+        if (!shortened)
+        {
+            zen.mCapacity = std::min(zen.mCapacity, kShortZenLevel);
+            shortened = true;
+        }
+        if (nearCharm || zen.mLandedSinceClear != 1 || zen.mFallingPiece != nullptr || zen.mBoiling ||
+            zen.mBarGrowing || zen.mBarsFading)
+            return;
+        for (int i = 0; i < 3; ++i)
+            zen.AddLandedPiece(70.0f + 80.0f * static_cast<float>(i),
+                               575.0f - 30.0f * static_cast<float>(i % 2), i % 2);
+        for (int i = 0; i < GameInterface_Zen::kBars * 4; ++i)
+        {
+            const bool top = i % 4 < 2;
+            zen.mBarCorners[i].y = top ? 0.0f : 600.0f;
+            zen.mBarColors[i].a = top ? 0.5f : 1.0f;
+        }
+        zen.mBarIndex = GameInterface_Zen::kBars;
+        nearCharm = true;
+    }
+
+    // Why the drags gave up on a puzzle, for the log: the slot, the puzzle and where the solving stood.
+    bool GaveUp(const GameInterface_Rarudu& screen, const char* why, int move = -1, int moves = 0)
+    {
+        const Board_Rarudu& board = *const_cast<GameInterface_Rarudu&>(screen).RaruduBoard();
+        std::printf("soak: puzzle not solved (level %d, slot %d, puzzle %d): %s", screen.mLevel,
+                    screen.mCurrentSlot, screen.mSlotPuzzle[screen.mCurrentSlot], why);
+        if (move >= 0)
+            std::printf(" at move %d of %d, drag %.0f..%.0f", move, moves, board.mDragMin, board.mDragMax);
+        std::printf("; busy %d, showing the layout %d\n", board.BusyCount(), board.mShowingLayout ? 1 : 0);
+        return false;
     }
 
     // Undoes the current slot's scramble, last move first, each by one real drag of its line, as the
@@ -557,11 +624,24 @@ protected:
         const auto model = assetgen::PuzzleScramble::Run(record + kPuzzleLayoutOffset, PuzzleSeed(record),
                                                          PuzzleMoves(record));
         if (!model.whole || !model.undoable)
-            return false;
-        for (int x = 0; x < Board::kSize; ++x)
-            for (int y = 0; y < Board::kSize; ++y)
-                if (board->PieceAt(x, y)->mColor != model.colours[x][y])
-                    return false;
+            return GaveUp(*screen, "the model cannot undo its scramble");
+        const auto asModelled = [&]
+        {
+            for (int x = 0; x < Board::kSize; ++x)
+                for (int y = 0; y < Board::kSize; ++y)
+                    if (board->PieceAt(x, y)->mColor != model.colours[x][y])
+                        return false;
+            return true;
+        };
+        // A saved game keeps the moves made on its puzzle: random play in another stop may have dragged it
+        // before it was saved. Chosen again, the puzzle is laid and scrambled afresh.
+        if (!asModelled())
+        {
+            screen->SelectPuzzle(screen->mCurrentSlot, false);
+            ++mRelaid;
+        }
+        if (!asModelled())
+            return GaveUp(*screen, "the board differs from the model");
         const Rect r = board->mRect;
         const float half = Board::kCell / 2.0f;
         for (auto move = model.moves.rbegin(); move != model.moves.rend() && !board->mShowingLayout; ++move)
@@ -587,7 +667,8 @@ protected:
             };
             const int cells = fits(turn) ? turn : turn - Board::kSize;
             if (!fits(cells))
-                return false;
+                return GaveUp(*screen, "neither way round fits", static_cast<int>(model.moves.rend() - move),
+                              static_cast<int>(model.moves.size()));
             const float sign = cells > 0 ? 1.0f : -1.0f;
             const float length = static_cast<float>(std::abs(cells) * Board::kCell);
             for (float moved = 20.0f; moved < length; moved += 20.0f)
@@ -599,7 +680,10 @@ protected:
             if (!Passes(2))
                 return false;
         }
-        return board->mShowingLayout && board->IsSolved();
+        if (!board->mShowingLayout || !board->IsSolved())
+            return GaveUp(*screen,
+                          board->mShowingLayout ? "shown solved but not" : "every move undone, no solve");
+        return true;
     }
     GameInterface_Rarudu* Rarudu() const { return dynamic_cast<GameInterface_Rarudu*>(mGame->mGameScreen); }
     // The current puzzle solved by dragging and counted: the screen once it has shown the solve, or null.
@@ -693,8 +777,8 @@ protected:
             Settled();
             Passes(20);
         }
-        const Sample sample{Elapsed(), ResidentKb(), mRounds};
-        Record(sample.at, sample.kb, kind);
+        const Sample sample{Elapsed(), ResidentKb(), mRounds, LiveHeapKb()};
+        Record(sample, kind);
         // The end comes inside a round cut short, still holding that stop's screens: written, not judged.
         if (std::string(kind) != "end")
             mAligned.push_back(sample);
@@ -722,6 +806,7 @@ protected:
     int mCharms = 0;
     int mSolved = 0;
     int mUnsolved = 0;
+    int mRelaid = 0;
     int mDances = 0;
     std::map<std::string, int> mEnded;
     std::map<std::string, int> mVisits;
@@ -745,7 +830,7 @@ TEST_F(Soak, EveryModeByRandomPlayKeepsItsMemoryLevel)
                                       Visit::Bonus,   Visit::HighScores};
     mCsv = csvPath != nullptr ? std::fopen(csvPath, "w") : nullptr;
     if (mCsv != nullptr)
-        std::fprintf(mCsv, "seconds,rss_kb,round,kind,stop\n");
+        std::fprintf(mCsv, "seconds,rss_kb,round,kind,stop,heap_kb\n");
     while (!TimeUp() || (mSmoke && mRounds == 0))
     {
         RoundSample("round");
@@ -782,8 +867,8 @@ TEST_F(Soak, EveryModeByRandomPlayKeepsItsMemoryLevel)
                     mGamesOver[name], mLevelups[name]);
     std::printf(
         "soak: %d names entered, %d scrambles, %d Zen charms, %d puzzles solved by dragging (%d not), "
-        "%d dances\n",
-        mNames, mScrambles, mCharms, mSolved, mUnsolved, mDances);
+        "%d dances; %d dragged puzzles laid afresh\n",
+        mNames, mScrambles, mCharms, mSolved, mUnsolved, mDances, mRelaid);
     std::printf("soak: %d awards shown; trophies held by the profile: %d of 26\n", mAwards, trophies);
     std::printf("soak: %d modal runs ended by the bot", mModalEnds);
     for (const auto& [type, n] : mEnded)
@@ -798,7 +883,8 @@ TEST_F(Soak, EveryModeByRandomPlayKeepsItsMemoryLevel)
     }
     std::printf("soak: %zu timed samples, RSS %ld..%ld kB\n", mTimed.size(), lo, hi);
     for (const Sample& s : mAligned)
-        std::printf("soak: round %d starts at %.0f s: RSS %ld kB\n", s.round, s.at, s.kb);
+        std::printf("soak: round %d starts at %.0f s: RSS %ld kB, live heap %ld kB\n", s.round, s.at, s.kb,
+                    s.heapKb);
 
     // After the first full round every cache and pool is at size (ASan's quarantine is capped): the mean
     // of the round-start samples of the last ten minutes (the last one at least) stays within 5 % above the
