@@ -886,9 +886,11 @@ TEST_F(Soak, EveryModeByRandomPlayKeepsItsMemoryLevel)
         std::printf("soak: round %d starts at %.0f s: RSS %ld kB, live heap %ld kB\n", s.round, s.at, s.kb,
                     s.heapKb);
 
-    // After the first full round every cache and pool is at size (ASan's quarantine is capped): the mean
-    // of the round-start samples of the last ten minutes (the last one at least) stays within 5 % above the
-    // first round-start sample after it.
+    // After the first full round every cache and pool is at size: the mean of the round-start samples of
+    // the last ten minutes (the last one at least) stays within 5 % above the first round-start sample after
+    // it. Judged on the live heap: the resident set also grows with the freed memory the sanitizer's
+    // allocator keeps per size class (an hour's run: live heap flat at 55 MB while the set grew 20 %), so it
+    // is printed beside it, not judged.
     const auto first =
         std::find_if(mAligned.begin(), mAligned.end(), [](const Sample& s) { return s.round >= 1; });
     if (first == mAligned.end() || first + 1 == mAligned.end())
@@ -899,19 +901,29 @@ TEST_F(Soak, EveryModeByRandomPlayKeepsItsMemoryLevel)
         return;
     }
     const double from = mAligned.back().at - 600.0;
-    double sum = 0.0;
+    double heapSum = 0.0;
+    double rssSum = 0.0;
     int n = 0;
     for (auto s = first + 1; s != mAligned.end(); ++s)
         if (s->at >= from)
         {
-            sum += static_cast<double>(s->kb);
+            heapSum += static_cast<double>(s->heapKb);
+            rssSum += static_cast<double>(s->kb);
             ++n;
         }
-    const double mean = sum / n;
-    std::printf("soak: first after round 1: %ld kB at %.0f s; last ten minutes: %d round-start samples, mean "
-                "%.0f kB (%+.1f %%)\n",
-                first->kb, first->at, n, mean, 100.0 * (mean / static_cast<double>(first->kb) - 1.0));
-    EXPECT_LE(mean, 1.05 * static_cast<double>(first->kb));
+    const double heap = heapSum / n;
+    const double rss = rssSum / n;
+    std::printf("soak: first after round 1 at %.0f s: live heap %ld kB, RSS %ld kB; last ten minutes: %d "
+                "round-start samples, live heap mean %.0f kB (%+.1f %%), RSS mean %.0f kB (%+.1f %%)\n",
+                first->at, first->heapKb, first->kb, n, heap,
+                100.0 * (heap / static_cast<double>(first->heapKb) - 1.0), rss,
+                100.0 * (rss / static_cast<double>(first->kb) - 1.0));
+    if (first->heapKb < 0)
+    {
+        ADD_FAILURE() << "no live heap figure: the soak runs in the sanitizer build";
+        return;
+    }
+    EXPECT_LE(heap, 1.05 * static_cast<double>(first->heapKb));
 }
 
 } // namespace
