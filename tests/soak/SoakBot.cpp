@@ -485,8 +485,19 @@ protected:
         Passes(3);
     }
 
+    // A stop cut short may leave a switch's star in flight; its switch would close the screen the bot opens
+    // next, even inside a question that screen is asking. So it finishes first, time up or not.
+    void FinishTransition()
+    {
+        for (int i = 0; i < 400 && mGame->mTransition != nullptr; ++i)
+        {
+            mScenario.Advance(kPassMs);
+            ++mPasses;
+        }
+    }
     void Open(Visit v)
     {
+        FinishTransition();
         mGame->mClassicMode = v == Visit::Classic;
         mGame->mSpeedMode = v == Visit::Speed;
         mGame->mZenMode = v == Visit::Zen;
@@ -771,6 +782,7 @@ protected:
     void RoundSample(const char* kind)
     {
         mStop = "main menu";
+        FinishTransition();
         mGame->OpenMainMenu();
         if (!mSmoke)
         {
