@@ -35,6 +35,10 @@ openmpt_module* CreateModule(const std::vector<uint8_t>& bytes, int* error)
     return mod;
 }
 
+// libopenmpt leaves headroom for modules of many loud channels; ours are few and soft, so they are lifted
+// 3 dB to sit beside the sound effects at full volume.
+constexpr float kModuleGain = 1.4125f;
+
 // Under the mixer lock; kept across MusicFree like the library's other settings.
 int gGlobalVolume = 100;
 // Handles are never reused, so a player left from before a MusicFree cannot reach a later module.
@@ -51,7 +55,7 @@ public:
         {
             if (m.state != MusicState::Playing || m.mod == nullptr)
                 continue;
-            float gain = 32768.0f * global * static_cast<float>(m.volume) / 100.0f;
+            float gain = 32768.0f * kModuleGain * global * static_cast<float>(m.volume) / 100.0f;
             size_t got = openmpt_module_read_interleaved_float_stereo(
                 m.mod, kOutputRate, static_cast<size_t>(frames), mScratch.data());
             for (size_t i = 0; i < got * 2; ++i)

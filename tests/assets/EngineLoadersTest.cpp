@@ -516,7 +516,8 @@ TEST_F(EngineAudio, EverySongRunsAMinuteInStereoAtTheEffectsLoudnessAndLoopsWith
                     width, worstAtLoop, worstInSong);
         EXPECT_LE(peak, -1.0);
         EXPECT_GE(seconds, 60.0);
-        EXPECT_NEAR(loud, effects - assetgen::kMusicBelowEffectsDb, 3.0);
+        // A little under the effects, and never more than 3 dB from them.
+        EXPECT_NEAR(loud, effects - assetgen::kMusicBelowEffectsDb, 3.0 - assetgen::kMusicBelowEffectsDb);
         EXPECT_GT(width, -30.0) << "stereo, not two copies of one channel";
         EXPECT_LE(worstAtLoop, worstInSong) << "the loop point clicks";
     }

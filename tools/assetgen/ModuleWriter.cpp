@@ -61,7 +61,9 @@ struct Pattern
 struct Song
 {
     const char* name;
-    int bpm, speed, globalVolume, root; // root: XM note of the key's tonic around octave 4
+    // globalVolume evens out the songs' long-term loudness (their styles play fuller or sparser);
+    // root: XM note of the key's tonic around octave 4.
+    int bpm, speed, globalVolume, root;
     bool minor;
     int phrases;                // patterns of chords the song cycles through
     std::array<int, 16> chords; // scale degree per bar, four bars a phrase
@@ -69,16 +71,16 @@ struct Song
 };
 
 const Song kSongs[] = {
-    {"Loading Theme", 100, 6, 64, 49, false, 4, {0, 4, 5, 3, 0, 4, 3, 4, 0, 4, 5, 3, 1, 4, 0, 0}, 0},
-    {"Main Menu Theme", 118, 6, 64, 54, false, 4, {0, 5, 3, 4, 0, 5, 1, 4, 3, 4, 0, 5, 3, 4, 0, 0}, 1},
-    {"Classic Theme", 124, 6, 64, 56, false, 4, {0, 3, 4, 0, 5, 3, 1, 4, 0, 3, 4, 5, 3, 1, 4, 0}, 1},
-    {"Speed Theme", 150, 6, 64, 58, true, 4, {0, 5, 2, 6, 0, 5, 6, 4, 0, 5, 2, 6, 3, 4, 0, 0}, 2},
-    {"Zen Theme", 80, 6, 64, 51, false, 4, {0, 3, 0, 4, 5, 3, 0, 4, 0, 3, 5, 4, 3, 4, 0, 0}, 3},
-    {"Rarudu Theme", 105, 6, 64, 53, true, 4, {0, 3, 6, 2, 0, 3, 4, 4, 5, 3, 6, 2, 0, 4, 0, 0}, 0},
-    {"Game Over Theme", 90, 6, 64, 49, true, 2, {0, 5, 3, 4, 0, 5, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 3},
-    {"High Score Theme", 130, 6, 60, 51, false, 4, {0, 4, 5, 3, 0, 4, 3, 4, 0, 3, 4, 5, 3, 4, 0, 0}, 4},
-    {"Trophy Room", 96, 6, 64, 59, false, 4, {0, 5, 1, 4, 0, 5, 3, 4, 3, 4, 0, 5, 1, 4, 0, 0}, 3},
-    {"Mopplet Dance", 128, 6, 64, 49, false, 4, {0, 0, 3, 4, 0, 0, 5, 4, 3, 3, 0, 5, 3, 4, 0, 0}, 2},
+    {"Loading Theme", 100, 6, 63, 49, false, 4, {0, 4, 5, 3, 0, 4, 3, 4, 0, 4, 5, 3, 1, 4, 0, 0}, 0},
+    {"Main Menu Theme", 118, 6, 53, 54, false, 4, {0, 5, 3, 4, 0, 5, 1, 4, 3, 4, 0, 5, 3, 4, 0, 0}, 1},
+    {"Classic Theme", 124, 6, 52, 56, false, 4, {0, 3, 4, 0, 5, 3, 1, 4, 0, 3, 4, 5, 3, 1, 4, 0}, 1},
+    {"Speed Theme", 150, 6, 53, 58, true, 4, {0, 5, 2, 6, 0, 5, 6, 4, 0, 5, 2, 6, 3, 4, 0, 0}, 2},
+    {"Zen Theme", 80, 6, 58, 51, false, 4, {0, 3, 0, 4, 5, 3, 0, 4, 0, 3, 5, 4, 3, 4, 0, 0}, 3},
+    {"Rarudu Theme", 105, 6, 63, 53, true, 4, {0, 3, 6, 2, 0, 3, 4, 4, 5, 3, 6, 2, 0, 4, 0, 0}, 0},
+    {"Game Over Theme", 90, 6, 57, 49, true, 2, {0, 5, 3, 4, 0, 5, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 3},
+    {"High Score Theme", 130, 6, 45, 51, false, 4, {0, 4, 5, 3, 0, 4, 3, 4, 0, 3, 4, 5, 3, 4, 0, 0}, 4},
+    {"Trophy Room", 96, 6, 58, 59, false, 4, {0, 5, 1, 4, 0, 5, 3, 4, 3, 4, 0, 5, 1, 4, 0, 0}, 3},
+    {"Mopplet Dance", 128, 6, 52, 49, false, 4, {0, 0, 3, 4, 0, 0, 5, 4, 3, 3, 0, 5, 3, 4, 0, 0}, 2},
 };
 
 const int kMajor[7] = {0, 2, 4, 5, 7, 9, 11};
