@@ -2,6 +2,7 @@
 
 #include "platform/EventTranslate.h"
 #include "platform/Files.h"
+#include "platform/Spawn.h"
 #include "platform/Thread.h"
 #include "platform/Window.h"
 
@@ -14,13 +15,10 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
-#include <spawn.h>
 #include <string>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace plat
 {
@@ -177,26 +175,9 @@ BoxAnswer ShowInBoxProcess(const BoxRecord& record)
     std::string text = Cp1252ToUtf8(record.text.substr(0, kMaxBoxText));
     char* argv[] = {program.data(), boxSwitch.data(), parent.data(), buttons.data(),
                     icon.data(),    caption.data(),   text.data(),   nullptr};
-    // Its own process group, no descriptors of ours, no blocked signals, default actions.
-    posix_spawn_file_actions_t actions;
-    posix_spawnattr_t attributes;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-    posix_spawnattr_init(&attributes);
-    sigset_t none, defaults;
-    sigemptyset(&none);
-    sigemptyset(&defaults);
-    for (int sig : {SIGPIPE, SIGCHLD, SIGINT, SIGTERM, SIGHUP})
-        sigaddset(&defaults, sig);
-    posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setsigdefault(&attributes, &defaults);
-    posix_spawnattr_setpgroup(&attributes, 0);
-    posix_spawnattr_setflags(&attributes,
-                             POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
+    // Its own process group, so that the whole box goes when the game must end.
     pid_t pid = 0;
-    const int error = posix_spawn(&pid, "/proc/self/exe", &actions, &attributes, argv, environ);
-    posix_spawnattr_destroy(&attributes);
-    posix_spawn_file_actions_destroy(&actions);
+    const int error = SpawnClean("/proc/self/exe", false, argv, true, &pid);
     if (error != 0)
     {
         fprintf(stderr, "%s: %s (the box could not be shown: %s)\n", caption.c_str(), text.c_str(),

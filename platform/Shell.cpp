@@ -1,5 +1,7 @@
 #include "platform/Shell.h"
 
+#include "platform/Spawn.h"
+
 #include <cerrno>
 #include <cstring>
 #include <mutex>
@@ -88,17 +90,8 @@ bool IsOpenableUrl(const std::string& url, std::string* why)
     return true;
 }
 
-bool OpenURL(const std::string& url, std::string* why)
+int SpawnClean(const char* program, bool searchPath, char* const argv[], bool ownGroup, pid_t* pid)
 {
-    if (!IsOpenableUrl(url, why))
-        return false;
-    std::lock_guard<std::mutex> lock(gShellMutex);
-    ReapLocked();
-    std::string program = gOpener;
-    std::string argument = url;
-    char* argv[] = {program.data(), argument.data(), nullptr};
-    // The child gets none of our descriptors, no blocked signals and default handlers for the signals
-    // we may ignore or catch (an ignored SIGPIPE would otherwise survive the exec).
     posix_spawn_file_actions_t actions;
     posix_spawnattr_t attributes;
     posix_spawn_file_actions_init(&actions);
@@ -111,13 +104,31 @@ bool OpenURL(const std::string& url, std::string* why)
         sigaddset(&defaults, sig);
     posix_spawnattr_setsigmask(&attributes, &none);
     posix_spawnattr_setsigdefault(&attributes, &defaults);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-    pid_t pid = 0;
-    const int error = program.find('/') == std::string::npos
-                          ? posix_spawnp(&pid, program.c_str(), &actions, &attributes, argv, environ)
-                          : posix_spawn(&pid, program.c_str(), &actions, &attributes, argv, environ);
+    short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
+    if (ownGroup)
+    {
+        posix_spawnattr_setpgroup(&attributes, 0);
+        flags |= POSIX_SPAWN_SETPGROUP;
+    }
+    posix_spawnattr_setflags(&attributes, flags);
+    const int error = searchPath ? posix_spawnp(pid, program, &actions, &attributes, argv, environ)
+                                 : posix_spawn(pid, program, &actions, &attributes, argv, environ);
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
+    return error;
+}
+
+bool OpenURL(const std::string& url, std::string* why)
+{
+    if (!IsOpenableUrl(url, why))
+        return false;
+    std::lock_guard<std::mutex> lock(gShellMutex);
+    ReapLocked();
+    std::string program = gOpener;
+    std::string argument = url;
+    char* argv[] = {program.data(), argument.data(), nullptr};
+    pid_t pid = 0;
+    const int error = SpawnClean(program.c_str(), program.find('/') == std::string::npos, argv, false, &pid);
     if (error != 0)
     {
         if (why)
