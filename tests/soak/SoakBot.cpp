@@ -5,7 +5,9 @@
 // now and then the game restarts. The resident set is sampled into a CSV every 30 s and at the start of
 // every round, at the main menu at rest: the round-start samples compare like with like.
 //
-// MOPPLET_SOAK_SECONDS (default 4: the smoke), MOPPLET_SOAK_SAMPLE_SECONDS (30), MOPPLET_SOAK_CSV (none).
+// MOPPLET_SOAK_SECONDS (default 4: the smoke), MOPPLET_SOAK_SAMPLE_SECONDS (30), MOPPLET_SOAK_CSV (none);
+// MOPPLET_SOAK_HEAP_PROFILE (set: at every round-start sample the live heap by allocation stack and the
+// application's gadgets go to stderr, to see what differs between rounds).
 #include "engine/GadgetManager.h"
 #include "engine/Random.h"
 #include "engine/graphics/Graphics.h"
@@ -48,6 +50,7 @@
 #if defined(MOPPLET_SANITIZED)
 // The sanitizer's allocator statistics (its header does not ship with every compiler).
 extern "C" size_t __sanitizer_get_current_allocated_bytes();
+extern "C" void __sanitizer_print_memory_profile(size_t, size_t);
 #endif
 
 using testing_support::Scenario;
@@ -62,6 +65,9 @@ namespace
 // Game time per pass: twenty updates to a drawn frame. Drawing in safe mode under the sanitizers is most
 // of a pass, so this lets a game reach its end within minutes of real time.
 constexpr uint32_t kPassMs = 200;
+// Pictures loaded on demand unload 75 s after their last draw and sounds 150 s after their last play: the
+// main menu rests past both before a round-start sample, so what the round before used is gone alike.
+constexpr int kRestPasses = 160000 / kPassMs;
 // A Zen level of a few groups' eyes.
 constexpr float kShortZenLevel = 8.0f;
 
@@ -473,10 +479,20 @@ protected:
         }
         return done();
     }
-    bool Settled()
+    // Passes until no switch's star is in flight, within the bound; past the soak's time too when asked.
+    bool AwaitTransition(int bound, bool pastTime)
     {
-        return Until([this] { return mGame->mTransition == nullptr; }, 200) && Passes(10);
+        for (int i = 0; i < bound && mGame->mTransition != nullptr; ++i)
+            if (pastTime)
+            {
+                mScenario.Advance(kPassMs);
+                ++mPasses;
+            }
+            else if (!Pass())
+                return false;
+        return mGame->mTransition == nullptr;
     }
+    bool Settled() { return AwaitTransition(200, false) && Passes(10); }
     void ClickOn(Point p)
     {
         mScenario.Post(plat::WM_MOUSEMOVE, 0, WindowPoint(p.x, p.y));
@@ -487,14 +503,7 @@ protected:
 
     // A stop cut short may leave a switch's star in flight; its switch would close the screen the bot opens
     // next, even inside a question that screen is asking. So it finishes first, time up or not.
-    void FinishTransition()
-    {
-        for (int i = 0; i < 400 && mGame->mTransition != nullptr; ++i)
-        {
-            mScenario.Advance(kPassMs);
-            ++mPasses;
-        }
-    }
+    void FinishTransition() { AwaitTransition(400, true); }
     void Open(Visit v)
     {
         FinishTransition();
@@ -782,15 +791,42 @@ protected:
     void RoundSample(const char* kind)
     {
         mStop = "main menu";
+        // At rest: a random click would start a game or open a dialog before the sample. Those the hand has
+        // posted already land on the screen they were meant for, and any switch they start ends, first.
+        mHand->mMode = Hand::Mode::Watch;
+        for (int i = 0; i < 3; ++i)
+        {
+            mScenario.Advance(kPassMs);
+            ++mPasses;
+        }
         FinishTransition();
+        // The program-drawn cursor keeps two frames of its own from the first time it is on, and random
+        // clicks in the options turn it on and off: on for every sample, it weighs the same in each.
+        gGraphics.SetUseCustomCursors(true);
         mGame->OpenMainMenu();
         if (!mSmoke)
         {
             Settled();
-            Passes(20);
+            Passes(kRestPasses);
         }
         const Sample sample{Elapsed(), ResidentKb(), mRounds, LiveHeapKb()};
         Record(sample, kind);
+#if defined(MOPPLET_SANITIZED)
+        if (std::getenv("MOPPLET_SOAK_HEAP_PROFILE") != nullptr)
+        {
+            std::fprintf(stderr, "=== heap profile round %d at %.0f s\n", mRounds, sample.at);
+            __sanitizer_print_memory_profile(100, 2000);
+            std::fprintf(stderr, "=== gadgets: game screen %p\n", static_cast<void*>(mGame->mGameScreen));
+            for (List* list : {&mGame->mGadgets.mList, &mGame->mGadgets.mSaved, &mGame->mGadgets.mGraveyard})
+            {
+                std::fprintf(stderr, "  list:");
+                for (int i = 0; i < list->mCount; ++i)
+                    std::fprintf(stderr, " %s@%p", list->Get<Gadget>(i)->mTypeName,
+                                 static_cast<void*>(list->Get<Gadget>(i)));
+                std::fprintf(stderr, "\n");
+            }
+        }
+#endif
         // The end comes inside a round cut short, still holding that stop's screens: written, not judged.
         if (std::string(kind) != "end")
             mAligned.push_back(sample);
