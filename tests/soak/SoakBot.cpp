@@ -658,6 +658,11 @@ protected:
         if (!asModelled())
         {
             screen->SelectPuzzle(screen->mCurrentSlot, false);
+            // One solved before is laid out solved, and its button scrambles it again.
+            if (board->mShowingLayout)
+                ClickOn(Centre(screen->mClickHereButton));
+            if (Rarudu() != screen)
+                return false;
             ++mRelaid;
         }
         if (!asModelled())
