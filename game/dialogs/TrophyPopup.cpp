@@ -51,6 +51,8 @@ TrophyPopup::TrophyPopup(GameApp* app, int trophy) : mApp(app), mTrophy(trophy),
 
 TrophyPopup::~TrophyPopup()
 {
+    // Closed while its burst is still in flight (the game or the program ending under it).
+    mStars.DeleteAll();
     GameInterface* game = mApp->mGameScreen;
     if (game == nullptr)
         return;

@@ -118,6 +118,25 @@ TEST_F(TrophyPopupTest, StoresTheAwardAtOnceAndRunsItsStatesByUpdateCount)
     mScenario.Pass();
 }
 
+// Closed during its burst, the popup takes the burst's stars with it.
+TEST_F(TrophyPopupTest, ClosedDuringItsBurstItDeletesTheStars)
+{
+    static int deleted = 0;
+    struct CountedStar : Object
+    {
+        ~CountedStar() override { ++deleted; }
+    };
+    deleted = 0;
+    auto* popup = new TrophyPopup(mGame, 3);
+    popup->LoadPictures();
+    while (popup->mState < 3)
+        popup->Update();
+    ASSERT_GT(popup->mStars.Count(), 0);
+    popup->mStars.Add(new CountedStar());
+    delete popup;
+    EXPECT_EQ(deleted, 1);
+}
+
 // Both copies of every description stand between their title's letters and the turning ring: the ring's
 // pictures pass nearest at their middle, the ray distance plus half their height from the trophy.
 TEST_F(TrophyPopupTest, EveryDescriptionStandsBetweenItsTitleAndTheRing)
