@@ -453,11 +453,16 @@ protected:
         while (mNextSample <= Elapsed())
             mNextSample += mSampleEvery;
     }
-    // One main-loop pass. False once time is up (the smoke always finishes its one round).
-    bool Pass()
+    // One pass whether time is up or not.
+    void PassPastTime()
     {
         mScenario.Advance(kPassMs);
         ++mPasses;
+    }
+    // One main-loop pass. False once time is up (the smoke always finishes its one round).
+    bool Pass()
+    {
+        PassPastTime();
         return !mGame->mQuit && (!TimeUp() || (mSmoke && mRounds == 0));
     }
     bool Passes(int n)
@@ -484,10 +489,7 @@ protected:
     {
         for (int i = 0; i < bound && mGame->mTransition != nullptr; ++i)
             if (pastTime)
-            {
-                mScenario.Advance(kPassMs);
-                ++mPasses;
-            }
+                PassPastTime();
             else if (!Pass())
                 return false;
         return mGame->mTransition == nullptr;
@@ -619,9 +621,9 @@ protected:
     }
 
     // Why the drags gave up on a puzzle, for the log: the slot, the puzzle and where the solving stood.
-    bool GaveUp(const GameInterface_Rarudu& screen, const char* why, int move = -1, int moves = 0)
+    bool GaveUp(GameInterface_Rarudu& screen, const char* why, int move = -1, int moves = 0)
     {
-        const Board_Rarudu& board = *const_cast<GameInterface_Rarudu&>(screen).RaruduBoard();
+        const Board_Rarudu& board = *screen.RaruduBoard();
         std::printf("soak: puzzle not solved (level %d, slot %d, puzzle %d): %s", screen.mLevel,
                     screen.mCurrentSlot, screen.mSlotPuzzle[screen.mCurrentSlot], why);
         if (move >= 0)
@@ -800,10 +802,7 @@ protected:
         // posted already land on the screen they were meant for, and any switch they start ends, first.
         mHand->mMode = Hand::Mode::Watch;
         for (int i = 0; i < 3; ++i)
-        {
-            mScenario.Advance(kPassMs);
-            ++mPasses;
-        }
+            PassPastTime();
         FinishTransition();
         // The program-drawn cursor keeps two frames of its own from the first time it is on, and random
         // clicks in the options turn it on and off: on for every sample, it weighs the same in each.
