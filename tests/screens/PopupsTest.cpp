@@ -257,7 +257,6 @@ TEST_F(PopupsTest, PopupsOverTheGameLeaveOnlyTheMenuButtonToTheScreen)
     struct
     {
         int x, y;
-        bool taken;
     } const points[] = {{50, 575}, {0, 550}, {112, 598}, {113, 560}, {50, 549}, {400, 300}, {799, 599}};
     for (const auto& [name, popup] : popups)
         for (const auto& p : points)

@@ -66,9 +66,9 @@ struct Spot
 {
     float x, y;
 };
-constexpr Spot kNew{339, 392}, kDelete{451, 392}, kAccept{339, 435}, kCancel{451, 435};
+constexpr Spot kDelete{451, 392}, kAccept{339, 435}, kCancel{451, 435};
 constexpr Spot kScrollUp{530, 274}, kScrollDown{530, 351};
-constexpr Spot kNameOK{334, 425}, kNameCancel{471, 425}, kNameOKAlone{400, 420};
+constexpr Spot kNameOK{334, 425}, kNameOKAlone{400, 420};
 constexpr Spot kYes{323, 406}, kNo{477, 406}, kMessageOK{400, 406};
 Spot Row(int i)
 {

@@ -92,7 +92,8 @@ TEST(StringValue, CopiesOwnTheirTextAndMovesLeaveTheSourceNull)
     String e = String("1") + String("2");
     e += String("3");
     EXPECT_STREQ(e.c_str(), "123");
-    e = e;
+    const String& self = e;
+    e = self;
     EXPECT_STREQ(e.c_str(), "123");
 }
 
