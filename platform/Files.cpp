@@ -530,6 +530,16 @@ bool FollowLinks(Fd& dir, std::string& leaf)
 
 } // namespace
 
+namespace
+{
+std::atomic<bool> gDurableWrites{true};
+} // namespace
+
+bool SetDurableWritesForTests(bool durable)
+{
+    return gDurableWrites.exchange(durable);
+}
+
 bool WriteWholeFile(const std::string& name, const void* data, size_t size)
 {
     std::vector<std::string> parts;
@@ -563,7 +573,8 @@ bool WriteWholeFile(const std::string& name, const void* data, size_t size)
         return false;
 
     bool ok = WriteAll(file.Get(), static_cast<const uint8_t*>(data), size) &&
-              (!replacing || fchmod(file.Get(), old.st_mode & 0777) == 0) && fsync(file.Get()) == 0;
+              (!replacing || fchmod(file.Get(), old.st_mode & 0777) == 0) &&
+              (!gDurableWrites || fsync(file.Get()) == 0);
     if (close(file.Release()) != 0)
         ok = false;
     if (ok)
@@ -574,7 +585,8 @@ bool WriteWholeFile(const std::string& name, const void* data, size_t size)
         return false;
     }
     // Makes the rename itself durable; the new content is already on disk whatever this says.
-    fsync(dir.Get());
+    if (gDurableWrites)
+        fsync(dir.Get());
     return true;
 }
 

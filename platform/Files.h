@@ -60,6 +60,10 @@ void SetReadErrorForTests(const std::string& name, int error);
 // failure the old file stays. Missing folders are created. A file that exists keeps its permission bits; a
 // link in the file's place stays and its target is replaced.
 bool WriteWholeFile(const std::string& name, const void* data, size_t size);
+// Test seam: whether WriteWholeFile flushes the file and its folder to the disk (on unless turned off). The
+// rename alone keeps a killed writer's file whole; the flush is for a machine that loses power, which the
+// suites not about durability leave out. Returns the setting before.
+bool SetDurableWritesForTests(bool durable);
 // Removes the temporary files of writes that never finished from the data folder and the folders below
 // it: those of processes no longer running, and those older than the start of the process whose id they
 // carry (so ids used again do not keep them). Returns how many were removed.

@@ -1,5 +1,6 @@
 #include "platform/Files.h"
 
+#include "support/DurableWrites.h"
 #include "support/TempFolder.h"
 
 #include <algorithm>
@@ -128,6 +129,7 @@ TEST(PlatformFiles, CreatesMissingFoldersWithTheSpellingGiven)
 
 TEST(PlatformFiles, AtomicWriteReplacesTheFileWhateverItsCase)
 {
+    testing_support::DurableWrites durable;
     TempFolder tmp;
     tmp.WriteText("Profiles/CONFIG.CFG", "old settings");
     ASSERT_TRUE(Write("Profiles\\config.cfg", "new"));
@@ -140,6 +142,7 @@ TEST(PlatformFiles, AtomicWriteReplacesTheFileWhateverItsCase)
 
 TEST(PlatformFiles, FailedWriteKeepsTheOldFileAndLeavesNoTemporary)
 {
+    testing_support::DurableWrites durable;
     TempFolder tmp;
     tmp.WriteText("a.txt", "old");
     tmp.WriteText("Saves/x", "keep");
@@ -462,6 +465,7 @@ TEST(PlatformFiles, ReadFailuresTellMissingFromUnreadable)
 
 TEST(PlatformFiles, ARewriteKeepsTheModeAndReplacesALinksTarget)
 {
+    testing_support::DurableWrites durable;
     TempFolder tmp;
     OutsideFolder outside;
     tmp.WriteText("Profiles/CONFIG.CFG", "old");
@@ -524,6 +528,7 @@ void Backdate(const std::string& path, int seconds)
 
 TEST(PlatformFiles, StaleTemporaryFilesAreRemovedThoseOfRunningWritersKept)
 {
+    testing_support::DurableWrites durable;
     TempFolder tmp;
     const std::string ended = std::to_string(EndedProcess());
     const std::string self = std::to_string(getpid());

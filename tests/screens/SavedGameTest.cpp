@@ -17,6 +17,7 @@
 #include "platform/Files.h"
 #include "platform/MessageBox.h"
 #include "platform/System.h"
+#include "support/DurableWrites.h"
 
 #include <gtest/gtest.h>
 
@@ -392,6 +393,7 @@ TEST_F(SavedGameTest, ShuttingDownSavesOnce)
 
 TEST_F(SavedGameTest, ASaverKilledAtRandomLeavesAWholeFile)
 {
+    testing_support::DurableWrites durable;
     Played();
     mScreen->SaveGame();
     const std::vector<uint8_t> first = Bytes();

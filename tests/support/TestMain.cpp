@@ -1,4 +1,5 @@
 #include "engine/DebugLog.h"
+#include "platform/Files.h"
 #include "platform/MessageBox.h"
 #include "platform/System.h"
 
@@ -69,6 +70,9 @@ int main(int argc, char** argv)
     // A headless box cannot show and answers Failed; recording that answer spares the box process, a whole
     // sanitizer start-up for every missing file of a bare test game. Tests that watch boxes nest their own.
     plat::MessageBoxRecorder unshownBoxes(plat::BoxAnswer::Failed);
+    // Files are written whole and renamed as ever, but not flushed to the disk: a suite writes thousands of
+    // them. The tests about durability ask for the flush (support/DurableWrites.h).
+    plat::SetDurableWritesForTests(false);
     // ctest runs every test as its own process in one folder: each keeps its own log, so a test that
     // reads the log back never sees another's truncation.
     const std::string log =
