@@ -5,8 +5,8 @@
 
 #include "bench/BenchMedians.h"
 #include "bench/softrender/RepresentativeFrame.h"
-#include "engine/GadgetManager.h"
 #include "engine/graphics/Graphics.h"
+#include "engine/gui/GadgetManager.h"
 #include "game/GameApp.h"
 #include "game/Transition.h"
 #include "platform/Display.h"

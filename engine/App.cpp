@@ -3,12 +3,12 @@
 // the mouse and the cursors in AppMouse.cpp.
 #include "engine/App.h"
 
-#include "engine/Audio.h"
-#include "engine/CrashReporter.h"
 #include "engine/DebugLog.h"
-#include "engine/IOBuffer.h"
-#include "engine/Random.h"
-#include "engine/Registry.h"
+#include "engine/audio/Audio.h"
+#include "engine/base/Random.h"
+#include "engine/crash/CrashReporter.h"
+#include "engine/files/IOBuffer.h"
+#include "engine/files/Registry.h"
 #include "engine/graphics/Graphics.h"
 #include "platform/Files.h"
 #include "platform/Instance.h"

@@ -3,11 +3,11 @@
 // a time and gApp points to it; the game derives its own class and replaces the hooks it needs.
 #pragma once
 
-#include "engine/GadgetManager.h"
-#include "engine/List.h"
 #include "engine/ObjectManager.h"
-#include "engine/Point.h"
-#include "engine/String.h"
+#include "engine/base/List.h"
+#include "engine/base/Point.h"
+#include "engine/base/String.h"
+#include "engine/gui/GadgetManager.h"
 #include "platform/Messages.h"
 #include "platform/Thread.h"
 #include "platform/Window.h"

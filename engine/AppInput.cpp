@@ -2,10 +2,10 @@
 // notify, the full-screen keys; key and mouse messages wait in the queue for the next update.
 #include "engine/App.h"
 
-#include "engine/Audio.h"
 #include "engine/DebugLog.h"
-#include "engine/Gadget.h"
+#include "engine/audio/Audio.h"
 #include "engine/graphics/Graphics.h"
+#include "engine/gui/Gadget.h"
 #include "platform/MessageBox.h"
 
 namespace

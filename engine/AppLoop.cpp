@@ -1,8 +1,8 @@
 // The fixed-rate loop: passes, updates, sleeps and drawing; the loader thread and the frame clock.
 #include "engine/App.h"
 
-#include "engine/Audio.h"
 #include "engine/DebugLog.h"
+#include "engine/audio/Audio.h"
 #include "engine/graphics/Graphics.h"
 #include "platform/System.h"
 #include "platform/Thread.h"

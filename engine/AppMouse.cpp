@@ -2,8 +2,8 @@
 #include "engine/App.h"
 
 #include "engine/DebugLog.h"
-#include "engine/Gadget.h"
 #include "engine/graphics/Graphics.h"
+#include "engine/gui/Gadget.h"
 #include "platform/Shell.h"
 
 #include <string>

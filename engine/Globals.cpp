@@ -1,13 +1,13 @@
 // The engine's singletons, built in this order and destroyed in reverse. The first object moves the
 // process into the executable's folder, where what ships with the game is read, and makes the user's data
 // folder, where the log and everything the program writes go.
-#include "engine/Audio.h"
-#include "engine/CrashReporter.h"
 #include "engine/DebugLog.h"
-#include "engine/Formatter.h"
-#include "engine/Math.h"
-#include "engine/Random.h"
-#include "engine/VersionInfo.h"
+#include "engine/audio/Audio.h"
+#include "engine/base/Formatter.h"
+#include "engine/base/Math.h"
+#include "engine/base/Random.h"
+#include "engine/crash/CrashReporter.h"
+#include "engine/crash/VersionInfo.h"
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/TextureSplatter.h"
 #include "platform/Files.h"

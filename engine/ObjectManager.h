@@ -6,7 +6,7 @@
 // remove or kill objects of the same manager.
 #pragma once
 
-#include "engine/List.h"
+#include "engine/base/List.h"
 
 class Object;
 

@@ -1,6 +1,6 @@
 // The loader thread's work: every shared resource in its fixed order, one counted step at a time, so the
 // title screen's bar moves evenly and a quit is noticed between two steps.
-#include "engine/Rect.h"
+#include "engine/base/Rect.h"
 #include "engine/graphics/Graphics.h"
 #include "game/GameApp.h"
 

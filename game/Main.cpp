@@ -1,5 +1,5 @@
 // Process entry: one application object after another, for as long as the last one asked for a restart.
-#include "engine/CrashReporter.h"
+#include "engine/crash/CrashReporter.h"
 #include "game/GameApp.h"
 #include "platform/Fault.h"
 #include "platform/Thread.h"

@@ -1,6 +1,6 @@
 #include "game/Transition.h"
 
-#include "engine/Matrix.h"
+#include "engine/base/Matrix.h"
 #include "engine/graphics/Graphics.h"
 #include "game/GameApp.h"
 #include "game/dialogs/GameMenu.h"

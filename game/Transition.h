@@ -3,7 +3,7 @@
 // gadget; only while it builds does the gadget manager hold it (so its covered frame is drawn first).
 #pragma once
 
-#include "engine/Gadget.h"
+#include "engine/gui/Gadget.h"
 
 #include <cstdint>
 

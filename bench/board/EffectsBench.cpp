@@ -6,9 +6,9 @@
 #include "bench/board/EffectsBench.h"
 
 #include "engine/App.h"
-#include "engine/GadgetManager.h"
-#include "engine/Random.h"
+#include "engine/base/Random.h"
 #include "engine/graphics/Graphics.h"
+#include "engine/gui/GadgetManager.h"
 #include "game/GameApp.h"
 #include "game/board/Board.h"
 #include "game/board/Mopplet.h"

@@ -10,7 +10,7 @@
 #include "bench/BenchLoadedGame.h"
 #include "bench/softrender/RepresentativeFrame.h"
 #include "engine/App.h"
-#include "engine/Random.h"
+#include "engine/base/Random.h"
 #include "engine/graphics/Graphics.h"
 #include "game/GameApp.h"
 #include "game/board/Board.h"

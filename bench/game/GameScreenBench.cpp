@@ -8,8 +8,8 @@
 // where there is no GPU), reported beside them.
 #include "bench/BenchLoadedGame.h"
 #include "engine/App.h"
-#include "engine/GadgetManager.h"
 #include "engine/graphics/Graphics.h"
+#include "engine/gui/GadgetManager.h"
 #include "game/GameApp.h"
 #include "game/Transition.h"
 #include "game/board/Board.h"

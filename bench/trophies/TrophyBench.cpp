@@ -5,7 +5,7 @@
 // busy machine: --benchmark_repetitions=15 --benchmark_enable_random_interleaving=true); and the times of
 // the popup's start (up to its own frame loop), the room's build and a zoom.
 #include "bench/BenchLoadedGame.h"
-#include "engine/GadgetManager.h"
+#include "engine/gui/GadgetManager.h"
 #include "game/GameApp.h"
 #include "game/dialogs/TrophyPopup.h"
 #include "game/screens/GameInterface.h"

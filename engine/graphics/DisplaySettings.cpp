@@ -1,8 +1,8 @@
 // The display choice kept under "DX::" in the settings file, the card table's defaults and the
 // safe-mode decision.
 #include "engine/App.h"
-#include "engine/Registry.h"
-#include "engine/XmlReader.h"
+#include "engine/files/Registry.h"
+#include "engine/files/XmlReader.h"
 #include "engine/graphics/Graphics.h"
 #include "platform/Files.h"
 #include "platform/MessageBox.h"

@@ -1,7 +1,7 @@
 // Readable names of the display, 3D-device and sound result codes, for log lines and error boxes.
 #pragma once
 
-#include "engine/String.h"
+#include "engine/base/String.h"
 
 #include <cstdint>
 

@@ -1,9 +1,9 @@
 #include "engine/graphics/Font.h"
 
 #include "engine/DebugLog.h"
-#include "engine/IOBuffer.h"
-#include "engine/Math.h"
-#include "engine/Matrix.h"
+#include "engine/base/Math.h"
+#include "engine/base/Matrix.h"
+#include "engine/files/IOBuffer.h"
 #include "engine/graphics/FontDescription.h"
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/Image.h"

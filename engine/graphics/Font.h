@@ -8,10 +8,10 @@
 // Safe mode shrinks each binary-form glyph from its own cell.
 #pragma once
 
-#include "engine/List.h"
-#include "engine/Point.h"
-#include "engine/Rect.h"
-#include "engine/String.h"
+#include "engine/base/List.h"
+#include "engine/base/Point.h"
+#include "engine/base/Rect.h"
+#include "engine/base/String.h"
 
 #include <cstddef>
 #include <cstdint>

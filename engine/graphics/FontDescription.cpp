@@ -1,8 +1,8 @@
 #include "engine/graphics/FontDescription.h"
 
-#include "engine/IOBuffer.h"
-#include "engine/List.h"
-#include "engine/ParseString.h"
+#include "engine/base/List.h"
+#include "engine/base/ParseString.h"
+#include "engine/files/IOBuffer.h"
 
 #include <cmath>
 #include <cstring>

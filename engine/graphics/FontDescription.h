@@ -3,9 +3,9 @@
 // counts and numbers; checks against the sheets' sizes are the font's.
 #pragma once
 
-#include "engine/Point.h"
-#include "engine/Rect.h"
-#include "engine/String.h"
+#include "engine/base/Point.h"
+#include "engine/base/Rect.h"
+#include "engine/base/String.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -6,12 +6,12 @@
 // settings and the program-drawn cursor's image choice.
 #pragma once
 
-#include "engine/Color.h"
-#include "engine/List.h"
-#include "engine/Matrix.h"
-#include "engine/Point.h"
-#include "engine/Rect.h"
-#include "engine/String.h"
+#include "engine/base/Color.h"
+#include "engine/base/List.h"
+#include "engine/base/Matrix.h"
+#include "engine/base/Point.h"
+#include "engine/base/Rect.h"
+#include "engine/base/String.h"
 #include "engine/graphics/CursorManager.h"
 #include "engine/graphics/Material.h"
 #include "engine/graphics/PolygonBuffer.h"

@@ -1,7 +1,7 @@
 // The drawing state (colour, clip, offset, transforms, render-state caches) and the device's primitives.
 #include "engine/App.h"
 #include "engine/DebugLog.h"
-#include "engine/Registry.h"
+#include "engine/files/Registry.h"
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/MatrixMath.h"
 #include "engine/graphics/Texture.h"

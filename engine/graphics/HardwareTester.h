@@ -3,7 +3,7 @@
 // run again only when the card, its driver or this tester changed, or when forced ("-hwtest").
 #pragma once
 
-#include "engine/Registry.h"
+#include "engine/files/Registry.h"
 #include "platform/Device3D.h"
 #include "platform/Display.h"
 

@@ -1,8 +1,8 @@
 #include "engine/graphics/Image.h"
 
 #include "engine/DebugLog.h"
-#include "engine/IOBuffer.h"
-#include "engine/String.h"
+#include "engine/base/String.h"
+#include "engine/files/IOBuffer.h"
 #include "engine/graphics/GifDecoder.h"
 #include "engine/graphics/ImageCache.h"
 #include "engine/graphics/JpegLoader.h"

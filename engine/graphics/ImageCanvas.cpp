@@ -1,7 +1,7 @@
 #include "engine/graphics/ImageCanvas.h"
 
 #include "engine/DebugLog.h"
-#include "engine/IOBuffer.h"
+#include "engine/files/IOBuffer.h"
 #include "engine/graphics/Font.h"
 
 #include <algorithm>

@@ -3,8 +3,8 @@
 // operations work in place on the straight-alpha pixels.
 #pragma once
 
-#include "engine/Color.h"
-#include "engine/Rect.h"
+#include "engine/base/Color.h"
+#include "engine/base/Rect.h"
 #include "engine/graphics/Image.h"
 
 #include <vector>

@@ -1,7 +1,7 @@
 // The draw state bound before a draw: the device material's colours, forced blending and the texture.
 #pragma once
 
-#include "engine/Color.h"
+#include "engine/base/Color.h"
 
 class Texture;
 

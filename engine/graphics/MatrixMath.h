@@ -3,7 +3,7 @@
 // same object as an input.
 #pragma once
 
-#include "engine/Matrix.h"
+#include "engine/base/Matrix.h"
 
 struct Vec3
 {

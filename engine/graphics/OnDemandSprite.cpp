@@ -1,7 +1,7 @@
 #include "engine/graphics/OnDemandSprite.h"
 
 #include "engine/App.h"
-#include "engine/IOBuffer.h"
+#include "engine/files/IOBuffer.h"
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/Image.h"
 #include "engine/graphics/ImageCache.h"

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "engine/Object.h"
-#include "engine/String.h"
+#include "engine/base/String.h"
 #include "engine/graphics/Sprite.h"
 
 #include <cstdint>

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "engine/Object.h"
-#include "engine/String.h"
+#include "engine/base/String.h"
 #include "engine/graphics/SpriteStrip.h"
 
 #include <cstdint>

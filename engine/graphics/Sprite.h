@@ -5,10 +5,10 @@
 // of the picture (spans) serve the program-drawn cursor.
 #pragma once
 
-#include "engine/List.h"
-#include "engine/Matrix.h"
-#include "engine/Point.h"
-#include "engine/Rect.h"
+#include "engine/base/List.h"
+#include "engine/base/Matrix.h"
+#include "engine/base/Point.h"
+#include "engine/base/Rect.h"
 #include "engine/graphics/Material.h"
 #include "engine/graphics/VertexBuffer.h"
 

@@ -2,7 +2,7 @@
 // of the surface it covers (texture coordinates in corner form), its translucency and address mode.
 #pragma once
 
-#include "engine/Rect.h"
+#include "engine/base/Rect.h"
 #include "platform/Display.h"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "engine/graphics/TextureMosaic.h"
 
-#include "engine/Rect.h"
+#include "engine/base/Rect.h"
 
 #include <algorithm>
 #include <map>

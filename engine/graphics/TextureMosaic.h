@@ -2,8 +2,8 @@
 // neighbouring tiles where the merged size is still a valid texture size.
 #pragma once
 
-#include "engine/List.h"
-#include "engine/Rect.h"
+#include "engine/base/List.h"
+#include "engine/base/Rect.h"
 
 #include <cstdint>
 #include <vector>

@@ -3,8 +3,8 @@
 // thread and the main thread may both insert: the packing trees and the page list are kept under a lock.
 #pragma once
 
-#include "engine/List.h"
-#include "engine/Rect.h"
+#include "engine/base/List.h"
+#include "engine/base/Rect.h"
 #include "engine/graphics/GraphicDevice.h"
 #include "platform/Display.h"
 

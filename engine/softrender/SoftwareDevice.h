@@ -3,8 +3,8 @@
 // rows. The graphics device holds one and forwards to it while safe mode is on.
 #pragma once
 
-#include "engine/Color.h"
-#include "engine/Matrix.h"
+#include "engine/base/Color.h"
+#include "engine/base/Matrix.h"
 #include "engine/softrender/SoftwareHost.h"
 #include "engine/softrender/SoftwareTypes.h"
 #include "engine/softrender/TriangleConverters.h"

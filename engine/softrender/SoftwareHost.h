@@ -2,8 +2,8 @@
 // it. The graphics device implements this; tests drive the renderer through a small one of their own.
 #pragma once
 
-#include "engine/Color.h"
-#include "engine/Matrix.h"
+#include "engine/base/Color.h"
+#include "engine/base/Matrix.h"
 
 #include <cstdint>
 #include <string>

@@ -19,10 +19,10 @@
 //   Animator_PathStar, Animator_SpiralTrail       bottle bubbles, the spiral trails of a broken lock
 #pragma once
 
-#include "engine/Color.h"
-#include "engine/Math.h"
-#include "engine/Matrix.h"
-#include "engine/Point.h"
+#include "engine/base/Color.h"
+#include "engine/base/Math.h"
+#include "engine/base/Matrix.h"
+#include "engine/base/Point.h"
 
 #include <cmath>
 #include <cstdint>

@@ -3,8 +3,8 @@
 // piece's destructor sends itself to every object there).
 #pragma once
 
-#include "engine/Color.h"
 #include "engine/Object.h"
+#include "engine/base/Color.h"
 
 class GameApp;
 class Mopplet;

@@ -8,11 +8,11 @@
 // holds one use of the application's chirp loop while it lives.
 #pragma once
 
-#include "engine/Color.h"
 #include "engine/Object.h"
-#include "engine/Point.h"
-#include "engine/Spline.h"
-#include "engine/ToggleTimer.h"
+#include "engine/base/Color.h"
+#include "engine/base/Point.h"
+#include "engine/base/Spline.h"
+#include "engine/base/ToggleTimer.h"
 
 class GameApp;
 class GameInterface;

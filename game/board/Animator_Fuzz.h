@@ -1,9 +1,9 @@
 // A tinted puff of fur that waits 17 ticks, then rocks, sinks and fades over 1.7 to 2 seconds.
 #pragma once
 
-#include "engine/Color.h"
 #include "engine/Object.h"
-#include "engine/Point.h"
+#include "engine/base/Color.h"
+#include "engine/base/Point.h"
 
 class GameApp;
 

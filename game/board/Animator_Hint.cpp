@@ -1,6 +1,6 @@
 #include "game/board/Animator_Hint.h"
 
-#include "engine/Random.h"
+#include "engine/base/Random.h"
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/Sprite.h"
 #include "game/GameApp.h"

@@ -5,8 +5,8 @@
 #pragma once
 
 #include "engine/Object.h"
-#include "engine/Point.h"
-#include "engine/ToggleTimer.h"
+#include "engine/base/Point.h"
+#include "engine/base/ToggleTimer.h"
 
 class GameApp;
 

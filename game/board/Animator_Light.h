@@ -3,9 +3,9 @@
 // usually replace the position, set a velocity or dim it.
 #pragma once
 
-#include "engine/Color.h"
 #include "engine/Object.h"
-#include "engine/Point.h"
+#include "engine/base/Color.h"
+#include "engine/base/Point.h"
 
 class GameApp;
 

@@ -3,9 +3,9 @@
 // puffs of a sleeping piece); its sway runs during the delay too.
 #pragma once
 
-#include "engine/Color.h"
 #include "engine/Object.h"
-#include "engine/Point.h"
+#include "engine/base/Color.h"
+#include "engine/base/Point.h"
 
 class Sprite;
 

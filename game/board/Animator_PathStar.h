@@ -5,7 +5,7 @@
 #pragma once
 
 #include "engine/Object.h"
-#include "engine/Spline.h"
+#include "engine/base/Spline.h"
 
 class GameApp;
 class GameInterface;

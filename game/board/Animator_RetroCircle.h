@@ -2,9 +2,9 @@
 // ring colours.
 #pragma once
 
-#include "engine/Color.h"
 #include "engine/Object.h"
-#include "engine/Point.h"
+#include "engine/base/Color.h"
+#include "engine/base/Point.h"
 
 class GameApp;
 

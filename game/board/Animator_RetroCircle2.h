@@ -4,9 +4,9 @@
 // real-time speed while the application runs at its loading rate.
 #pragma once
 
-#include "engine/Color.h"
 #include "engine/Object.h"
-#include "engine/Point.h"
+#include "engine/base/Color.h"
+#include "engine/base/Point.h"
 
 class GameApp;
 class Sprite;

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "engine/Object.h"
-#include "engine/Point.h"
+#include "engine/base/Point.h"
 #include "game/board/ScoreSpriteCache.h"
 
 #include <memory>

@@ -1,8 +1,8 @@
 #include "game/board/Animator_ScoreUp.h"
 
-#include "engine/List.h"
 #include "engine/ObjectManager.h"
-#include "engine/Random.h"
+#include "engine/base/List.h"
+#include "engine/base/Random.h"
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/Sprite.h"
 #include "game/GameApp.h"

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "engine/Object.h"
-#include "engine/Point.h"
-#include "engine/Rect.h"
+#include "engine/base/Point.h"
+#include "engine/base/Rect.h"
 
 class GameApp;
 class List;

@@ -1,6 +1,6 @@
 #include "game/board/Animator_Shockwave.h"
 
-#include "engine/Random.h"
+#include "engine/base/Random.h"
 #include "engine/graphics/Graphics.h"
 #include "game/GameApp.h"
 #include "game/board/Animator.h"

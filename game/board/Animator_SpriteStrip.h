@@ -1,9 +1,9 @@
 // Plays the frames of a sprite strip once at a position, tinted and scaled as its creator sets.
 #pragma once
 
-#include "engine/Color.h"
 #include "engine/Object.h"
-#include "engine/Point.h"
+#include "engine/base/Color.h"
+#include "engine/base/Point.h"
 
 class GameApp;
 class SpriteStrip;

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "engine/Object.h"
-#include "engine/Point.h"
+#include "engine/base/Point.h"
 
 class GameApp;
 

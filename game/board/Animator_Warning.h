@@ -2,8 +2,8 @@
 // and Animator_RaruduLevelup, the Vaze Rarudu level banner in its tint, which keeps the base's type name.
 #pragma once
 
-#include "engine/Color.h"
 #include "engine/Object.h"
+#include "engine/base/Color.h"
 
 class GameApp;
 

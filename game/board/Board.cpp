@@ -3,7 +3,7 @@
 
 #include "game/board/BoardUtil.h"
 
-#include "engine/Sound.h"
+#include "engine/audio/Sound.h"
 #include "game/GameApp.h"
 #include "game/board/Mopplet.h"
 #include "game/board/Scrambler.h"

@@ -11,12 +11,12 @@
 // BoardMouse.cpp (pokes, hover, the idle mouse), BoardEffects.cpp, BoardRecord.cpp and BoardUpdate.cpp.
 #pragma once
 
-#include "engine/Color.h"
-#include "engine/Gadget.h"
-#include "engine/Line.h"
 #include "engine/ObjectManager.h"
-#include "engine/Point.h"
-#include "engine/Random.h"
+#include "engine/base/Color.h"
+#include "engine/base/Line.h"
+#include "engine/base/Point.h"
+#include "engine/base/Random.h"
+#include "engine/gui/Gadget.h"
 
 #include <cstdint>
 #include <vector>

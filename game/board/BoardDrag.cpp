@@ -2,7 +2,7 @@
 // follows the mouse within its limits, and how the release turns the offset into whole-cell rotations
 // that stay when they make a group and glide back otherwise.
 #include "engine/App.h"
-#include "engine/Sound.h"
+#include "engine/audio/Sound.h"
 #include "game/GameApp.h"
 #include "game/board/Board.h"
 #include "game/board/Mopplet.h"

@@ -1,7 +1,7 @@
 // Drawing: the lock flash or the drag highlight, the halos, the pieces at every draw position (a piece of
 // a line that wraps is drawn at both ends), the level doors, the frame and the scramble panel; the lock
 // layer drawn again above the neighbouring pieces.
-#include "engine/Matrix.h"
+#include "engine/base/Matrix.h"
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/Texture.h"
 #include "game/GameApp.h"

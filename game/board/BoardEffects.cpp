@@ -2,8 +2,8 @@
 // hits the edge. Each slot keeps the game screen's pop counters, handles the lock of the piece first and,
 // for super pieces and locks, adjusts the lock grace and shakes the screen. The effects they make join
 // the game screen's effects in the order made.
-#include "engine/Random.h"
-#include "engine/Sound.h"
+#include "engine/audio/Sound.h"
+#include "engine/base/Random.h"
 #include "game/GameApp.h"
 #include "game/board/Animator.h"
 #include "game/board/Animator_EscapingEye.h"

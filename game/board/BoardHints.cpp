@@ -1,7 +1,7 @@
 // Hints: the search for a row or column rotation that makes a group (with and without the lock test),
 // the hint request, the move check that finds no move left, the guaranteed first move of a new game and
 // the idle prompts.
-#include "engine/Random.h"
+#include "engine/base/Random.h"
 #include "game/GameApp.h"
 #include "game/board/Animator_Hint.h"
 #include "game/board/Board.h"

@@ -1,7 +1,7 @@
 // Locks: the roll after each landing, the lock itself with its second roll, the graces the player earns
 // from good play, and the locks broken in one sweep.
-#include "engine/Random.h"
-#include "engine/Sound.h"
+#include "engine/audio/Sound.h"
+#include "engine/base/Random.h"
 #include "game/GameApp.h"
 #include "game/board/Board.h"
 #include "game/board/BoardUtil.h"

@@ -1,9 +1,9 @@
 // Match finding, popping and scoring: the flood fill shared by every search, the test of one cell that
 // pops and scores its group, the super explosions, the combination bonus and the queued score numbers.
 #include "engine/App.h"
-#include "engine/Math.h"
-#include "engine/Random.h"
-#include "engine/Sound.h"
+#include "engine/audio/Sound.h"
+#include "engine/base/Math.h"
+#include "engine/base/Random.h"
 #include "game/GameApp.h"
 #include "game/board/Animator_Burst.h"
 #include "game/board/Animator_EscapingEye.h"

@@ -2,9 +2,9 @@
 // piece again and again provokes ever stronger reactions, a right click squishes it, and a pointer left
 // still over the board is stared at and then pushed away.
 #include "engine/App.h"
-#include "engine/Math.h"
-#include "engine/Random.h"
-#include "engine/Sound.h"
+#include "engine/audio/Sound.h"
+#include "engine/base/Math.h"
+#include "engine/base/Random.h"
 #include "game/GameApp.h"
 #include "game/board/Board.h"
 #include "game/board/Mopplet.h"

@@ -1,8 +1,8 @@
 // The move preview while a line is held still near a whole-cell position: the pieces the move would pop
 // jiggle and raise their faces, and in beginner assistance the line clicks into place and the cursor is
 // held there a moment. The grid itself never changes; the preview looks at a rotated copy.
-#include "engine/Random.h"
-#include "engine/Sound.h"
+#include "engine/audio/Sound.h"
+#include "engine/base/Random.h"
 #include "game/GameApp.h"
 #include "game/board/Animator.h"
 #include "game/board/Animator_Particle.h"

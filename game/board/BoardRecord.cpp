@@ -1,7 +1,7 @@
 // The board's part of a saved game: its own state, every cell's piece and a running scramble. A record
 // is outside data: it is read whole into a staging copy and checked before anything of it is applied.
 #include "engine/DebugLog.h"
-#include "engine/IOBuffer.h"
+#include "engine/files/IOBuffer.h"
 #include "game/board/Board.h"
 #include "game/board/Mopplet.h"
 #include "game/board/Scrambler.h"

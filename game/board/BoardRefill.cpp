@@ -1,8 +1,8 @@
 // Falling and refilling: the pieces above the gaps fall, a fat piece that cannot sink evenly pushes the
 // pieces under its blocked half out of the board, new pieces drop in with colours chosen so that a move
 // stays possible, and the whole-board operations of the game screen (scramble, re-roll, super pieces).
-#include "engine/Random.h"
-#include "engine/Sound.h"
+#include "engine/audio/Sound.h"
+#include "engine/base/Random.h"
 #include "game/GameApp.h"
 #include "game/board/Board.h"
 #include "game/board/BoardUtil.h"

@@ -2,8 +2,8 @@
 // the pop sound, the cursor push and the idle mouse, timers, idle prompts, the move check, the level-start
 // ring, the match preview, falling and landing with the cascade tests that follow, the glide-back of
 // released lines, the pieces' own updates, the refill and the doors.
-#include "engine/Math.h"
-#include "engine/Sound.h"
+#include "engine/audio/Sound.h"
+#include "engine/base/Math.h"
 #include "game/GameApp.h"
 #include "game/board/Animator.h"
 #include "game/board/Animator_StarSpeeder.h"

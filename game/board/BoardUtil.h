@@ -1,7 +1,7 @@
 // What the board's source files share among themselves and nobody else needs.
 #pragma once
 
-#include "engine/Random.h"
+#include "engine/base/Random.h"
 
 #include <cstdint>
 #include <utility>

@@ -3,9 +3,9 @@
 #include "game/board/Board_Rarudu.h"
 
 #include "engine/DebugLog.h"
-#include "engine/IOBuffer.h"
-#include "engine/Random.h"
-#include "engine/Sound.h"
+#include "engine/audio/Sound.h"
+#include "engine/base/Random.h"
+#include "engine/files/IOBuffer.h"
 #include "game/GameApp.h"
 #include "game/board/Mopplet.h"
 #include "game/screens/GameInterface.h"

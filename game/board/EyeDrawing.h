@@ -2,7 +2,7 @@
 // by the piece's eye tables toward a look direction.
 #pragma once
 
-#include "engine/Point.h"
+#include "engine/base/Point.h"
 
 class GameApp;
 

@@ -4,9 +4,9 @@
 #include "game/board/Mopplet.h"
 
 #include "engine/App.h"
-#include "engine/Math.h"
-#include "engine/Random.h"
-#include "engine/String.h"
+#include "engine/base/Math.h"
+#include "engine/base/Random.h"
+#include "engine/base/String.h"
 #include "engine/graphics/Graphics.h"
 #include "game/GameApp.h"
 #include "game/board/Animator_BoomHalo.h"

@@ -5,9 +5,9 @@
 // dizziness are MoppletFace.cpp; sleep, blinks, naked time and the poke reactions are MoppletMoods.cpp.
 #pragma once
 
-#include "engine/List.h"
 #include "engine/Object.h"
-#include "engine/Point.h"
+#include "engine/base/List.h"
+#include "engine/base/Point.h"
 #include "engine/graphics/Sprite.h"
 
 #include <cstdint>

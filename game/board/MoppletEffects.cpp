@@ -1,6 +1,6 @@
 // The effects a piece's moods make: the Z puffs of sleep, the huge sneeze's explosion of fur and the
 // sweet relief's burst. The moods decide when; these make what shows, into the game screen's effects.
-#include "engine/Random.h"
+#include "engine/base/Random.h"
 #include "game/GameApp.h"
 #include "game/board/Animator.h"
 #include "game/board/Animator_Fuzz.h"

@@ -3,8 +3,8 @@
 // pupils following the mouse, the wince, relief and cheek faces, the colour-blind symbol; the idle timer,
 // dizziness and staring.
 #include "engine/App.h"
-#include "engine/Math.h"
-#include "engine/Random.h"
+#include "engine/base/Math.h"
+#include "engine/base/Random.h"
 #include "engine/graphics/Graphics.h"
 #include "game/GameApp.h"
 #include "game/board/Board.h"

@@ -2,10 +2,10 @@
 // random blinks and glances, the fur growing back after a huge sneeze, and the poke reactions from a
 // flinch to the huge sneeze and, for fat pieces, the hurks and the sweet relief. The effects they make
 // (Z puffs, fuzz, stars, the strip and the shockwave) join the game screen's effects at the marked points.
-#include "engine/Color.h"
-#include "engine/Math.h"
-#include "engine/Random.h"
-#include "engine/Sound.h"
+#include "engine/audio/Sound.h"
+#include "engine/base/Color.h"
+#include "engine/base/Math.h"
+#include "engine/base/Random.h"
 #include "game/GameApp.h"
 #include "game/board/Board.h"
 #include "game/board/Mopplet.h"

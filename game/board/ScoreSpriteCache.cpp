@@ -1,7 +1,7 @@
 #include "game/board/ScoreSpriteCache.h"
 
-#include "engine/Math.h"
-#include "engine/String.h"
+#include "engine/base/Math.h"
+#include "engine/base/String.h"
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/ImageCanvas.h"
 #include "game/GameApp.h"

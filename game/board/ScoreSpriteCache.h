@@ -6,7 +6,7 @@
 // rebuild. One global instance, gScoreSpriteCache; main thread only.
 #pragma once
 
-#include "engine/Color.h"
+#include "engine/base/Color.h"
 #include "engine/graphics/GraphicDevice.h"
 #include "engine/graphics/Sprite.h"
 #include "engine/graphics/TextureSplatter.h"

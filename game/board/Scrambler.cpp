@@ -1,7 +1,7 @@
 #include "game/board/Scrambler.h"
 
-#include "engine/IOBuffer.h"
-#include "engine/Random.h"
+#include "engine/base/Random.h"
+#include "engine/files/IOBuffer.h"
 #include "game/GameApp.h"
 #include "game/board/Board.h"
 #include "game/board/Mopplet.h"

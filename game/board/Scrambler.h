@@ -4,7 +4,7 @@
 // board keeps it in Board::mScrambler and refuses drags meanwhile.
 #pragma once
 
-#include "engine/Gadget.h"
+#include "engine/gui/Gadget.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 #include "game/board/TexturedRibbon.h"
 
-#include "engine/Matrix.h"
+#include "engine/base/Matrix.h"
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/Sprite.h"
 

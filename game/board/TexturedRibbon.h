@@ -4,8 +4,8 @@
 // Main thread only.
 #pragma once
 
-#include "engine/Line.h"
-#include "engine/Spline.h"
+#include "engine/base/Line.h"
+#include "engine/base/Spline.h"
 #include "engine/graphics/Material.h"
 #include "engine/graphics/VertexBuffer.h"
 

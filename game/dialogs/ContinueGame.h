@@ -3,9 +3,9 @@
 // "new game" it goes at once, otherwise it fades out and kills itself; the caller never deletes it.
 #pragma once
 
-#include "engine/Button.h"
-#include "engine/Gadget.h"
-#include "engine/String.h"
+#include "engine/base/String.h"
+#include "engine/gui/Button.h"
+#include "engine/gui/Gadget.h"
 
 class GameApp;
 

@@ -1,11 +1,11 @@
 #include "game/dialogs/CreditsScreen.h"
 
 #include "engine/App.h"
-#include "engine/GadgetManager.h"
 #include "engine/graphics/Font.h"
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/Sprite.h"
 #include "engine/graphics/SpriteStrip.h"
+#include "engine/gui/GadgetManager.h"
 #include "game/GameApp.h"
 #include "game/dialogs/DialogLook.h"
 

@@ -6,9 +6,9 @@
 // the name table three to a row. "{END}" ends either table; both words match in any letter case.
 #pragma once
 
-#include "engine/Button.h"
-#include "engine/Gadget.h"
-#include "engine/String.h"
+#include "engine/base/String.h"
+#include "engine/gui/Button.h"
+#include "engine/gui/Gadget.h"
 
 #include <vector>
 

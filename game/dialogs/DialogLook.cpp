@@ -1,9 +1,9 @@
 #include "game/dialogs/DialogLook.h"
 
-#include "engine/Button.h"
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/Sprite.h"
 #include "engine/graphics/SpriteStrip.h"
+#include "engine/gui/Button.h"
 #include "game/GameApp.h"
 
 void DialogLook::RaiseBackdrop(float& backdrop)

@@ -1,8 +1,8 @@
 #include "game/dialogs/GameMenu.h"
 
-#include "engine/GadgetManager.h"
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/SpriteStrip.h"
+#include "engine/gui/GadgetManager.h"
 #include "game/GameApp.h"
 #include "game/dialogs/DialogLook.h"
 #include "game/dialogs/Options.h"

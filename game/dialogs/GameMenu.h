@@ -2,8 +2,8 @@
 // (0), the options, and leave for the main menu (1).
 #pragma once
 
-#include "engine/Button.h"
-#include "engine/Gadget.h"
+#include "engine/gui/Button.h"
+#include "engine/gui/Gadget.h"
 
 class GameApp;
 

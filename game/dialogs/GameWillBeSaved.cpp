@@ -1,7 +1,7 @@
 #include "game/dialogs/GameWillBeSaved.h"
 
-#include "engine/GadgetManager.h"
 #include "engine/graphics/Graphics.h"
+#include "engine/gui/GadgetManager.h"
 #include "game/GameApp.h"
 #include "game/dialogs/DialogLook.h"
 

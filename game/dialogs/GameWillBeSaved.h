@@ -1,9 +1,9 @@
 // The notice shown when a Classic or Speed game is left through the menu, before it is saved.
 #pragma once
 
-#include "engine/Button.h"
-#include "engine/Gadget.h"
-#include "engine/String.h"
+#include "engine/base/String.h"
+#include "engine/gui/Button.h"
+#include "engine/gui/Gadget.h"
 
 class GameApp;
 

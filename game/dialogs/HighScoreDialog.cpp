@@ -1,8 +1,8 @@
 #include "game/dialogs/HighScoreDialog.h"
 
-#include "engine/GadgetManager.h"
-#include "engine/HighScoreTable.h"
+#include "engine/files/HighScoreTable.h"
 #include "engine/graphics/Graphics.h"
+#include "engine/gui/GadgetManager.h"
 #include "game/GameApp.h"
 #include "game/dialogs/DialogLook.h"
 #include "game/screens/GameInterface.h"

@@ -3,11 +3,11 @@
 // closes the dialog without entering it. Afterwards it fades out and kills itself.
 #pragma once
 
-#include "engine/Button.h"
-#include "engine/EditBox.h"
-#include "engine/Gadget.h"
-#include "engine/Sound.h"
-#include "engine/String.h"
+#include "engine/audio/Sound.h"
+#include "engine/base/String.h"
+#include "engine/gui/Button.h"
+#include "engine/gui/EditBox.h"
+#include "engine/gui/Gadget.h"
 
 class GameApp;
 

@@ -1,8 +1,8 @@
 #include "game/dialogs/Levelup.h"
 
-#include "engine/IOBuffer.h"
-#include "engine/Random.h"
-#include "engine/String.h"
+#include "engine/base/Random.h"
+#include "engine/base/String.h"
+#include "engine/files/IOBuffer.h"
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/ImageCanvas.h"
 #include "game/GameApp.h"

@@ -4,10 +4,10 @@
 // It lies over the whole screen and takes every click but those on the game screen's menu button.
 #pragma once
 
-#include "engine/Gadget.h"
 #include "engine/ObjectManager.h"
-#include "engine/ToggleTimer.h"
+#include "engine/base/ToggleTimer.h"
 #include "engine/graphics/Sprite.h"
+#include "engine/gui/Gadget.h"
 
 #include <cstdint>
 

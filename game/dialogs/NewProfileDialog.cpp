@@ -1,6 +1,6 @@
 #include "game/dialogs/NewProfileDialog.h"
 
-#include "engine/ProfileManager.h"
+#include "engine/files/ProfileManager.h"
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/Sprite.h"
 #include "game/GameApp.h"

@@ -3,9 +3,9 @@
 // profile at all it cannot be cancelled.
 #pragma once
 
-#include "engine/Button.h"
-#include "engine/EditBox.h"
-#include "engine/Gadget.h"
+#include "engine/gui/Button.h"
+#include "engine/gui/EditBox.h"
+#include "engine/gui/Gadget.h"
 
 class GameApp;
 class ProfileManager;

@@ -1,10 +1,10 @@
 #include "game/dialogs/NoMoves.h"
 
-#include "engine/GadgetManager.h"
-#include "engine/IOBuffer.h"
-#include "engine/Matrix.h"
+#include "engine/base/Matrix.h"
+#include "engine/files/IOBuffer.h"
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/SpriteStrip.h"
+#include "engine/gui/GadgetManager.h"
 #include "game/GameApp.h"
 #include "game/board/Animator_RetroCircle.h"
 #include "game/board/Board.h"

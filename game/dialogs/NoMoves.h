@@ -3,11 +3,11 @@
 // short wait. In Zen nothing shows: the board is scrambled at once.
 #pragma once
 
-#include "engine/Button.h"
-#include "engine/Gadget.h"
 #include "engine/ObjectManager.h"
-#include "engine/Point.h"
-#include "engine/Spline.h"
+#include "engine/base/Point.h"
+#include "engine/base/Spline.h"
+#include "engine/gui/Button.h"
+#include "engine/gui/Gadget.h"
 
 #include <cstdint>
 

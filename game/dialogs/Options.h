@@ -5,9 +5,9 @@
 // and colour-blind choices when the dialog is deleted; acceleration at the next start.
 #pragma once
 
-#include "engine/Button.h"
-#include "engine/Gadget.h"
-#include "engine/Slider.h"
+#include "engine/gui/Button.h"
+#include "engine/gui/Gadget.h"
+#include "engine/gui/Slider.h"
 
 class GameApp;
 class SoundChannel;

@@ -1,7 +1,7 @@
 // The paused game's cover: a dark screen with a black band and its two lines. Any click or key resumes.
 #pragma once
 
-#include "engine/Gadget.h"
+#include "engine/gui/Gadget.h"
 
 class GameApp;
 

@@ -3,8 +3,8 @@
 // none is current, puts up a new-profile dialog, so the game is never left without a profile for long.
 #pragma once
 
-#include "engine/Button.h"
-#include "engine/Gadget.h"
+#include "engine/gui/Button.h"
+#include "engine/gui/Gadget.h"
 
 class GameApp;
 class ProfileManager;

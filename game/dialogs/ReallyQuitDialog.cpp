@@ -1,7 +1,7 @@
 #include "game/dialogs/ReallyQuitDialog.h"
 
-#include "engine/Math.h"
-#include "engine/Random.h"
+#include "engine/base/Math.h"
+#include "engine/base/Random.h"
 #include "engine/graphics/Graphics.h"
 #include "game/GameApp.h"
 #include "game/dialogs/DialogLook.h"

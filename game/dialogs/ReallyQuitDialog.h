@@ -2,7 +2,7 @@
 // with closed eyes when the mouse comes onto No. Answered Yes, it shuts the game down once it has faded.
 #pragma once
 
-#include "engine/ToggleTimer.h"
+#include "engine/base/ToggleTimer.h"
 #include "engine/graphics/Sprite.h"
 #include "game/dialogs/YesNoDialog.h"
 

@@ -1,8 +1,8 @@
 #include "game/dialogs/TrophyPopup.h"
 
-#include "engine/Color.h"
-#include "engine/Matrix.h"
-#include "engine/Random.h"
+#include "engine/base/Color.h"
+#include "engine/base/Matrix.h"
+#include "engine/base/Random.h"
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/ImageCanvas.h"
 #include "game/GameApp.h"

@@ -3,11 +3,11 @@
 // constructor stores the award in the profile at once, so the trophy is kept whatever happens after.
 #pragma once
 
-#include "engine/Gadget.h"
 #include "engine/ObjectManager.h"
-#include "engine/Rect.h"
-#include "engine/String.h"
+#include "engine/base/Rect.h"
+#include "engine/base/String.h"
 #include "engine/graphics/Sprite.h"
+#include "engine/gui/Gadget.h"
 
 class GameApp;
 

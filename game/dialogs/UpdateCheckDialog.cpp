@@ -1,7 +1,7 @@
 #include "game/dialogs/UpdateCheckDialog.h"
 
-#include "engine/Color.h"
-#include "engine/Point.h"
+#include "engine/base/Color.h"
+#include "engine/base/Point.h"
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/Sprite.h"
 #include "engine/graphics/SpriteStrip.h"

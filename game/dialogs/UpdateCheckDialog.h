@@ -3,11 +3,11 @@
 // gadgets without a modal run; the request starts with the dialog and is cancelled with it.
 #pragma once
 
-#include "engine/Button.h"
-#include "engine/Gadget.h"
-#include "engine/Hyperlink.h"
-#include "engine/String.h"
-#include "engine/UpdateCheck.h"
+#include "engine/base/String.h"
+#include "engine/gui/Button.h"
+#include "engine/gui/Gadget.h"
+#include "engine/gui/Hyperlink.h"
+#include "engine/net/UpdateCheck.h"
 
 class GameApp;
 

@@ -3,10 +3,10 @@
 // spiral outwards from the middle and keep multiplying. Its Menu button opens the in-game menu.
 #pragma once
 
-#include "engine/Button.h"
-#include "engine/Gadget.h"
-#include "engine/Point.h"
+#include "engine/base/Point.h"
 #include "engine/graphics/Sprite.h"
+#include "engine/gui/Button.h"
+#include "engine/gui/Gadget.h"
 
 #include <list>
 #include <vector>

@@ -2,8 +2,8 @@
 // eye layout by eye type that the dancers and Zen's falling pieces share.
 #pragma once
 
-#include "engine/Color.h"
-#include "engine/Point.h"
+#include "engine/base/Color.h"
+#include "engine/base/Point.h"
 #include "game/screens/TrophyColors.h"
 
 struct DanceColorTables

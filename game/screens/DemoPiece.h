@@ -2,7 +2,7 @@
 // fall, land and move with their line.
 #pragma once
 
-#include "engine/Point.h"
+#include "engine/base/Point.h"
 
 struct DemoPiece
 {

@@ -8,15 +8,15 @@
 // GameInterfaceDraw.cpp: backdrops and drawing; SavedGame.cpp: saving and loading.
 #pragma once
 
-#include "engine/Button.h"
-#include "engine/Color.h"
-#include "engine/Gadget.h"
 #include "engine/ObjectManager.h"
-#include "engine/Point.h"
-#include "engine/Registry.h"
-#include "engine/String.h"
-#include "engine/ToggleTimer.h"
+#include "engine/base/Color.h"
+#include "engine/base/Point.h"
+#include "engine/base/String.h"
+#include "engine/base/ToggleTimer.h"
+#include "engine/files/Registry.h"
 #include "engine/graphics/Sprite.h"
+#include "engine/gui/Button.h"
+#include "engine/gui/Gadget.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,9 +1,9 @@
 // The game screen's drawing: the nine backdrops and their cross-fade, the hint button with its glow before
 // the board, and after it the side panel, score, speed bar, level-up darkness, effects, bottle, cork, menu
 // button and the board's "Go" sign; and the level-number picture.
-#include "engine/Math.h"
-#include "engine/Matrix.h"
-#include "engine/Random.h"
+#include "engine/base/Math.h"
+#include "engine/base/Matrix.h"
+#include "engine/base/Random.h"
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/ImageCanvas.h"
 #include "game/GameApp.h"

@@ -2,9 +2,9 @@
 
 #include "engine/App.h"
 #include "engine/DebugLog.h"
-#include "engine/GadgetManager.h"
-#include "engine/IOBuffer.h"
-#include "engine/Random.h"
+#include "engine/base/Random.h"
+#include "engine/files/IOBuffer.h"
+#include "engine/gui/GadgetManager.h"
 #include "game/GameApp.h"
 #include "game/board/Animator.h"
 #include "game/board/Animator_Shockwave.h"

@@ -3,10 +3,10 @@
 // the two level stars, and the puzzle progress kept in the saved game.
 #pragma once
 
-#include "engine/Button.h"
-#include "engine/ToggleTimer.h"
+#include "engine/base/ToggleTimer.h"
 #include "engine/graphics/Image.h"
 #include "engine/graphics/Sprite.h"
+#include "engine/gui/Button.h"
 #include "game/screens/GameInterface.h"
 #include "game/screens/PuzzleFile.h"
 

@@ -1,8 +1,8 @@
 // The Vaze Rarudu screen's own side panel: the target preview, the five slots with their thumbnails, the
 // level stars sliding between levels, the solved band with its strip, and the menu button.
-#include "engine/Math.h"
-#include "engine/Matrix.h"
-#include "engine/Random.h"
+#include "engine/base/Math.h"
+#include "engine/base/Matrix.h"
+#include "engine/base/Random.h"
 #include "engine/graphics/Font.h"
 #include "engine/graphics/Graphics.h"
 #include "game/GameApp.h"

@@ -8,10 +8,10 @@
 // GameInterface_ZenPicture.cpp: the picture, boil, bars, trail and charms.
 #pragma once
 
-#include "engine/Color.h"
 #include "engine/ObjectManager.h"
-#include "engine/Point.h"
-#include "engine/Sound.h"
+#include "engine/audio/Sound.h"
+#include "engine/base/Color.h"
+#include "engine/base/Point.h"
 #include "engine/graphics/Image.h"
 #include "engine/graphics/ImageCanvas.h"
 #include "engine/graphics/Sprite.h"

@@ -1,9 +1,9 @@
 // The Zen picture and what grows from it: landing and painting pieces, the boil with its sparks, the five
 // light bars, the rainbow trail and the charm row.
-#include "engine/Math.h"
-#include "engine/Matrix.h"
-#include "engine/Random.h"
-#include "engine/Rect.h"
+#include "engine/base/Math.h"
+#include "engine/base/Matrix.h"
+#include "engine/base/Random.h"
+#include "engine/base/Rect.h"
 #include "engine/graphics/Graphics.h"
 #include "game/GameApp.h"
 #include "game/board/Animator.h"

@@ -3,12 +3,12 @@
 // then asks for a name when the score enters the mode's table; both roads lead to the high scores.
 #pragma once
 
-#include "engine/Color.h"
-#include "engine/Gadget.h"
 #include "engine/ObjectManager.h"
-#include "engine/String.h"
-#include "engine/ToggleTimer.h"
+#include "engine/base/Color.h"
+#include "engine/base/String.h"
+#include "engine/base/ToggleTimer.h"
 #include "engine/graphics/Sprite.h"
+#include "engine/gui/Gadget.h"
 
 #include <cstdint>
 

@@ -2,9 +2,9 @@
 // trophy award keeps each number in the profile at once until the award popup comes.
 #include "game/screens/GameScreenPopups.h"
 
-#include "engine/GadgetManager.h"
-#include "engine/IOBuffer.h"
-#include "engine/String.h"
+#include "engine/base/String.h"
+#include "engine/files/IOBuffer.h"
+#include "engine/gui/GadgetManager.h"
 #include "game/GameApp.h"
 #include "game/dialogs/GameMenu.h"
 #include "game/dialogs/GameWillBeSaved.h"

@@ -1,6 +1,6 @@
 // The builders of the game screens the game screen itself plays (Classic with the secret bonus game, and
 // Speed), of the Zen screen, and the game screen's part of the application's shutdown and focus loss.
-#include "engine/GadgetManager.h"
+#include "engine/gui/GadgetManager.h"
 #include "game/GameApp.h"
 #include "game/screens/GameInterface.h"
 

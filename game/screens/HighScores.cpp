@@ -1,8 +1,8 @@
 #include "game/screens/HighScores.h"
 
-#include "engine/HighScoreTable.h"
-#include "engine/Matrix.h"
-#include "engine/Random.h"
+#include "engine/base/Matrix.h"
+#include "engine/base/Random.h"
+#include "engine/files/HighScoreTable.h"
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/ImageCanvas.h"
 #include "game/GameApp.h"

@@ -2,9 +2,9 @@
 // ripple slowly; a button leads back to the main menu.
 #pragma once
 
-#include "engine/Button.h"
-#include "engine/Gadget.h"
 #include "engine/graphics/Sprite.h"
+#include "engine/gui/Button.h"
+#include "engine/gui/Gadget.h"
 
 class GameApp;
 

@@ -1,4 +1,4 @@
-#include "engine/GadgetManager.h"
+#include "engine/gui/GadgetManager.h"
 #include "game/GameApp.h"
 #include "game/screens/HighScores.h"
 

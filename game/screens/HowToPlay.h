@@ -13,15 +13,15 @@
 // shown without a modal run of its own).
 #pragma once
 
-#include "engine/Button.h"
-#include "engine/Color.h"
-#include "engine/Gadget.h"
 #include "engine/ObjectManager.h"
-#include "engine/Point.h"
-#include "engine/Script.h"
-#include "engine/String.h"
+#include "engine/base/Color.h"
+#include "engine/base/Point.h"
+#include "engine/base/String.h"
+#include "engine/files/Script.h"
 #include "engine/graphics/Sprite.h"
 #include "engine/graphics/SpriteStrip.h"
+#include "engine/gui/Button.h"
+#include "engine/gui/Gadget.h"
 #include "game/screens/DemoPiece.h"
 
 #include <vector>

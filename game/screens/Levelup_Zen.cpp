@@ -1,7 +1,7 @@
 #include "game/screens/Levelup_Zen.h"
 
-#include "engine/Matrix.h"
-#include "engine/Random.h"
+#include "engine/base/Matrix.h"
+#include "engine/base/Random.h"
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/MatrixMath.h"
 #include "engine/graphics/Sprite.h"

@@ -5,11 +5,11 @@
 // Zen screen, which updates and draws them itself.
 #pragma once
 
-#include "engine/Color.h"
-#include "engine/Gadget.h"
 #include "engine/Object.h"
-#include "engine/Point.h"
+#include "engine/base/Color.h"
+#include "engine/base/Point.h"
 #include "engine/graphics/SpriteStrip.h"
+#include "engine/gui/Gadget.h"
 
 #include <cstdint>
 #include <vector>

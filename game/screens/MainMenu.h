@@ -3,11 +3,11 @@
 // leads to the profiles. The panel in the middle describes the mode under the mouse.
 #pragma once
 
-#include "engine/Button.h"
-#include "engine/Gadget.h"
 #include "engine/ObjectManager.h"
-#include "engine/String.h"
+#include "engine/base/String.h"
 #include "engine/graphics/Sprite.h"
+#include "engine/gui/Button.h"
+#include "engine/gui/Gadget.h"
 
 class Font;
 class GameApp;

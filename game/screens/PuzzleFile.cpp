@@ -1,7 +1,7 @@
 #include "game/screens/PuzzleFile.h"
 
 #include "engine/DebugLog.h"
-#include "engine/IOBuffer.h"
+#include "engine/files/IOBuffer.h"
 #include "game/GameApp.h"
 #include "game/board/Board_Rarudu.h"
 #include "game/dialogs/OKDialog.h"

@@ -4,7 +4,7 @@
 // eight); 48 or 49 characters.
 #pragma once
 
-#include "engine/String.h"
+#include "engine/base/String.h"
 
 class GameApp;
 class IOBuffer;

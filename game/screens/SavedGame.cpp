@@ -4,8 +4,8 @@
 #include "game/screens/SavedGame.h"
 
 #include "engine/DebugLog.h"
-#include "engine/IOBuffer.h"
 #include "engine/ObjectManager.h"
+#include "engine/files/IOBuffer.h"
 #include "game/GameApp.h"
 #include "game/board/Board.h"
 #include "game/screens/GameInterface.h"

@@ -3,8 +3,8 @@
 // data: it is read whole into plain records and checked before anything of it reaches a screen.
 #pragma once
 
-#include "engine/Point.h"
-#include "engine/String.h"
+#include "engine/base/Point.h"
+#include "engine/base/String.h"
 
 #include <cstdint>
 #include <vector>

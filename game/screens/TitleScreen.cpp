@@ -1,6 +1,6 @@
 #include "game/screens/TitleScreen.h"
 
-#include "engine/Random.h"
+#include "engine/base/Random.h"
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/ImageCanvas.h"
 #include "game/GameApp.h"

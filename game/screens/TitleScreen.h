@@ -3,11 +3,11 @@
 // it asks for a name, shows the tutorial and starts a Classic game.
 #pragma once
 
-#include "engine/Button.h"
-#include "engine/Gadget.h"
 #include "engine/ObjectManager.h"
-#include "engine/ToggleTimer.h"
+#include "engine/base/ToggleTimer.h"
 #include "engine/graphics/Sprite.h"
+#include "engine/gui/Button.h"
+#include "engine/gui/Gadget.h"
 
 class GameApp;
 

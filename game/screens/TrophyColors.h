@@ -2,7 +2,7 @@
 // and the Trophy Room's unlock message, and the piece and light piece colours of Zen's falling pieces.
 #pragma once
 
-#include "engine/Color.h"
+#include "engine/base/Color.h"
 
 struct TrophyColorTables
 {

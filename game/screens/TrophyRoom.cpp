@@ -1,9 +1,9 @@
 #include "game/screens/TrophyRoom.h"
 
-#include "engine/Color.h"
-#include "engine/IOBuffer.h"
-#include "engine/Matrix.h"
-#include "engine/Random.h"
+#include "engine/base/Color.h"
+#include "engine/base/Matrix.h"
+#include "engine/base/Random.h"
+#include "engine/files/IOBuffer.h"
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/ImageCanvas.h"
 #include "game/GameApp.h"

@@ -3,15 +3,15 @@
 // secret that unlocks the bonus game. Its back button returns to the held game or to the main menu.
 #pragma once
 
-#include "engine/Button.h"
-#include "engine/Gadget.h"
 #include "engine/ObjectManager.h"
-#include "engine/Registry.h"
-#include "engine/Sound.h"
-#include "engine/Spline.h"
+#include "engine/audio/Sound.h"
+#include "engine/base/Spline.h"
+#include "engine/files/Registry.h"
 #include "engine/graphics/Image.h"
 #include "engine/graphics/Sprite.h"
 #include "engine/graphics/SpriteStrip.h"
+#include "engine/gui/Button.h"
+#include "engine/gui/Gadget.h"
 
 #include <cstdint>
 

@@ -3,7 +3,7 @@
 // room's trophy strip.
 #pragma once
 
-#include "engine/String.h"
+#include "engine/base/String.h"
 
 struct TrophyText
 {

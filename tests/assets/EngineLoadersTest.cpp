@@ -2,9 +2,9 @@
 #include "AssetTree.h"
 #include "tools/assetgen/AudioLevels.h"
 
-#include "engine/Audio.h"
-#include "engine/Music.h"
-#include "engine/Sound.h"
+#include "engine/audio/Audio.h"
+#include "engine/audio/Music.h"
+#include "engine/audio/Sound.h"
 #include "engine/graphics/Image.h"
 #include "platform/MessageBox.h"
 #include "platform/Sound.h"

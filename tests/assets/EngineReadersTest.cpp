@@ -1,13 +1,13 @@
 // The generated text files read through the engine's own readers, as the game will read them.
 #include "AssetTree.h"
 
-#include "engine/IOBuffer.h"
-#include "engine/List.h"
-#include "engine/ParseString.h"
-#include "engine/Point.h"
-#include "engine/Rect.h"
-#include "engine/Registry.h"
-#include "engine/XmlReader.h"
+#include "engine/base/List.h"
+#include "engine/base/ParseString.h"
+#include "engine/base/Point.h"
+#include "engine/base/Rect.h"
+#include "engine/files/IOBuffer.h"
+#include "engine/files/Registry.h"
+#include "engine/files/XmlReader.h"
 
 #include <gtest/gtest.h>
 

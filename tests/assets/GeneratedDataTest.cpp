@@ -1,6 +1,6 @@
 #include "AssetTree.h"
 
-#include "engine/Random.h"
+#include "engine/base/Random.h"
 
 #include <gtest/gtest.h>
 

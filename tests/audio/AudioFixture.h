@@ -1,7 +1,7 @@
 // A fresh program folder with gAudio started on the offline output and message boxes recorded.
 #pragma once
 
-#include "engine/Audio.h"
+#include "engine/audio/Audio.h"
 #include "platform/Files.h"
 #include "platform/MessageBox.h"
 #include "platform/Sound.h"

@@ -1,6 +1,6 @@
 // Module players and the jukebox file, played through the offline output.
-#include "engine/Audio.h"
-#include "engine/Music.h"
+#include "engine/audio/Audio.h"
+#include "engine/audio/Music.h"
 #include "platform/Music.h"
 #include "tests/audio/AudioFixture.h"
 #include "tests/audio/TestModule.h"

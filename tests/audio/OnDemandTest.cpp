@@ -1,8 +1,8 @@
 // On-demand sounds and shared sound loops, as objects of the application's background manager.
 #include "engine/App.h"
-#include "engine/OnDemandSound.h"
-#include "engine/Sound.h"
-#include "engine/SoundLoop.h"
+#include "engine/audio/OnDemandSound.h"
+#include "engine/audio/Sound.h"
+#include "engine/audio/SoundLoop.h"
 #include "tests/audio/AudioFixture.h"
 
 #include <gtest/gtest.h>

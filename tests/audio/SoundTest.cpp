@@ -1,6 +1,6 @@
 // Sound effects, their loaders and cache, and the audio device's volumes and pauses.
-#include "engine/Sound.h"
-#include "engine/Audio.h"
+#include "engine/audio/Sound.h"
+#include "engine/audio/Audio.h"
 #include "platform/Files.h"
 #include "platform/Music.h"
 #include "tests/audio/AudioFixture.h"

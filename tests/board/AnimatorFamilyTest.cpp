@@ -3,7 +3,7 @@
 // shockwaves, halos, bubbles and spiral trails, read back from what they drew on the recording device.
 #include "EffectsFixture.h"
 
-#include "engine/Random.h"
+#include "engine/base/Random.h"
 #include "engine/graphics/Graphics.h"
 #include "game/board/Animator.h"
 #include "game/board/Animator_BoomHalo.h"

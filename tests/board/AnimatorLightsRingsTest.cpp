@@ -2,7 +2,7 @@
 // tints, its steps at both update rates and its additive ring with three stars.
 #include "EffectsFixture.h"
 
-#include "engine/Random.h"
+#include "engine/base/Random.h"
 #include "engine/graphics/Graphics.h"
 #include "game/board/Animator.h"
 #include "game/board/Animator_Light.h"

@@ -4,7 +4,7 @@
 // glints of pieces and the moods' effects; and the eyes' delivery into the level bar.
 #include "BoardFixture.h"
 
-#include "engine/Math.h"
+#include "engine/base/Math.h"
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/Image.h"
 #include "game/board/Animator.h"

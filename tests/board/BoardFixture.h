@@ -3,7 +3,7 @@
 // global generator, so a run is a function of its inputs.
 #pragma once
 
-#include "engine/Random.h"
+#include "engine/base/Random.h"
 #include "game/GameApp.h"
 #include "game/board/Board.h"
 #include "game/board/Mopplet.h"

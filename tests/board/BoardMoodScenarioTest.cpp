@@ -4,7 +4,7 @@
 // coughing, the sneeze face, the fur fading back, a fat piece hurking and one in sweet relief, the
 // colour-blind symbols; a puzzle shown, scrambled and solved. The squish's pitch is heard on the loaded
 // sound.
-#include "engine/Sound.h"
+#include "engine/audio/Sound.h"
 #include "engine/graphics/Graphics.h"
 #include "game/GameApp.h"
 #include "game/board/Board_Rarudu.h"

@@ -4,7 +4,7 @@
 #include "BoardFixture.h"
 
 #include "engine/App.h"
-#include "engine/IOBuffer.h"
+#include "engine/files/IOBuffer.h"
 
 #include <gtest/gtest.h>
 

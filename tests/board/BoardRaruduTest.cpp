@@ -5,7 +5,7 @@
 #include "BoardFixture.h"
 
 #include "engine/App.h"
-#include "engine/IOBuffer.h"
+#include "engine/files/IOBuffer.h"
 #include "game/board/Board_Rarudu.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 // records the game never writes, each refused whole with the board left as it was.
 #include "BoardFixture.h"
 
-#include "engine/IOBuffer.h"
+#include "engine/files/IOBuffer.h"
 
 #include <gtest/gtest.h>
 

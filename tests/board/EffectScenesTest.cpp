@@ -6,7 +6,7 @@
 // halos round a super piece, spiral trails and lights after a lock breaks, bubbles at a surface and both
 // banners. The same start checks what needs the loaded sounds and the score font: the chirp loop, the
 // bonus and bottle sounds, and the score numbers' pictures in expert mode.
-#include "engine/Sound.h"
+#include "engine/audio/Sound.h"
 #include "engine/graphics/Graphics.h"
 #include "game/GameApp.h"
 #include "game/board/Animator_EscapingEye.h"

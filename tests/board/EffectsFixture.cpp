@@ -1,6 +1,6 @@
 #include "EffectsFixture.h"
 
-#include "engine/Random.h"
+#include "engine/base/Random.h"
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/Image.h"
 #include "engine/graphics/Texture.h"

@@ -4,9 +4,9 @@
 // plain images first; a picture left empty draws nothing.
 #pragma once
 
-#include "engine/Color.h"
 #include "engine/Object.h"
-#include "engine/Point.h"
+#include "engine/base/Color.h"
+#include "engine/base/Point.h"
 #include "engine/graphics/Sprite.h"
 #include "engine/graphics/SpriteStrip.h"
 #include "game/GameApp.h"

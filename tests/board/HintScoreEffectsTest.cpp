@@ -3,7 +3,7 @@
 // entries, score numbers across a rebuild, and the score-up's placement and kinds.
 #include "EffectsFixture.h"
 
-#include "engine/Random.h"
+#include "engine/base/Random.h"
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/Texture.h"
 #include "game/board/Animator.h"

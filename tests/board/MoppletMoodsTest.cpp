@@ -3,7 +3,7 @@
 // its faces, the huge sneeze's fur and screen shake, the cheeks and the relief face; refused starts.
 #include "game/board/Mopplet.h"
 
-#include "engine/Random.h"
+#include "engine/base/Random.h"
 #include "game/GameApp.h"
 #include "game/board/Board.h"
 #include "support/Scenario.h"

@@ -3,7 +3,7 @@
 // what its destruction tells the board, and its pictures over the loaded game in safe mode.
 #include "game/board/Mopplet.h"
 
-#include "engine/Random.h"
+#include "engine/base/Random.h"
 #include "game/GameApp.h"
 #include "game/board/Board.h"
 #include "support/Scenario.h"

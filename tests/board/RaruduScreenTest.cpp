@@ -5,7 +5,7 @@
 
 #include "assets/AssetTree.h"
 #include "engine/App.h"
-#include "engine/IOBuffer.h"
+#include "engine/files/IOBuffer.h"
 #include "game/board/Animator.h"
 #include "game/board/Board_Rarudu.h"
 #include "game/screens/GameInterface_Rarudu.h"

@@ -3,8 +3,8 @@
 // on the board, the 88-byte record and the records it refuses; re-colouring that cannot succeed stops.
 #include "game/board/Scrambler.h"
 
-#include "engine/IOBuffer.h"
-#include "engine/Random.h"
+#include "engine/base/Random.h"
+#include "engine/files/IOBuffer.h"
 #include "game/GameApp.h"
 #include "game/board/Board.h"
 #include "game/board/Mopplet.h"

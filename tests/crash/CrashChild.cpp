@@ -2,7 +2,7 @@
 // writes the crash text (and with MOPPLET_CRASH_SEND the outcome of sending it) to MOPPLET_CRASH_OUT and
 // closes the report window.
 #include "engine/App.h"
-#include "engine/CrashReporter.h"
+#include "engine/crash/CrashReporter.h"
 #include "platform/Files.h"
 #include "platform/Net.h"
 #include "platform/Thread.h"

@@ -1,6 +1,6 @@
 // A child that faults on purpose is restarted in report-only mode and reports what it captured.
+#include "net/TestHttpServer.h"
 #include "support/TempFolder.h"
-#include "web/TestHttpServer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // The crash text from a record: modules and sections, the stack walk, the system summary, the report
 // text, and readers that survive damaged records and module files.
-#include "engine/CrashReporter.h"
-#include "engine/ParseString.h"
-#include "engine/Registry.h"
-#include "engine/VersionInfo.h"
+#include "engine/base/ParseString.h"
+#include "engine/crash/CrashReporter.h"
+#include "engine/crash/VersionInfo.h"
+#include "engine/files/Registry.h"
 #include "platform/Elf.h"
 #include "platform/Fault.h"
 #include "platform/System.h"

@@ -1,12 +1,12 @@
 // The report window run headless: its states, sending to a local server with "OK", "retry" and unusable
 // answers, and a screenshot of each state.
-#include "engine/CrashReporter.h"
+#include "engine/crash/CrashReporter.h"
+#include "net/TestHttpServer.h"
+#include "net/WebTestSupport.h"
 #include "platform/Files.h"
 #include "platform/Net.h"
 #include "platform/Window.h"
 #include "support/TempFolder.h"
-#include "web/TestHttpServer.h"
-#include "web/WebTestSupport.h"
 
 #include <gtest/gtest.h>
 

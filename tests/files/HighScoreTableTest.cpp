@@ -1,4 +1,4 @@
-#include "engine/HighScoreTable.h"
+#include "engine/files/HighScoreTable.h"
 
 #include "support/TempFolder.h"
 

@@ -1,4 +1,4 @@
-#include "engine/IOBuffer.h"
+#include "engine/files/IOBuffer.h"
 
 #include "support/TempFolder.h"
 

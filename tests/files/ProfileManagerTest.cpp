@@ -1,5 +1,5 @@
-#include "engine/ProfileManager.h"
-#include "engine/Registry.h"
+#include "engine/files/ProfileManager.h"
+#include "engine/files/Registry.h"
 
 #include "support/TempFolder.h"
 

@@ -1,8 +1,8 @@
-#include "engine/Registry.h"
+#include "engine/files/Registry.h"
 #include "engine/DebugLog.h"
-#include "engine/HighScoreTable.h"
-#include "engine/IOBuffer.h"
-#include "engine/ProfileManager.h"
+#include "engine/files/HighScoreTable.h"
+#include "engine/files/IOBuffer.h"
+#include "engine/files/ProfileManager.h"
 #include "platform/Files.h"
 
 #include "support/TempFolder.h"

@@ -2,7 +2,7 @@
 // measuring, wrapping, spacing and saved states, the pen positions each glyph is drawn at, and damaged
 // descriptions refused with a log line.
 #include "engine/graphics/Font.h"
-#include "engine/Matrix.h"
+#include "engine/base/Matrix.h"
 #include "engine/graphics/Image.h"
 #include "fonts/FontFixture.h"
 #include "images/LogText.h"

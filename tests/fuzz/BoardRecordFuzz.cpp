@@ -3,7 +3,7 @@
 // that is taken saves back to the same bytes (bools read as 0 or 1), and the board then runs 200 updates
 // clean.
 #include "engine/App.h"
-#include "engine/IOBuffer.h"
+#include "engine/files/IOBuffer.h"
 #include "game/GameApp.h"
 #include "game/board/Board.h"
 #include "game/board/Board_Rarudu.h"

@@ -1,8 +1,8 @@
 // Bytes as the record the fault handler writes, read the way the report-only process reads it: the header,
 // the module table and the application data, then the crash text and the report built from them. The same
 // bytes are also read as application data on their own, so that reader is searched directly too.
-#include "engine/CrashReporter.h"
 #include "engine/DebugLog.h"
+#include "engine/crash/CrashReporter.h"
 #include "platform/Fault.h"
 
 #include <cstdint>

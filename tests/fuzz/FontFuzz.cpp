@@ -1,7 +1,7 @@
 // Bytes as a font description, in both forms: the binary form over a small sheet in memory and the text
 // form's statements cutting glyphs from it. Nothing may read or write outside the pictures, and a font
 // built from whatever survived must measure, wrap and draw into a canvas.
-#include "engine/IOBuffer.h"
+#include "engine/files/IOBuffer.h"
 #include "engine/graphics/Font.h"
 #include "engine/graphics/FontDescription.h"
 #include "engine/graphics/Image.h"

@@ -1,7 +1,7 @@
 // Bytes as a server's reply: the text the web client keeps of it and the update check's reading of that
 // text must stay in bounds, and a page that is kept must be one the opener accepts.
-#include "engine/UpdateCheck.h"
-#include "engine/WebClient.h"
+#include "engine/net/UpdateCheck.h"
+#include "engine/net/WebClient.h"
 #include "platform/Shell.h"
 
 #include <cstdint>

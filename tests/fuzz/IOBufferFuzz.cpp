@@ -1,6 +1,6 @@
 // Bytes as a buffer: a sequence of typed reads chosen by the data itself, then the text readers over the
 // whole content. Reads must stay inside the data and every text read must move on or stop.
-#include "engine/IOBuffer.h"
+#include "engine/files/IOBuffer.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "engine/Music.h"
+#include "engine/audio/Music.h"
 #include "platform/Files.h"
 #include "platform/MessageBox.h"
 #include "platform/Music.h"

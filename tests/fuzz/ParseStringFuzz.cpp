@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/List.h"
-#include "engine/ParseString.h"
-#include "engine/Point.h"
-#include "engine/Rect.h"
+#include "engine/base/List.h"
+#include "engine/base/ParseString.h"
+#include "engine/base/Point.h"
+#include "engine/base/Rect.h"
 
 namespace
 {

@@ -2,8 +2,8 @@
 // over a game screen: a record that is taken saves back to the same bytes, and the popup then runs its
 // course (or 600 updates) clean.
 #include "engine/App.h"
-#include "engine/GadgetManager.h"
-#include "engine/IOBuffer.h"
+#include "engine/files/IOBuffer.h"
+#include "engine/gui/GadgetManager.h"
 #include "game/GameApp.h"
 #include "game/board/Board.h"
 #include "game/dialogs/Levelup.h"

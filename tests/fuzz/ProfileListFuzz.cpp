@@ -3,7 +3,7 @@
 // directly inside Profiles, a link there is never followed, nothing outside Profiles is touched, and the list
 // it saves reads back as the same names.
 #include "engine/DebugLog.h"
-#include "engine/ProfileManager.h"
+#include "engine/files/ProfileManager.h"
 #include "platform/Files.h"
 
 #include <cstdint>

@@ -2,8 +2,8 @@
 // record it takes is NUL-terminated inside its 50 bytes, numbers its seed and move count in range, and
 // loads and scrambles on a Vaze Rarudu board (the game reads each record that way).
 #include "engine/App.h"
-#include "engine/IOBuffer.h"
-#include "engine/Random.h"
+#include "engine/base/Random.h"
+#include "engine/files/IOBuffer.h"
 #include "game/GameApp.h"
 #include "game/board/Board_Rarudu.h"
 #include "game/board/Mopplet.h"

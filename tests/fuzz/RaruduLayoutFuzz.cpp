@@ -3,7 +3,7 @@
 // are not digits), updates, drags drawn from the bytes and the solved test. A layout that is taken never
 // leaves an empty cell, a piece twice or a broken fat piece.
 #include "engine/App.h"
-#include "engine/Random.h"
+#include "engine/base/Random.h"
 #include "game/GameApp.h"
 #include "game/board/Board_Rarudu.h"
 #include "game/board/Mopplet.h"

@@ -1,7 +1,7 @@
 // Bytes as a settings file, read and changed in memory: every lookup must stay in bounds, and the text a
 // Registry writes must read back to the same text.
-#include "engine/IOBuffer.h"
-#include "engine/Registry.h"
+#include "engine/files/IOBuffer.h"
+#include "engine/files/Registry.h"
 
 #include <cstdint>
 #include <cstdlib>

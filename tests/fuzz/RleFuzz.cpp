@@ -1,6 +1,6 @@
 // Bytes as a run-length picture inside a saved record: the canvas is never written beyond, and a picture
 // that loads saves and loads back to the same pixels.
-#include "engine/IOBuffer.h"
+#include "engine/files/IOBuffer.h"
 #include "engine/graphics/ImageCanvas.h"
 
 #include <cstdint>

@@ -2,7 +2,7 @@
 // (its value mod 4), the rest is the file. The main menu's check and the screen's load must agree; a loaded
 // game holds values in the ranges the checks promise and then plays 200 updates clean.
 #include "engine/App.h"
-#include "engine/IOBuffer.h"
+#include "engine/files/IOBuffer.h"
 #include "game/GameApp.h"
 #include "game/board/Board.h"
 #include "game/screens/GameInterface.h"

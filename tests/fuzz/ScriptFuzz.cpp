@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/Script.h"
+#include "engine/files/Script.h"
 
 namespace
 {

@@ -2,8 +2,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "engine/Audio.h"
-#include "engine/Sound.h"
+#include "engine/audio/Audio.h"
+#include "engine/audio/Sound.h"
 #include "platform/Files.h"
 #include "platform/MessageBox.h"
 #include "platform/Sound.h"

@@ -1,5 +1,5 @@
 // Outside text through the tokenizer, the trims and the text tests. The first byte picks the delimiter.
-#include "engine/String.h"
+#include "engine/base/String.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/XmlReader.h"
+#include "engine/files/XmlReader.h"
 
 namespace
 {

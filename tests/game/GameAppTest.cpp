@@ -1,7 +1,7 @@
 // The application over the loaded game: its options and tables from the settings files, whatever those
 // hold, written back whole at exit; the score factor; the red corners of a shaken frame.
 #include "game/GameApp.h"
-#include "engine/Registry.h"
+#include "engine/files/Registry.h"
 #include "engine/graphics/Graphics.h"
 #include "game/screens/TitleScreen.h"
 #include "support/GameTree.h"

@@ -2,8 +2,8 @@
 // screen's deletion, starters that replace a running transition; and the application's own rules around
 // it: the screen shake.
 #include "game/Transition.h"
-#include "engine/Random.h"
-#include "engine/Registry.h"
+#include "engine/base/Random.h"
+#include "engine/files/Registry.h"
 #include "engine/graphics/Graphics.h"
 #include "game/GameApp.h"
 #include "game/dialogs/NewProfileDialog.h"

@@ -1,6 +1,6 @@
 // The "DX::" settings, the card table's defaults, the safe-mode choice and window fitting, on a device
 // object of its own in a fresh program folder.
-#include "engine/Registry.h"
+#include "engine/files/Registry.h"
 #include "engine/graphics/Graphics.h"
 #include "platform/MessageBox.h"
 #include "support/TempFolder.h"

@@ -1,7 +1,7 @@
 // The start-up hardware test on the OpenGL device (Mesa's llvmpipe under SDL's offscreen driver), with
 // devices that misdraw in the ways the rendering tests look for.
 #include "engine/graphics/HardwareTester.h"
-#include "engine/Registry.h"
+#include "engine/files/Registry.h"
 #include "engine/graphics/ErrorNames.h"
 #include "engine/graphics/Graphics.h"
 #include "platform/Device3D.h"

@@ -1,7 +1,7 @@
 // The image canvas: run-length form (exact bytes, round trips, damaged streams), blending, fills,
 // gradients, glows, smoothing, trimming and copies.
 #include "engine/graphics/ImageCanvas.h"
-#include "engine/IOBuffer.h"
+#include "engine/files/IOBuffer.h"
 
 #include <gtest/gtest.h>
 

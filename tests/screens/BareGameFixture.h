@@ -3,7 +3,7 @@
 // gadgets the screen opened (popups, pause screens) gone with the test.
 #pragma once
 
-#include "engine/GadgetManager.h"
+#include "engine/gui/GadgetManager.h"
 #include "game/GameApp.h"
 #include "game/board/Board.h"
 #include "game/screens/GameInterface.h"

@@ -2,9 +2,9 @@
 // block, the endless scroll across its wrap, the shipped tables on screen, and Done ending the modal run.
 #include "game/dialogs/CreditsScreen.h"
 
-#include "engine/GadgetManager.h"
 #include "engine/graphics/Font.h"
 #include "engine/graphics/Graphics.h"
+#include "engine/gui/GadgetManager.h"
 #include "game/GameApp.h"
 #include "platform/Messages.h"
 #include "support/GameTree.h"

@@ -3,10 +3,10 @@
 // in-game menu pausing, resuming and quitting to the main menu, and a picture written next to the binary.
 #include "game/screens/Dance.h"
 
-#include "engine/GadgetManager.h"
-#include "engine/Random.h"
+#include "engine/base/Random.h"
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/Image.h"
+#include "engine/gui/GadgetManager.h"
 #include "game/GameApp.h"
 #include "game/Transition.h"
 #include "game/dialogs/GameMenu.h"

@@ -4,7 +4,7 @@
 // the scramble, game over, the name entry and the tables; then Speed to its end. The tuning makes levels
 // short and, from level 3, locks certain. In safe mode each main step writes a picture
 // (scenario-*.png beside the test binary).
-#include "engine/Registry.h"
+#include "engine/files/Registry.h"
 #include "engine/graphics/Graphics.h"
 #include "game/GameApp.h"
 #include "game/board/Board.h"

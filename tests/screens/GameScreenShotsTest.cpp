@@ -2,8 +2,8 @@
 // warning going off) and colour-blind symbols, in both display modes. In safe mode each writes a picture
 // (gamescreen-*.png beside the test binary). The builders' tables, a continued Speed game and the
 // application's pause on focus loss and save at shutdown ride along.
-#include "engine/GadgetManager.h"
 #include "engine/graphics/Graphics.h"
+#include "engine/gui/GadgetManager.h"
 #include "game/GameApp.h"
 #include "game/board/Board.h"
 #include "game/board/Mopplet.h"

@@ -3,9 +3,9 @@
 // cell under the mouse, the pause's refusals and the level number's picture.
 #include "BareGameFixture.h"
 #include "engine/App.h"
-#include "engine/GadgetManager.h"
-#include "engine/Random.h"
+#include "engine/base/Random.h"
 #include "engine/graphics/ImageCanvas.h"
+#include "engine/gui/GadgetManager.h"
 #include "game/GameApp.h"
 #include "game/Transition.h"
 #include "game/board/Board.h"

@@ -3,11 +3,11 @@
 // nothing, the three layouts' buttons and what they write, and pictures of each layout mid-drag.
 #include "game/screens/HowToPlay.h"
 
-#include "engine/GadgetManager.h"
-#include "engine/IOBuffer.h"
-#include "engine/Registry.h"
-#include "engine/Script.h"
+#include "engine/files/IOBuffer.h"
+#include "engine/files/Registry.h"
+#include "engine/files/Script.h"
 #include "engine/graphics/Graphics.h"
+#include "engine/gui/GadgetManager.h"
 #include "game/GameApp.h"
 #include "game/board/Animator_Particle.h"
 #include "platform/Messages.h"

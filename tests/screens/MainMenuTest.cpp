@@ -3,8 +3,8 @@
 // answered through the real dialogs by queued clicks, the secret button's reveal, and pictures of the menu
 // written next to the test binary.
 #include "game/screens/MainMenu.h"
-#include "engine/IOBuffer.h"
-#include "engine/Registry.h"
+#include "engine/files/IOBuffer.h"
+#include "engine/files/Registry.h"
 #include "engine/graphics/Font.h"
 #include "game/GameApp.h"
 #include "game/board/Animator_Light.h"

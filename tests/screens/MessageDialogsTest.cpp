@@ -1,7 +1,7 @@
 // The game's message dialogs over the real loaded game in safe mode: the button that ends each run and its
 // value, presses that must do nothing, the veil, fade and slide, the quit dialog's creature, and a picture
 // of a question written next to the test binary.
-#include "engine/Sound.h"
+#include "engine/audio/Sound.h"
 #include "engine/graphics/Graphics.h"
 #include "game/GameApp.h"
 #include "game/dialogs/ContinueGame.h"

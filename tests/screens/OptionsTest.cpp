@@ -3,9 +3,9 @@
 // applies, the volume preview, the panel under a screen the dialog opened, and pictures of both layouts
 // written next to the test binary.
 #include "game/dialogs/Options.h"
-#include "engine/Audio.h"
-#include "engine/Registry.h"
-#include "engine/Sound.h"
+#include "engine/audio/Audio.h"
+#include "engine/audio/Sound.h"
+#include "engine/files/Registry.h"
 #include "engine/graphics/Graphics.h"
 #include "game/GameApp.h"
 #include "game/dialogs/GameMenu.h"

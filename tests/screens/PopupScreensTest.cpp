@@ -1,9 +1,9 @@
 // The popups, menus and end-of-game screens over a game screen in the real loaded game, safe mode: the
 // level-up's rising dings, the in-game menu's and the save notice's answers, the pause, the name entry
 // typed into and the high-score tables; each writes a picture next to the test binary.
-#include "engine/GadgetManager.h"
-#include "engine/Sound.h"
+#include "engine/audio/Sound.h"
 #include "engine/graphics/Graphics.h"
+#include "engine/gui/GadgetManager.h"
 #include "game/GameApp.h"
 #include "game/board/Board.h"
 #include "game/dialogs/GameMenu.h"

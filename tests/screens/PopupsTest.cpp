@@ -1,10 +1,10 @@
 // The popups over a game screen in a bare game object (no window, no device), stepped update by update:
 // the level-up's bonus, dings, level and trophy; the no-moves popup's two roads; both saved records with
 // their checks; the game-over screen's roads to the high scores; the name entry's answers.
-#include "engine/GadgetManager.h"
-#include "engine/IOBuffer.h"
-#include "engine/Math.h"
-#include "engine/Random.h"
+#include "engine/base/Math.h"
+#include "engine/base/Random.h"
+#include "engine/files/IOBuffer.h"
+#include "engine/gui/GadgetManager.h"
 #include "game/GameApp.h"
 #include "game/board/Board.h"
 #include "game/board/Mopplet.h"

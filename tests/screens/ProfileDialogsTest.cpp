@@ -2,8 +2,8 @@
 // characters: making a profile, names that are refused, choosing and deleting with the question, Cancel
 // and the last profile, the list scrolling with its selection; checked through the profile manager, the
 // settings file and the profile folders, with a picture of each dialog written next to the test binary.
-#include "engine/ProfileManager.h"
-#include "engine/Registry.h"
+#include "engine/files/ProfileManager.h"
+#include "engine/files/Registry.h"
 #include "engine/graphics/Graphics.h"
 #include "game/GameApp.h"
 #include "game/dialogs/NewProfileDialog.h"

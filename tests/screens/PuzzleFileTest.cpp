@@ -1,7 +1,7 @@
 // The puzzle file's reader over the generated file and damaged copies of it: what it takes, the first
 // bad line and its reason, the file missing, and the player's message.
 #include "game/screens/PuzzleFile.h"
-#include "engine/IOBuffer.h"
+#include "engine/files/IOBuffer.h"
 #include "support/GameTree.h"
 #include "support/TempFolder.h"
 

@@ -2,9 +2,9 @@
 // new game, the four puzzle trophies reaching their popups, the level-20 star and strip saving and going
 // to the dance; and the scenario that plays puzzles by undoing their scrambles with drags (the tool's
 // model tells the moves), leaves through the menus and continues, in safe and in hardware mode.
-#include "engine/GadgetManager.h"
-#include "engine/IOBuffer.h"
+#include "engine/files/IOBuffer.h"
 #include "engine/graphics/Graphics.h"
+#include "engine/gui/GadgetManager.h"
 #include "game/GameApp.h"
 #include "game/Transition.h"
 #include "game/board/Board_Rarudu.h"

@@ -1,8 +1,8 @@
 // The Vaze Rarudu screen over the real game in safe mode: pictures of a new game, of a solved puzzle
 // with its strip, of the slide between levels, of the colour-blind symbols and of the last level, written
 // next to the test binary.
-#include "engine/GadgetManager.h"
 #include "engine/graphics/Graphics.h"
+#include "engine/gui/GadgetManager.h"
 #include "game/GameApp.h"
 #include "game/board/Board_Rarudu.h"
 #include "game/screens/GameInterface_Rarudu.h"

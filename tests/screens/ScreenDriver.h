@@ -3,8 +3,8 @@
 // it), presses and moves at logical points, finders of live gadgets, and a fixture holding the loaded game.
 #pragma once
 
-#include "engine/GadgetManager.h"
 #include "engine/graphics/Graphics.h"
+#include "engine/gui/GadgetManager.h"
 #include "game/GameApp.h"
 #include "game/board/Board.h"
 #include "game/board/Mopplet.h"

@@ -2,7 +2,7 @@
 // the award popup: fixture boards finished by a real drag of the bottom row, the popups of game over
 // coming in order above the waiting game-over screen, and the Speed level-up waiting for its awards.
 #include "ScreenDriver.h"
-#include "engine/GadgetManager.h"
+#include "engine/gui/GadgetManager.h"
 #include "game/GameApp.h"
 #include "game/board/Board.h"
 #include "game/board/Mopplet.h"

@@ -2,7 +2,7 @@
 // the running check, each kind of answer, the buttons, the link and the record of the check's time.
 #include "game/dialogs/UpdateCheckDialog.h"
 
-#include "engine/Registry.h"
+#include "engine/files/Registry.h"
 #include "engine/graphics/Graphics.h"
 #include "game/GameApp.h"
 #include "platform/Messages.h"

@@ -7,7 +7,7 @@
 // Then a profile holding every trophy: the secret clicks, the menu's reveal and a bonus game left through
 // its menu, which earns nothing and saves nothing. In safe mode the main steps write pictures
 // (wholegame-*.png beside the test binary).
-#include "engine/Registry.h"
+#include "engine/files/Registry.h"
 #include "game/GameApp.h"
 #include "game/board/Mopplet.h"
 #include "game/dialogs/DifficultyDialog.h"

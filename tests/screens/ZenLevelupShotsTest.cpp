@@ -2,7 +2,7 @@
 // a completed level's eyes in the dark, the squeeze and the piece in flight to its landing. In safe mode
 // each stage writes a picture (zen-*.png beside the test binary), and the level-up's drawing is checked to
 // lie over the side panel with its eyes inside their lids.
-#include "engine/Random.h"
+#include "engine/base/Random.h"
 #include "engine/graphics/Graphics.h"
 #include "game/GameApp.h"
 #include "game/screens/GameInterface_Zen.h"

@@ -2,7 +2,7 @@
 // level-up's states with their timings, the eye pairs, the squeeze's drain and spray; the piece's walls,
 // flight and landing, and its rolling and settling on the landed pieces by its probes.
 #include "BareGameFixture.h"
-#include "engine/Random.h"
+#include "engine/base/Random.h"
 #include "game/board/Animator.h"
 #include "game/board/Animator_Fuzz.h"
 #include "game/board/Animator_StarSpeeder.h"

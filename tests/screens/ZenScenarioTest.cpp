@@ -6,7 +6,7 @@
 // with the first charm. Every trophy is earned beforehand, so no award holds the game (the awards have
 // their own scenarios). Each main step writes a picture (zenplay-*.png beside the test binary; hardware
 // ones end in "-hardware": the halo and the additive lights show only there).
-#include "engine/IOBuffer.h"
+#include "engine/files/IOBuffer.h"
 #include "engine/graphics/Graphics.h"
 #include "game/GameApp.h"
 #include "game/screens/GameInterface_Zen.h"

@@ -1,7 +1,7 @@
 // The Zen screen over the real game in safe mode, built by its builder: pictures (zen-*.png next to the
 // test binary) of the picture of landed pieces, the boil, the light bars, the trail and charm rows. The
 // level-up and a piece in flight are pictured with the level-up's own tests.
-#include "engine/GadgetManager.h"
+#include "engine/gui/GadgetManager.h"
 #include "game/GameApp.h"
 #include "game/screens/GameInterface_Zen.h"
 #include "game/screens/Levelup_Zen.h"

@@ -3,8 +3,8 @@
 // ellipse queries, the boil, bar, collapse and trail chain by update counts, the charm rows, and the saved
 // extras (golden bytes, round trips, damaged values refused).
 #include "BareGameFixture.h"
-#include "engine/IOBuffer.h"
-#include "engine/Random.h"
+#include "engine/base/Random.h"
+#include "engine/files/IOBuffer.h"
 #include "engine/graphics/ImageCanvas.h"
 #include "game/GameApp.h"
 #include "game/screens/GameInterface_Zen.h"

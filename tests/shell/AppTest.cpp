@@ -1,6 +1,6 @@
 #include "engine/App.h"
 #include "engine/DebugLog.h"
-#include "engine/Registry.h"
+#include "engine/files/Registry.h"
 #include "engine/graphics/Graphics.h"
 #include "game/GameApp.h"
 #include "platform/Files.h"

@@ -1,6 +1,6 @@
-#include "engine/Gadget.h"
-#include "engine/GadgetManager.h"
 #include "engine/graphics/Graphics.h"
+#include "engine/gui/Gadget.h"
+#include "engine/gui/GadgetManager.h"
 #include "platform/Shell.h"
 #include "platform/Window.h"
 #include "support/Scenario.h"

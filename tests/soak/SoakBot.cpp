@@ -8,9 +8,9 @@
 // MOPPLET_SOAK_SECONDS (default 4: the smoke), MOPPLET_SOAK_SAMPLE_SECONDS (30), MOPPLET_SOAK_CSV (none);
 // MOPPLET_SOAK_HEAP_PROFILE (set: at every round-start sample the live heap by allocation stack and the
 // application's gadgets go to stderr, to see what differs between rounds).
-#include "engine/GadgetManager.h"
-#include "engine/Random.h"
+#include "engine/base/Random.h"
 #include "engine/graphics/Graphics.h"
+#include "engine/gui/GadgetManager.h"
 #include "game/GameApp.h"
 #include "game/Transition.h"
 #include "game/board/Board.h"

@@ -1,5 +1,5 @@
 // Mosaic division: the tile-length rule, the device's limits and full, non-overlapping cover.
-#include "engine/Rect.h"
+#include "engine/base/Rect.h"
 #include "engine/graphics/TextureMosaic.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,0 @@
-#include "engine/Color.h"
-
-Color::~Color() = default;

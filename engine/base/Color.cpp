@@ -1,0 +1,3 @@
+#include "engine/base/Color.h"
+
+Color::~Color() = default;

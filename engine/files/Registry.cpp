@@ -1,0 +1,337 @@
+#include "engine/files/Registry.h"
+
+#include "engine/DebugLog.h"
+#include "engine/files/IOBuffer.h"
+#include "platform/Files.h"
+
+#include <cfloat>
+#include <cinttypes>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <set>
+#include <string>
+#include <utility>
+
+static const char kSite[] = "Registry";
+
+namespace
+{
+
+char FoldCase(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool SameKey(const char* a, const char* b)
+{
+    for (; *a != 0 && *b != 0; ++a, ++b)
+    {
+        if (FoldCase(*a) != FoldCase(*b))
+            return false;
+    }
+    return *a == *b;
+}
+
+bool IsSpace(char c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+// Real paths of the settings files found unreadable in this run. Settings are read on the loader thread too.
+std::mutex gKeptLock;
+std::set<std::string>& KeptFiles()
+{
+    static std::set<std::string> files;
+    return files;
+}
+
+// Whether the file must be kept as it is: true when it is unreadable now or was at some time in this run,
+// so a read that fails once cannot let a later save replace it with what little was read.
+bool KeepFile(const char* name, bool unreadableNow)
+{
+    if (!unreadableNow)
+    {
+        std::lock_guard<std::mutex> lock(gKeptLock);
+        if (KeptFiles().empty())
+            return false;
+    }
+    std::string real;
+    if (!plat::ResolvePath(name, real))
+        return unreadableNow;
+    std::lock_guard<std::mutex> lock(gKeptLock);
+    if (!unreadableNow)
+        return KeptFiles().count(real) > 0;
+    if (KeptFiles().insert(real).second)
+        gDebugLog.Log("Settings file %s could not be read; it is kept as it is and not written in this run",
+                      name);
+    return true;
+}
+
+} // namespace
+
+int64_t ParseDecimal64(const char* text)
+{
+    if (text == nullptr)
+        return 0;
+    while (IsSpace(*text))
+        ++text;
+    bool negative = false;
+    if (*text == '+' || *text == '-')
+        negative = *text++ == '-';
+    // Accumulated as a negative number so INT64_MIN fits; saturates instead of overflowing.
+    int64_t value = 0;
+    for (; *text >= '0' && *text <= '9'; ++text)
+    {
+        int digit = *text - '0';
+        if (value < (INT64_MIN + digit) / 10)
+            value = INT64_MIN;
+        else
+            value = value * 10 - digit;
+    }
+    if (negative)
+        return value;
+    return value == INT64_MIN ? INT64_MAX : -value;
+}
+
+int ParseDecimal(const char* text)
+{
+    int64_t value = ParseDecimal64(text);
+    if (value > INT32_MAX)
+        return INT32_MAX;
+    if (value < INT32_MIN)
+        return INT32_MIN;
+    return static_cast<int>(value);
+}
+
+Registry::Registry() = default;
+
+Registry::~Registry()
+{
+    Close();
+}
+
+bool Registry::Load(const char* path)
+{
+    // Copied first: path may be our own mFileName, which Close frees.
+    std::string name = path != nullptr ? path : "";
+    if (mEntries.mCount > 0)
+        Close();
+    delete[] mFileName;
+    mFileName = nullptr;
+    if (path == nullptr)
+        return false;
+    mFileName = new char[name.size() + 1];
+    std::memcpy(mFileName, name.c_str(), name.size() + 1);
+
+    IOBuffer buffer;
+    bool unreadable = false;
+    const bool read = buffer.LoadFile(mFileName, &unreadable);
+    mKeepFile = KeepFile(mFileName, unreadable);
+    if (!read)
+        return false;
+    int ignored = LoadFromBuffer(buffer);
+    if (ignored > 0)
+        gDebugLog.Log("Settings file %s: %d lines without '=' ignored", mFileName, ignored);
+    return true;
+}
+
+int Registry::LoadFromBuffer(IOBuffer& buffer)
+{
+    int ignored = 0;
+    for (String line = buffer.ReadLine(); !line.IsNull(); line = buffer.ReadLine())
+    {
+        const char* text = line.c_str();
+        const char* equals = std::strchr(text, '=');
+        if (equals == nullptr)
+        {
+            if (text[0] != 0)
+                ++ignored;
+            continue;
+        }
+        RegistryEntry* entry = new RegistryEntry;
+        entry->mKey.AssignN(text, static_cast<int>(equals - text));
+        if (equals[1] != 0)
+            entry->mValue = equals + 1;
+        mEntries.Add(entry);
+    }
+    return ignored;
+}
+
+void Registry::SaveToBuffer(IOBuffer& buffer)
+{
+    std::string text;
+    LIST_LOOP(RegistryEntry, entry, mEntries, kSite, 0)
+    {
+        text += entry->mKey.c_str();
+        text += '=';
+        text += entry->mValue.c_str();
+        text += "\r\n";
+    }
+    buffer.PutBytes(text.data(), static_cast<int>(text.size()));
+}
+
+bool Registry::Save()
+{
+    if (mReadOnly || mKeepFile || mFileName == nullptr)
+        return false;
+    IOBuffer buffer;
+    SaveToBuffer(buffer);
+    if (buffer.SaveFile(mFileName))
+        return true;
+    gDebugLog.Log("Settings file %s could not be written", mFileName);
+    return false;
+}
+
+bool Registry::Close()
+{
+    bool saved = Save();
+    delete[] mFileName;
+    mFileName = nullptr;
+    mKeepFile = false;
+    DeleteEntries();
+    return saved;
+}
+
+void Registry::DeleteEntries()
+{
+    LIST_LOOP(RegistryEntry, entry, mEntries, kSite, 1)
+    {
+        delete entry;
+    }
+    mEntries.Clear();
+}
+
+RegistryEntry* Registry::Find(const char* key)
+{
+    if (key == nullptr)
+        return nullptr;
+    LIST_LOOP(RegistryEntry, entry, mEntries, kSite, 2)
+    {
+        if (SameKey(entry->mKey.c_str(), key))
+            return entry;
+    }
+    return nullptr;
+}
+
+RegistryEntry* Registry::FindOrAdd(const char* key)
+{
+    if (key == nullptr)
+        return nullptr;
+    RegistryEntry* entry = Find(key);
+    if (entry == nullptr)
+    {
+        entry = new RegistryEntry;
+        entry->mKey = key;
+        mEntries.Add(entry);
+    }
+    return entry;
+}
+
+void Registry::SetInt(const char* key, int value)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%d", value);
+    SetString(key, text);
+}
+
+void Registry::SetInt64(const char* key, int64_t value)
+{
+    char text[24];
+    std::snprintf(text, sizeof text, "%" PRId64, value);
+    SetString(key, text);
+}
+
+void Registry::SetFloat(const char* key, float value)
+{
+    // "%f" of the largest float needs 47 characters.
+    char text[64];
+    std::snprintf(text, sizeof text, "%f", static_cast<double>(value));
+    SetString(key, text);
+}
+
+void Registry::SetBool(const char* key, bool value)
+{
+    SetString(key, value ? "true" : "false");
+}
+
+void Registry::SetString(const char* key, const char* value)
+{
+    RegistryEntry* entry = FindOrAdd(key);
+    if (entry == nullptr)
+        return;
+    // Through a copy, so a value taken from this very entry survives the assignment.
+    String text(value != nullptr ? value : "");
+    entry->mValue = std::move(text);
+}
+
+void Registry::SetBytes(const char* key, const char* data, int count)
+{
+    std::string text;
+    for (int i = 0; data != nullptr && i < count; ++i)
+    {
+        if (i > 0)
+            text += ',';
+        text += std::to_string(static_cast<int>(static_cast<signed char>(data[i])));
+    }
+    SetString(key, text.c_str());
+}
+
+int Registry::GetInt(const char* key)
+{
+    RegistryEntry* entry = Find(key);
+    return entry != nullptr ? ParseDecimal(entry->mValue.c_str()) : 0;
+}
+
+int64_t Registry::GetInt64(const char* key)
+{
+    RegistryEntry* entry = Find(key);
+    return entry != nullptr ? ParseDecimal64(entry->mValue.c_str()) : 0;
+}
+
+float Registry::GetFloat(const char* key)
+{
+    RegistryEntry* entry = Find(key);
+    if (entry == nullptr)
+        return 0.0f;
+    double value = std::strtod(entry->mValue.c_str(), nullptr);
+    // Out-of-range doubles have no float value; saturate to the infinities as the conversion would.
+    if (value > FLT_MAX)
+        return HUGE_VALF;
+    if (value < -FLT_MAX)
+        return -HUGE_VALF;
+    return static_cast<float>(value);
+}
+
+bool Registry::GetBool(const char* key)
+{
+    RegistryEntry* entry = Find(key);
+    return entry != nullptr && entry->mValue.ToBool();
+}
+
+String Registry::GetString(const char* key)
+{
+    RegistryEntry* entry = Find(key);
+    if (entry == nullptr)
+        return String("");
+    return entry->mValue;
+}
+
+void Registry::GetBytes(const char* key, char* out, int max)
+{
+    RegistryEntry* entry = Find(key);
+    if (entry == nullptr || out == nullptr)
+        return;
+    const char* item = entry->mValue.c_str();
+    // Items as the ',' tokenizer hands them out: a trailing ',' adds no empty item.
+    for (int i = 0; i < max && *item != 0; ++i)
+    {
+        out[i] = static_cast<char>(ParseDecimal(item));
+        const char* comma = std::strchr(item, ',');
+        if (comma == nullptr)
+            break;
+        item = comma + 1;
+    }
+}

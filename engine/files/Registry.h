@@ -1,0 +1,84 @@
+// Settings files: text lines of key=value, each ended by CR LF. A CR ends a line and LF bytes are ignored
+// wherever they stand; a line without '=' is dropped; the key ends at the first '='. Keys are matched
+// without regard to ASCII case and keep the spelling they were first read or set with. Saving writes the
+// entries in file order, keys added since at the end. Destroying a Registry saves it unless mReadOnly.
+#pragma once
+
+#include "engine/base/List.h"
+#include "engine/base/String.h"
+
+#include <cstdint>
+
+class IOBuffer;
+
+class RegistryEntry
+{
+public:
+    String mKey;
+    // Null when the line ended right after its '='.
+    String mValue;
+};
+
+class Registry
+{
+public:
+    Registry();
+    virtual ~Registry();
+    Registry(const Registry&) = delete;
+    Registry& operator=(const Registry&) = delete;
+
+    // Closes (and so saves) held entries first, remembers path and appends the file's entries. A missing or
+    // empty file reads as empty and is written fresh. A file that is there but cannot be read reads as
+    // empty too, but is kept as it is: neither this nor any later Registry writes it during this run. The
+    // result tells whether anything was read.
+    bool Load(const char* path);
+    // Appends the entries of the text from the buffer's position to its end. Returns how many lines that
+    // were not empty held no '=' and were dropped.
+    int LoadFromBuffer(IOBuffer& buffer);
+    // Writes every entry to the remembered file, replacing it atomically. False when read-only, when the
+    // file is kept for being unreadable, when no file is known or when the write failed.
+    bool Save();
+    // Appends the file text of every entry to the buffer.
+    void SaveToBuffer(IOBuffer& buffer);
+    // Save, then forget the file name and every entry. Returns what Save returned.
+    bool Close();
+
+    // The first entry whose key matches without regard to case; null when absent.
+    RegistryEntry* Find(const char* key);
+
+    void SetInt(const char* key, int value);
+    // Seconds-since-1970 values and other 64-bit counts, as decimal text.
+    void SetInt64(const char* key, int64_t value);
+    void SetFloat(const char* key, float value);
+    void SetBool(const char* key, bool value);
+    void SetString(const char* key, const char* value);
+    // Signed decimals joined by ',' (e.g. -1,0,127); count 0 stores an empty value.
+    void SetBytes(const char* key, const char* data, int count);
+
+    // Absent keys read as 0, 0, 0.0, false and "" (empty, not null); GetBytes leaves out unchanged.
+    int GetInt(const char* key);
+    int64_t GetInt64(const char* key);
+    float GetFloat(const char* key);
+    bool GetBool(const char* key);
+    String GetString(const char* key);
+    // The first max items go to out[0..]; out bytes beyond the items present are left unchanged.
+    void GetBytes(const char* key, char* out, int max);
+
+    // Entries in file order, each a RegistryEntry owned by the Registry.
+    List mEntries;
+    // The path last given to Load; null before it and after Close.
+    char* mFileName = nullptr;
+    bool mReadOnly = false;
+
+private:
+    // The remembered file could not be read in this run, so it must not be written.
+    bool mKeepFile = false;
+
+    RegistryEntry* FindOrAdd(const char* key);
+    void DeleteEntries();
+};
+
+// The decimal conversions of settings values: leading blanks, an optional sign, digits up to the first
+// other character; 0 without digits. Values beyond the type's range are clamped.
+int64_t ParseDecimal64(const char* text);
+int ParseDecimal(const char* text);
