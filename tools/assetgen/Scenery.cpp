@@ -9,6 +9,8 @@
 namespace assetgen
 {
 
+// A call's arguments are drawn from the generator one by one, last first, before the call: the order a
+// compiler evaluates arguments in is its own, and the backdrops must not depend on it.
 namespace
 {
 // A ridge line across the picture from a few summed waves, filled down to the bottom.
@@ -148,14 +150,23 @@ void Meadow(cairo_t* cr, Rng& rng, double w, double h)
     VerticalFill(cr, w, 0, h, {0.36, 0.66, 0.98}, {0.82, 0.94, 1});
     Sun(cr, w * 0.84, h * 0.16, 44, {1, 0.9, 0.4}, 14);
     for (int i = 0; i < 5; ++i)
-        Cloud(cr, rng.Range(0, w), rng.Range(h * 0.08, h * 0.4), rng.Range(22, 38), {0.85, 0.9, 0.98}, 0.9);
+    {
+        const double r = rng.Range(22, 38), y = rng.Range(h * 0.08, h * 0.4), x = rng.Range(0, w);
+        Cloud(cr, x, y, r, {0.85, 0.9, 0.98}, 0.9);
+    }
     Ridge(cr, rng, w, h, h * 0.66, 40, {0.55, 0.82, 0.5}, {0.42, 0.7, 0.42});
     for (int i = 0; i < 7; ++i)
-        RoundTree(cr, rng.Range(0, w), h * 0.7 + rng.Range(0, 20), rng.Range(22, 34), {0.3, 0.62, 0.32});
+    {
+        const double r = rng.Range(22, 34), y = h * 0.7 + rng.Range(0, 20), x = rng.Range(0, w);
+        RoundTree(cr, x, y, r, {0.3, 0.62, 0.32});
+    }
     Ridge(cr, rng, w, h, h * 0.84, 30, {0.45, 0.78, 0.35}, {0.3, 0.58, 0.25});
     const Rgb petals[4] = {{1, 1, 1}, {1, 0.6, 0.75}, {1, 0.85, 0.35}, {0.75, 0.6, 1}};
     for (int i = 0; i < 60; ++i)
-        Flower(cr, rng.Range(0, w), rng.Range(h * 0.86, h), rng.Range(2.5, 5), petals[i % 4]);
+    {
+        const double r = rng.Range(2.5, 5), y = rng.Range(h * 0.86, h), x = rng.Range(0, w);
+        Flower(cr, x, y, r, petals[i % 4]);
+    }
 }
 
 // Scene 2: a seaside at sunset, the sun sinking into the water.
@@ -165,7 +176,10 @@ void Seaside(cairo_t* cr, Rng& rng, double w, double h)
     VerticalFill(cr, w, 0, sea, {0.45, 0.3, 0.62}, {1, 0.62, 0.4});
     Sun(cr, w * 0.62, sea - 10, 60, {1, 0.75, 0.35}, 0);
     for (int i = 0; i < 4; ++i)
-        Cloud(cr, rng.Range(0, w), rng.Range(h * 0.08, h * 0.3), rng.Range(18, 30), {1, 0.6, 0.6}, 0.45);
+    {
+        const double r = rng.Range(18, 30), y = rng.Range(h * 0.08, h * 0.3), x = rng.Range(0, w);
+        Cloud(cr, x, y, r, {1, 0.6, 0.6}, 0.45);
+    }
     VerticalFill(cr, w, sea, h, {0.35, 0.35, 0.62}, {0.15, 0.38, 0.58});
     // Glitter on the water under the sun.
     for (int i = 0; i < 70; ++i)
@@ -221,8 +235,11 @@ void Forest(cairo_t* cr, Rng& rng, double w, double h)
         const double ground = h * (0.55 + 0.13 * l);
         const int count = 18 - 3 * l;
         for (int i = 0; i < count; ++i)
-            Pine(cr, (i + rng.Range(0, 0.8)) * w / (count - 1) - 20, ground + rng.Range(0, 15),
-                 rng.Range(34, 50) * (1 + 0.35 * l), layers[l]);
+        {
+            const double size = rng.Range(34, 50) * (1 + 0.35 * l), y = ground + rng.Range(0, 15);
+            const double x = (i + rng.Range(0, 0.8)) * w / (count - 1) - 20;
+            Pine(cr, x, y, size, layers[l]);
+        }
         cairo_rectangle(cr, 0, ground, w, h - ground);
         Src(cr, layers[l]);
         cairo_fill(cr);
@@ -301,10 +318,14 @@ void Mountains(cairo_t* cr, Rng& rng, double w, double h)
     }
     Ridge(cr, rng, w, h, h * 0.84, 26, {0.98, 0.99, 1}, {0.8, 0.87, 0.97}, 0.3);
     for (int i = 0; i < 6; ++i)
-        Pine(cr, rng.Range(0, w), h * rng.Range(0.9, 0.97), rng.Range(24, 34), {0.2, 0.42, 0.45});
+    {
+        const double size = rng.Range(24, 34), y = h * rng.Range(0.9, 0.97), x = rng.Range(0, w);
+        Pine(cr, x, y, size, {0.2, 0.42, 0.45});
+    }
     for (int i = 0; i < 90; ++i)
     {
-        cairo_arc(cr, rng.Range(0, w), rng.Range(0, h), rng.Range(1, 3), 0, 2 * kPi);
+        const double r = rng.Range(1, 3), y = rng.Range(0, h), x = rng.Range(0, w);
+        cairo_arc(cr, x, y, r, 0, 2 * kPi);
         cairo_set_source_rgba(cr, 1, 1, 1, 0.8);
         cairo_fill(cr);
     }
@@ -353,7 +374,10 @@ void Candy(cairo_t* cr, Rng& rng, double w, double h)
 {
     VerticalFill(cr, w, 0, h, {0.98, 0.72, 0.86}, {1, 0.92, 0.8});
     for (int i = 0; i < 6; ++i)
-        Cloud(cr, rng.Range(0, w), rng.Range(h * 0.06, h * 0.36), rng.Range(22, 36), {1, 0.78, 0.9}, 0.85);
+    {
+        const double r = rng.Range(22, 36), y = rng.Range(h * 0.06, h * 0.36), x = rng.Range(0, w);
+        Cloud(cr, x, y, r, {1, 0.78, 0.9}, 0.85);
+    }
     Ridge(cr, rng, w, h, h * 0.68, 36, {0.8, 0.6, 0.95}, {0.7, 0.5, 0.9});
     const Rgb pops[4] = {{0.95, 0.3, 0.45}, {0.3, 0.7, 0.95}, {0.5, 0.85, 0.4}, {1, 0.65, 0.2}};
     for (int i = 0; i < 6; ++i)
@@ -445,7 +469,11 @@ void Undersea(cairo_t* cr, Rng& rng, double w, double h)
         cairo_stroke(cr);
     }
     for (int i = 0; i < 45; ++i)
-        Bubble(cr, rng.Range(0, w), rng.Range(0, h * 0.9), rng.Range(3, 12), rng.Range(0.5, 1));
+    {
+        const double a = rng.Range(0.5, 1), r = rng.Range(3, 12), y = rng.Range(0, h * 0.9),
+                     x = rng.Range(0, w);
+        Bubble(cr, x, y, r, a);
+    }
 }
 
 // Scene 8: desert mesas and dunes under a hot sun, with cacti.
@@ -497,7 +525,10 @@ void Space(cairo_t* cr, Rng& rng, double w, double h)
     VerticalFill(cr, w, 0, h, {0.08, 0.04, 0.18}, {0.2, 0.08, 0.3});
     const Rgb neb[3] = {{0.8, 0.3, 0.8}, {0.3, 0.5, 1}, {0.3, 0.9, 0.8}};
     for (int i = 0; i < 9; ++i)
-        Glow(cr, rng.Range(0, w), rng.Range(0, h), rng.Range(100, 240), neb[i % 3], 0.22);
+    {
+        const double r = rng.Range(100, 240), y = rng.Range(0, h), x = rng.Range(0, w);
+        Glow(cr, x, y, r, neb[i % 3], 0.22);
+    }
     Stars(cr, rng, w, h, 220, 1);
     const double px = w * 0.82, py = h * 0.72, pr = 90;
     // The back half of the ring, the planet, then the front half.
@@ -575,7 +606,10 @@ void Scenery::DrawMenuGround(cairo_t* cr, Rng& rng, double w, double h)
     cairo_set_source_rgba(cr, 1, 1, 1, 0.07);
     cairo_fill(cr);
     for (int i = 0; i < 22; ++i)
-        Bubble(cr, rng.Range(0, w), rng.Range(0, h * 0.85), rng.Range(6, 22), 0.5);
+    {
+        const double r = rng.Range(6, 22), y = rng.Range(0, h * 0.85), x = rng.Range(0, w);
+        Bubble(cr, x, y, r, 0.5);
+    }
     Ridge(cr, rng, w, h, h * 0.9, 18, {0.45, 0.78, 0.45}, {0.3, 0.6, 0.32}, 0.2);
 }
 
