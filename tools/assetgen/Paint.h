@@ -16,6 +16,10 @@ struct Rgb
 {
     double r, g, b;
 };
+// The pieces' eight colours as the pictures paint them: menus, cards, rainbows and trophies.
+inline constexpr Rgb kPieceColors[8] = {{0.93, 0.27, 0.27}, {0.98, 0.62, 0.18}, {0.98, 0.88, 0.24},
+                                        {0.35, 0.80, 0.35}, {0.24, 0.62, 0.95}, {0.62, 0.38, 0.92},
+                                        {0.96, 0.45, 0.75}, {0.30, 0.85, 0.85}};
 inline Rgb FromHex(uint32_t c)
 {
     return {((c >> 16) & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0, (c & 0xFF) / 255.0};
