@@ -1,6 +1,7 @@
 #include "tools/assetgen/SoundSynth.h"
 
 #include "tools/assetgen/AudioLevels.h"
+#include "tools/assetgen/OggEncoder.h"
 #include "tools/assetgen/Rng.h"
 
 #include <algorithm>
@@ -10,7 +11,6 @@
 #include <cstring>
 #include <functional>
 #include <map>
-#include <vorbis/vorbisenc.h>
 
 namespace assetgen
 {
@@ -882,83 +882,17 @@ std::vector<unsigned char> SoundSynth::EncodeWav(const std::vector<int16_t>& sam
 
 std::vector<unsigned char> SoundSynth::EncodeOgg(const std::vector<int16_t>& samples, int channels, int rate)
 {
-    std::vector<unsigned char> out;
-    vorbis_info vi;
-    vorbis_info_init(&vi);
-    if (vorbis_encode_init_vbr(&vi, channels, rate, 0.4f) != 0)
-    {
-        vorbis_info_clear(&vi);
-        return out;
-    }
-    vorbis_comment vc;
-    vorbis_comment_init(&vc);
-    vorbis_dsp_state vd;
-    vorbis_block vb;
-    vorbis_analysis_init(&vd, &vi);
-    vorbis_block_init(&vd, &vb);
-    ogg_stream_state os;
-    // One logical stream with a fixed serial number keeps the bytes the same on every run.
-    ogg_stream_init(&os, 0x4D4F5050);
-    ogg_packet header, comments, codebooks;
-    vorbis_analysis_headerout(&vd, &vc, &header, &comments, &codebooks);
-    ogg_stream_packetin(&os, &header);
-    ogg_stream_packetin(&os, &comments);
-    ogg_stream_packetin(&os, &codebooks);
-    ogg_page og;
-    auto page = [&](const ogg_page& p)
-    {
-        out.insert(out.end(), p.header, p.header + p.header_len);
-        out.insert(out.end(), p.body, p.body + p.body_len);
-    };
-    while (ogg_stream_flush(&os, &og) != 0)
-        page(og);
-    const size_t frames = samples.size() / static_cast<size_t>(channels);
-    size_t done = 0;
-    bool eos = false;
-    while (!eos)
-    {
-        const size_t chunk = std::min<size_t>(1024, frames - done);
-        if (chunk == 0)
-            vorbis_analysis_wrote(&vd, 0);
-        else
+    const size_t stride = static_cast<size_t>(channels);
+    const long frames = static_cast<long>(samples.size() / stride);
+    return OggEncoder::Encode(
+        channels, rate, 0.4f, 0x4D4F5050, frames,
+        [&](float** planes, long from, long count)
         {
-            float** buf = vorbis_analysis_buffer(&vd, static_cast<int>(chunk));
-            for (size_t i = 0; i < chunk; ++i)
+            for (long i = 0; i < count; ++i)
                 for (int c = 0; c < channels; ++c)
-                    buf[c][i] = samples[(done + i) * static_cast<size_t>(channels) + static_cast<size_t>(c)] /
-                                32768.0f;
-            vorbis_analysis_wrote(&vd, static_cast<int>(chunk));
-            done += chunk;
-        }
-        while (vorbis_analysis_blockout(&vd, &vb) == 1)
-        {
-            vorbis_analysis(&vb, nullptr);
-            vorbis_bitrate_addblock(&vb);
-            ogg_packet op;
-            while (vorbis_bitrate_flushpacket(&vd, &op))
-            {
-                ogg_stream_packetin(&os, &op);
-                while (ogg_stream_pageout(&os, &og) != 0)
-                {
-                    page(og);
-                    if (ogg_page_eos(&og))
-                        eos = true;
-                }
-            }
-        }
-        if (chunk == 0 && !eos)
-        {
-            while (ogg_stream_flush(&os, &og) != 0)
-                page(og);
-            eos = true;
-        }
-    }
-    ogg_stream_clear(&os);
-    vorbis_block_clear(&vb);
-    vorbis_dsp_clear(&vd);
-    vorbis_comment_clear(&vc);
-    vorbis_info_clear(&vi);
-    return out;
+                    planes[c][i] =
+                        samples[static_cast<size_t>(from + i) * stride + static_cast<size_t>(c)] / 32768.0f;
+        });
 }
 
 bool SoundSynth::WriteAll(OutputTree& tree)
