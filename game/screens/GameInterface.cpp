@@ -47,12 +47,6 @@ const char* SongFor(const GameApp* app)
 GameInterface::GameInterface(GameApp* app)
 {
     mApp = app;
-    mCheckMatchesLater = false;
-    mBonusFlashing = false;
-    mLevelCompletePending = false;
-    mHintFlashTimer = 0;
-    mBonusFlashTicks = 0;
-    mSpeedBarHold = 0;
     mLockChanceFactor = gRandom.Get(6) + 3;
 
     {
@@ -84,17 +78,11 @@ GameInterface::GameInterface(GameApp* app)
         mTotalPoppedSupers = std::max(0, app->mProfileInfo.GetInt("TotalPoppedSupers"));
     }
 
-    mScoreColor = Color(1.0f, 1.0f, 0.0f, 1.0f);
     TakeKeyboardFocus();
     SetRect(0, 0, 800, 600);
     mTypeName = "GameInterface";
-    mScoreAnimTimer = 0;
-    mFatState = 0;
-    mGlowAngle = 0.0f;
-    mScore = 0;
     AddScore(0);
 
-    mLevel = 1;
     mBoard = new Board(this);
     AddChild(mBoard);
 
@@ -113,41 +101,15 @@ GameInterface::GameInterface(GameApp* app)
         mMenuButton.SetHoverSound(&app->mSoundHilite);
     }
 
-    mNoAmbientStars = false;
     mScrambles = mLevelTuning.GetInt("ScrambleCount");
     if (mScrambles < 0 || mScrambles > kMaxScrambles)
     {
         gDebugLog.Log("GameInterface: \"ScrambleCount\" %d is outside 0..%d", mScrambles, kMaxScrambles);
         mScrambles = std::clamp(mScrambles, 0, kMaxScrambles);
     }
-    mNoMovesPopup = nullptr;
-    mLevelupPopup = nullptr;
-    mLevelupAmbience = false;
     mScoreBlink.mPeriod = 15;
-    mScoreSliding = false;
-    mScoreSlide = 0.0f;
-    mBottleBounce = 0.0f;
-    mBottleOffset = Point(0.0f, 0.0f);
-    mFill = 0.0f;
-    mCapacity = 120.0f;
-    mCreatingTrophyPopup = false;
-    mNotCountingPops = false;
-    mCorkOffset = -600.0f;
-    mLevelupSweep = 226.0f;
-    mDarkness = 0.0f;
     if (app != nullptr && app->mZenMode)
         mBoard->mFatAllowed = true;
-    if (app != nullptr && app->mSpeedMode)
-    {
-        mSpeedBar = 0.0f;
-        mSpeedIncrement = 0.0008f;
-        mWarningShown = false;
-        mLockThresholdPassed = false;
-        mWarningThreshold = 0.68f;
-        mLockThreshold = 1.0f;
-        mSpeedOverflow = false;
-    }
-    mClosing = false;
     if (app != nullptr)
     {
         app->mMusic2.FadeOut(1.0f);
@@ -161,15 +123,7 @@ GameInterface::GameInterface(GameApp* app)
         else
             mBoard->mAssist = true;
     }
-    mFillAlpha = 0.5f;
-    mShownTrophy = -1;
     LoadLevelTuning();
-    mLevelsWithoutWarning = 1;
-    mLevelsWithoutLock = 1;
-    mTrophyPopup = nullptr;
-    mNoHintUsed = true;
-    mNoBadMove = true;
-    mLockedThisGame = false;
 
     if (app != nullptr && app->mGlimmerjigMode)
     {
@@ -190,7 +144,6 @@ GameInterface::GameInterface(GameApp* app)
             app->mBackdrops[0].Load("textures\\backdrops\\bkg1");
         mBackdrop = 0;
     }
-    mBackdropFading = false;
 }
 
 GameInterface::~GameInterface()
