@@ -44,48 +44,68 @@ const char* SongFor(const GameApp* app)
 
 } // namespace
 
-GameInterface::GameInterface(GameApp* app)
+GameInterface::GameInterface(GameApp* app) : mApp(app)
 {
-    mApp = app;
     mLockChanceFactor = gRandom.Get(6) + 3;
+    ReadTrophiesAllowed();
+    SetBonusThresholds();
+    LoadTuningFile();
+    ReadProfileTotals();
+    TakeKeyboardFocus();
+    SetRect(0, 0, 800, 600);
+    mTypeName = "GameInterface";
+    // Writes the score text.
+    AddScore(0);
+    mBoard = new Board(this);
+    AddChild(mBoard);
+    SetUpButtons();
+    ReadScrambleCount();
+    mScoreBlink.mPeriod = 15;
+    SetUpMode();
+    LoadLevelTuning();
+    LoadStartBackdrop();
+}
 
-    {
-        Registry config;
-        config.Load("Profiles\\config.cfg");
-        mTrophiesAllowed = config.GetBool("AllowTrophies");
-        // Only read here: closing must not write the file back.
-        config.mReadOnly = true;
-        config.Close();
-    }
+void GameInterface::ReadTrophiesAllowed()
+{
+    Registry config;
+    config.Load("Profiles\\config.cfg");
+    mTrophiesAllowed = config.GetBool("AllowTrophies");
+    // Only read here: closing must not write the file back.
+    config.mReadOnly = true;
+    config.Close();
+}
 
+void GameInterface::SetBonusThresholds()
+{
     static const int kThresholds[5] = {150000, 300000, 450000, 750000, 1000000};
     for (int i = 0; i < 5; ++i)
-        mBonusThresholds[i] = kThresholds[i] * (app != nullptr && app->mExpert ? 2 : 1);
+        mBonusThresholds[i] = kThresholds[i] * (mApp != nullptr && mApp->mExpert ? 2 : 1);
+}
 
+void GameInterface::LoadTuningFile()
+{
     // The tuning ships with the game: read, never written.
     mLevelTuning.Load("data\\gamedata.cfg");
     mLevelTuning.mReadOnly = true;
     mExpertLevelShift = mLevelTuning.GetInt("ClassicMopplet::ExpertStartsAtLevel") - 1;
+}
 
-    if (app != nullptr)
-    {
-        app->mProfileInfo.Load(app->mProfiles.GetPath("INFO.CFG").c_str());
-        for (int n = 1; n <= kTrophies; ++n)
-            mTrophyEarned[n - 1] = app->mProfileInfo.Find(FormatString("T%d", n).c_str()) != nullptr;
-        // An edited file may hold anything: a negative total reads 0.
-        mTotalPopped = std::max(0, app->mProfileInfo.GetInt("TotalPopped"));
-        mTotalPoppedFatties = std::max(0, app->mProfileInfo.GetInt("TotalPoppedFatties"));
-        mTotalPoppedSupers = std::max(0, app->mProfileInfo.GetInt("TotalPoppedSupers"));
-    }
+void GameInterface::ReadProfileTotals()
+{
+    if (mApp == nullptr)
+        return;
+    mApp->mProfileInfo.Load(mApp->mProfiles.GetPath("INFO.CFG").c_str());
+    for (int n = 1; n <= kTrophies; ++n)
+        mTrophyEarned[n - 1] = mApp->mProfileInfo.Find(FormatString("T%d", n).c_str()) != nullptr;
+    // An edited file may hold anything: a negative total reads 0.
+    mTotalPopped = std::max(0, mApp->mProfileInfo.GetInt("TotalPopped"));
+    mTotalPoppedFatties = std::max(0, mApp->mProfileInfo.GetInt("TotalPoppedFatties"));
+    mTotalPoppedSupers = std::max(0, mApp->mProfileInfo.GetInt("TotalPoppedSupers"));
+}
 
-    TakeKeyboardFocus();
-    SetRect(0, 0, 800, 600);
-    mTypeName = "GameInterface";
-    AddScore(0);
-
-    mBoard = new Board(this);
-    AddChild(mBoard);
-
+void GameInterface::SetUpButtons()
+{
     // The screen draws both buttons itself; without frames the gadgets draw nothing.
     mHintButton.SetRect(75, 232, 80, 80);
     mHintButton.mHitShape = kHitCircle;
@@ -93,55 +113,61 @@ GameInterface::GameInterface(GameApp* app)
     mHintButton.SetOwner(this, true);
     mMenuButton.SetRect(0, 550, 113, 49);
     mMenuButton.SetOwner(this, true);
-    if (app != nullptr)
-    {
-        mHintButton.SetClickSound(&app->mSoundTing);
-        mHintButton.SetHoverSound(&app->mSoundHilite);
-        mMenuButton.SetClickSound(&app->mSoundGameSelect);
-        mMenuButton.SetHoverSound(&app->mSoundHilite);
-    }
+    if (mApp == nullptr)
+        return;
+    mHintButton.SetClickSound(&mApp->mSoundTing);
+    mHintButton.SetHoverSound(&mApp->mSoundHilite);
+    mMenuButton.SetClickSound(&mApp->mSoundGameSelect);
+    mMenuButton.SetHoverSound(&mApp->mSoundHilite);
+}
 
+void GameInterface::ReadScrambleCount()
+{
     mScrambles = mLevelTuning.GetInt("ScrambleCount");
     if (mScrambles < 0 || mScrambles > kMaxScrambles)
     {
         gDebugLog.Log("GameInterface: \"ScrambleCount\" %d is outside 0..%d", mScrambles, kMaxScrambles);
         mScrambles = std::clamp(mScrambles, 0, kMaxScrambles);
     }
-    mScoreBlink.mPeriod = 15;
-    if (app != nullptr && app->mZenMode)
+}
+
+void GameInterface::SetUpMode()
+{
+    if (mApp == nullptr)
+        return;
+    if (mApp->mZenMode)
         mBoard->mFatAllowed = true;
-    if (app != nullptr)
+    mApp->mMusic2.FadeOut(1.0f);
+    mApp->mMusic.FadeIn(SongFor(mApp), 2.0f, true);
+    mApp->ResetTimer();
+    if (mApp->mClassicMode || mApp->mSpeedMode)
     {
-        app->mMusic2.FadeOut(1.0f);
-        app->mMusic.FadeIn(SongFor(app), 2.0f, true);
-        app->ResetTimer();
-    }
-    if (app != nullptr && (app->mClassicMode || app->mSpeedMode))
-    {
-        if (app->mExpert)
+        if (mApp->mExpert)
             mBoard->mFatAllowed = true;
         else
             mBoard->mAssist = true;
     }
-    LoadLevelTuning();
+}
 
-    if (app != nullptr && app->mGlimmerjigMode)
+void GameInterface::LoadStartBackdrop()
+{
+    if (mApp != nullptr && mApp->mGlimmerjigMode)
     {
-        app->mBackdrops[4].Load("textures\\backdrops\\bkg5");
+        mApp->mBackdrops[4].Load("textures\\backdrops\\bkg5");
         mBoard->mFreeColors = true;
         mHintButton.mRect.y = 325.0f;
         mScrambles = 0;
         mBackdrop = 4;
     }
-    else if (app != nullptr && app->mZenMode)
+    else if (mApp != nullptr && mApp->mZenMode)
     {
-        app->mBackdrops[4].Load("textures\\backdrops\\bkg5");
+        mApp->mBackdrops[4].Load("textures\\backdrops\\bkg5");
         mBackdrop = 4;
     }
     else
     {
-        if (app != nullptr)
-            app->mBackdrops[0].Load("textures\\backdrops\\bkg1");
+        if (mApp != nullptr)
+            mApp->mBackdrops[0].Load("textures\\backdrops\\bkg1");
         mBackdrop = 0;
     }
 }
