@@ -386,7 +386,7 @@ public:
     static constexpr const char* kSpeedHighScoresFile = "Profiles\\HSSpeedMopplet.cfg";
 
     // ---- Game screen (GameInterface): its part of shutting down and of losing the focus. Defined in
-    // game/screens/GameScreens.cpp.
+    // game/GameAppScreens.cpp.
     void SaveGameAtShutdown();
     void PauseGameOnFocusLoss(bool active);
 
