@@ -1,6 +1,6 @@
 // The game screen: construction and tuning, the per-update steps, scoring with its states and bonus
-// scrambles, the level bar, the speed bar, the buttons, pause, no-moves, trophies and pop totals, and the
-// destructor's order. The popups are reached through GameScreenPopups.
+// scrambles, the level bar, the speed bar, the buttons, pause, no-moves, the return from the Trophy Room,
+// trophies and pop totals, and the destructor's order. The popups are reached through GameScreenPopups.
 #include "game/screens/GameInterface.h"
 
 #include "engine/App.h"
@@ -18,6 +18,10 @@
 #include "game/board/Board.h"
 #include "game/board/Board_Rarudu.h"
 #include "game/board/Mopplet.h"
+#include "game/dialogs/Levelup.h"
+#include "game/dialogs/NoMoves.h"
+#include "game/dialogs/TrophyPopup.h"
+#include "game/screens/GameOver.h"
 #include "game/screens/GameScreenPopups.h"
 #include "game/screens/TrophyTable.h"
 
@@ -590,6 +594,31 @@ void GameInterface::KeyChar(int ch)
     {
         mBoard->ReleaseDrag();
         SetPaused(-1);
+    }
+}
+
+void GameInterface::ReattachPopups()
+{
+    GadgetManager& gadgets = mApp->mGadgets;
+    auto restack = [&gadgets](Gadget* g)
+    {
+        if (g != nullptr && gadgets.Holds(g))
+        {
+            gadgets.Remove(g);
+            gadgets.Add(g);
+        }
+    };
+    restack(mLevelupPopup);
+    restack(mNoMovesPopup);
+    restack(mTrophyPopup);
+    restack(mApp->mGameOverScreen);
+    if (!mApp->mRaruduMode)
+        mCheckMatchesLater = true;
+    if (mBoard != nullptr)
+    {
+        const bool evaluating = mBoard->mEvaluatingMove;
+        mBoard->ReleaseDrag();
+        mBoard->mEvaluatingMove = evaluating;
     }
 }
 
