@@ -82,32 +82,14 @@ App::App()
     MakeFolders("Profiles\\");
     gApp = this;
     mInstanceStamp = gRandom.Get(999999, true);
-    mUseCache = false;
     mStartTick = plat::GetTickCount();
-    mJustLoaded = false;
-    mMuteNotifications = false;
-    mLoadDone = 0;
-    mLoadTotal = 100;
     gCrashReporter.Install();
-    mQuit = false;
-    mWindow = plat::WindowHandle::None;
-    mUpdateChecksAllowed = true;
-    mVersion = ".01alpha";
-    mUpdateRate = 100;
-    mActive = true;
-    mRestart = false;
-    mButtonsDown = 0;
-    mCaptureGadget = nullptr;
-    mKeyboardFocus = nullptr;
     SetName("Unnamed App");
     mArrowCursor = plat::LoadSystemCursor(plat::SystemCursor::Arrow);
     mWaitCursor = plat::LoadSystemCursor(plat::SystemCursor::Wait);
     mHandCursor = plat::LoadSystemCursor(plat::SystemCursor::Hand);
     mTextCursor = plat::LoadSystemCursor(plat::SystemCursor::IBeam);
     SetCursor(mArrowCursor);
-    mNextObjectID = 0;
-    mLoaded = false;
-    mSuspendWhenInactive = false;
 }
 
 App::~App()

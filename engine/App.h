@@ -108,7 +108,7 @@ public:
     std::atomic<int32_t> mUpdateRate{100};
     uint32_t mStartTick = 0;
     String mName;
-    String mVersion;
+    String mVersion = String(".01alpha");
     String mTitle;
     bool mActive = true;
     InstanceHandle mInstance = nullptr;

@@ -33,6 +33,13 @@ class ProfilesDialog;
 class TitleScreen;
 class TrophyRoom;
 
+// Where the methods are defined:
+//   game/GameApp.cpp            construction and destruction, start-up, shutdown, focus, the frame hooks,
+//                               the update-check question, the secret game's unlocking, the score factor;
+//   game/GameAppLoad.cpp        the loader thread's resources and the atlas;
+//   game/GameAppTransition.cpp  the Goto starters and the update of the running transition;
+//   game/GameAppScreens.cpp     the Open builders, the closers, and the game screen's part of shutting
+//                               down and of losing the focus.
 class GameApp : public App
 {
 public:
@@ -385,8 +392,7 @@ public:
     static constexpr const char* kPuzzleHighScoresFile = "Profiles\\HSMoppletPuzzle.cfg";
     static constexpr const char* kSpeedHighScoresFile = "Profiles\\HSSpeedMopplet.cfg";
 
-    // ---- Game screen (GameInterface): its part of shutting down and of losing the focus. Defined in
-    // game/screens/GameScreens.cpp.
+    // ---- Game screen (GameInterface): its part of shutting down and of losing the focus.
     void SaveGameAtShutdown();
     void PauseGameOnFocusLoss(bool active);
 

@@ -336,10 +336,3 @@ void Dance::Notify(Object* sender)
     else
         Resume();
 }
-
-void GameApp::OpenDance()
-{
-    CloseAllScreens();
-    mDanceScreen = new Dance(this);
-    mGadgets.Add(mDanceScreen);
-}

@@ -1,6 +1,6 @@
 // The game screen: construction and tuning, the per-update steps, scoring with its states and bonus
-// scrambles, the level bar, the speed bar, the buttons, pause, no-moves, trophies and pop totals, and the
-// destructor's order. The popups are reached through GameScreenPopups.
+// scrambles, the level bar, the speed bar, the buttons, pause, no-moves, the return from the Trophy Room,
+// trophies and pop totals, and the destructor's order. The popups are reached through GameScreenPopups.
 #include "game/screens/GameInterface.h"
 
 #include "engine/App.h"
@@ -18,6 +18,10 @@
 #include "game/board/Board.h"
 #include "game/board/Board_Rarudu.h"
 #include "game/board/Mopplet.h"
+#include "game/dialogs/Levelup.h"
+#include "game/dialogs/NoMoves.h"
+#include "game/dialogs/TrophyPopup.h"
+#include "game/screens/GameOver.h"
 #include "game/screens/GameScreenPopups.h"
 #include "game/screens/TrophyTable.h"
 
@@ -44,60 +48,68 @@ const char* SongFor(const GameApp* app)
 
 } // namespace
 
-GameInterface::GameInterface(GameApp* app)
+GameInterface::GameInterface(GameApp* app) : mApp(app)
 {
-    mApp = app;
-    mCheckMatchesLater = false;
-    mBonusFlashing = false;
-    mLevelCompletePending = false;
-    mHintFlashTimer = 0;
-    mBonusFlashTicks = 0;
-    mSpeedBarHold = 0;
     mLockChanceFactor = gRandom.Get(6) + 3;
+    ReadTrophiesAllowed();
+    SetBonusThresholds();
+    LoadTuningFile();
+    ReadProfileTotals();
+    TakeKeyboardFocus();
+    SetRect(0, 0, 800, 600);
+    mTypeName = "GameInterface";
+    // Writes the score text.
+    AddScore(0);
+    mBoard = new Board(this);
+    AddChild(mBoard);
+    SetUpButtons();
+    ReadScrambleCount();
+    mScoreBlink.mPeriod = 15;
+    SetUpMode();
+    LoadLevelTuning();
+    LoadStartBackdrop();
+}
 
-    {
-        Registry config;
-        config.Load("Profiles\\config.cfg");
-        mTrophiesAllowed = config.GetBool("AllowTrophies");
-        // Only read here: closing must not write the file back.
-        config.mReadOnly = true;
-        config.Close();
-    }
+void GameInterface::ReadTrophiesAllowed()
+{
+    Registry config;
+    config.Load("Profiles\\config.cfg");
+    mTrophiesAllowed = config.GetBool("AllowTrophies");
+    // Only read here: closing must not write the file back.
+    config.mReadOnly = true;
+    config.Close();
+}
 
+void GameInterface::SetBonusThresholds()
+{
     static const int kThresholds[5] = {150000, 300000, 450000, 750000, 1000000};
     for (int i = 0; i < 5; ++i)
-        mBonusThresholds[i] = kThresholds[i] * (app != nullptr && app->mExpert ? 2 : 1);
+        mBonusThresholds[i] = kThresholds[i] * (mApp != nullptr && mApp->mExpert ? 2 : 1);
+}
 
+void GameInterface::LoadTuningFile()
+{
     // The tuning ships with the game: read, never written.
     mLevelTuning.Load("data\\gamedata.cfg");
     mLevelTuning.mReadOnly = true;
     mExpertLevelShift = mLevelTuning.GetInt("ClassicMopplet::ExpertStartsAtLevel") - 1;
+}
 
-    if (app != nullptr)
-    {
-        app->mProfileInfo.Load(app->mProfiles.GetPath("INFO.CFG").c_str());
-        for (int n = 1; n <= kTrophies; ++n)
-            mTrophyEarned[n - 1] = app->mProfileInfo.Find(FormatString("T%d", n).c_str()) != nullptr;
-        // An edited file may hold anything: a negative total reads 0.
-        mTotalPopped = std::max(0, app->mProfileInfo.GetInt("TotalPopped"));
-        mTotalPoppedFatties = std::max(0, app->mProfileInfo.GetInt("TotalPoppedFatties"));
-        mTotalPoppedSupers = std::max(0, app->mProfileInfo.GetInt("TotalPoppedSupers"));
-    }
+void GameInterface::ReadProfileTotals()
+{
+    if (mApp == nullptr)
+        return;
+    mApp->mProfileInfo.Load(mApp->mProfiles.GetPath("INFO.CFG").c_str());
+    for (int n = 1; n <= kTrophies; ++n)
+        mTrophyEarned[n - 1] = mApp->mProfileInfo.Find(FormatString("T%d", n).c_str()) != nullptr;
+    // An edited file may hold anything: a negative total reads 0.
+    mTotalPopped = std::max(0, mApp->mProfileInfo.GetInt("TotalPopped"));
+    mTotalPoppedFatties = std::max(0, mApp->mProfileInfo.GetInt("TotalPoppedFatties"));
+    mTotalPoppedSupers = std::max(0, mApp->mProfileInfo.GetInt("TotalPoppedSupers"));
+}
 
-    mScoreColor = Color(1.0f, 1.0f, 0.0f, 1.0f);
-    TakeKeyboardFocus();
-    SetRect(0, 0, 800, 600);
-    mTypeName = "GameInterface";
-    mScoreAnimTimer = 0;
-    mFatState = 0;
-    mGlowAngle = 0.0f;
-    mScore = 0;
-    AddScore(0);
-
-    mLevel = 1;
-    mBoard = new Board(this);
-    AddChild(mBoard);
-
+void GameInterface::SetUpButtons()
+{
     // The screen draws both buttons itself; without frames the gadgets draw nothing.
     mHintButton.SetRect(75, 232, 80, 80);
     mHintButton.mHitShape = kHitCircle;
@@ -105,92 +117,63 @@ GameInterface::GameInterface(GameApp* app)
     mHintButton.SetOwner(this, true);
     mMenuButton.SetRect(0, 550, 113, 49);
     mMenuButton.SetOwner(this, true);
-    if (app != nullptr)
-    {
-        mHintButton.SetClickSound(&app->mSoundTing);
-        mHintButton.SetHoverSound(&app->mSoundHilite);
-        mMenuButton.SetClickSound(&app->mSoundGameSelect);
-        mMenuButton.SetHoverSound(&app->mSoundHilite);
-    }
+    if (mApp == nullptr)
+        return;
+    mHintButton.SetClickSound(&mApp->mSoundTing);
+    mHintButton.SetHoverSound(&mApp->mSoundHilite);
+    mMenuButton.SetClickSound(&mApp->mSoundGameSelect);
+    mMenuButton.SetHoverSound(&mApp->mSoundHilite);
+}
 
-    mNoAmbientStars = false;
+void GameInterface::ReadScrambleCount()
+{
     mScrambles = mLevelTuning.GetInt("ScrambleCount");
     if (mScrambles < 0 || mScrambles > kMaxScrambles)
     {
         gDebugLog.Log("GameInterface: \"ScrambleCount\" %d is outside 0..%d", mScrambles, kMaxScrambles);
         mScrambles = std::clamp(mScrambles, 0, kMaxScrambles);
     }
-    mNoMovesPopup = nullptr;
-    mLevelupPopup = nullptr;
-    mLevelupAmbience = false;
-    mScoreBlink.mPeriod = 15;
-    mScoreSliding = false;
-    mScoreSlide = 0.0f;
-    mBottleBounce = 0.0f;
-    mBottleOffset = Point(0.0f, 0.0f);
-    mFill = 0.0f;
-    mCapacity = 120.0f;
-    mCreatingTrophyPopup = false;
-    mNotCountingPops = false;
-    mCorkOffset = -600.0f;
-    mLevelupSweep = 226.0f;
-    mDarkness = 0.0f;
-    if (app != nullptr && app->mZenMode)
+}
+
+void GameInterface::SetUpMode()
+{
+    if (mApp == nullptr)
+        return;
+    if (mApp->mZenMode)
         mBoard->mFatAllowed = true;
-    if (app != nullptr && app->mSpeedMode)
+    mApp->mMusic2.FadeOut(1.0f);
+    mApp->mMusic.FadeIn(SongFor(mApp), 2.0f, true);
+    mApp->ResetTimer();
+    if (mApp->mClassicMode || mApp->mSpeedMode)
     {
-        mSpeedBar = 0.0f;
-        mSpeedIncrement = 0.0008f;
-        mWarningShown = false;
-        mLockThresholdPassed = false;
-        mWarningThreshold = 0.68f;
-        mLockThreshold = 1.0f;
-        mSpeedOverflow = false;
-    }
-    mClosing = false;
-    if (app != nullptr)
-    {
-        app->mMusic2.FadeOut(1.0f);
-        app->mMusic.FadeIn(SongFor(app), 2.0f, true);
-        app->ResetTimer();
-    }
-    if (app != nullptr && (app->mClassicMode || app->mSpeedMode))
-    {
-        if (app->mExpert)
+        if (mApp->mExpert)
             mBoard->mFatAllowed = true;
         else
             mBoard->mAssist = true;
     }
-    mFillAlpha = 0.5f;
-    mShownTrophy = -1;
-    LoadLevelTuning();
-    mLevelsWithoutWarning = 1;
-    mLevelsWithoutLock = 1;
-    mTrophyPopup = nullptr;
-    mNoHintUsed = true;
-    mNoBadMove = true;
-    mLockedThisGame = false;
+}
 
-    if (app != nullptr && app->mGlimmerjigMode)
+void GameInterface::LoadStartBackdrop()
+{
+    if (mApp != nullptr && mApp->mGlimmerjigMode)
     {
-        app->mBackdrops[4].Load("textures\\backdrops\\bkg5");
+        mApp->mBackdrops[4].Load("textures\\backdrops\\bkg5");
         mBoard->mFreeColors = true;
         mHintButton.mRect.y = 325.0f;
         mScrambles = 0;
         mBackdrop = 4;
     }
-    else if (app != nullptr && app->mZenMode)
+    else if (mApp != nullptr && mApp->mZenMode)
     {
-        app->mBackdrops[4].Load("textures\\backdrops\\bkg5");
+        mApp->mBackdrops[4].Load("textures\\backdrops\\bkg5");
         mBackdrop = 4;
     }
     else
     {
-        if (app != nullptr)
-            app->mBackdrops[0].Load("textures\\backdrops\\bkg1");
+        if (mApp != nullptr)
+            mApp->mBackdrops[0].Load("textures\\backdrops\\bkg1");
         mBackdrop = 0;
     }
-    mBackdropFading = false;
 }
 
 GameInterface::~GameInterface()
@@ -611,6 +594,31 @@ void GameInterface::KeyChar(int ch)
     {
         mBoard->ReleaseDrag();
         SetPaused(-1);
+    }
+}
+
+void GameInterface::ReattachPopups()
+{
+    GadgetManager& gadgets = mApp->mGadgets;
+    auto restack = [&gadgets](Gadget* g)
+    {
+        if (g != nullptr && gadgets.Holds(g))
+        {
+            gadgets.Remove(g);
+            gadgets.Add(g);
+        }
+    };
+    restack(mLevelupPopup);
+    restack(mNoMovesPopup);
+    restack(mTrophyPopup);
+    restack(mApp->mGameOverScreen);
+    if (!mApp->mRaruduMode)
+        mCheckMatchesLater = true;
+    if (mBoard != nullptr)
+    {
+        const bool evaluating = mBoard->mEvaluatingMove;
+        mBoard->ReleaseDrag();
+        mBoard->mEvaluatingMove = evaluating;
     }
 }
 

@@ -190,6 +190,19 @@ protected:
     virtual bool SavedBodyGood(IOBuffer& buffer);
 
 private:
+    // The constructor's steps, in the order it takes them.
+    void ReadTrophiesAllowed();
+    // Doubled in an expert game.
+    void SetBonusThresholds();
+    void LoadTuningFile();
+    // The profile's trophies and pop totals.
+    void ReadProfileTotals();
+    void SetUpButtons();
+    void ReadScrambleCount();
+    // The mode's board flags and its song.
+    void SetUpMode();
+    void LoadStartBackdrop();
+
     // The tuning row of the level: shifted in an expert game, at most 10.
     int TuningRow(int shift) const;
     // The key of a tuning row: "<key>_<row>".

@@ -442,19 +442,3 @@ void GameInterface_Rarudu::LoadExtras(IOBuffer& buffer)
     mJustSolved = false;
     UpdateLevelButtons();
 }
-
-void GameApp::OpenRaruduGame()
-{
-    CloseAllScreens();
-    auto* screen = new GameInterface_Rarudu(this);
-    if (!screen->mPuzzlesLoaded)
-    {
-        delete screen;
-        OpenMainMenu();
-        return;
-    }
-    mGameScreen = screen;
-    mGadgets.Add(screen);
-    if (mContinueSavedGame)
-        screen->LoadGame();
-}
