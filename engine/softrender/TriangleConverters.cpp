@@ -420,7 +420,7 @@ Columns AllowedColumns(const TriangleVertex (&vtx)[3], const SpanClamp& clamp)
 }
 
 // The pixels whose centres lie from xa up to before xb, within the allowed columns; empty as {0, 0}.
-Columns RowColumns(int32_t xa, int32_t xb, const Columns& allowed)
+[[gnu::always_inline]] inline Columns RowColumns(int32_t xa, int32_t xb, const Columns& allowed)
 {
     const uint32_t start = (U(xa) + 65535u) & 0xFFFF0000u;
     const int32_t count = S(((U(xb) + 65535u) & 0xFFFF0000u) - start) >> 16;
@@ -526,7 +526,9 @@ template <class F, Kind K> struct TriangleRows
         }
     }
 
-    void DrawRow(int32_t y, int32_t xs, const LongEdge<K>& edge) const
+    // The row and its hand-off are inlined into the row loop: a call a row would cost more than many a
+    // narrow sprite row takes to draw.
+    [[gnu::always_inline]] void DrawRow(int32_t y, int32_t xs, const LongEdge<K>& edge) const
     {
         if (y < clamp.minRow || y >= clamp.endRow)
         {
@@ -576,7 +578,8 @@ template <class F, Kind K> struct TriangleRows
     }
 
     // A textured row goes to the span routine of its mode.
-    void TexturedRow(Pixel* p, int64_t count, uint32_t* vals, const uint32_t* steps) const
+    [[gnu::always_inline]] void TexturedRow(Pixel* p, int64_t count, uint32_t* vals,
+                                            const uint32_t* steps) const
     {
         if (wideRows)
         {
