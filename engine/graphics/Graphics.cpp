@@ -36,7 +36,6 @@ Graphics::Graphics()
 Graphics::~Graphics()
 {
     Shutdown();
-    ClearStacks();
     ClearDisplayModes();
     if (this == &gGraphics)
         gDeviceAlive = false;
@@ -81,24 +80,18 @@ void Graphics::Reset()
     mRotation = 0.0f;
     mMinVideoMemoryMB = 6;
     mRecommendedVideoMemoryMB = 14;
-    mColorStack.Reserve(50);
-    mClipStack.Reserve(50);
-    mFilterStack.Reserve(50);
+    mColorStack.reserve(50);
+    mClipStack.reserve(50);
+    mFilterStack.reserve(50);
     SetLogicalSize(800, 600);
     SetDefaultMode(800, 600, false, 16);
 }
 
 void Graphics::ClearStacks()
 {
-    for (int i = 0; i < mColorStack.mCount; ++i)
-        delete mColorStack.Get<Color>(i);
-    mColorStack.Clear();
-    for (int i = 0; i < mClipStack.mCount; ++i)
-        delete mClipStack.Get<Rect>(i);
-    mClipStack.Clear();
-    for (int i = 0; i < mFilterStack.mCount; ++i)
-        delete mFilterStack.Get<int32_t>(i);
-    mFilterStack.Clear();
+    mColorStack.clear();
+    mClipStack.clear();
+    mFilterStack.clear();
 }
 
 void Graphics::ClearDisplayModes()

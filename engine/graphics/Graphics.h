@@ -253,11 +253,11 @@ public:
     Material mMaterial;
     DeviceMaterial mAppliedMaterial;
     Color mColor{1.0f, 1.0f, 1.0f, 1.0f};
-    List mColorStack;
+    std::vector<Color> mColorStack;
     Rect mClipRect;
     float mOffsetX = 0.0f;
     float mOffsetY = 0.0f;
-    List mClipStack;
+    std::vector<Rect> mClipStack;
     Point mMinTextureSize;
     Point mMaxTextureSize;
     float mMaxTextureAspect = 1.0f;
@@ -268,7 +268,7 @@ public:
     Matrix mView;
     Matrix mProjection;
     int32_t mFilterState = 0;
-    List mFilterStack;
+    std::vector<int32_t> mFilterStack;
     bool mRotationOn = false;
     float mRotation = 0.0f;
     bool mTransformActive = false;

@@ -88,32 +88,29 @@ void Graphics::SetColor(const Color& color)
 
 void Graphics::PushColor()
 {
-    mColorStack.Add(new Color(mColor));
+    mColorStack.push_back(mColor);
 }
 
 void Graphics::PopColor()
 {
-    if (mColorStack.mCount == 0)
+    if (mColorStack.empty())
         return;
-    Color* last = mColorStack.Get<Color>(mColorStack.mCount - 1);
-    mColorStack.RemoveAt(mColorStack.mCount - 1);
-    mColor = *last;
-    delete last;
+    mColor = mColorStack.back();
+    mColorStack.pop_back();
 }
 
 void Graphics::PushFiltering()
 {
-    mFilterStack.Add(new int32_t(mFilterState));
+    mFilterStack.push_back(mFilterState);
 }
 
 void Graphics::PopFiltering()
 {
-    if (mFilterStack.mCount == 0)
+    if (mFilterStack.empty())
         return;
-    int32_t* last = mFilterStack.Get<int32_t>(mFilterStack.mCount - 1);
-    mFilterStack.RemoveAt(mFilterStack.mCount - 1);
-    SetFiltering(*last == 1);
-    delete last;
+    const int32_t last = mFilterStack.back();
+    mFilterStack.pop_back();
+    SetFiltering(last == 1);
 }
 
 // ---- Clipping and offset
@@ -164,18 +161,17 @@ void Graphics::SetClipRect(const Rect& rect)
 
 void Graphics::PushClipRect()
 {
-    mClipStack.Add(new Rect(mClipRect));
+    mClipStack.push_back(mClipRect);
 }
 
 void Graphics::PopClipRect()
 {
-    if (mClipStack.mCount == 0)
+    if (mClipStack.empty())
         return;
-    Rect* last = mClipStack.Get<Rect>(mClipStack.mCount - 1);
-    mClipStack.RemoveAt(mClipStack.mCount - 1);
-    SetClipRect(std::trunc(last->x - mOffsetX), std::trunc(last->y - mOffsetY), std::trunc(last->w),
-                std::trunc(last->h));
-    delete last;
+    const Rect last = mClipStack.back();
+    mClipStack.pop_back();
+    SetClipRect(std::trunc(last.x - mOffsetX), std::trunc(last.y - mOffsetY), std::trunc(last.w),
+                std::trunc(last.h));
 }
 
 void Graphics::Translate(float dx, float dy)

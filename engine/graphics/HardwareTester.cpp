@@ -481,10 +481,7 @@ int HardwareTester::CountBright(const uint8_t* pixels) const
 
 void HardwareTester::TestAlphaBlending()
 {
-    ClearSurface(mRenderSurface);
-    ClearSurface(mTextureSurface);
-    FillTexture(255, 255, 255, 4, 0);
-    Check("BeginScene", mDevice->BeginScene());
+    BeginBlendTest(255, 255, 255, 4, 0);
     SetStandardBlend();
     DrawTestQuad(0, 0);
     Check("EndScene", mDevice->EndScene());
@@ -501,12 +498,7 @@ void HardwareTester::TestAlphaBlending()
             reference = c;
         }
     }
-    UnlockSurface(mRenderSurface);
-    if (mForced)
-    {
-        Save("HardwareTestResults\\IsAlphaCapable_Primary.bmp", mRenderSurface);
-        Save("HardwareTestResults\\IsAlphaCapable_Texture.bmp", mTextureSurface);
-    }
+    EndBlendTest("IsAlphaCapable");
     if (count < 2)
         Fail("No alpha blending detected");
     if (count < 12)
@@ -515,59 +507,55 @@ void HardwareTester::TestAlphaBlending()
 
 void HardwareTester::TestAdditiveBlending()
 {
-    ClearSurface(mRenderSurface);
-    ClearSurface(mTextureSurface);
-    FillTexture(128, 128, 128, 0, 255);
-    Check("BeginScene", mDevice->BeginScene());
-    SetAdditiveScene();
-    DrawTestQuad(0, 0);
-    DrawTestQuad(0, 0);
-    mDevice->SetRenderState(plat::RS_SRCBLEND, plat::BLEND_SRCALPHA);
-    mDevice->SetRenderState(plat::RS_DESTBLEND, plat::BLEND_INVSRCALPHA);
-    Check("EndScene", mDevice->EndScene());
-
-    const int count = CountBright(LockSurface(mRenderSurface));
-    UnlockSurface(mRenderSurface);
-    if (mForced)
-    {
-        Save("HardwareTestResults\\IsAdditiveCapable_Primary.bmp", mRenderSurface);
-        Save("HardwareTestResults\\IsAdditiveCapable_Texture.bmp", mTextureSurface);
-    }
-    if (count < 55)
+    BeginBlendTest(128, 128, 128, 0, 255);
+    if (BrightAfterAdditive(2, "IsAdditiveCapable") < 55)
         Warn("No additive blending detected");
 }
 
 void HardwareTester::TestAdditiveAlphaBlending()
 {
+    BeginBlendTest(128, 128, 128, 0, 64);
+    mDevice->SetRenderState(plat::RS_ALPHABLENDENABLE, 1);
+    if (BrightAfterAdditive(4, "IsAdditiveAlphaCapable") > 55)
+        Warn("No alpha+additive blending detected");
+}
+
+void HardwareTester::BeginBlendTest(int r, int g, int b, int alphaStep, int alpha)
+{
     ClearSurface(mRenderSurface);
     ClearSurface(mTextureSurface);
-    FillTexture(128, 128, 128, 0, 64);
+    FillTexture(r, g, b, alphaStep, alpha);
     Check("BeginScene", mDevice->BeginScene());
-    mDevice->SetRenderState(plat::RS_ALPHABLENDENABLE, 1);
+}
+
+void HardwareTester::EndBlendTest(const char* name)
+{
+    UnlockSurface(mRenderSurface);
+    if (mForced)
+    {
+        const std::string path = std::string("HardwareTestResults\\") + name;
+        Save((path + "_Primary.bmp").c_str(), mRenderSurface);
+        Save((path + "_Texture.bmp").c_str(), mTextureSurface);
+    }
+}
+
+int HardwareTester::BrightAfterAdditive(int quads, const char* name)
+{
     SetAdditiveScene();
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < quads; ++i)
         DrawTestQuad(0, 0);
     mDevice->SetRenderState(plat::RS_SRCBLEND, plat::BLEND_SRCALPHA);
     mDevice->SetRenderState(plat::RS_DESTBLEND, plat::BLEND_INVSRCALPHA);
     Check("EndScene", mDevice->EndScene());
 
     const int count = CountBright(LockSurface(mRenderSurface));
-    UnlockSurface(mRenderSurface);
-    if (mForced)
-    {
-        Save("HardwareTestResults\\IsAdditiveAlphaCapable_Primary.bmp", mRenderSurface);
-        Save("HardwareTestResults\\IsAdditiveAlphaCapable_Texture.bmp", mTextureSurface);
-    }
-    if (count > 55)
-        Warn("No alpha+additive blending detected");
+    EndBlendTest(name);
+    return count;
 }
 
 void HardwareTester::TestTextureSwitching()
 {
-    ClearSurface(mRenderSurface);
-    ClearSurface(mTextureSurface);
-    FillTexture(0, 0, 255, 0, 255);
-    Check("BeginScene", mDevice->BeginScene());
+    BeginBlendTest(0, 0, 255, 0, 255);
     SetStandardBlend();
     DrawTestQuad(0, 0);
     FillTexture(255, 0, 0, 0, 255);

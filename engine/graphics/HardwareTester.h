@@ -126,6 +126,14 @@ private:
     void DrawTexture(float x, float y, plat::Surface* texture);
     void SetStandardBlend();
     void SetAdditiveScene();
+    // Both surfaces cleared, the test texture filled as FillTexture fills it, and the scene begun.
+    void BeginBlendTest(int r, int g, int b, int alphaStep, int alpha);
+    // Unlocks the render surface the test has read; a forced run keeps both surfaces as name_Primary.bmp
+    // and name_Texture.bmp.
+    void EndBlendTest(const char* name);
+    // Draws the test quad quads times over itself additively, ends the scene and counts the bright pixels
+    // of the first row.
+    int BrightAfterAdditive(int quads, const char* name);
     void Save(const char* name, plat::Surface* surface);
     Rgb PixelAt(const uint8_t* pixels, int x, int y) const;
     int CountBright(const uint8_t* pixels) const;

@@ -35,6 +35,22 @@ int32_t ColorByte(float channel)
     return Trunc(channel * 255.0f) & 0xFF;
 }
 
+inline DrawColor DrawColorOf(const Color& c)
+{
+    DrawColor color;
+    color.a = ColorByte(c.a);
+    color.r = ColorByte(c.r);
+    color.g = ColorByte(c.g);
+    color.b = ColorByte(c.b);
+    return color;
+}
+
+// Whether the colour changes what it draws: every channel above 240 counts as white.
+inline bool Modulates(DrawColor c)
+{
+    return !(c.a > 240 && c.r > 240 && c.g > 240 && c.b > 240);
+}
+
 int32_t Ceil16(int32_t v)
 {
     return static_cast<int32_t>(static_cast<uint32_t>(v) + 65535u) >> 16;
@@ -365,6 +381,173 @@ void SoftwareDevice::BlitTexture(Texture& texture, int x, int y)
 
 // ---- Primitives -----------------------------------------------------------------------------------------
 
+namespace
+{
+int ModeOf(bool textured, bool texelAlpha, bool colored, bool modulate)
+{
+    return (textured ? 8 : 0) + (texelAlpha ? 4 : 0) + (colored ? 2 : 0) + (modulate ? 1 : 0);
+}
+
+// The bound texture as the converters address it; false for one they cannot: not 32-bit, empty, unlocked
+// or with rows of more than 2^16 texels.
+bool SamplerOf(const plat::SurfaceDesc& td, const uint32_t* texels, TextureSampler& sampler)
+{
+    if (texels == nullptr || td.bitCount != 32 || td.width <= 0 || td.height <= 0 || td.pitch < td.width * 4)
+    {
+        return false;
+    }
+    const uint32_t perRow = static_cast<uint32_t>(td.pitch) / 4;
+    const int n = perRow <= 1 ? 0 : 31 - std::countl_zero(perRow);
+    if (n > 16)
+    {
+        return false;
+    }
+    sampler.texels = texels;
+    sampler.shift = 16 - n;
+    sampler.uMask = static_cast<int32_t>(static_cast<uint32_t>(td.width - 1) << 16);
+    sampler.vMask = static_cast<int32_t>(static_cast<uint32_t>(td.height - 1) << 16);
+    return true;
+}
+
+struct StripVertex
+{
+    float x, y, z, u, v;
+    uint32_t color;
+};
+
+// Vertex i of a strip in either layout; white without a colour of its own.
+StripVertex ReadStripVertex(const uint8_t* in, int i, bool coloured)
+{
+    StripVertex s;
+    s.color = 0xFFFFFFFF;
+    if (coloured)
+    {
+        Vertex2DLayout vtx;
+        std::memcpy(&vtx, in + static_cast<size_t>(i) * sizeof(vtx), sizeof(vtx));
+        s.x = vtx.x, s.y = vtx.y, s.z = vtx.z, s.u = vtx.u, s.v = vtx.v, s.color = vtx.color;
+    }
+    else
+    {
+        TexVertexLayout vtx;
+        std::memcpy(&vtx, in + static_cast<size_t>(i) * sizeof(vtx), sizeof(vtx));
+        s.x = vtx.x, s.y = vtx.y, s.z = vtx.z, s.u = vtx.u, s.v = vtx.v;
+    }
+    return s;
+}
+
+// A projected coordinate in display pixels, rounded half away from the centre.
+float ViewportPixel(float projected, float scale, float centre)
+{
+    float p = projected * scale;
+    p = p > 0.0f ? p + 0.5f : (p < 0.0f ? p - 0.5f : p);
+    return p + centre;
+}
+
+// The strip's vertices through the combined transform t onto a display of half size hw x hh.
+std::vector<ClipVertex> ScreenVertices(const void* vertices, int count, bool coloured, const Matrix& t,
+                                       int hw, int hh)
+{
+    std::vector<ClipVertex> work(static_cast<size_t>(count));
+    const uint8_t* in = static_cast<const uint8_t*>(vertices);
+    for (int i = 0; i < count; ++i)
+    {
+        const StripVertex s = ReadStripVertex(in, i, coloured);
+        const float xp = t.m[0][0] * s.x + t.m[1][0] * s.y + t.m[2][0] * s.z + t.m[3][0];
+        const float yp = t.m[0][1] * s.x + t.m[1][1] * s.y + t.m[2][1] * s.z + t.m[3][1];
+        const float X = ViewportPixel(xp, static_cast<float>(hw), static_cast<float>(hw));
+        const float Y = ViewportPixel(yp, static_cast<float>(-hh), static_cast<float>(hh));
+        work[static_cast<size_t>(i)] = ClipVertex{X, Y, s.u, s.v, s.color};
+    }
+    return work;
+}
+
+// The box the strip's triangles are clipped to, in display pixels, and the whole columns and rows it holds.
+struct ClipBox
+{
+    float minX, maxX, minY, maxY;
+    SpanClamp clamp;
+};
+
+// The host's clip rectangle, kept to columns below wLimit and rows below hLimit (NaN edges to the limits).
+ClipBox ClipBoxOf(const SoftwareHost& host, int wLimit, int hLimit)
+{
+    const float sx = host.ScaleX();
+    const float sy = host.ScaleY();
+    float clipX = 0.0f;
+    float clipY = 0.0f;
+    float clipW = 0.0f;
+    float clipH = 0.0f;
+    host.GetClipRect(clipX, clipY, clipW, clipH);
+    const auto atLeastZero = [](float v) { return v > 0.0f ? v : 0.0f; };
+    const auto below = [](float v, int limit)
+    { return v < static_cast<float>(limit) ? v : static_cast<float>(limit - 1); };
+    ClipBox box;
+    box.minX = atLeastZero(clipX * sx);
+    box.minY = atLeastZero(clipY * sy);
+    box.maxX = below((clipX + clipW) * sx, wLimit);
+    box.maxY = below((clipY + clipH) * sy, hLimit);
+    box.clamp.minCol = Ceil16(Trunc(box.minX * 65536.0f));
+    box.clamp.endCol = Ceil16(Trunc(box.maxX * 65536.0f));
+    box.clamp.minRow = Ceil16(Trunc(box.minY * 65536.0f));
+    box.clamp.endRow = Ceil16(Trunc(box.maxY * 65536.0f));
+    return box;
+}
+
+// The strip triangle's own box, so clipped corners rounded a hair outside it add nothing.
+SpanClamp TriangleClamp(const ClipVertex* const tri[3], SpanClamp clamp)
+{
+    int32_t lo[2] = {INT32_MAX, INT32_MAX};
+    int32_t hi[2] = {INT32_MIN, INT32_MIN};
+    for (int k = 0; k < 3; ++k)
+    {
+        const int32_t fx = Trunc(tri[k]->x * 65536.0f);
+        const int32_t fy = Trunc(tri[k]->y * 65536.0f);
+        lo[0] = std::min(lo[0], fx);
+        hi[0] = std::max(hi[0], fx);
+        lo[1] = std::min(lo[1], fy);
+        hi[1] = std::max(hi[1], fy);
+    }
+    clamp.minCol = std::max(clamp.minCol, Ceil16(lo[0]));
+    clamp.endCol = std::min(clamp.endCol, Ceil16(hi[0]));
+    clamp.minRow = std::max(clamp.minRow, Ceil16(lo[1]));
+    clamp.endRow = std::min(clamp.endRow, Ceil16(hi[1]));
+    return clamp;
+}
+} // namespace
+
+struct SoftwareDevice::StripDraw
+{
+    // A clipped corner in the converters' fixed point: texture coordinates in texels, or the vertex colour.
+    TriangleVertex Fixed(const ClipVertex& c) const
+    {
+        TriangleVertex r;
+        r.x = Trunc(c.x * 65536.0f);
+        r.y = Trunc(c.y * 65536.0f);
+        if (textured)
+        {
+            r.u = Trunc(c.u * texW * 65536.0f);
+            r.v = Trunc(c.v * texH * 65536.0f);
+        }
+        else
+        {
+            r.a = static_cast<int32_t>((c.color >> 24) & 0xFF) << 16;
+            r.r = static_cast<int32_t>((c.color >> 16) & 0xFF) << 16;
+            r.g = static_cast<int32_t>((c.color >> 8) & 0xFF) << 16;
+            r.b = static_cast<int32_t>(c.color & 0xFF) << 16;
+        }
+        return r;
+    }
+
+    ClipBox box;
+    int mode = 0;
+    int pitch = 0;
+    TextureSampler sampler;
+    DrawColor color;
+    bool textured = false;
+    float texW = 0.0f;
+    float texH = 0.0f;
+};
+
 void SoftwareDevice::DrawPrimitive(const void* vertices, int count, uint32_t format)
 {
     if (count < 3 || vertices == nullptr || mHost == nullptr || mSurface == nullptr || mPixels == nullptr)
@@ -384,175 +567,57 @@ void SoftwareDevice::DrawPrimitive(const void* vertices, int count, uint32_t for
     {
         return;
     }
-    const bool textured = mTexture != nullptr;
-    const Texture* alphaSource = mCurrentTexture != nullptr ? mCurrentTexture : mTexture;
-    const bool texelAlpha = textured && alphaSource->mHasAlpha;
-    TextureSampler sampler;
-    float texW = 0.0f;
-    float texH = 0.0f;
-    if (textured)
+    StripDraw draw;
+    draw.textured = mTexture != nullptr;
+    if (draw.textured)
     {
-        const plat::SurfaceDesc& td = mTexture->mDesc;
-        if (mTexels == nullptr || td.bitCount != 32 || td.width <= 0 || td.height <= 0 ||
-            td.pitch < td.width * 4)
+        if (!SamplerOf(mTexture->mDesc, mTexels, draw.sampler))
         {
             return;
         }
-        const uint32_t perRow = static_cast<uint32_t>(td.pitch) / 4;
-        const int n = perRow <= 1 ? 0 : 31 - std::countl_zero(perRow);
-        if (n > 16)
-        {
-            return;
-        }
-        sampler.texels = mTexels;
-        sampler.shift = 16 - n;
-        sampler.uMask = static_cast<int32_t>(static_cast<uint32_t>(td.width - 1) << 16);
-        sampler.vMask = static_cast<int32_t>(static_cast<uint32_t>(td.height - 1) << 16);
-        texW = static_cast<float>(td.width);
-        texH = static_cast<float>(td.height);
+        draw.texW = static_cast<float>(mTexture->mDesc.width);
+        draw.texH = static_cast<float>(mTexture->mDesc.height);
     }
+    const Texture* alphaSource = mCurrentTexture != nullptr ? mCurrentTexture : mTexture;
+    const bool texelAlpha = draw.textured && alphaSource->mHasAlpha;
 
     const int W = mHost->DisplayWidth();
     const int H = mHost->DisplayHeight();
-    const int hw = W / 2;
-    const int hh = H / 2;
-    const Matrix& t = mTransform;
-    std::vector<ClipVertex> work(static_cast<size_t>(count));
-    const bool colouredVertices = format == kFormatVertex2D;
-    const uint8_t* in = static_cast<const uint8_t*>(vertices);
-    for (int i = 0; i < count; ++i)
-    {
-        float x, y, z, u, v;
-        uint32_t color = 0xFFFFFFFF;
-        if (colouredVertices)
-        {
-            Vertex2DLayout vtx;
-            std::memcpy(&vtx, in + static_cast<size_t>(i) * sizeof(vtx), sizeof(vtx));
-            x = vtx.x, y = vtx.y, z = vtx.z, u = vtx.u, v = vtx.v, color = vtx.color;
-        }
-        else
-        {
-            TexVertexLayout vtx;
-            std::memcpy(&vtx, in + static_cast<size_t>(i) * sizeof(vtx), sizeof(vtx));
-            x = vtx.x, y = vtx.y, z = vtx.z, u = vtx.u, v = vtx.v;
-        }
-        const float xp = t.m[0][0] * x + t.m[1][0] * y + t.m[2][0] * z + t.m[3][0];
-        const float yp = t.m[0][1] * x + t.m[1][1] * y + t.m[2][1] * z + t.m[3][1];
-        float X = xp * static_cast<float>(hw);
-        X = X > 0.0f ? X + 0.5f : (X < 0.0f ? X - 0.5f : X);
-        X = X + static_cast<float>(hw);
-        float Y = yp * static_cast<float>(-hh);
-        Y = Y > 0.0f ? Y + 0.5f : (Y < 0.0f ? Y - 0.5f : Y);
-        Y = Y + static_cast<float>(hh);
-        work[static_cast<size_t>(i)] = ClipVertex{X, Y, u, v, color};
-    }
-
-    const float sx = mHost->ScaleX();
-    const float sy = mHost->ScaleY();
-    float clipX = 0.0f;
-    float clipY = 0.0f;
-    float clipW = 0.0f;
-    float clipH = 0.0f;
-    mHost->GetClipRect(clipX, clipY, clipW, clipH);
+    std::vector<ClipVertex> work =
+        ScreenVertices(vertices, count, format == kFormatVertex2D, mTransform, W / 2, H / 2);
     // The surface bounds the display size too, should the two ever disagree.
-    const int wLimit = std::min(W, memory.width);
-    const int hLimit = std::min(H, memory.height);
-    float minX = clipX * sx;
-    if (!(minX > 0.0f))
-    {
-        minX = 0.0f;
-    }
-    float minY = clipY * sy;
-    if (!(minY > 0.0f))
-    {
-        minY = 0.0f;
-    }
-    float maxX = (clipX + clipW) * sx;
-    if (!(maxX < static_cast<float>(wLimit)))
-    {
-        maxX = static_cast<float>(wLimit - 1);
-    }
-    float maxY = (clipY + clipH) * sy;
-    if (!(maxY < static_cast<float>(hLimit)))
-    {
-        maxY = static_cast<float>(hLimit - 1);
-    }
-    SpanClamp clipClamp;
-    clipClamp.minCol = Ceil16(Trunc(minX * 65536.0f));
-    clipClamp.endCol = Ceil16(Trunc(maxX * 65536.0f));
-    clipClamp.minRow = Ceil16(Trunc(minY * 65536.0f));
-    clipClamp.endRow = Ceil16(Trunc(maxY * 65536.0f));
-
-    const Color mc = mHost->MaterialColor();
-    DrawColor color;
-    color.a = ColorByte(mc.a);
-    color.r = ColorByte(mc.r);
-    color.g = ColorByte(mc.g);
-    color.b = ColorByte(mc.b);
-    const bool modulate =
-        format != kFormatVertex2D && !(color.a > 240 && color.r > 240 && color.g > 240 && color.b > 240);
-    const bool colored = !textured;
-    const int mode = (textured ? 8 : 0) + (texelAlpha ? 4 : 0) + (colored ? 2 : 0) + (modulate ? 1 : 0);
-    const int pitch = static_cast<int>(static_cast<uint32_t>(memory.pitch) / (memory.bitCount / 8));
-
-    auto toFixed = [&](const ClipVertex& c)
-    {
-        TriangleVertex r;
-        r.x = Trunc(c.x * 65536.0f);
-        r.y = Trunc(c.y * 65536.0f);
-        if (textured)
-        {
-            r.u = Trunc(c.u * texW * 65536.0f);
-            r.v = Trunc(c.v * texH * 65536.0f);
-        }
-        else
-        {
-            r.a = static_cast<int32_t>((c.color >> 24) & 0xFF) << 16;
-            r.r = static_cast<int32_t>((c.color >> 16) & 0xFF) << 16;
-            r.g = static_cast<int32_t>((c.color >> 8) & 0xFF) << 16;
-            r.b = static_cast<int32_t>(c.color & 0xFF) << 16;
-        }
-        return r;
-    };
-
-    ClipVertex* polygon[kClipPoolSize];
-    TriangleVertex fixed[kClipPoolSize];
+    draw.box = ClipBoxOf(*mHost, std::min(W, memory.width), std::min(H, memory.height));
+    draw.color = DrawColorOf(mHost->MaterialColor());
+    const bool modulate = format != kFormatVertex2D && Modulates(draw.color);
+    draw.mode = ModeOf(draw.textured, texelAlpha, !draw.textured, modulate);
+    draw.pitch = static_cast<int>(static_cast<uint32_t>(memory.pitch) / (memory.bitCount / 8));
     for (int k = 0; k + 2 < count; ++k)
     {
         ClipVertex* tri[3] = {&work[static_cast<size_t>(k)], nullptr, nullptr};
         tri[1] = &work[static_cast<size_t>(k + ((k & 1) != 0 ? 2 : 1))];
         tri[2] = &work[static_cast<size_t>(k + ((k & 1) != 0 ? 1 : 2))];
-        const int n = ClipPolygon(polygon, tri, minX, maxX, minY, maxY);
-        if (n == 0)
-        {
-            continue;
-        }
-        // The strip triangle's own box, so clipped corners rounded a hair outside it add nothing.
-        SpanClamp clamp = clipClamp;
-        int32_t lo[2] = {INT32_MAX, INT32_MAX};
-        int32_t hi[2] = {INT32_MIN, INT32_MIN};
-        for (const ClipVertex* c : tri)
-        {
-            const int32_t fx = Trunc(c->x * 65536.0f);
-            const int32_t fy = Trunc(c->y * 65536.0f);
-            lo[0] = std::min(lo[0], fx);
-            hi[0] = std::max(hi[0], fx);
-            lo[1] = std::min(lo[1], fy);
-            hi[1] = std::max(hi[1], fy);
-        }
-        clamp.minCol = std::max(clamp.minCol, Ceil16(lo[0]));
-        clamp.endCol = std::min(clamp.endCol, Ceil16(hi[0]));
-        clamp.minRow = std::max(clamp.minRow, Ceil16(lo[1]));
-        clamp.endRow = std::min(clamp.endRow, Ceil16(hi[1]));
-        for (int i = 0; i < n; ++i)
-        {
-            fixed[i] = toFixed(*polygon[i]);
-        }
-        for (int i = 2; i < n; ++i)
-        {
-            const TriangleVertex records[3] = {fixed[0], fixed[i - 1], fixed[i]};
-            DrawTriangleClamped(mode, records, mPixels, pitch, sampler, color, clamp);
-        }
+        DrawStripTriangle(tri, draw);
+    }
+}
+
+void SoftwareDevice::DrawStripTriangle(ClipVertex* const tri[3], const StripDraw& draw)
+{
+    ClipVertex* polygon[kClipPoolSize];
+    const int n = ClipPolygon(polygon, tri, draw.box.minX, draw.box.maxX, draw.box.minY, draw.box.maxY);
+    if (n == 0)
+    {
+        return;
+    }
+    const SpanClamp clamp = TriangleClamp(tri, draw.box.clamp);
+    // The clipped polygon is convex: a fan from its first corner.
+    const TriangleVertex first = draw.Fixed(*polygon[0]);
+    TriangleVertex previous = draw.Fixed(*polygon[1]);
+    for (int i = 2; i < n; ++i)
+    {
+        const TriangleVertex next = draw.Fixed(*polygon[i]);
+        const TriangleVertex records[3] = {first, previous, next};
+        DrawTriangleClamped(draw.mode, records, mPixels, draw.pitch, draw.sampler, draw.color, clamp);
+        previous = next;
     }
 }
 
@@ -560,8 +625,8 @@ void SoftwareDevice::DrawTriangle(bool textured, bool texelAlpha, bool colored, 
                                   const TriangleVertex* records, void* pixels, int pitch,
                                   const TextureSampler& sampler, DrawColor color)
 {
-    const int mode = (textured ? 8 : 0) + (texelAlpha ? 4 : 0) + (colored ? 2 : 0) + (modulate ? 1 : 0);
-    DrawTriangleClamped(mode, records, pixels, pitch, sampler, color, SpanClamp{});
+    DrawTriangleClamped(ModeOf(textured, texelAlpha, colored, modulate), records, pixels, pitch, sampler,
+                        color, SpanClamp{});
 }
 
 void SoftwareDevice::DrawTriangleClamped(int mode, const TriangleVertex* records, void* pixels, int pitch,
@@ -761,12 +826,8 @@ SpanRoutine SoftwareDevice::SpanRoutineFor(bool srcHasAlpha, DrawColor& color) c
         return nullptr;
     }
     const bool needsAlpha = mc.a != 1.0f ? true : srcHasAlpha;
-    color.a = ColorByte(mc.a);
-    color.r = ColorByte(mc.r);
-    color.g = ColorByte(mc.g);
-    color.b = ColorByte(mc.b);
-    const bool modulate = !(color.a > 240 && color.r > 240 && color.g > 240 && color.b > 240);
-    return SpanFor(family, modulate, needsAlpha);
+    color = DrawColorOf(mc);
+    return SpanFor(family, Modulates(color), needsAlpha);
 }
 
 void SoftwareDevice::BlitSpan(void* dst, const uint32_t* src, int count, bool srcHasAlpha)

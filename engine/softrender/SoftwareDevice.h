@@ -85,6 +85,11 @@ public:
     bool mPlainScale = true;
 
 private:
+    // What every triangle of one strip draws with.
+    struct StripDraw;
+
+    // Triangle tri of a strip, clipped to the strip's box and drawn as a fan.
+    void DrawStripTriangle(ClipVertex* const tri[3], const StripDraw& draw);
     void DrawTriangleClamped(int mode, const TriangleVertex* records, void* pixels, int pitch,
                              const TextureSampler& sampler, DrawColor color, const SpanClamp& clamp);
     ClipVertex* TakePoolVertex();

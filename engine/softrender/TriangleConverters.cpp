@@ -286,229 +286,283 @@ template <Kind K> int32_t Value(const TriangleVertex& t, int k)
     }
 }
 
-template <class F, Kind K>
-void Scan(const TriangleVertex* records, void* pixels, int pitch, const TextureSampler& sampler,
-          DrawColor color, const SpanClamp& clamp, const RowKernels* rows)
-{
-    constexpr int kValues = IsColored(K) ? 4 : 2;
-    using Pixel = typename F::Pixel;
+template <Kind K> constexpr int kValueCount = IsColored(K) ? 4 : 2;
 
-    TriangleVertex vtx[3] = {records[0], records[1], records[2]};
-    if constexpr (K == Kind::ColoredModulated)
+// A modulated coloured triangle interpolates its vertex colours scaled by the draw colour.
+void ModulateVertexColours(TriangleVertex (&vtx)[3], DrawColor color)
+{
+    const int64_t ca = color.a & 0xFF, cr = color.r & 0xFF, cg = color.g & 0xFF, cb = color.b & 0xFF;
+    for (TriangleVertex& t : vtx)
     {
-        const int64_t ca = color.a & 0xFF, cr = color.r & 0xFF, cg = color.g & 0xFF, cb = color.b & 0xFF;
-        for (TriangleVertex& t : vtx)
+        t.a = Low32((ca * t.a) >> 8);
+        t.r = Low32((cr * t.r) >> 8);
+        t.g = Low32((cg * t.g) >> 8);
+        t.b = Low32((cb * t.b) >> 8);
+    }
+}
+
+struct VerticesByHeight
+{
+    const TriangleVertex* top;
+    const TriangleVertex* mid;
+    const TriangleVertex* bot;
+};
+
+VerticesByHeight SortByHeight(const TriangleVertex (&vtx)[3])
+{
+    VerticesByHeight s{&vtx[0], &vtx[1], &vtx[2]};
+    if (s.top->y > s.mid->y)
+    {
+        std::swap(s.top, s.mid);
+    }
+    if (s.mid->y > s.bot->y)
+    {
+        std::swap(s.mid, s.bot);
+    }
+    if (s.top->y > s.mid->y)
+    {
+        std::swap(s.top, s.mid);
+    }
+    return s;
+}
+
+// The edge from the top vertex to the bottom one, walked a row at a time with the values along it, and
+// the values' steps one column across, which hold for the whole triangle.
+template <Kind K> struct LongEdge
+{
+    static constexpr int kValues = kValueCount<K>;
+
+    void StepDown()
+    {
+        x = Add32(x, dx);
+        for (int k = 0; k < kValues; ++k)
         {
-            t.a = Low32((ca * t.a) >> 8);
-            t.r = Low32((cr * t.r) >> 8);
-            t.g = Low32((cg * t.g) >> 8);
-            t.b = Low32((cb * t.b) >> 8);
+            a[k] = Add32(a[k], dA[k]);
         }
     }
 
-    const TriangleVertex* top = &vtx[0];
-    const TriangleVertex* mid = &vtx[1];
-    const TriangleVertex* bot = &vtx[2];
-    if (top->y > mid->y)
-    {
-        std::swap(top, mid);
-    }
-    if (mid->y > bot->y)
-    {
-        std::swap(mid, bot);
-    }
-    if (top->y > mid->y)
-    {
-        std::swap(top, mid);
-    }
-
-    const int32_t y0 = Ceil16(top->y);
-    const int32_t y1 = Ceil16(mid->y);
-    const int32_t y2 = Ceil16(bot->y);
-    if (y0 == y2)
-    {
-        return;
-    }
-
-    const int64_t i02 = Inv(Sub32(bot->y, top->y));
-    const int32_t dx02 = Slope(Sub32(bot->x, top->x), i02);
-    int32_t dA02[kValues];
-    for (int k = 0; k < kValues; ++k)
-    {
-        dA02[k] = Slope(Sub32(Value<K>(*bot, k), Value<K>(*top, k)), i02);
-    }
-
-    const int32_t midDy = Sub32(mid->y, top->y);
-    const int32_t xm = Add32(Low32(Mul16(dx02, midDy)), top->x);
-    if (xm == mid->x)
-    {
-        return;
-    }
-    const bool longIsLeft = xm < mid->x;
-
-    const int32_t p0 = Sub32(S(U(y0) << 16), top->y);
-    int32_t xl = Add32(Low32(Mul16(dx02, p0)), top->x);
-    int32_t al[kValues];
-    for (int k = 0; k < kValues; ++k)
-    {
-        al[k] = Add32(Low32(Mul16(dA02[k], p0)), Value<K>(*top, k));
-    }
-
-    const int64_t iw = Inv(Sub32(mid->x, xm));
+    // On the current row.
+    int32_t x;
+    int32_t a[kValues];
+    // A row down.
+    int32_t dx;
+    int32_t dA[kValues];
+    // A column across.
     int32_t dAdx[kValues];
-    for (int k = 0; k < kValues; ++k)
+    // Whether the long edge bounds the rows on the left.
+    bool isLeft;
+};
+
+// The long edge on row y0; false when the middle vertex lies on it, leaving the triangle no width.
+template <Kind K> bool SetUpLongEdge(const VerticesByHeight& v, int32_t y0, LongEdge<K>& e)
+{
+    const TriangleVertex& top = *v.top;
+    const TriangleVertex& mid = *v.mid;
+    const TriangleVertex& bot = *v.bot;
+    const int64_t i02 = Inv(Sub32(bot.y, top.y));
+    e.dx = Slope(Sub32(bot.x, top.x), i02);
+    for (int k = 0; k < e.kValues; ++k)
     {
-        const int64_t delta = int64_t{Value<K>(*mid, k)} - int64_t{Value<K>(*top, k)} - Mul16(dA02[k], midDy);
-        dAdx[k] = Slope(delta, iw);
+        e.dA[k] = Slope(Sub32(Value<K>(bot, k), Value<K>(top, k)), i02);
     }
 
-    // Each row's span keeps to the triangle's own columns and to the caller's box.
+    const int32_t midDy = Sub32(mid.y, top.y);
+    const int32_t xm = Add32(Low32(Mul16(e.dx, midDy)), top.x);
+    if (xm == mid.x)
+    {
+        return false;
+    }
+    e.isLeft = xm < mid.x;
+
+    const int32_t p0 = Sub32(S(U(y0) << 16), top.y);
+    e.x = Add32(Low32(Mul16(e.dx, p0)), top.x);
+    for (int k = 0; k < e.kValues; ++k)
+    {
+        e.a[k] = Add32(Low32(Mul16(e.dA[k], p0)), Value<K>(top, k));
+    }
+
+    const int64_t iw = Inv(Sub32(mid.x, xm));
+    for (int k = 0; k < e.kValues; ++k)
+    {
+        const int64_t delta = int64_t{Value<K>(mid, k)} - int64_t{Value<K>(top, k)} - Mul16(e.dA[k], midDy);
+        e.dAdx[k] = Slope(delta, iw);
+    }
+    return true;
+}
+
+struct ShortEdge
+{
+    int32_t x;
+    int32_t dx;
+};
+
+// The edge from vertex a down to b, on row y.
+ShortEdge ShortEdgeFrom(const TriangleVertex& a, const TriangleVertex& b, int32_t y)
+{
+    const int32_t dx = Slope(Sub32(b.x, a.x), Inv(Sub32(b.y, a.y)));
+    const int32_t p = Sub32(S(U(y) << 16), a.y);
+    return {Add32(Low32(Mul16(dx, p)), a.x), dx};
+}
+
+// Columns [lo, hi).
+struct Columns
+{
+    int64_t lo;
+    int64_t hi;
+};
+
+// Each row's span keeps to the triangle's own columns and to the caller's box.
+Columns AllowedColumns(const TriangleVertex (&vtx)[3], const SpanClamp& clamp)
+{
     const int32_t minX = std::min({vtx[0].x, vtx[1].x, vtx[2].x});
     const int32_t maxX = std::max({vtx[0].x, vtx[1].x, vtx[2].x});
-    const int64_t colLo = std::max<int64_t>(Ceil16(minX), clamp.minCol);
-    const int64_t colHi = std::min<int64_t>(Ceil16(maxX), clamp.endCol);
-    if (colHi <= colLo)
-    {
-        return;
-    }
+    return {std::max<int64_t>(Ceil16(minX), clamp.minCol), std::min<int64_t>(Ceil16(maxX), clamp.endCol)};
+}
 
-    // Equal vertex colours leave every interpolant constant (all its steps are 0), so the rows are a fill
-    // or one blend against a constant colour, decided once.
+// The pixels whose centres lie from xa up to before xb, within the allowed columns; empty as {0, 0}.
+[[gnu::always_inline]] inline Columns RowColumns(int32_t xa, int32_t xb, const Columns& allowed)
+{
+    const uint32_t start = (U(xa) + 65535u) & 0xFFFF0000u;
+    const int32_t count = S(((U(xb) + 65535u) & 0xFFFF0000u) - start) >> 16;
+    if (count <= 0)
+    {
+        return {0, 0};
+    }
+    const int32_t startCol = S(start) >> 16;
+    return {std::max<int64_t>(startCol, allowed.lo),
+            std::min<int64_t>(int64_t{startCol} + count, allowed.hi)};
+}
+
+// Equal vertex colours leave every interpolant constant (all its steps are 0), so the rows are a fill or
+// one blend against a constant colour, decided once.
+struct FlatRows
+{
     FillRoutine fill = nullptr;
     BlendRoutine blend = nullptr;
-    uint32_t flatRgb = 0;
-    uint32_t flatWeight = 0;
-    if constexpr (IsColored(K))
+    uint32_t rgb = 0;
+    uint32_t weight = 0;
+};
+
+// Leaves flat empty for a gradient, or without a row table; false when the one colour is too faint to show.
+template <class F> bool ChooseFlatRows(const TriangleVertex (&vtx)[3], const RowKernels* rows, FlatRows& flat)
+{
+    const bool same = rows != nullptr && vtx[0].a == vtx[1].a && vtx[1].a == vtx[2].a &&
+                      vtx[0].r == vtx[1].r && vtx[1].r == vtx[2].r && vtx[0].g == vtx[1].g &&
+                      vtx[1].g == vtx[2].g && vtx[0].b == vtx[1].b && vtx[1].b == vtx[2].b;
+    if (!same)
     {
-        const bool flat = rows != nullptr && vtx[0].a == vtx[1].a && vtx[1].a == vtx[2].a &&
-                          vtx[0].r == vtx[1].r && vtx[1].r == vtx[2].r && vtx[0].g == vtx[1].g &&
-                          vtx[1].g == vtx[2].g && vtx[0].b == vtx[1].b && vtx[1].b == vtx[2].b;
-        if (flat)
+        return true;
+    }
+    const int32_t a = vtx[0].a;
+    flat.rgb =
+        ((U(vtx[0].r >> 16) & 0xFF) << 16) | ((U(vtx[0].g >> 16) & 0xFF) << 8) | (U(vtx[0].b >> 16) & 0xFF);
+    if (a > 240 * 65536)
+    {
+        flat.fill = rows->fill[static_cast<int>(kFamilyId<F>)];
+        flat.rgb = F::Pack(flat.rgb);
+        return true;
+    }
+    if ((a >> 16) > 8)
+    {
+        flat.blend = rows->blend[static_cast<int>(kFamilyId<F>)];
+        flat.weight = U(a >> 16);
+        return true;
+    }
+    return false;
+}
+
+template <class F, Kind K>
+void EachPixel(typename F::Pixel* p, int64_t count, uint32_t* vals, const uint32_t* steps,
+               const PixelOp<F, K>& op)
+{
+    for (int64_t n = count; n > 0; --n, ++p)
+    {
+        op(*p, vals);
+        for (int k = 0; k < kValueCount<K>; ++k)
         {
-            const int32_t a = vtx[0].a;
-            flatRgb = ((U(vtx[0].r >> 16) & 0xFF) << 16) | ((U(vtx[0].g >> 16) & 0xFF) << 8) |
-                      (U(vtx[0].b >> 16) & 0xFF);
-            if (a > 240 * 65536)
-            {
-                fill = rows->fill[static_cast<int>(kFamilyId<F>)];
-                flatRgb = F::Pack(flatRgb);
-            }
-            else if ((a >> 16) > 8)
-            {
-                blend = rows->blend[static_cast<int>(kFamilyId<F>)];
-                flatWeight = U(a >> 16);
-            }
-            else
-            {
-                return;
-            }
+            vals[k] += steps[k];
         }
     }
-    [[maybe_unused]] const SpanRoutine span =
-        IsColored(K) || rows == nullptr ? nullptr : rows->Span(kFamilyId<F>, SpanKindOf(K));
-    // Only steps within a texel of (1, 0) can give a row of two or more consecutive texels: turned and
-    // scaled triangles skip the test.
-    [[maybe_unused]] const bool nearlyLevel = kValues == 2 && std::abs(int64_t{dAdx[0]} - 65536) < 65536 &&
-                                              std::abs(int64_t{dAdx[kValues - 1]}) < 65536;
-    // Texture rows of 1024 texels or more (atlas pages) are a page apart; smaller textures' rows follow
-    // each other closely enough for the processor to fetch them ahead itself.
-    [[maybe_unused]] const bool wideRows = sampler.shift <= 6;
-    // The texture coordinates' step one row down at a fixed column, for fetching rows ahead.
-    [[maybe_unused]] uint32_t downSteps[kValues] = {};
-    for (int k = 0; k < kValues; ++k)
+}
+
+// Draws a triangle's rows, with what holds for all of them.
+template <class F, Kind K> struct TriangleRows
+{
+    using Pixel = typename F::Pixel;
+    static constexpr int kValues = kValueCount<K>;
+
+    TriangleRows(void* pixels, int pitch, const SpanClamp& clamp, const Columns& allowed,
+                 const FlatRows& flat, const LongEdge<K>& edge, const TextureSampler& sampler,
+                 DrawColor color, const RowKernels* rows)
+        : base(static_cast<Pixel*>(pixels)), pitch(pitch), clamp(clamp), allowed(allowed), flat(flat),
+          sampler(sampler), color(color), rows(rows), op(sampler, color)
     {
-        downSteps[k] = U(Sub32(dA02[k], Low32(Mul16(dAdx[k], dx02))));
+        if constexpr (!IsColored(K))
+        {
+            span = rows == nullptr ? nullptr : rows->Span(kFamilyId<F>, SpanKindOf(K));
+        }
+        // Only steps within a texel of (1, 0) can give a row of two or more consecutive texels: turned and
+        // scaled triangles skip the test.
+        nearlyLevel = kValues == 2 && std::abs(int64_t{edge.dAdx[0]} - 65536) < 65536 &&
+                      std::abs(int64_t{edge.dAdx[kValues - 1]}) < 65536;
+        // Texture rows of 1024 texels or more (atlas pages) are a page apart; smaller textures' rows follow
+        // each other closely enough for the processor to fetch them ahead itself.
+        wideRows = sampler.shift <= 6;
+        // The texture coordinates' step one row down at a fixed column, for fetching rows ahead.
+        for (int k = 0; k < kValues; ++k)
+        {
+            downSteps[k] = U(Sub32(edge.dA[k], Low32(Mul16(edge.dAdx[k], edge.dx))));
+        }
     }
 
-    const PixelOp<F, K> op(sampler, color);
-    Pixel* const base = static_cast<Pixel*>(pixels);
+    // Rows from up to before to, between the long edge and the short one, both stepped down after each.
+    void DrawRows(int32_t from, int32_t to, ShortEdge side, LongEdge<K>& edge) const
+    {
+        for (int32_t y = from; y < to; ++y)
+        {
+            DrawRow(y, side.x, edge);
+            edge.StepDown();
+            side.x = Add32(side.x, side.dx);
+        }
+    }
 
-    auto drawRow = [&](int32_t y, int32_t xs)
+    // The row and its hand-off are inlined into the row loop: a call a row would cost more than many a
+    // narrow sprite row takes to draw.
+    [[gnu::always_inline]] void DrawRow(int32_t y, int32_t xs, const LongEdge<K>& edge) const
     {
         if (y < clamp.minRow || y >= clamp.endRow)
         {
             return;
         }
-        const int32_t xa = longIsLeft ? xl : xs;
-        const int32_t xb = longIsLeft ? xs : xl;
-        const uint32_t start = (U(xa) + 65535u) & 0xFFFF0000u;
-        const int32_t count = S(((U(xb) + 65535u) & 0xFFFF0000u) - start) >> 16;
-        if (count <= 0)
+        const Columns c = RowColumns(edge.isLeft ? edge.x : xs, edge.isLeft ? xs : edge.x, allowed);
+        if (c.hi <= c.lo)
         {
             return;
         }
-        const int32_t startCol = S(start) >> 16;
-        const int64_t c0 = std::max<int64_t>(startCol, colLo);
-        const int64_t c1 = std::min<int64_t>(int64_t{startCol} + count, colHi);
-        if (c1 <= c0)
+        Pixel* p = base + static_cast<ptrdiff_t>(y) * pitch + c.lo;
+        if (flat.fill != nullptr)
         {
+            flat.fill(p, static_cast<int>(c.hi - c.lo), flat.rgb);
             return;
         }
-        Pixel* p = base + static_cast<ptrdiff_t>(y) * pitch + c0;
-        if (fill != nullptr)
+        if (flat.blend != nullptr)
         {
-            fill(p, static_cast<int>(c1 - c0), flatRgb);
+            flat.blend(p, static_cast<int>(c.hi - c.lo), flat.rgb, flat.weight);
             return;
         }
-        if (blend != nullptr)
-        {
-            blend(p, static_cast<int>(c1 - c0), flatRgb, flatWeight);
-            return;
-        }
-        const int32_t firstX = S(U(static_cast<int32_t>(c0)) << 16);
+        const int32_t firstX = S(U(static_cast<int32_t>(c.lo)) << 16);
         uint32_t vals[kValues];
         uint32_t steps[kValues];
         for (int k = 0; k < kValues; ++k)
         {
-            vals[k] = U(Add32(Low32(Mul16(dAdx[k], Sub32(firstX, xl))), al[k]));
-            steps[k] = U(dAdx[k]);
+            vals[k] = U(Add32(Low32(Mul16(edge.dAdx[k], Sub32(firstX, edge.x))), edge.a[k]));
+            steps[k] = U(edge.dAdx[k]);
         }
         if constexpr (!IsColored(K))
         {
-            if (span != nullptr && wideRows)
-            {
-                // An atlas row lies a page or more from the next, out of the processor's own prefetching:
-                // the texels a few rows down are asked for while this row draws.
-                constexpr uint32_t kRowsAhead = 3;
-                PrefetchTexels(sampler, static_cast<int>(c1 - c0), vals[0] + kRowsAhead * downSteps[0],
-                               vals[1] + kRowsAhead * downSteps[1], steps[0], steps[1]);
-            }
-            if (span != nullptr && nearlyLevel)
-            {
-                // A row whose pixels take consecutive texels of one texture row is drawn from the
-                // texture itself, the same texels the fetch would have copied out.
-                const int n = static_cast<int>(c1 - c0);
-                if (const uint32_t* direct =
-                        ConsecutiveTexels(sampler, n, vals[0], vals[1], steps[0], steps[1]))
-                {
-                    span(p, direct, n, color);
-                    return;
-                }
-            }
-            if constexpr (K == Kind::Textured && sizeof(Pixel) == 4)
-            {
-                // A 32-bit surface takes the texels as they are: they are fetched straight into the row.
-                if (span != nullptr)
-                {
-                    rows->fetch(p, static_cast<int>(c1 - c0), sampler, vals[0], vals[1], steps[0], steps[1]);
-                    return;
-                }
-            }
             if (span != nullptr)
             {
-                // Texels are fetched a chunk at a time and drawn by the span routine of the mode.
-                constexpr int kChunk = 128;
-                uint32_t texels[kChunk];
-                for (int64_t left = c1 - c0; left > 0;)
-                {
-                    const int n = left < kChunk ? static_cast<int>(left) : kChunk;
-                    rows->fetch(texels, n, sampler, vals[0], vals[1], steps[0], steps[1]);
-                    vals[0] += static_cast<uint32_t>(n) * steps[0];
-                    vals[1] += static_cast<uint32_t>(n) * steps[1];
-                    span(p, texels, n, color);
-                    p += n;
-                    left -= n;
-                }
+                TexturedRow(p, c.hi - c.lo, vals, steps);
                 return;
             }
         }
@@ -516,46 +570,117 @@ void Scan(const TriangleVertex* records, void* pixels, int pitch, const TextureS
         {
             if (rows != nullptr)
             {
-                GradientRow(p, c1 - c0, vals, steps, op, *rows);
+                GradientRow(p, c.hi - c.lo, vals, steps, op, *rows);
                 return;
             }
         }
-        for (int64_t n = c1 - c0; n > 0; --n, ++p)
-        {
-            op(*p, vals);
-            for (int k = 0; k < kValues; ++k)
-            {
-                vals[k] += steps[k];
-            }
-        }
-    };
+        EachPixel(p, c.hi - c.lo, vals, steps, op);
+    }
 
-    auto runRows = [&](int32_t from, int32_t to, int32_t xs, int32_t dxs)
+    // A textured row goes to the span routine of its mode.
+    [[gnu::always_inline]] void TexturedRow(Pixel* p, int64_t count, uint32_t* vals,
+                                            const uint32_t* steps) const
     {
-        for (int32_t y = from; y < to; ++y)
+        if (wideRows)
         {
-            drawRow(y, xs);
-            xl = Add32(xl, dx02);
-            xs = Add32(xs, dxs);
-            for (int k = 0; k < kValues; ++k)
+            // An atlas row lies a page or more from the next, out of the processor's own prefetching: the
+            // texels a few rows down are asked for while this row draws.
+            constexpr uint32_t kRowsAhead = 3;
+            PrefetchTexels(sampler, static_cast<int>(count), vals[0] + kRowsAhead * downSteps[0],
+                           vals[1] + kRowsAhead * downSteps[1], steps[0], steps[1]);
+        }
+        if (nearlyLevel)
+        {
+            // A row whose pixels take consecutive texels of one texture row is drawn from the texture
+            // itself, the same texels the fetch would have copied out.
+            const int n = static_cast<int>(count);
+            if (const uint32_t* direct = ConsecutiveTexels(sampler, n, vals[0], vals[1], steps[0], steps[1]))
             {
-                al[k] = Add32(al[k], dA02[k]);
+                span(p, direct, n, color);
+                return;
             }
         }
-    };
+        if constexpr (K == Kind::Textured && sizeof(Pixel) == 4)
+        {
+            // A 32-bit surface takes the texels as they are: they are fetched straight into the row.
+            rows->fetch(p, static_cast<int>(count), sampler, vals[0], vals[1], steps[0], steps[1]);
+        }
+        else
+        {
+            // Texels are fetched a chunk at a time and drawn by the span routine of the mode.
+            constexpr int kChunk = 128;
+            uint32_t texels[kChunk];
+            for (int64_t left = count; left > 0;)
+            {
+                const int n = left < kChunk ? static_cast<int>(left) : kChunk;
+                rows->fetch(texels, n, sampler, vals[0], vals[1], steps[0], steps[1]);
+                vals[0] += static_cast<uint32_t>(n) * steps[0];
+                vals[1] += static_cast<uint32_t>(n) * steps[1];
+                span(p, texels, n, color);
+                p += n;
+                left -= n;
+            }
+        }
+    }
 
+    Pixel* base;
+    int pitch;
+    const SpanClamp& clamp;
+    Columns allowed;
+    FlatRows flat;
+    const TextureSampler& sampler;
+    DrawColor color;
+    const RowKernels* rows;
+    PixelOp<F, K> op;
+    SpanRoutine span = nullptr;
+    bool nearlyLevel;
+    bool wideRows;
+    uint32_t downSteps[kValues];
+};
+
+template <class F, Kind K>
+void Scan(const TriangleVertex* records, void* pixels, int pitch, const TextureSampler& sampler,
+          DrawColor color, const SpanClamp& clamp, const RowKernels* rows)
+{
+    TriangleVertex vtx[3] = {records[0], records[1], records[2]};
+    if constexpr (K == Kind::ColoredModulated)
+    {
+        ModulateVertexColours(vtx, color);
+    }
+    const VerticesByHeight v = SortByHeight(vtx);
+    const int32_t y0 = Ceil16(v.top->y);
+    const int32_t y1 = Ceil16(v.mid->y);
+    const int32_t y2 = Ceil16(v.bot->y);
+    if (y0 == y2)
+    {
+        return;
+    }
+    LongEdge<K> edge;
+    if (!SetUpLongEdge(v, y0, edge))
+    {
+        return;
+    }
+    const Columns allowed = AllowedColumns(vtx, clamp);
+    if (allowed.hi <= allowed.lo)
+    {
+        return;
+    }
+    FlatRows flat;
+    if constexpr (IsColored(K))
+    {
+        if (!ChooseFlatRows<F>(vtx, rows, flat))
+        {
+            return;
+        }
+    }
+    const TriangleRows<F, K> triangle(pixels, pitch, clamp, allowed, flat, edge, sampler, color, rows);
     if (y1 != y0)
     {
-        const int64_t i01 = Inv(midDy);
-        const int32_t dx01 = Slope(Sub32(mid->x, top->x), i01);
-        runRows(y0, y1, Add32(Low32(Mul16(dx01, p0)), top->x), dx01);
+        triangle.DrawRows(y0, y1, ShortEdgeFrom(*v.top, *v.mid, y0), edge);
     }
     if (y2 != y1)
     {
-        const int64_t i12 = Inv(Sub32(bot->y, mid->y));
-        const int32_t dx12 = Slope(Sub32(bot->x, mid->x), i12);
-        const int32_t p1 = Sub32(S(U(y1) << 16), mid->y);
-        runRows(y1, y2, Add32(Low32(Mul16(dx12, p1)), mid->x), dx12);
+        triangle.DrawRows(y1, y2, ShortEdgeFrom(*v.mid, *v.bot, y1), edge);
     }
 }
 

@@ -87,7 +87,7 @@ TEST_F(GadgetManagerTest, DrawingMovesTheOffsetClipsToTheParentAndRestoresTheSta
     EXPECT_EQ(overlayColor, Color(1, 0, 0, 1));
     EXPECT_EQ(gGraphics.mOffsetX, 3.0f);
     EXPECT_EQ(gGraphics.mOffsetY, 4.0f);
-    EXPECT_EQ(gGraphics.mColorStack.mCount, 0);
+    EXPECT_EQ(gGraphics.mColorStack.size(), 0u);
     gGraphics.mOffsetX = 0;
     gGraphics.mOffsetY = 0;
     screen.RemoveChild(&child);

@@ -115,6 +115,41 @@ TEST_F(GraphicsTest, ColourStackAndLogicalScale)
     EXPECT_EQ(gGraphics.PixelAt(4, 4), 0u);
 }
 
+TEST_F(GraphicsTest, StateStacksNestPastTheirReserveAndIgnoreAPopTooMany)
+{
+    // Each stack reserves 50 levels; that is no limit.
+    constexpr int kDepth = 60;
+    ASSERT_TRUE(gGraphics.mColorStack.empty() && gGraphics.mClipStack.empty() &&
+                gGraphics.mFilterStack.empty());
+    for (int i = 0; i < kDepth; ++i)
+    {
+        gGraphics.SetColor(static_cast<float>(i) / kDepth, 0.0f, 0.0f, 1.0f);
+        gGraphics.SetClipRect(static_cast<float>(i), 0.0f, 100.0f, 100.0f);
+        gGraphics.SetFiltering(i % 2 == 0);
+        gGraphics.PushColor();
+        gGraphics.PushClipRect();
+        gGraphics.PushFiltering();
+    }
+    gGraphics.SetColor(0.0f, 1.0f, 0.0f, 0.5f);
+    gGraphics.ResetClipRect();
+    for (int i = kDepth - 1; i >= 0; --i)
+    {
+        gGraphics.PopColor();
+        gGraphics.PopClipRect();
+        gGraphics.PopFiltering();
+        ASSERT_EQ(gGraphics.mColor, Color(static_cast<float>(i) / kDepth, 0.0f, 0.0f, 1.0f)) << i;
+        ASSERT_EQ(gGraphics.mClipRect, Rect(static_cast<float>(i), 0.0f, 100.0f, 100.0f)) << i;
+        ASSERT_EQ(gGraphics.mFilterState, i % 2 == 0 ? 1 : 2) << i;
+    }
+    gGraphics.PopColor();
+    gGraphics.PopClipRect();
+    gGraphics.PopFiltering();
+    EXPECT_EQ(gGraphics.mColor, Color(0.0f, 0.0f, 0.0f, 1.0f));
+    EXPECT_EQ(gGraphics.mClipRect, Rect(0.0f, 0.0f, 100.0f, 100.0f));
+    EXPECT_EQ(gGraphics.mFilterState, 1);
+    gGraphics.ResetClipRect();
+}
+
 TEST_F(GraphicsTest, ActivationAsksForRecoveryAndPresentCompletesIt)
 {
     gGraphics.SetActive(true);
