@@ -401,4 +401,17 @@ private:
     Mopplet* SlotPiece(Point cell) const;
     // The first step of the slots that pop a piece: a locked piece counts and bursts its lock.
     void HandleLock(Point cell);
+
+    // The steps of DropAndRefill, on the refill's copy of the grid (BoardRefill.cpp).
+    struct Refill;
+    // Whether a new piece may be a rainbow piece: fewer than three stand, and the game has reached them.
+    bool RainbowAllowed(bool bonusMode) const;
+    void MakeNewPieces(Refill& refill, bool rainbowAllowed);
+    // Four new pieces in a square may become a fat piece (its anchor, or null).
+    Mopplet* MakeFatPiece(Refill& refill);
+    // The new pieces' colours; returns the fat anchor, or null when the attempts took the fat piece back.
+    Mopplet* ColourNewPieces(Refill& refill, Mopplet* fat);
+    void ColourAttempt(Refill& refill, int attempt);
+    // Falling records for the new pieces; the parts of a fat piece go, its anchor falls for them.
+    void StartNewPieces(Refill& refill, const Mopplet* fat);
 };
