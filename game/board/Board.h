@@ -426,7 +426,8 @@ private:
 
     // The steps of DropAndRefill, on the refill's copy of the grid (BoardRefill.cpp).
     struct Refill;
-    // Whether a new piece may be a rainbow piece: fewer than three stand, and the game has reached them.
+    // Whether a new piece may be a rainbow piece: outside the bonus game, with fewer than three on the board,
+    // from level 5 on (in Zen, from two charms on).
     bool RainbowAllowed(bool bonusMode) const;
     void MakeNewPieces(Refill& refill, bool rainbowAllowed);
     // Four new pieces in a square may become a fat piece (its anchor, or null).
