@@ -51,8 +51,8 @@ struct Board::Refill
     // False, with nothing moved, when the fat piece has no free row under both its columns.
     bool SinkFatPiece(int x, int y);
     void SinkPiece(int x, int y);
-    // The blocked fat piece: the pieces under the half with fewer gaps leave the board, so that both its
-    // columns hold as many gaps and it can sink evenly.
+    // Under a blocked fat piece whose columns hold unequal gaps, the column with fewer loses as many of its
+    // bottom cells as the other has gaps, pushed out of the board; then both columns settle.
     void PushOutUnder(Cell fat);
     void SettleColumn(int column);
     // The new piece at c becomes a fat anchor over the new pieces right, below and right below it.
