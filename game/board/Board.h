@@ -401,4 +401,40 @@ private:
     Mopplet* SlotPiece(Point cell) const;
     // The first step of the slots that pop a piece: a locked piece counts and bursts its lock.
     void HandleLock(Point cell);
+
+    // The steps of TestCellMatch (BoardMatch.cpp).
+    struct PoppedGroup;
+    // No popup, the doors open, a piece in the cell and no super piece there waiting to explode.
+    bool MayTestCell(int x, int y) const;
+    // Deep in a cascade a piece of the group drawn at random, never a fat one, becomes a super piece.
+    void MakeChainSuper(const std::vector<Point>& group);
+    void PopGroupCell(Point cell, PoppedGroup& pop);
+    void PopFatPiece(Point cell, Mopplet* anchor, PoppedGroup& pop);
+    void PopPlainPiece(Point cell, Mopplet* piece, PoppedGroup& pop);
+    // The cells of the fat piece anchored at (x, y) leave the grid, their pieces added to doomed.
+    void RemoveFatPiece(int x, int y, std::vector<Mopplet*>& doomed);
+    // The level's points, the points for each piece past three, and the rainbow's fixed points.
+    void AddGroupBonuses(PoppedGroup& pop);
+    void RewardGroup(const std::vector<Point>& group, const PoppedGroup& pop, bool noNewSuper,
+                     bool bonusMode);
+    // Five pieces and more: lock grace, a new super piece where the group was; six and more: bonus eyes.
+    void RewardBigGroup(const std::vector<Point>& group, const PoppedGroup& pop, Point centre,
+                        bool noNewSuper);
+    void RewardChainStep(Point centre, bool bonusMode);
+    // Trophy 3 when the group reached every column or every row.
+    void CheckLineTrophy();
+
+    // The steps of DropAndRefill, on the refill's copy of the grid (BoardRefill.cpp).
+    struct Refill;
+    // Whether a new piece may be a rainbow piece: outside the bonus game, with fewer than three on the board,
+    // from level 5 on (in Zen, from two charms on).
+    bool RainbowAllowed(bool bonusMode) const;
+    void MakeNewPieces(Refill& refill, bool rainbowAllowed);
+    // Four new pieces in a square may become a fat piece (its anchor, or null).
+    Mopplet* MakeFatPiece(Refill& refill);
+    // The new pieces' colours; returns the fat anchor, or null when the attempts took the fat piece back.
+    Mopplet* ColourNewPieces(Refill& refill, Mopplet* fat);
+    void ColourAttempt(Refill& refill, int attempt);
+    // Falling records for the new pieces; the parts of a fat piece go, its anchor falls for them.
+    void StartNewPieces(Refill& refill, const Mopplet* fat);
 };

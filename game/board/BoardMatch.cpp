@@ -163,19 +163,26 @@ bool Board::FindMatches(std::vector<Point>* out, bool stopAtFirst)
     return found;
 }
 
+// What popping one group gathers for its score.
+struct Board::PoppedGroup
+{
+    int base = 0;
+    int pieces = 0;
+    bool hasSuper = false;
+    bool hasRainbow = false;
+    // The popped cells' centres on screen, added up.
+    Point sum;
+    // The pieces popped with an effect, in group order; every piece to delete.
+    std::vector<Mopplet*> popped;
+    std::vector<Mopplet*> doomed;
+};
+
 bool Board::TestCellMatch(int x, int y)
 {
     mGroupEyes.clear();
     std::fill(std::begin(mColumnsHit), std::end(mColumnsHit), false);
     std::fill(std::begin(mRowsHit), std::end(mRowsHit), false);
-    if (TrophyPopupShown() || mDoorsClosing || mDoorsOpening || mDoorGap != kDoorsOpen)
-        return false;
-    if (mGrid[Index(x, y)] == nullptr)
-        return false;
-    // A super waiting to explode stays in its cell until the pops: its group was found already and is
-    // not one more group of the move.
-    const Point here(static_cast<float>(x), static_cast<float>(y));
-    if (std::find(mPendingSupers.begin(), mPendingSupers.end(), here) != mPendingSupers.end())
+    if (!MayTestCell(x, y))
         return false;
     mTestId++;
     mSupersExploded = 0;
@@ -190,165 +197,213 @@ bool Board::TestCellMatch(int x, int y)
     if (mChain >= 6 && mGameScreen != nullptr)
         mGameScreen->AwardTrophy(9);
     if (mChain >= 5 && !bonusMode)
-    {
-        auto eligible = [this](const Point& c)
-        {
-            const Mopplet* p = mGrid[Index(static_cast<int>(c.x), static_cast<int>(c.y))];
-            return p != nullptr && !p->mFatAnchor && !p->mFatPart;
-        };
-        const Point* chosen = nullptr;
-        for (int draw = 0; draw < kChanceRounds && chosen == nullptr; ++draw)
-        {
-            const Point& c = group[gRandom.Get(static_cast<int>(group.size()))];
-            if (eligible(c))
-                chosen = &c;
-        }
-        if (chosen == nullptr)
-        {
-            auto it = std::find_if(group.begin(), group.end(), eligible);
-            if (it != group.end())
-                chosen = &*it;
-        }
-        if (chosen != nullptr)
-            mGrid[Index(static_cast<int>(chosen->x), static_cast<int>(chosen->y))]->mSuper = true;
-    }
+        MakeChainSuper(group);
 
     mMoveMatched = true;
-    int base = 0;
-    int pieces = 0;
-    bool hasSuper = false;
-    bool hasRainbow = false;
-    Point sum;
-    std::vector<Mopplet*> popped;
-    std::vector<Mopplet*> doomed;
+    PoppedGroup pop;
     for (const Point& cell : group)
+        PopGroupCell(cell, pop);
+    AddGroupBonuses(pop);
+    const bool scored = !mSettling && pop.pieces > 0;
+    if (scored)
+        RewardGroup(group, pop, noNewSuper, bonusMode);
+    DestroyPieces(pop.doomed);
+    CheckLineTrophy();
+    return scored;
+}
+
+bool Board::MayTestCell(int x, int y) const
+{
+    if (TrophyPopupShown() || mDoorsClosing || mDoorsOpening || mDoorGap != kDoorsOpen)
+        return false;
+    if (mGrid[Index(x, y)] == nullptr)
+        return false;
+    // A super waiting to explode stays in its cell until the pops: its group was found already and is
+    // not one more group of the move.
+    const Point here(static_cast<float>(x), static_cast<float>(y));
+    return std::find(mPendingSupers.begin(), mPendingSupers.end(), here) == mPendingSupers.end();
+}
+
+void Board::MakeChainSuper(const std::vector<Point>& group)
+{
+    auto eligible = [this](const Point& c)
     {
-        const int cx = static_cast<int>(cell.x);
-        const int cy = static_cast<int>(cell.y);
-        Mopplet* p = mGrid[Index(cx, cy)];
-        if (p == nullptr)
-            continue;
-        pieces++;
-        sum.x += mRect.x + cell.x * kCell + 40.0f;
-        sum.y += mRect.y + cell.y * kCell + 40.0f;
-        if (p->mSuper)
-        {
-            mPendingSupers.push_back(cell);
-            hasSuper = true;
-            base += 10;
-        }
-        else if (p->mFatAnchor)
-        {
-            if (!mSettling)
-            {
-                if (mGameScreen != nullptr)
-                    mGameScreen->mPoppedCount++;
-                popped.push_back(p);
-                PopFatEffect(cell);
-                for (int k = 0; k < 2; ++k)
-                {
-                    if (cx + k < kSize)
-                        mColumnsHit[cx + k] = true;
-                    if (cy + k < kSize)
-                        mRowsHit[cy + k] = true;
-                }
-                if (mApp != nullptr)
-                    PlaySound(mApp->mSoundBigPop);
-            }
-            for (int k = 0; k < 4; ++k)
-            {
-                const int px = cx + k / 2;
-                const int py = cy + k % 2;
-                if (px >= kSize || py >= kSize || mGrid[Index(px, py)] == nullptr)
-                    continue;
-                doomed.push_back(mGrid[Index(px, py)]);
-                RemoveCellPiece(px, py, false);
-            }
-            mSpecialPopped = true;
-            base += 40;
-        }
-        else
-        {
-            if (!mSettling)
-            {
-                if (p->mColor == 8)
-                    hasRainbow = true;
-                popped.push_back(p);
-                if (mGameScreen != nullptr)
-                    mGameScreen->mPoppedCount++;
-                MatchEffect(cell);
-                mColumnsHit[cx] = true;
-                mRowsHit[cy] = true;
-            }
-            doomed.push_back(p);
-            RemoveCellPiece(cx, cy, false);
-            base += 10;
-        }
+        const Mopplet* p = mGrid[Index(static_cast<int>(c.x), static_cast<int>(c.y))];
+        return p != nullptr && !p->mFatAnchor && !p->mFatPart;
+    };
+    const Point* chosen = nullptr;
+    for (int draw = 0; draw < kChanceRounds && chosen == nullptr; ++draw)
+    {
+        const Point& c = group[gRandom.Get(static_cast<int>(group.size()))];
+        if (eligible(c))
+            chosen = &c;
     }
+    if (chosen == nullptr)
+    {
+        auto it = std::find_if(group.begin(), group.end(), eligible);
+        if (it != group.end())
+            chosen = &*it;
+    }
+    if (chosen != nullptr)
+        mGrid[Index(static_cast<int>(chosen->x), static_cast<int>(chosen->y))]->mSuper = true;
+}
+
+void Board::PopGroupCell(Point cell, PoppedGroup& pop)
+{
+    Mopplet* p = mGrid[Index(static_cast<int>(cell.x), static_cast<int>(cell.y))];
+    if (p == nullptr)
+        return;
+    pop.pieces++;
+    pop.sum.x += mRect.x + cell.x * kCell + 40.0f;
+    pop.sum.y += mRect.y + cell.y * kCell + 40.0f;
+    if (p->mSuper)
+    {
+        // It stays for the pops, where it explodes.
+        mPendingSupers.push_back(cell);
+        pop.hasSuper = true;
+        pop.base += 10;
+    }
+    else if (p->mFatAnchor)
+        PopFatPiece(cell, p, pop);
+    else
+        PopPlainPiece(cell, p, pop);
+}
+
+void Board::PopFatPiece(Point cell, Mopplet* anchor, PoppedGroup& pop)
+{
+    const int cx = static_cast<int>(cell.x);
+    const int cy = static_cast<int>(cell.y);
+    if (!mSettling)
+    {
+        if (mGameScreen != nullptr)
+            mGameScreen->mPoppedCount++;
+        pop.popped.push_back(anchor);
+        PopFatEffect(cell);
+        for (int k = 0; k < 2; ++k)
+        {
+            if (cx + k < kSize)
+                mColumnsHit[cx + k] = true;
+            if (cy + k < kSize)
+                mRowsHit[cy + k] = true;
+        }
+        if (mApp != nullptr)
+            PlaySound(mApp->mSoundBigPop);
+    }
+    RemoveFatPiece(cx, cy, pop.doomed);
+    mSpecialPopped = true;
+    pop.base += 40;
+}
+
+void Board::PopPlainPiece(Point cell, Mopplet* piece, PoppedGroup& pop)
+{
+    const int cx = static_cast<int>(cell.x);
+    const int cy = static_cast<int>(cell.y);
+    if (!mSettling)
+    {
+        if (piece->mColor == 8)
+            pop.hasRainbow = true;
+        pop.popped.push_back(piece);
+        if (mGameScreen != nullptr)
+            mGameScreen->mPoppedCount++;
+        MatchEffect(cell);
+        mColumnsHit[cx] = true;
+        mRowsHit[cy] = true;
+    }
+    pop.doomed.push_back(piece);
+    RemoveCellPiece(cx, cy, false);
+    pop.base += 10;
+}
+
+void Board::RemoveFatPiece(int x, int y, std::vector<Mopplet*>& doomed)
+{
+    for (int k = 0; k < 4; ++k)
+    {
+        const int px = x + k / 2;
+        const int py = y + k % 2;
+        if (px >= kSize || py >= kSize || mGrid[Index(px, py)] == nullptr)
+            continue;
+        doomed.push_back(mGrid[Index(px, py)]);
+        RemoveCellPiece(px, py, false);
+    }
+}
+
+void Board::AddGroupBonuses(PoppedGroup& pop)
+{
     const int level = mGameScreen != nullptr ? mGameScreen->mLevel : 1;
-    base += 5 * level - 5;
-    if (pieces > 3)
-        base += (pieces - 3) * 25;
-    if (hasRainbow)
+    pop.base += 5 * level - 5;
+    if (pop.pieces > 3)
+        pop.base += (pop.pieces - 3) * 25;
+    if (pop.hasRainbow)
     {
         static const int kRainbow[4] = {3000, 6000, 12000, 21000};
-        base = kRainbow[std::min(pieces, 6) - 3];
+        pop.base = kRainbow[std::min(pop.pieces, 6) - 3];
         AddLockGrace(3);
         if (mApp != nullptr)
             PlaySound(mApp->mSoundGotRainbow);
     }
+}
 
-    bool result = false;
-    if (!mSettling && pieces > 0)
+void Board::RewardGroup(const std::vector<Point>& group, const PoppedGroup& pop, bool noNewSuper,
+                        bool bonusMode)
+{
+    CheckGroupTrophies(static_cast<int>(group.size()));
+    if (mGameScreen != nullptr)
+        mGameScreen->DrainSpeedBar(pop.pieces);
+    // The groups of one update are one step of the cascade.
+    if (!mEvaluatingMove && gApp != nullptr && mLastChainTick != gApp->mUpdateCount)
     {
-        CheckGroupTrophies(static_cast<int>(group.size()));
-        if (mGameScreen != nullptr)
-            mGameScreen->DrainSpeedBar(pieces);
-        if (!mEvaluatingMove && gApp != nullptr && mLastChainTick != gApp->mUpdateCount)
-        {
-            mChain++;
-            mLastChainTick = gApp->mUpdateCount;
-        }
-        mComboSum.x += sum.x;
-        mComboSum.y += sum.y;
-        mComboPieces += pieces;
-        mPlayMatchSound = true;
-        mMatchSoundIndex = std::min(mChain, 4);
-        const Point centre(sum.x / static_cast<float>(pieces), sum.y / static_cast<float>(pieces));
-        if (group.size() >= 5)
-        {
-            mBigGroupCentre = centre;
-            AddLockGrace(1);
-            if (!hasSuper && !noNewSuper)
-            {
-                if (mApp != nullptr)
-                    PlaySound(mApp->mSoundManyMopplets);
-                mBigGroup = true;
-                MakeSuperFromGroup(group, popped, centre.x, centre.y);
-            }
-        }
-        if (group.size() >= 6)
-        {
-            AddLockGrace(1);
-            for (Object* effect : mGroupEyes)
-                if (auto* eye = dynamic_cast<Animator_EscapingEye*>(effect))
-                    eye->mBonus = true;
-            mHugeGroup = true;
-        }
-        if (mChain >= 1)
-        {
-            ShowScoreUp(centre.x, centre.y, std::min(mChain, 10));
-            if (gRandom.Get(100) < mChainGraceChance)
-                AddLockGrace(1);
-            if (!bonusMode)
-                MakeCascadeEffects(centre);
-        }
-        AwardPoints(base * (mChain + 1), centre.x, centre.y);
-        result = true;
+        mChain++;
+        mLastChainTick = gApp->mUpdateCount;
     }
+    mComboSum.x += pop.sum.x;
+    mComboSum.y += pop.sum.y;
+    mComboPieces += pop.pieces;
+    mPlayMatchSound = true;
+    mMatchSoundIndex = std::min(mChain, 4);
+    const Point centre(pop.sum.x / static_cast<float>(pop.pieces),
+                       pop.sum.y / static_cast<float>(pop.pieces));
+    RewardBigGroup(group, pop, centre, noNewSuper);
+    if (mChain >= 1)
+        RewardChainStep(centre, bonusMode);
+    AwardPoints(pop.base * (mChain + 1), centre.x, centre.y);
+}
 
-    DestroyPieces(doomed);
+void Board::RewardBigGroup(const std::vector<Point>& group, const PoppedGroup& pop, Point centre,
+                           bool noNewSuper)
+{
+    if (group.size() >= 5)
+    {
+        mBigGroupCentre = centre;
+        AddLockGrace(1);
+        if (!pop.hasSuper && !noNewSuper)
+        {
+            if (mApp != nullptr)
+                PlaySound(mApp->mSoundManyMopplets);
+            mBigGroup = true;
+            MakeSuperFromGroup(group, pop.popped, centre.x, centre.y);
+        }
+    }
+    if (group.size() >= 6)
+    {
+        AddLockGrace(1);
+        for (Object* effect : mGroupEyes)
+            if (auto* eye = dynamic_cast<Animator_EscapingEye*>(effect))
+                eye->mBonus = true;
+        mHugeGroup = true;
+    }
+}
 
+void Board::RewardChainStep(Point centre, bool bonusMode)
+{
+    ShowScoreUp(centre.x, centre.y, std::min(mChain, 10));
+    if (gRandom.Get(100) < mChainGraceChance)
+        AddLockGrace(1);
+    if (!bonusMode)
+        MakeCascadeEffects(centre);
+}
+
+void Board::CheckLineTrophy()
+{
     bool allColumns = true;
     bool allRows = true;
     for (int i = 0; i < kSize; ++i)
@@ -358,7 +413,6 @@ bool Board::TestCellMatch(int x, int y)
     }
     if ((allColumns || allRows) && mGameScreen != nullptr)
         mGameScreen->AwardTrophy(3);
-    return result;
 }
 
 void Board::PopPending()
@@ -446,15 +500,7 @@ void Board::PopPending()
                 if (mApp != nullptr)
                     PlaySound(mApp->mSoundBigPop);
             }
-            for (int k = 0; k < 4; ++k)
-            {
-                const int px = x + k / 2;
-                const int py = y + k % 2;
-                if (px >= kSize || py >= kSize || mGrid[Index(px, py)] == nullptr)
-                    continue;
-                doomed.push_back(mGrid[Index(px, py)]);
-                RemoveCellPiece(px, py, false);
-            }
+            RemoveFatPiece(x, y, doomed);
             mSpecialPopped = true;
         }
         else if (!piece->mFatPart)

@@ -24,263 +24,355 @@ int Wrap8(int c)
     return c < 0 ? c + 8 : c;
 }
 
-struct Cell
+} // namespace
+
+// The refill works on a copy of the grid: the pieces fall in it and the new pieces are made and coloured
+// in it; only then do the falls start from the real grid.
+struct Board::Refill
 {
-    int x;
-    int y;
+    struct Cell
+    {
+        int x;
+        int y;
+    };
+
+    Mopplet* grid[kCells];
+    bool isNew[kCells] = {};
+    // The cells whose pieces fall (a single piece's cell once for every row it falls), those pushed out of
+    // the board, and the cells of the new pieces.
+    std::vector<Cell> fall;
+    std::vector<Cell> pushed;
+    std::vector<Cell> fresh;
+
+    Mopplet*& At(int x, int y) { return grid[Index(x, y)]; }
+    bool Empty(int x, int y) const { return grid[Index(x, y)] == nullptr; }
+
+    void Fall();
+    // False, with nothing moved, when the fat piece has no free row under both its columns.
+    bool SinkFatPiece(int x, int y);
+    void SinkPiece(int x, int y);
+    // Under a blocked fat piece whose columns hold unequal gaps, the column with fewer loses as many of its
+    // bottom cells as the other has gaps, pushed out of the board; then both columns settle.
+    void PushOutUnder(Cell fat);
+    void SettleColumn(int column);
+    // The new piece at c becomes a fat anchor over the new pieces right, below and right below it.
+    void MakeFat(Cell c);
+    void ColourFatParts(Cell anchor, int colour);
+    // The colour of a neighbour that was on the board before, drawn at random; colour when there is none.
+    int OldNeighbourColour(Cell cell, int colour, Random& random);
+    // Takes back the fat piece of a colouring attempt that left no move.
+    void UndoFatPiece();
+    // The lowest row of a new piece in the column, -1 for none (also for a column beyond the board).
+    int LowestNew(int column) const;
 };
 
-} // namespace
+void Board::Refill::Fall()
+{
+    Cell blocked = {-1, -1};
+    for (int x = kSize - 1; x >= 0; --x)
+        for (int y = kSize - 2; y >= 0; --y)
+        {
+            Mopplet* p = At(x, y);
+            if (p == nullptr || p->mFatPart)
+                continue;
+            if (!p->mFatAnchor)
+                SinkPiece(x, y);
+            else if (!SinkFatPiece(x, y))
+                blocked = {x, y};
+        }
+    PushOutUnder(blocked);
+}
+
+bool Board::Refill::SinkFatPiece(int x, int y)
+{
+    const bool fits = x + 1 < kSize && y + 2 < kSize && Empty(x, y + 2) && Empty(x + 1, y + 2);
+    if (!fits)
+        return false;
+    int r = y;
+    while (r + 2 < kSize && Empty(x, r + 2) && Empty(x + 1, r + 2))
+        r++;
+    Mopplet* block[4] = {At(x, y), At(x + 1, y), At(x, y + 1), At(x + 1, y + 1)};
+    for (int k = 0; k < 4; ++k)
+    {
+        At(x + k % 2, y + k / 2) = nullptr;
+        fall.push_back({x + k % 2, y + k / 2});
+    }
+    for (int k = 0; k < 4; ++k)
+        At(x + k % 2, r + k / 2) = block[k];
+    return true;
+}
+
+void Board::Refill::SinkPiece(int x, int y)
+{
+    Mopplet* p = At(x, y);
+    for (int yy = y; yy + 1 < kSize && Empty(x, yy + 1); ++yy)
+    {
+        At(x, yy + 1) = p;
+        At(x, yy) = nullptr;
+        fall.push_back({x, y});
+    }
+}
+
+void Board::Refill::PushOutUnder(Cell fat)
+{
+    if (fat.x < 0 || fat.x + 1 >= kSize || fat.y + 2 >= kSize)
+        return;
+    int j = 0;
+    int i = 0;
+    for (int y = fat.y + 2; y < kSize; ++y)
+    {
+        j += Empty(fat.x, y) ? 1 : 0;
+        i += Empty(fat.x + 1, y) ? 1 : 0;
+    }
+    if (i + j == 0 || i == j)
+        return;
+    const int c = j < i ? fat.x : fat.x + 1;
+    const int n = j < i ? i : j;
+    for (int k = 0; k < n; ++k)
+    {
+        At(c, kSize - 1 - k) = nullptr;
+        pushed.push_back({c, kSize - 1 - k});
+    }
+    for (int k = 0; k < 4; ++k)
+        fall.push_back({fat.x + k % 2, fat.y + k / 2});
+    for (int y = fat.y - 1; y >= 0; --y)
+    {
+        fall.push_back({fat.x, y});
+        fall.push_back({fat.x + 1, y});
+    }
+    for (int y = kSize - 1 - n; y >= fat.y + 2; --y)
+        fall.push_back({c, y});
+    SettleColumn(fat.x);
+    SettleColumn(fat.x + 1);
+}
+
+void Board::Refill::SettleColumn(int column)
+{
+    bool moved = true;
+    while (moved)
+    {
+        moved = false;
+        for (int y = kSize - 2; y >= 0; --y)
+            if (!Empty(column, y) && Empty(column, y + 1))
+            {
+                At(column, y + 1) = At(column, y);
+                At(column, y) = nullptr;
+                moved = true;
+            }
+    }
+}
+
+void Board::Refill::MakeFat(Cell c)
+{
+    Mopplet* anchor = At(c.x, c.y);
+    anchor->mFatAnchor = true;
+    const Cell parts[3] = {{c.x + 1, c.y}, {c.x, c.y + 1}, {c.x + 1, c.y + 1}};
+    const Point offsets[3] = {Point(-1.0f, 0.0f), Point(0.0f, -1.0f), Point(-1.0f, -1.0f)};
+    for (int k = 0; k < 3; ++k)
+    {
+        Mopplet* part = At(parts[k].x, parts[k].y);
+        part->mFatPart = true;
+        part->mAnchorOffset = offsets[k];
+        part->mColor = anchor->mColor;
+    }
+}
+
+void Board::Refill::ColourFatParts(Cell anchor, int colour)
+{
+    for (int k = 1; k < 4; ++k)
+    {
+        const int px = anchor.x + k % 2;
+        const int py = anchor.y + k / 2;
+        if (px < kSize && py < kSize && At(px, py)->mFatPart)
+            At(px, py)->mColor = colour;
+    }
+}
+
+int Board::Refill::OldNeighbourColour(Cell cell, int colour, Random& random)
+{
+    std::vector<Mopplet*> near;
+    const Cell around[4] = {
+        {cell.x - 1, cell.y}, {cell.x, cell.y - 1}, {cell.x + 1, cell.y}, {cell.x, cell.y + 1}};
+    for (const Cell& n : around)
+        if (n.x >= 0 && n.x < kSize && n.y >= 0 && n.y < kSize && !isNew[Index(n.x, n.y)] && !Empty(n.x, n.y))
+            near.push_back(At(n.x, n.y));
+    if (near.empty())
+        return colour;
+    board_shared::Shuffle(near, random);
+    return near.front()->mColor;
+}
+
+void Board::Refill::UndoFatPiece()
+{
+    for (const Cell& cell : fresh)
+    {
+        Mopplet* p = At(cell.x, cell.y);
+        p->mFatAnchor = false;
+        p->mFatPart = false;
+        p->mAnchorOffset = Point();
+    }
+}
+
+int Board::Refill::LowestNew(int column) const
+{
+    int lowest = -1;
+    if (column < kSize)
+        for (int y = 0; y < kSize; ++y)
+            if (isNew[Index(column, y)])
+                lowest = y;
+    return lowest;
+}
 
 void Board::DropAndRefill()
 {
     mLockedPops = 0;
     mNeedRefill = false;
-    Mopplet* g[kCells];
-    std::copy(std::begin(mGrid), std::end(mGrid), g);
-    int rainbows = 0;
-    for (const Mopplet* p : g)
-        if (p != nullptr && p->mColor == 8)
-            rainbows++;
-
+    Refill refill;
+    std::copy(std::begin(mGrid), std::end(mGrid), refill.grid);
     const bool bonusMode = mApp != nullptr && mApp->mGlimmerjigMode;
-    bool rainbowAllowed = rainbows < 3 && !bonusMode;
-    if (rainbowAllowed)
-    {
-        if (mApp != nullptr && mApp->mZenMode)
-        {
-            auto* zen = dynamic_cast<GameInterface_Zen*>(mGameScreen);
-            rainbowAllowed = zen != nullptr && zen->mCharms >= 2;
-        }
-        else
-            rainbowAllowed = mGameScreen != nullptr && mGameScreen->mLevel >= 5;
-    }
-
-    // The fall inside the copy; E are the cells whose pieces fall, F those pushed out of the board.
-    std::vector<Cell> fall;
-    std::vector<Cell> pushed;
-    int fx = -1;
-    int fy = -1;
-    for (int x = kSize - 1; x >= 0; --x)
-        for (int y = kSize - 2; y >= 0; --y)
-        {
-            Mopplet* p = g[Index(x, y)];
-            if (p == nullptr || p->mFatPart)
-                continue;
-            if (p->mFatAnchor)
-            {
-                const bool fits = x + 1 < kSize && y + 2 < kSize && g[Index(x, y + 2)] == nullptr &&
-                                  g[Index(x + 1, y + 2)] == nullptr;
-                if (!fits)
-                {
-                    fx = x;
-                    fy = y;
-                    continue;
-                }
-                int r = y;
-                while (r + 2 < kSize && g[Index(x, r + 2)] == nullptr && g[Index(x + 1, r + 2)] == nullptr)
-                    r++;
-                Mopplet* block[4] = {g[Index(x, y)], g[Index(x + 1, y)], g[Index(x, y + 1)],
-                                     g[Index(x + 1, y + 1)]};
-                for (int k = 0; k < 4; ++k)
-                {
-                    g[Index(x + k % 2, y + k / 2)] = nullptr;
-                    fall.push_back({x + k % 2, y + k / 2});
-                }
-                for (int k = 0; k < 4; ++k)
-                    g[Index(x + k % 2, r + k / 2)] = block[k];
-                continue;
-            }
-            for (int yy = y; yy + 1 < kSize && g[Index(x, yy + 1)] == nullptr; ++yy)
-            {
-                g[Index(x, yy + 1)] = p;
-                g[Index(x, yy)] = nullptr;
-                fall.push_back({x, y});
-            }
-        }
-
-    if (fx >= 0 && fx + 1 < kSize && fy + 2 < kSize)
-    {
-        int j = 0;
-        int i = 0;
-        for (int y = fy + 2; y < kSize; ++y)
-        {
-            j += g[Index(fx, y)] == nullptr ? 1 : 0;
-            i += g[Index(fx + 1, y)] == nullptr ? 1 : 0;
-        }
-        if (i + j > 0 && i != j)
-        {
-            const int c = j < i ? fx : fx + 1;
-            const int n = j < i ? i : j;
-            for (int k = 0; k < n; ++k)
-            {
-                g[Index(c, kSize - 1 - k)] = nullptr;
-                pushed.push_back({c, kSize - 1 - k});
-            }
-            for (int k = 0; k < 4; ++k)
-                fall.push_back({fx + k % 2, fy + k / 2});
-            for (int y = fy - 1; y >= 0; --y)
-            {
-                fall.push_back({fx, y});
-                fall.push_back({fx + 1, y});
-            }
-            for (int y = kSize - 1 - n; y >= fy + 2; --y)
-                fall.push_back({c, y});
-            for (int column = fx; column <= fx + 1; ++column)
-            {
-                bool moved = true;
-                while (moved)
-                {
-                    moved = false;
-                    for (int y = kSize - 2; y >= 0; --y)
-                        if (g[Index(column, y)] != nullptr && g[Index(column, y + 1)] == nullptr)
-                        {
-                            g[Index(column, y + 1)] = g[Index(column, y)];
-                            g[Index(column, y)] = nullptr;
-                            moved = true;
-                        }
-                }
-            }
-        }
-    }
-
-    // New pieces in every empty cell of the copy.
-    bool isNew[kCells] = {};
-    std::vector<Cell> fresh;
-    for (int x = 0; x < kSize; ++x)
-        for (int y = 0; y < kSize; ++y)
-        {
-            if (g[Index(x, y)] != nullptr)
-                continue;
-            auto* p = new Mopplet(this, -1);
-            if (rainbowAllowed && gRandom.Get(50) == 0)
-            {
-                p->mColor = 8;
-                rainbowAllowed = false;
-            }
-            g[Index(x, y)] = p;
-            isNew[Index(x, y)] = true;
-            fresh.push_back({x, y});
-        }
-
-    Mopplet* fat = nullptr;
-    if (FindFatAnchor().x < 0.0f && !mSpecialPopped && !mSettling && mFatAllowed && !fresh.empty())
-    {
-        board_shared::Shuffle(fresh, mRandom);
-        for (const Cell& c : fresh)
-        {
-            if (c.x > 4 || c.y > 4)
-                continue;
-            if (!isNew[Index(c.x + 1, c.y)] || !isNew[Index(c.x, c.y + 1)] || !isNew[Index(c.x + 1, c.y + 1)])
-                continue;
-            Mopplet* anchor = g[Index(c.x, c.y)];
-            if (anchor->mColor == 8)
-                continue;
-            anchor->mFatAnchor = true;
-            const Cell parts[3] = {{c.x + 1, c.y}, {c.x, c.y + 1}, {c.x + 1, c.y + 1}};
-            const Point offsets[3] = {Point(-1.0f, 0.0f), Point(0.0f, -1.0f), Point(-1.0f, -1.0f)};
-            for (int k = 0; k < 3; ++k)
-            {
-                Mopplet* part = g[Index(parts[k].x, parts[k].y)];
-                part->mFatPart = true;
-                part->mAnchorOffset = offsets[k];
-                part->mColor = anchor->mColor;
-            }
-            fat = anchor;
-            break;
-        }
-    }
-
-    // Colours: attempts until a move is possible, eleven at most.
-    Mopplet* saved[kCells];
-    if (!mFreeColors)
-        std::copy(std::begin(mGrid), std::end(mGrid), saved);
-    for (int attempt = 0;; ++attempt)
-    {
-        int c = mRandom.Get(8);
-        for (const Cell& cell : fresh)
-        {
-            Mopplet* p = g[Index(cell.x, cell.y)];
-            if (!p->mFatPart)
-            {
-                if (attempt >= 1)
-                {
-                    std::vector<Mopplet*> near;
-                    const Cell around[4] = {{cell.x - 1, cell.y},
-                                            {cell.x, cell.y - 1},
-                                            {cell.x + 1, cell.y},
-                                            {cell.x, cell.y + 1}};
-                    for (const Cell& n : around)
-                        if (n.x >= 0 && n.x < kSize && n.y >= 0 && n.y < kSize && !isNew[Index(n.x, n.y)] &&
-                            g[Index(n.x, n.y)] != nullptr)
-                            near.push_back(g[Index(n.x, n.y)]);
-                    if (!near.empty())
-                    {
-                        board_shared::Shuffle(near, mRandom);
-                        c = near.front()->mColor;
-                    }
-                }
-                if (p->mColor != 8)
-                    p->mColor = c;
-                if (p->mFatAnchor)
-                    for (int k = 1; k < 4; ++k)
-                    {
-                        const int px = cell.x + k % 2;
-                        const int py = cell.y + k / 2;
-                        if (px < kSize && py < kSize && g[Index(px, py)]->mFatPart)
-                            g[Index(px, py)]->mColor = c;
-                    }
-            }
-            const bool minus = mRandom.Get(2) == 0;
-            const int step = 1 + mRandom.Get(4);
-            c = Wrap8(minus ? c - step : c + step);
-        }
-        if (mFreeColors)
-            break;
-        std::copy(std::begin(g), std::end(g), mGrid);
-        if (HasPossibleMove() || attempt >= 10)
-            break;
-        for (const Cell& cell : fresh)
-        {
-            Mopplet* p = g[Index(cell.x, cell.y)];
-            p->mFatAnchor = false;
-            p->mFatPart = false;
-            p->mAnchorOffset = Point();
-        }
-        fat = nullptr;
-    }
-    if (!mFreeColors)
-        std::copy(std::begin(saved), std::end(saved), mGrid);
+    const bool rainbowAllowed = RainbowAllowed(bonusMode);
+    refill.Fall();
+    MakeNewPieces(refill, rainbowAllowed);
+    Mopplet* fat = MakeFatPiece(refill);
+    fat = ColourNewPieces(refill, fat);
     // Counted only now that the colours are final and the piece still stands.
     if (fat != nullptr && mGameScreen != nullptr)
         mGameScreen->NoteFatPieceAppeared();
 
     const size_t before = mFalling.size();
+    StartNewPieces(refill, fat);
+    for (const Refill::Cell& c : refill.fall)
+        StartFall(c.x, c.y, 0);
+    for (const Refill::Cell& c : refill.pushed)
+        StartFall(c.x, c.y, 1);
+    if (!bonusMode && !mSettling && mFalling.size() > before && mApp != nullptr)
+        PlaySound(mApp->mSoundShuffle);
+    BlastFallingPieces();
+}
+
+bool Board::RainbowAllowed(bool bonusMode) const
+{
+    int rainbows = 0;
+    for (const Mopplet* p : mGrid)
+        if (p != nullptr && p->mColor == 8)
+            rainbows++;
+    if (rainbows >= 3 || bonusMode)
+        return false;
+    if (mApp != nullptr && mApp->mZenMode)
+    {
+        auto* zen = dynamic_cast<GameInterface_Zen*>(mGameScreen);
+        return zen != nullptr && zen->mCharms >= 2;
+    }
+    return mGameScreen != nullptr && mGameScreen->mLevel >= 5;
+}
+
+void Board::MakeNewPieces(Refill& refill, bool rainbowAllowed)
+{
+    for (int x = 0; x < kSize; ++x)
+        for (int y = 0; y < kSize; ++y)
+        {
+            if (!refill.Empty(x, y))
+                continue;
+            auto* p = new Mopplet(this, -1);
+            // At most one rainbow piece a refill.
+            if (rainbowAllowed && gRandom.Get(50) == 0)
+            {
+                p->mColor = 8;
+                rainbowAllowed = false;
+            }
+            refill.At(x, y) = p;
+            refill.isNew[Index(x, y)] = true;
+            refill.fresh.push_back({x, y});
+        }
+}
+
+Mopplet* Board::MakeFatPiece(Refill& refill)
+{
+    if (FindFatAnchor().x >= 0.0f || mSpecialPopped || mSettling || !mFatAllowed || refill.fresh.empty())
+        return nullptr;
+    board_shared::Shuffle(refill.fresh, mRandom);
+    for (const Refill::Cell& c : refill.fresh)
+    {
+        if (c.x > 4 || c.y > 4)
+            continue;
+        if (!refill.isNew[Index(c.x + 1, c.y)] || !refill.isNew[Index(c.x, c.y + 1)] ||
+            !refill.isNew[Index(c.x + 1, c.y + 1)])
+            continue;
+        if (refill.At(c.x, c.y)->mColor == 8)
+            continue;
+        refill.MakeFat(c);
+        return refill.At(c.x, c.y);
+    }
+    return nullptr;
+}
+
+Mopplet* Board::ColourNewPieces(Refill& refill, Mopplet* fat)
+{
+    // The move search reads the real grid: each attempt is copied into it, and it gets its own pieces back
+    // at the end, as the falls start from them.
+    Mopplet* saved[kCells];
+    if (!mFreeColors)
+        std::copy(std::begin(mGrid), std::end(mGrid), saved);
+    // Eleven attempts at most for a move to be possible.
+    for (int attempt = 0;; ++attempt)
+    {
+        ColourAttempt(refill, attempt);
+        if (mFreeColors)
+            break;
+        std::copy(std::begin(refill.grid), std::end(refill.grid), mGrid);
+        if (HasPossibleMove() || attempt >= 10)
+            break;
+        refill.UndoFatPiece();
+        fat = nullptr;
+    }
+    if (!mFreeColors)
+        std::copy(std::begin(saved), std::end(saved), mGrid);
+    return fat;
+}
+
+void Board::ColourAttempt(Refill& refill, int attempt)
+{
+    // The colours walk round the wheel by random steps; from the second attempt on, a piece beside old
+    // pieces takes the colour of one of them and the walk goes on from there.
+    int c = mRandom.Get(8);
+    for (const Refill::Cell& cell : refill.fresh)
+    {
+        Mopplet* p = refill.At(cell.x, cell.y);
+        if (!p->mFatPart)
+        {
+            if (attempt >= 1)
+                c = refill.OldNeighbourColour(cell, c, mRandom);
+            if (p->mColor != 8)
+                p->mColor = c;
+            if (p->mFatAnchor)
+                refill.ColourFatParts(cell, c);
+        }
+        const bool minus = mRandom.Get(2) == 0;
+        const int step = 1 + mRandom.Get(4);
+        c = Wrap8(minus ? c - step : c + step);
+    }
+}
+
+void Board::StartNewPieces(Refill& refill, const Mopplet* fat)
+{
     for (int x = 0; x < kSize; ++x)
     {
-        auto lowestNew = [&](int column)
-        {
-            int lowest = -1;
-            if (column < kSize)
-                for (int y = 0; y < kSize; ++y)
-                    if (isNew[Index(column, y)])
-                        lowest = y;
-            return lowest;
-        };
-        int r = lowestNew(x);
+        // A column's new pieces start stacked above the board; a new fat anchor covers the next column too,
+        // so its column stacks as high as the higher of the two.
+        int r = refill.LowestNew(x);
         if (fat != nullptr)
             for (int y = 0; y < kSize; ++y)
-                if (isNew[Index(x, y)] && g[Index(x, y)] == fat)
-                    r = std::max(r, lowestNew(x + 1));
+                if (refill.isNew[Index(x, y)] && refill.At(x, y) == fat)
+                    r = std::max(r, refill.LowestNew(x + 1));
         for (int y = kSize - 1; y >= 0; --y)
         {
-            if (!isNew[Index(x, y)])
+            if (!refill.isNew[Index(x, y)])
                 continue;
-            Mopplet* p = g[Index(x, y)];
+            Mopplet* p = refill.At(x, y);
             if (p->mFatPart)
             {
                 delete p;
-                g[Index(x, y)] = nullptr;
+                refill.At(x, y) = nullptr;
                 continue;
             }
             FallingPiece record;
@@ -294,13 +386,6 @@ void Board::DropAndRefill()
             mPieces.Add(p);
         }
     }
-    for (const Cell& c : fall)
-        StartFall(c.x, c.y, 0);
-    for (const Cell& c : pushed)
-        StartFall(c.x, c.y, 1);
-    if (!bonusMode && !mSettling && mFalling.size() > before && mApp != nullptr)
-        PlaySound(mApp->mSoundShuffle);
-    BlastFallingPieces();
 }
 
 void Board::StartFall(int x, int y, int kind)

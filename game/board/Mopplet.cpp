@@ -51,26 +51,8 @@ Mopplet::Mopplet(Board* board, int colour)
 {
     mTypeName = "Mopplet";
 
-    // The order of the random draws below is part of the behaviour.
+    // The order of the random draws below is part of the behaviour; the reset draws the idle time twice.
     ResetState(false);
-    mBusy = false;
-    mWince = false;
-    mCheeks = false;
-    mSneezeFace = false;
-    mBehaviour = 0;
-    mBehaviourTicks = 0;
-    mFaceShift = Point();
-    mCheekScale = 0.0f;
-    mRelief = false;
-    mDizzyTicks = 0;
-    mNaked = false;
-    mNakedTime = 0.0f;
-    mStaring = false;
-    mRaise = 0.0f;
-    mMark = 0.0f;
-    mJiggle = 0.0f;
-    mSettleTicks = 50;
-
     mPupilKind = gRandom.Get(6);
     mLookAngle = static_cast<float>(gRandom.Get(360));
 
@@ -86,11 +68,6 @@ Mopplet::Mopplet(Board* board, int colour)
     mPhaseSpeed = kBreathSpeeds[gRandom.Get(3)] * kBreathScale;
     mEyeKind = gRandom.Get(4);
     mFaceY = static_cast<float>(gRandom.Get(3));
-    mMoveDown = mMoveLeft = mMoveRight = mMoveUp = 0.0f;
-    mLockZoom = 1.0f;
-    mEyesShut = false;
-    mHaloTicks = 0;
-    mWearsGlasses = false;
 
     if (mApp != nullptr && mApp->mRandomGlasses && gRandom.Get(10000) == 1)
         PutOnGlasses();

@@ -4,6 +4,8 @@
 // coughing, the sneeze face, the fur fading back, a fat piece hurking and one in sweet relief, the
 // colour-blind symbols; a puzzle shown, scrambled and solved. The squish's pitch is heard on the loaded
 // sound.
+#include "LoadedGameFixture.h"
+
 #include "engine/audio/Sound.h"
 #include "engine/graphics/Graphics.h"
 #include "game/GameApp.h"
@@ -12,95 +14,43 @@
 #include "game/screens/GameInterface.h"
 #include "platform/Messages.h"
 #include "platform/Sound.h"
-#include "support/GameTree.h"
-#include "support/Scenario.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
-using testing_support::Scenario;
-
 namespace
 {
-
-const std::string gShotFolder = std::filesystem::current_path().string();
-
-void Backdrop()
-{
-    gGraphics.SetColor(0.16f, 0.2f, 0.32f, 1.0f);
-    gGraphics.FillRect(0.0f, 0.0f, 800.0f, 600.0f);
-    gGraphics.ResetColor();
-}
-
-// The game screens are not drawn yet: a plain backdrop stands in behind the board.
-class ShotHost : public GameInterface
-{
-public:
-    using GameInterface::GameInterface;
-    void Draw() override { Backdrop(); }
-};
 
 class ShotRarudu : public GameInterface_Rarudu
 {
 public:
     using GameInterface_Rarudu::GameInterface_Rarudu;
-    void Draw() override { Backdrop(); }
+    void Draw() override { loaded_test::Backdrop(); }
     void PuzzleSolved() override { mSolved++; }
     int mSolved = 0;
 };
 
-class MoodScenario : public testing::Test
+class MoodScenario : public loaded_test::LoadedGameFixture
 {
 protected:
     void SetUp() override
     {
-        mGame = testing_support::StartLoadedGame(mScenario, true);
-        ASSERT_NE(mGame, nullptr);
+        StartGame(true, "");
+        ASSERT_FALSE(HasFatalFailure());
         ASSERT_TRUE(gGraphics.mSafeMode);
-        mGame->mShowTips = false;
-        mGame->mRandomGlasses = false;
-    }
-    void TearDown() override
-    {
-        DropHost();
-        mScenario.Finish();
     }
 
-    void AddHost(GameInterface* host)
+    // The host added, then two passes.
+    void ShowHost(GameInterface* host)
     {
-        DropHost();
-        mHost = host;
-        mGame->mGadgets.Add(mHost);
-        mGame->mGameScreen = mHost;
+        AddHost(host);
         Pass(2);
-        mBoard = mHost->mBoard;
     }
-    void DropHost()
-    {
-        if (mHost == nullptr)
-            return;
-        mGame->mGadgets.Remove(mHost);
-        delete mHost;
-        mHost = nullptr;
-        mBoard = nullptr;
-    }
-    Mopplet* At(int x, int y) { return mBoard->PieceAt(x, y); }
 
-    void Pass(int n = 1)
-    {
-        for (int i = 0; i < n; ++i)
-            mScenario.Advance(10);
-    }
-    void Shot(const std::string& name)
-    {
-        Pass();
-        ASSERT_TRUE(Scenario::Screenshot(gShotFolder + "/" + name + ".png"));
-    }
     // The picture's pixels of a cell (the device is 640 x 480 for the 800 x 600 screen).
     static std::vector<uint32_t> Cell(int x, int y)
     {
@@ -113,24 +63,10 @@ protected:
         return out;
     }
 
-    static int32_t WindowPoint(float x, float y)
-    {
-        return plat::PackPoint(static_cast<int32_t>(std::lround(x * gGraphics.mScaleWidth)),
-                               static_cast<int32_t>(std::lround(y * gGraphics.mScaleHeight)));
-    }
-    void MouseTo(float x, float y) { mScenario.Post(plat::WM_MOUSEMOVE, 0, WindowPoint(x, y)); }
     // A drag of a row from a cell's middle by dx, through the window's messages.
     void DragRow(int cx, int cy, float dx)
     {
-        const float x = Board::kLeft + cx * 80.0f + 40.0f;
-        const float y = Board::kTop + cy * 80.0f + 40.0f;
-        const float s = dx > 0.0f ? 5.0f : -5.0f;
-        MouseTo(x, y);
-        mScenario.Post(plat::WM_LBUTTONDOWN, plat::MK_LBUTTON, WindowPoint(x, y));
-        mScenario.Post(plat::WM_MOUSEMOVE, plat::MK_LBUTTON, WindowPoint(x + s, y));
-        for (int i = 1; i <= 4; ++i)
-            mScenario.Post(plat::WM_MOUSEMOVE, plat::MK_LBUTTON, WindowPoint(x + s + dx * i / 4, y));
-        mScenario.Post(plat::WM_LBUTTONUP, 0, WindowPoint(x + s + dx, y));
+        mScenario.Post(plat::WM_LBUTTONUP, 0, PressAndDrag(cx, cy, dx, 0.0f));
         Pass();
     }
     // The frequency the last play of the sound set on its channel.
@@ -143,44 +79,25 @@ protected:
         sound.mChannels.Get<SoundChannel>(index)->mBuffer->GetFrequency(&hz);
         return hz;
     }
-
-    Scenario mScenario;
-    GameApp* mGame = nullptr;
-    GameInterface* mHost = nullptr;
-    Board* mBoard = nullptr;
 };
 
 TEST_F(MoodScenario, PiecesComeAliveAndAPuzzleIsSolved)
 {
-    AddHost(new ShotHost(mGame));
+    ShowHost(new loaded_test::BackdropHost(mGame));
     ASSERT_FALSE(mBoard->mSettling);
     // A known board without groups, the bodies held still so two pictures differ only by what changed.
+    KnownColours();
     for (int x = 0; x < 6; ++x)
         for (int y = 0; y < 6; ++y)
         {
             Mopplet* p = At(x, y);
-            p->ResetState(false);
-            p->mColor = (x + 3 * y) % 7;
             p->mPhaseSpeed = 0.0f;
             p->mPhase = 5.0f;
             p->mSettleTicks = 0;
         }
     // Two fat pieces along the middle.
     for (int ax : {0, 3})
-    {
-        Mopplet* anchor = At(ax, 2);
-        anchor->mFatAnchor = true;
-        anchor->mColor = ax == 0 ? 5 : 3;
-        const int parts[3][2] = {{ax + 1, 2}, {ax, 3}, {ax + 1, 3}};
-        const Point offsets[3] = {Point(-1.0f, 0.0f), Point(0.0f, -1.0f), Point(-1.0f, -1.0f)};
-        for (int k = 0; k < 3; ++k)
-        {
-            Mopplet* part = At(parts[k][0], parts[k][1]);
-            part->mFatPart = true;
-            part->mAnchorOffset = offsets[k];
-            part->mColor = anchor->mColor;
-        }
-    }
+        MakeFat(ax, 2, ax == 0 ? 5 : 3);
 
     // The hover piece looks at the pointer: up left, then down right (the angle from the middle of its cell,
     // 0 up and 90 right, plus 360).
@@ -271,7 +188,7 @@ TEST_F(MoodScenario, PiecesComeAliveAndAPuzzleIsSolved)
     ASSERT_EQ(line.size(), 49u) << line;
     mGame->mRaruduMode = true;
     auto* rarudu = new ShotRarudu(mGame);
-    AddHost(rarudu);
+    ShowHost(rarudu);
     auto* board = dynamic_cast<Board_Rarudu*>(mBoard);
     ASSERT_NE(board, nullptr);
     ASSERT_TRUE(board->LoadLayout(line.c_str() + 7));

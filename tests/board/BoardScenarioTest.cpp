@@ -3,7 +3,8 @@
 // picture (board-*.png beside the test binary): the settled board with its panel, a row dragged 40 px,
 // the lock's flash, fat and rainbow pieces with a lock landing, the doors half open and shut, pieces falling
 // after a pop, the scramble mid-spin and the bonus game's tokens.
-#include "engine/graphics/Graphics.h"
+#include "LoadedGameFixture.h"
+
 #include "game/GameApp.h"
 #include "game/board/Board.h"
 #include "game/board/Mopplet.h"
@@ -11,100 +12,28 @@
 #include "game/dialogs/NoMoves.h"
 #include "game/screens/GameInterface.h"
 #include "platform/Messages.h"
-#include "support/GameTree.h"
-#include "support/Scenario.h"
 
 #include <gtest/gtest.h>
-
-#include <cmath>
-#include <filesystem>
-#include <string>
-#include <vector>
-
-using testing_support::Scenario;
 
 namespace
 {
 
-const std::string gShotFolder = std::filesystem::current_path().string();
-
-// The game screen is not drawn yet: a plain backdrop stands in for it behind the board.
-class ShotHost : public GameInterface
-{
-public:
-    using GameInterface::GameInterface;
-    void Draw() override
-    {
-        gGraphics.SetColor(0.16f, 0.2f, 0.32f, 1.0f);
-        gGraphics.FillRect(0.0f, 0.0f, 800.0f, 600.0f);
-        gGraphics.ResetColor();
-    }
-};
-
-class BoardScenario : public testing::TestWithParam<bool>
+class BoardScenario : public loaded_test::LoadedGameFixture, public testing::WithParamInterface<bool>
 {
 protected:
-    void SetUp() override
-    {
-        mGame = testing_support::StartLoadedGame(mScenario, GetParam());
-        ASSERT_NE(mGame, nullptr);
-        mSafe = GetParam();
-    }
-    void TearDown() override
-    {
-        DropHost();
-        mScenario.Finish();
-    }
+    void SetUp() override { StartGame(GetParam(), GetParam() ? "board-" : nullptr); }
 
     void MakeHost(bool bonus = false)
     {
         DropHost();
         mGame->mClassicMode = !bonus;
         mGame->mGlimmerjigMode = bonus;
-        mGame->mShowTips = false;
-        mGame->mRandomGlasses = false;
-        mHost = new ShotHost(mGame);
-        mGame->mGadgets.Add(mHost);
-        mGame->mGameScreen = mHost;
-        mBoard = mHost->mBoard;
-        Pass(2);
+        AddHost(new loaded_test::BackdropHost(mGame));
+        CatchUp(2);
         ASSERT_FALSE(mBoard->mSettling);
-        // A known board: no two neighbours of one colour.
-        for (int x = 0; x < 6; ++x)
-            for (int y = 0; y < 6; ++y)
-            {
-                Mopplet* p = mBoard->PieceAt(x, y);
-                p->ResetState(false);
-                p->mColor = (x + 3 * y) % 7;
-            }
-    }
-    void DropHost()
-    {
-        if (mHost == nullptr)
-            return;
-        mGame->mGadgets.Remove(mHost);
-        delete mHost;
-        mHost = nullptr;
-        mBoard = nullptr;
+        KnownColours();
     }
 
-    // n updates, then one frame (the loop runs every update due before it draws).
-    void Pass(int n = 1) { mScenario.Advance(static_cast<uint32_t>(10 * n)); }
-    void Shot(const char* name)
-    {
-        Pass();
-        if (mSafe)
-        {
-            ASSERT_TRUE(Scenario::Screenshot(gShotFolder + "/board-" + name + ".png"));
-        }
-    }
-
-    // Logical screen point to window pixels.
-    static int32_t WindowPoint(float x, float y)
-    {
-        return plat::PackPoint(static_cast<int32_t>(std::lround(x * gGraphics.mScaleWidth)),
-                               static_cast<int32_t>(std::lround(y * gGraphics.mScaleHeight)));
-    }
     // Press on the cell, move 5 px (the drag starts) and then by (dx, dy) more; the button stays down.
     void Hold(int cx, int cy, float dx, float dy)
     {
@@ -114,19 +43,8 @@ protected:
             mHost->mNoMovesPopup->Kill();
             Pass();
         }
-        const float x = 255.0f + cx * 80.0f + 40.0f;
-        const float y = 57.0f + cy * 80.0f + 40.0f;
-        const float sx = dx > 0.0f ? 5.0f : dx < 0.0f ? -5.0f : 0.0f;
-        const float sy = dy > 0.0f ? 5.0f : dy < 0.0f ? -5.0f : 0.0f;
-        mScenario.Post(plat::WM_MOUSEMOVE, 0, WindowPoint(x, y));
-        mScenario.Post(plat::WM_LBUTTONDOWN, plat::MK_LBUTTON, WindowPoint(x, y));
-        mScenario.Post(plat::WM_MOUSEMOVE, plat::MK_LBUTTON, WindowPoint(x + sx, y + sy));
-        const int steps = 4;
-        for (int i = 1; i <= steps; ++i)
-            mScenario.Post(plat::WM_MOUSEMOVE, plat::MK_LBUTTON,
-                           WindowPoint(x + sx + dx * i / steps, y + sy + dy * i / steps));
+        mLast = PressAndDrag(cx, cy, dx, dy);
         Pass();
-        mLast = WindowPoint(x + sx + dx, y + sy + dy);
     }
     void Release()
     {
@@ -134,11 +52,6 @@ protected:
         Pass();
     }
 
-    Scenario mScenario;
-    GameApp* mGame = nullptr;
-    GameInterface* mHost = nullptr;
-    Board* mBoard = nullptr;
-    bool mSafe = true;
     int32_t mLast = 0;
 };
 
@@ -161,43 +74,31 @@ TEST_P(BoardScenario, TheBoardPlaysAndDraws)
     Shot("row-dragged");
     Release();
     EXPECT_TRUE(mBoard->mRowsSettling);
-    Pass(60);
+    CatchUp(60);
     EXPECT_EQ(mBoard->mRowOffset[2], 0.0f);
 
     // A lock on row 3: the drag stops at 10 px, clanks and flashes the row.
     mBoard->PieceAt(2, 3)->Lock();
-    Pass(60);
+    CatchUp(60);
     EXPECT_EQ(mBoard->PieceAt(2, 3)->mLockZoom, 1.0f);
     Hold(0, 3, 40.0f, 0.0f);
     EXPECT_TRUE(mBoard->mLockBump);
     EXPECT_EQ(mBoard->mRowOffset[3], 10.0f);
-    Pass(8);
+    CatchUp(8);
     EXPECT_GT(mBoard->mLockFlashTimer % 40, 20);
     Shot("lock-flash");
     Release();
-    Pass(60);
+    CatchUp(60);
 
     // Fat and rainbow pieces, a lock landing on a third.
-    for (int x = 3; x < 5; ++x)
-        for (int y = 0; y < 2; ++y)
-            mBoard->PieceAt(x, y)->mColor = 7;
-    Mopplet* anchor = mBoard->PieceAt(3, 0);
-    anchor->mFatAnchor = true;
-    const Point offsets[3] = {Point(-1.0f, 0.0f), Point(0.0f, -1.0f), Point(-1.0f, -1.0f)};
-    const int parts[3][2] = {{4, 0}, {3, 1}, {4, 1}};
-    for (int k = 0; k < 3; ++k)
-    {
-        Mopplet* part = mBoard->PieceAt(parts[k][0], parts[k][1]);
-        part->mFatPart = true;
-        part->mAnchorOffset = offsets[k];
-    }
+    MakeFat(3, 0, 7);
     mBoard->PieceAt(0, 4)->mColor = 8;
     mBoard->PieceAt(5, 5)->mColor = 8;
     mBoard->PieceAt(1, 1)->Lock();
-    Pass(30);
+    CatchUp(30);
     EXPECT_GT(mBoard->PieceAt(1, 1)->mLockZoom, 1.0f);
     Shot("fat-rainbow-lock");
-    Pass(30);
+    CatchUp(30);
 
     // The doors: half open, then shut (the level-up popup keeps them from opening).
     int popup = 0;
@@ -206,11 +107,11 @@ TEST_P(BoardScenario, TheBoardPlaysAndDraws)
     mBoard->mDoorsClosing = true;
     Shot("doors-100");
     EXPECT_EQ(mBoard->mDoorGap, 100.0f);
-    Pass(60);
+    CatchUp(60);
     Shot("doors-shut");
     EXPECT_EQ(mBoard->mDoorGap, 0.0f);
     mHost->mLevelupPopup = nullptr;
-    Pass(60);
+    CatchUp(60);
     EXPECT_EQ(mBoard->mDoorGap, 265.0f);
 
     // A move that pops three rainbow pieces: the refill falls in over the next updates.
@@ -221,21 +122,21 @@ TEST_P(BoardScenario, TheBoardPlaysAndDraws)
     Hold(0, 4, 80.0f, 0.0f);
     Release();
     EXPECT_GT(mHost->mScore, score);
-    Pass(24);
+    CatchUp(24);
     EXPECT_FALSE(mBoard->mFalling.empty());
     Shot("falling");
     for (int i = 0; i < 30 && mBoard->BusyCount() != 0; ++i)
-        Pass(10);
+        CatchUp(10);
     EXPECT_EQ(mBoard->BusyCount(), 0);
     EXPECT_FALSE(mBoard->HasEmptyCell());
 
     // A scramble mid-spin.
     mHost->ScrambleBoard();
-    Pass(40);
+    CatchUp(40);
     ASSERT_NE(mBoard->mScrambler, nullptr);
     Shot("scramble");
     for (int i = 0; i < 40 && mBoard->mScrambler != nullptr; ++i)
-        Pass(10);
+        CatchUp(10);
     EXPECT_EQ(mBoard->mScrambler, nullptr);
     EXPECT_FALSE(mBoard->FindMatches(nullptr, true));
 }

@@ -6,6 +6,8 @@
 // halos round a super piece, spiral trails and lights after a lock breaks, bubbles at a surface and both
 // banners. The same start checks what needs the loaded sounds and the score font: the chirp loop, the
 // bonus and bottle sounds, and the score numbers' pictures in expert mode.
+#include "LoadedGameFixture.h"
+
 #include "engine/audio/Sound.h"
 #include "engine/graphics/Graphics.h"
 #include "game/GameApp.h"
@@ -20,14 +22,9 @@
 #include "game/board/ScoreSpriteCache.h"
 #include "game/screens/GameInterface.h"
 #include "platform/Sound.h"
-#include "support/GameTree.h"
-#include "support/Scenario.h"
 
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <filesystem>
-#include <string>
 #include <utility>
 #include <vector>
 
@@ -36,53 +33,39 @@ using testing_support::Scenario;
 namespace
 {
 
-const std::string gShotFolder = std::filesystem::current_path().string();
-
-// The game screen is not drawn yet: a plain backdrop stands in for it, with the bottle's liquid as a
-// translucent band below its surface.
+// The plain backdrop, with the bottle's liquid as a translucent band below its surface.
 class SceneHost : public GameInterface
 {
 public:
     using GameInterface::GameInterface;
     void Draw() override
     {
-        gGraphics.SetColor(0.16f, 0.2f, 0.32f, 1.0f);
-        gGraphics.FillRect(0.0f, 0.0f, 800.0f, 600.0f);
+        loaded_test::Backdrop();
         if (mBottleSurfaceY > 0.0f)
         {
             gGraphics.SetColor(0.3f, 0.5f, 0.9f, 0.5f);
             gGraphics.FillRect(40.0f, mBottleSurfaceY, 150.0f, 500.0f - mBottleSurfaceY);
+            gGraphics.ResetColor();
         }
-        gGraphics.ResetColor();
     }
 };
 
-class EffectScenes : public testing::TestWithParam<bool>
+class EffectScenes : public loaded_test::LoadedGameFixture, public testing::WithParamInterface<bool>
 {
 protected:
-    void SetUp() override
-    {
-        mGame = testing_support::StartLoadedGame(mScenario, GetParam());
-        ASSERT_NE(mGame, nullptr);
-        mSafe = GetParam();
-    }
+    void SetUp() override { StartGame(GetParam(), GetParam() ? "effects-" : "effects-hw-"); }
     void TearDown() override
     {
         DropHost();
         gScoreSpriteCache.ReleaseMe();
-        mScenario.Finish();
+        LoadedGameFixture::TearDown();
     }
 
     void MakeHost()
     {
         DropHost();
         mGame->mClassicMode = true;
-        mGame->mShowTips = false;
-        mGame->mRandomGlasses = false;
-        mHost = new SceneHost(mGame);
-        mGame->mGadgets.Add(mHost);
-        mGame->mGameScreen = mHost;
-        mBoard = mHost->mBoard;
+        AddHost(new SceneHost(mGame));
         Pass(2);
         ASSERT_FALSE(mBoard->mSettling);
         Plain();
@@ -95,19 +78,7 @@ protected:
             mBoard->ForgetPiece(f.piece, true);
         mBoard->mFalling.clear();
         mBoard->mNeedRefill = false;
-        for (int x = 0; x < 6; ++x)
-            for (int y = 0; y < 6; ++y)
-            {
-                Mopplet*& p = mBoard->mGrid[Board::Index(x, y)];
-                if (p == nullptr)
-                {
-                    p = new Mopplet(mBoard, -1);
-                    mBoard->mPieces.Add(p);
-                }
-                p->ResetState(false);
-                p->mAnchorOffset = Point();
-                p->mColor = (x + 3 * y) % 7;
-            }
+        KnownColours();
         mBoard->BuildDrawPositions();
         mBoard->mStoredHint.first.x = -1.0f;
         mBoard->KillHint();
@@ -116,20 +87,6 @@ protected:
         mBoard->mUnderEffects.DeleteAll();
         mBoard->mChain = 0;
         mBoard->mIdleCount = 0;
-    }
-    void DropHost()
-    {
-        if (mHost == nullptr)
-            return;
-        mGame->mGadgets.Remove(mHost);
-        delete mHost;
-        mHost = nullptr;
-        mBoard = nullptr;
-    }
-    void Pass(int n = 1)
-    {
-        for (int i = 0; i < n; ++i)
-            mScenario.Advance(10);
     }
     // Updates of the game screen (the board and its effects) without drawing a frame: the scenes need
     // many updates and only one picture, and a frame of the loaded game is the slow part of a pass.
@@ -140,12 +97,6 @@ protected:
             mGame->mUpdateCount++;
             mHost->Tick();
         }
-    }
-    void Shot(const char* name)
-    {
-        Pass();
-        ASSERT_TRUE(
-            Scenario::Screenshot(gShotFolder + (mSafe ? "/effects-" : "/effects-hw-") + name + ".png"));
     }
     int Count(int tag) { return mHost->mEffects.CountByTag(tag); }
     // Pops the cells as the match test does, in the cascade step given.
@@ -174,12 +125,6 @@ protected:
         }
         return best;
     }
-
-    Scenario mScenario;
-    GameApp* mGame = nullptr;
-    GameInterface* mHost = nullptr;
-    Board* mBoard = nullptr;
-    bool mSafe = true;
 };
 
 TEST_P(EffectScenes, EffectsPlaySoundAndDrawOverTheLoadedGame)
