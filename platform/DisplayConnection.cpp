@@ -7,6 +7,7 @@
 // display's size as the window's; with no manager the window keeps its own size and shows a corner of the
 // picture. The window is then placed over the display by hand.
 #include "platform/Thread.h"
+#include "platform/XErrorTrap.h"
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_syswm.h>
@@ -26,14 +27,6 @@ int OnConnectionLost(::Display*)
 {
     std::fputs("The connection to the display was lost; the program ends.\n", stderr);
     ExitProcess(1);
-}
-
-bool gXFailed = false;
-
-int NoteXError(::Display*, XErrorEvent*)
-{
-    gXFailed = true;
-    return 0;
 }
 
 // The window a _NET_SUPPORTING_WM_CHECK property names; false when there is none (or on an X error).
@@ -67,16 +60,12 @@ bool HasWindowManager(::Display* display, ::Window root)
     const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
     if (check == None)
         return false;
-    XSync(display, False);
-    gXFailed = false;
-    auto* previous = XSetErrorHandler(&NoteXError);
+    XErrorTrap trap(display);
     ::Window manager = 0;
     ::Window self = 0;
     const bool alive = CheckWindowOf(display, root, check, manager) &&
                        CheckWindowOf(display, manager, check, self) && self == manager;
-    XSync(display, False);
-    XSetErrorHandler(previous);
-    return alive && !gXFailed;
+    return alive && !trap.Failed();
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #define GL_GLEXT_PROTOTYPES 1
 #include "platform/Device3D.h"
 #include "platform/Window.h"
+#include "platform/XErrorTrap.h"
 
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -200,6 +201,7 @@ protected:
 
 private:
     bool Current() { return mContext != nullptr && SDL_GL_MakeCurrent(mWindow, mContext) == 0; }
+    bool SetUpContext(std::string& error);
     void DestroyContext();
     void DeletePictureTarget();
     void CaptureShown(int dw, int dh);
@@ -235,7 +237,22 @@ private:
     int32_t mShownHeight = 0;
 };
 
+// Through GLX the driver's requests go to the X server, which may refuse them (a server that serves no
+// indirect contexts to a client without a driver of its own): the refusal is a reason for safe mode, not
+// the end of the process.
 bool GlDevice3D::MakeContext(std::string& error)
+{
+    XErrorTrap trap(mWindow);
+    const bool made = SetUpContext(error);
+    if (!trap.Failed())
+        return made;
+    // The refusal is the cause of whatever else went wrong.
+    error = "the X server refused an OpenGL request: " + trap.Reason();
+    DestroyContext();
+    return false;
+}
+
+bool GlDevice3D::SetUpContext(std::string& error)
 {
     KeepDriverLoaded();
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
@@ -255,7 +272,7 @@ bool GlDevice3D::MakeContext(std::string& error)
         (major < 3 && !SDL_GL_ExtensionSupported("GL_ARB_framebuffer_object")))
     {
         error = std::string("OpenGL 2.1 with framebuffer objects is needed, the driver gives ") +
-                (version != nullptr ? version : "none");
+                (version != nullptr && version[0] != '\0' ? version : "none");
         DestroyContext();
         return false;
     }

@@ -1,6 +1,7 @@
 #include "platform/ScreenCapture.h"
 
 #include "platform/Window.h"
+#include "platform/XErrorTrap.h"
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_syswm.h>
@@ -17,42 +18,6 @@ namespace plat
 
 namespace
 {
-
-// Xlib's own handler ends the process on any error; a failed read must come back as false instead.
-bool gCaptureFailed = false;
-
-int NoteError(Display*, XErrorEvent*)
-{
-    gCaptureFailed = true;
-    return 0;
-}
-
-class ErrorTrap
-{
-public:
-    explicit ErrorTrap(Display* display) : mDisplay(display)
-    {
-        XSync(mDisplay, False);
-        gCaptureFailed = false;
-        mOld = XSetErrorHandler(&NoteError);
-    }
-    ~ErrorTrap()
-    {
-        XSync(mDisplay, False);
-        XSetErrorHandler(mOld);
-    }
-    ErrorTrap(const ErrorTrap&) = delete;
-    ErrorTrap& operator=(const ErrorTrap&) = delete;
-    bool Failed()
-    {
-        XSync(mDisplay, False);
-        return gCaptureFailed;
-    }
-
-private:
-    Display* mDisplay;
-    int (*mOld)(Display*, XErrorEvent*) = nullptr;
-};
 
 // One channel of a true-colour pixel widened or narrowed to 8 bits.
 struct Channel
@@ -165,7 +130,7 @@ std::vector<ShownWindow> ListShownWindows(const std::string& name)
     if (display == nullptr)
         return out;
     // Windows may go while they are read; their errors are noted, not fatal.
-    ErrorTrap trap(display);
+    XErrorTrap trap(display);
     ::Window root = 0;
     ::Window parent = 0;
     ::Window* children = nullptr;
@@ -198,7 +163,7 @@ bool AskShownWindowToClose(const std::string& name, uint64_t id)
     Display* display = connection.Get();
     if (display == nullptr)
         return false;
-    ErrorTrap trap(display);
+    XErrorTrap trap(display);
     XEvent event{};
     event.xclient.type = ClientMessage;
     event.xclient.window = static_cast<::Window>(id);
@@ -217,7 +182,7 @@ bool GrabDrawable(Display* display, ::Window drawable, bool mustBeViewable, std:
                   int32_t& width, int32_t& height)
 {
     // The trap's first round trip also waits until every picture sent so far has reached the server.
-    ErrorTrap trap(display);
+    XErrorTrap trap(display);
     XWindowAttributes attributes;
     if (XGetWindowAttributes(display, drawable, &attributes) == 0 || trap.Failed())
         return false;

@@ -4,6 +4,7 @@
 #include "platform/Shell.h"
 #include "platform/System.h"
 #include "platform/Thread.h"
+#include "platform/XErrorTrap.h"
 
 #include <SDL2/SDL.h>
 
@@ -467,6 +468,42 @@ const std::string& VideoError()
     return gVideoError;
 }
 
+namespace
+{
+
+// While SDL makes an OpenGL window on X11 it asks the server for GLX contexts of its own (one to read the
+// driver's extensions) without a handler for their errors, and a server that refuses them would end the
+// process. A window whose making drew an error is not kept: the caller makes one without OpenGL.
+SDL_Window* CreateOpenGlWindow(const std::string& title, const WindowOptions& options, uint32_t flags)
+{
+    XErrorTrap trap;
+    SDL_Window* sdl =
+        SDL_CreateWindow(title.c_str(), options.x, options.y, options.width, options.height, flags);
+    if (sdl == nullptr)
+    {
+        gVideoError = SDL_GetError();
+        // What SDL asked before it gave up may still draw errors: a window of no consequence names the
+        // connection to wait on.
+        if (trap.Active())
+        {
+            SDL_Window* probe = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS);
+            trap.Watch(probe);
+            trap.Failed();
+            if (probe != nullptr)
+                SDL_DestroyWindow(probe);
+        }
+        return nullptr;
+    }
+    trap.Watch(sdl);
+    if (!trap.Failed())
+        return sdl;
+    gVideoError = "the X server refused an OpenGL request: " + trap.Reason();
+    SDL_DestroyWindow(sdl);
+    return nullptr;
+}
+
+} // namespace
+
 WindowHandle CreateTopLevelWindow(const WindowOptions& options, WindowProc proc)
 {
     if (!gVideoUp || MainWindow() != WindowHandle::None)
@@ -479,11 +516,13 @@ WindowHandle CreateTopLevelWindow(const WindowOptions& options, WindowProc proc)
     if (options.openGL)
         flags |= SDL_WINDOW_OPENGL;
     const std::string title = Cp1252ToUtf8(options.caption);
-    SDL_Window* sdl =
-        SDL_CreateWindow(title.c_str(), options.x, options.y, options.width, options.height, flags);
+    SDL_Window* sdl = options.openGL ? CreateOpenGlWindow(title, options, flags)
+                                     : SDL_CreateWindow(title.c_str(), options.x, options.y, options.width,
+                                                        options.height, flags);
     if (!sdl)
     {
-        gVideoError = SDL_GetError();
+        if (!options.openGL)
+            gVideoError = SDL_GetError();
         return WindowHandle::None;
     }
     SDL_StartTextInput();

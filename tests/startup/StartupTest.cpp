@@ -332,9 +332,10 @@ TEST(Startup, ASecondStartKeepsTheRunningGamesLog)
 class ShownStart : public testing::Test
 {
 protected:
-    void SetUp() override
+    void SetUp() override { StartServer({}); }
+    void StartServer(const std::vector<std::string>& arguments)
     {
-        ASSERT_TRUE(mServer.Start()) << mServer.Error();
+        ASSERT_TRUE(mServer.Start("1024x768x24", arguments)) << mServer.Error();
         mGame.Env()["DISPLAY"] = mServer.DisplayName();
         mGame.Env()["SDL_VIDEODRIVER"] = std::nullopt;
         mGame.Env()["WAYLAND_DISPLAY"] = std::nullopt;
@@ -342,6 +343,15 @@ protected:
         mGame.Env()["SDL_AUDIODRIVER"] = "no-such-audio-device";
     }
 
+    // Writes the settings file the program reads at its start; returns its path.
+    std::string WriteSettings(const std::string& text)
+    {
+        const std::string config = mGame.Resolve("Profiles\\config.cfg");
+        fs::create_directories(fs::path(config).parent_path());
+        std::ofstream out(config, std::ios::binary);
+        out << text;
+        return config;
+    }
     std::optional<plat::ShownWindow> Find(const std::string& titlePrefix)
     {
         for (const plat::ShownWindow& w : plat::ListShownWindows(mServer.DisplayName()))
@@ -462,12 +472,7 @@ TEST_F(ShownStart, TheBoxEndsWithAKilledGame)
 TEST_F(ShownStart, ASavedFullScreenSettingFillsTheScreen)
 {
     mGame.Env()["SDL_AUDIODRIVER"] = "dummy";
-    const std::string config = mGame.Resolve("Profiles\\config.cfg");
-    fs::create_directories(fs::path(config).parent_path());
-    {
-        std::ofstream out(config, std::ios::binary);
-        out << "DX::Fullscreen=true\r\n";
-    }
+    WriteSettings("DX::Fullscreen=true\r\n");
     Program game(mGame.Program(), mGame.Env(), mGame.Folder().Real("game.err"));
     plat::ShownWindow shown;
     ASSERT_TRUE(WaitFor([&] { return Drawn(&shown) || !game.Running(); }, kStartBound));
@@ -496,5 +501,71 @@ TEST_F(ShownStart, ASavedFullScreenSettingFillsTheScreen)
     game.Signal(SIGTERM);
     EXPECT_EQ(game.Wait(kEndBound), 0);
 }
+
+// Without a usable OpenGL the game starts in safe mode, says why in its log and keeps safe mode in its
+// settings; a stored choice of hardware mode does not change that.
+struct WithoutOpenGl
+{
+    const char* name;
+    std::vector<std::string> serverArguments;
+    Environment env;
+    const char* logLine; // the start of the line that gives the reason
+    bool closeWindow;    // ended by the window's close box, else by SIGTERM
+};
+
+void PrintTo(const WithoutOpenGl& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class WithoutOpenGlStart : public ShownStart, public testing::WithParamInterface<WithoutOpenGl>
+{
+protected:
+    void SetUp() override { StartServer(GetParam().serverArguments); }
+};
+
+TEST_P(WithoutOpenGlStart, TheTitleShowsInSafeModeAndTheChoiceIsKept)
+{
+    const WithoutOpenGl& c = GetParam();
+    mGame.Env()["SDL_AUDIODRIVER"] = "dummy";
+    for (const auto& [name, value] : c.env)
+        mGame.Env()[name] = value;
+    const std::string config = WriteSettings("DX::SafeMode=0\r\n");
+    const std::string log = mGame.Resolve("DEBUG.TXT");
+    Program game(mGame.Program(), mGame.Env(), mGame.Folder().Real("game.err"));
+    plat::ShownWindow shown;
+    ASSERT_TRUE(WaitFor([&] { return Drawn(&shown) || !game.Running(); }, kStartBound));
+    ASSERT_TRUE(game.Running()) << ReadFile(mGame.Folder().Real("game.err"));
+    // Safe mode draws at 640 x 480 only.
+    EXPECT_EQ(shown.width, 640);
+    EXPECT_EQ(shown.height, 480);
+    if (c.closeWindow)
+        ASSERT_TRUE(plat::AskShownWindowToClose(mServer.DisplayName(), shown.id));
+    else
+        game.Signal(SIGTERM);
+    EXPECT_EQ(game.Wait(kEndBound), 0) << ReadFile(mGame.Folder().Real("game.err"));
+    const std::string text = ReadFile(log);
+    EXPECT_NE(text.find(std::string("\r\n") + c.logLine), std::string::npos) << text;
+    EXPECT_NE(ReadFile(config).find("DX::SafeMode=true\r\n"), std::string::npos) << ReadFile(config);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Startup, WithoutOpenGlStart,
+    testing::Values(
+        // No driver of its own: the GL library asks the server for an indirect context, which a server
+        // refuses unless told otherwise, while SDL makes the window.
+        WithoutOpenGl{"RefusedContext",
+                      {},
+                      {{"LIBGL_DRIVERS_PATH", "/nonexistent"}},
+                      "Could not create an OpenGL window: the X server refused an OpenGL request: ",
+                      false},
+        WithoutOpenGl{"NoGlx", {"-extension", "GLX"}, {}, "Could not create an OpenGL window: ", true},
+        // A context that falls short of what the 3D device needs.
+        WithoutOpenGl{"OldContext",
+                      {},
+                      {{"MESA_GL_VERSION_OVERRIDE", "1.4"}},
+                      "Hardware test: no 3D device: OpenGL 2.1 with framebuffer objects is needed",
+                      false}),
+    [](const testing::TestParamInfo<WithoutOpenGl>& info) { return std::string(info.param.name); });
 
 } // namespace
