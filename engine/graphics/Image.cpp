@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
 #include <vector>
 
 namespace
@@ -277,6 +278,18 @@ void Image::Load(const char* name, const char* alphaName)
         ApplyAlphaImage(alphaName);
     else if (!isAlphaName)
         ApplyAlphaImage(FormatString("%s_alpha", base.c_str()).c_str());
+}
+
+bool Image::HasFile(const char* name)
+{
+    const String base = name != nullptr ? name : "";
+    if (FileExists(FormatString("%s.cached", base.c_str())))
+        return true;
+    for (const char* suffix : {"", "_alpha"})
+        for (const Format& format : kFormats)
+            if (FileExists(FormatString("%s%s.%s", base.c_str(), suffix, format.extension)))
+                return true;
+    return false;
 }
 
 void Image::ApplyAlphaImage(const char* alphaName)
