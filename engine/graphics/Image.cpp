@@ -19,7 +19,8 @@
 namespace
 {
 
-using Decoder = bool (*)(const uint8_t*, size_t, Image&);
+// Each decoder is given the file's name for its messages.
+using Decoder = bool (*)(const uint8_t*, size_t, const char*, Image&);
 
 bool DecodeFile(const char* path, Decoder decode, Image& out)
 {
@@ -27,7 +28,7 @@ bool DecodeFile(const char* path, Decoder decode, Image& out)
     std::vector<uint8_t> bytes;
     if (path == nullptr || !plat::ReadWholeFile(path, bytes))
         return false;
-    if (decode(bytes.data(), bytes.size(), out))
+    if (decode(bytes.data(), bytes.size(), path, out))
         return true;
     gDebugLog.Log("Could not decode image file %s", path);
     return false;
@@ -307,22 +308,30 @@ void Image::ApplyAlphaImage(const char* alphaName)
 
 bool Image::LoadPNG(const char* path)
 {
-    return DecodeFile(path, PngLoader::Decode, *this);
+    return DecodeFile(path, PngLoader::DecodeNamed, *this);
 }
 
 bool Image::LoadJPEG(const char* path)
 {
-    return DecodeFile(path, JpegLoader::Decode, *this);
+    return DecodeFile(path, JpegLoader::DecodeNamed, *this);
 }
 
 bool Image::LoadGIF(const char* path)
 {
-    return DecodeFile(path, GifDecoder::Decode, *this);
+    return DecodeFile(
+        path,
+        [](const uint8_t* data, size_t size, const char*, Image& out)
+        { return GifDecoder::Decode(data, size, out); },
+        *this);
 }
 
 bool Image::LoadCached(const char* path)
 {
-    return DecodeFile(path, ImageCache::Decode, *this);
+    return DecodeFile(
+        path,
+        [](const uint8_t* data, size_t size, const char*, Image& out)
+        { return ImageCache::Decode(data, size, out); },
+        *this);
 }
 
 bool Image::SaveCached(const char* path) const
