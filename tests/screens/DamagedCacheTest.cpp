@@ -236,6 +236,14 @@ TEST_P(DamagedCacheTest, DamagedCacheFilesAreMadeAgainWithoutABox)
             EXPECT_EQ(lines, 1u) << logged;
         }
     }
+
+    // A version file that does not read gives up the whole folder, which is then made again.
+    const std::string version = ReadReal(Root() / "cached" / "cacheinfo.cfg");
+    ASSERT_NE(version.find("Version="), std::string::npos);
+    WriteReal(Root() / "cached" / "cacheinfo.cfg", Damaged(version, Damage::kGarbage));
+    ExpectSameLook(StartAndLook());
+    EXPECT_EQ(CacheFiles(), mCleanFiles);
+    EXPECT_EQ(ReadReal(Root() / "cached" / "cacheinfo.cfg"), version);
 }
 
 TEST_P(DamagedCacheTest, ACacheFolderThatCannotBeWrittenKeepsThePicturesInMemory)
