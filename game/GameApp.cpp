@@ -23,6 +23,13 @@ public:
     void SetDefaultWindowed(bool windowed) override { gGraphics.SetDefaultMode(800, 600, !windowed, 16); }
     void SetUpdateChecksAllowed(bool allowed) override { mApp.mUpdateChecksAllowed = allowed; }
     void SetTitle(const String& title) override { mApp.SetTitle(title); }
+    // What the shipped "properties\partner.xml" says (tools/assetgen writes it).
+    void UseShippedDefaults() override
+    {
+        SetDefaultWindowed(true);
+        SetUpdateChecksAllowed(false);
+        SetTitle("Mopplet Prime");
+    }
 
 private:
     App& mApp;

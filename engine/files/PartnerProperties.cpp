@@ -1,6 +1,11 @@
 #include "engine/files/PartnerProperties.h"
 
+#include "engine/DebugLog.h"
 #include "engine/files/XmlReader.h"
+#include "platform/Files.h"
+
+#include <cstdint>
+#include <vector>
 
 namespace
 {
@@ -24,15 +29,22 @@ void Apply(PartnerTarget& target, const String& id, const String& value)
         target.SetTitle(value);
 }
 
-} // namespace
+struct Entry
+{
+    String id;
+    String value;
+};
 
-PartnerProperties::PartnerProperties(PartnerTarget& target)
+// The entries in file order; false when the file holds no element at all or one runs to its end.
+bool ReadEntries(const std::vector<uint8_t>& bytes, std::vector<Entry>& entries)
 {
     XmlReader file;
-    file.OpenFile(kFileName);
+    file.OpenBytes(bytes.data(), bytes.size());
     XmlElement top;
+    bool any = false;
     for (file.NextElement(top); !top.mEnd; file.NextElement(top))
     {
+        any = true;
         if (!SameNoCase(top.mName, "Properties"))
             continue;
         XmlReader inner;
@@ -41,9 +53,31 @@ PartnerProperties::PartnerProperties(PartnerTarget& target)
         for (inner.NextElement(entry); !entry.mEnd; inner.NextElement(entry))
         {
             XmlElement first = entry.GetAttribute(0);
-            if (first.mEnd || !SameNoCase(first.mName, "id"))
-                continue;
-            Apply(target, first.mContent, entry.mContent);
+            if (!first.mEnd && SameNoCase(first.mName, "id"))
+                entries.push_back({first.mContent, entry.mContent});
         }
+        if (inner.mUnclosed)
+            return false;
     }
+    return any && !file.mUnclosed;
+}
+
+} // namespace
+
+PartnerProperties::PartnerProperties(PartnerTarget& target)
+{
+    std::vector<uint8_t> bytes;
+    plat::ReadFailure failure = plat::ReadFailure::None;
+    if (!plat::ReadWholeFile(kFileName, bytes, &failure) && failure == plat::ReadFailure::Missing)
+        return;
+    // Read whole before anything applies: half a file must not apply its first half.
+    std::vector<Entry> entries;
+    if (failure != plat::ReadFailure::None || !ReadEntries(bytes, entries))
+    {
+        gDebugLog.Log("%s cannot be read whole; the shipped defaults stand", kFileName);
+        target.UseShippedDefaults();
+        return;
+    }
+    for (const Entry& entry : entries)
+        Apply(target, entry.id, entry.value);
 }

@@ -9,7 +9,9 @@
 //
 // Top-level elements other than "Properties" and inner elements whose first attribute is not id are
 // ignored; names and ids are compared without regard to case. Entries apply in file order, so a later one
-// wins. A missing or unreadable file changes nothing.
+// wins. A missing file changes nothing. A file that is there but cannot be read whole (unreadable, empty,
+// cut short, an element without its closing tag) applies none of its entries: the defaults the program
+// ships with stand instead, so a damaged file never turns update checks on.
 #pragma once
 
 #include "engine/base/String.h"
@@ -25,6 +27,8 @@ public:
     virtual void SetUpdateChecksAllowed(bool allowed) = 0;
     // "Title": the window title.
     virtual void SetTitle(const String& title) = 0;
+    // A damaged file: what the shipped file says (update checks off among them).
+    virtual void UseShippedDefaults() = 0;
 };
 
 class PartnerProperties

@@ -123,6 +123,7 @@ void XmlReader::Close()
     mTextEnd = nullptr;
     mFromFile = false;
     mAtEnd = true;
+    mUnclosed = false;
 }
 
 void XmlReader::Adopt(const char* data, size_t size, bool fromFile)
@@ -193,7 +194,10 @@ void XmlReader::NextElement(XmlElement& out)
     {
         ch = NextChar();
         if (mAtEnd)
+        {
+            mUnclosed = true;
             return;
+        }
         if (ch == '>')
             break;
         if (ch == 0)
@@ -224,7 +228,10 @@ void XmlReader::NextElement(XmlElement& out)
     {
         ch = NextChar();
         if (mAtEnd)
+        {
+            mUnclosed = true;
             break;
+        }
         if (ch == '<')
         {
             collecting = true;

@@ -74,6 +74,9 @@ public:
     char* mTextEnd = nullptr;
     // No more characters.
     bool mAtEnd = true;
+    // An element of this source ran to its end: its opening tag or its closing tag is missing, so the
+    // source is cut short or not as this reader understands it.
+    bool mUnclosed = false;
 
 private:
     void Adopt(const char* data, size_t size, bool fromFile);

@@ -13,12 +13,14 @@
 
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
 #include <vector>
 
 namespace
 {
 
-using Decoder = bool (*)(const uint8_t*, size_t, Image&);
+// Each decoder is given the file's name for its messages.
+using Decoder = bool (*)(const uint8_t*, size_t, const char*, Image&);
 
 bool DecodeFile(const char* path, Decoder decode, Image& out)
 {
@@ -26,7 +28,7 @@ bool DecodeFile(const char* path, Decoder decode, Image& out)
     std::vector<uint8_t> bytes;
     if (path == nullptr || !plat::ReadWholeFile(path, bytes))
         return false;
-    if (decode(bytes.data(), bytes.size(), out))
+    if (decode(bytes.data(), bytes.size(), path, out))
         return true;
     gDebugLog.Log("Could not decode image file %s", path);
     return false;
@@ -279,6 +281,18 @@ void Image::Load(const char* name, const char* alphaName)
         ApplyAlphaImage(FormatString("%s_alpha", base.c_str()).c_str());
 }
 
+bool Image::HasFile(const char* name)
+{
+    const String base = name != nullptr ? name : "";
+    if (FileExists(FormatString("%s.cached", base.c_str())))
+        return true;
+    for (const char* suffix : {"", "_alpha"})
+        for (const Format& format : kFormats)
+            if (FileExists(FormatString("%s%s.%s", base.c_str(), suffix, format.extension)))
+                return true;
+    return false;
+}
+
 void Image::ApplyAlphaImage(const char* alphaName)
 {
     if (IsEmpty() || alphaName == nullptr)
@@ -294,22 +308,30 @@ void Image::ApplyAlphaImage(const char* alphaName)
 
 bool Image::LoadPNG(const char* path)
 {
-    return DecodeFile(path, PngLoader::Decode, *this);
+    return DecodeFile(path, PngLoader::DecodeNamed, *this);
 }
 
 bool Image::LoadJPEG(const char* path)
 {
-    return DecodeFile(path, JpegLoader::Decode, *this);
+    return DecodeFile(path, JpegLoader::DecodeNamed, *this);
 }
 
 bool Image::LoadGIF(const char* path)
 {
-    return DecodeFile(path, GifDecoder::Decode, *this);
+    return DecodeFile(
+        path,
+        [](const uint8_t* data, size_t size, const char*, Image& out)
+        { return GifDecoder::Decode(data, size, out); },
+        *this);
 }
 
 bool Image::LoadCached(const char* path)
 {
-    return DecodeFile(path, ImageCache::Decode, *this);
+    return DecodeFile(
+        path,
+        [](const uint8_t* data, size_t size, const char*, Image& out)
+        { return ImageCache::Decode(data, size, out); },
+        *this);
 }
 
 bool Image::SaveCached(const char* path) const

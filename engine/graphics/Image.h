@@ -39,6 +39,8 @@ public:
     // the companion's red channel as alpha. A missing picture shows "Image Load Error" (never for names
     // holding "_alpha") and leaves the image empty. Names are relative to the program folder.
     void Load(const char* name, const char* alphaName = nullptr);
+    // Whether any file Load looks for under the name is there: the cache file, a format, the companion.
+    static bool HasFile(const char* name);
     void ApplyAlphaImage(const char* alphaName);
 
     // Each decodes one file into this image; on any failure the image stays empty.

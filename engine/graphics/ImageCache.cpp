@@ -50,9 +50,8 @@ void ImageCache::Encode(const Image& image, std::vector<uint8_t>& out)
         out.insert(out.end(), image.mExtraData, image.mExtraData + extra);
 }
 
-bool ImageCache::Decode(const uint8_t* data, size_t size, Image& out)
+bool ImageCache::IsWhole(const uint8_t* data, size_t size)
 {
-    out.Free();
     if (data == nullptr || size < 12)
         return false;
     int32_t w = GetInt(data);
@@ -63,8 +62,18 @@ bool ImageCache::Decode(const uint8_t* data, size_t size, Image& out)
     if (size - 12 < pixelBytes)
         return false;
     int32_t extra = GetInt(data + 8 + pixelBytes);
-    if (extra < 0 || size - 12 - pixelBytes != static_cast<uint64_t>(extra))
+    return extra >= 0 && size - 12 - pixelBytes == static_cast<uint64_t>(extra);
+}
+
+bool ImageCache::Decode(const uint8_t* data, size_t size, Image& out)
+{
+    out.Free();
+    if (!IsWhole(data, size))
         return false;
+    int32_t w = GetInt(data);
+    int32_t h = GetInt(data + 4);
+    uint64_t pixelBytes = static_cast<uint64_t>(w) * static_cast<uint64_t>(h) * 4;
+    int32_t extra = GetInt(data + 8 + pixelBytes);
 
     uint32_t* pixels = new uint32_t[static_cast<size_t>(w) * static_cast<size_t>(h)];
     const uint8_t* in = data + 8;

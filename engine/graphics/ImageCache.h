@@ -17,6 +17,8 @@ public:
     // Only a file whose counts fit its length exactly and whose size is an allowed picture size loads;
     // anything else leaves the image empty.
     static bool Decode(const uint8_t* data, size_t size, Image& out);
+    // Whether Decode would load the file, without decoding it.
+    static bool IsWhole(const uint8_t* data, size_t size);
 
     static constexpr int kOSIZSize = 12;
 };

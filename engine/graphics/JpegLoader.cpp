@@ -15,14 +15,24 @@ struct JpegError
 {
     jpeg_error_mgr manager;
     jmp_buf recovery;
+    // The file the bytes come from, for the messages; may be null.
+    const char* source;
 };
+
+void LogJpeg(const JpegError* error, const char* text)
+{
+    if (error->source != nullptr)
+        gDebugLog.Log("JPEG %s: %s", error->source, text);
+    else
+        gDebugLog.Log("JPEG: %s", text);
+}
 
 // The library's own message goes to the debug log rather than to standard error.
 void JpegOutputMessage(j_common_ptr cinfo)
 {
     char text[JMSG_LENGTH_MAX];
     (*cinfo->err->format_message)(cinfo, text);
-    gDebugLog.Log("JPEG: %s", text);
+    LogJpeg(reinterpret_cast<const JpegError*>(cinfo->err), text);
 }
 
 void JpegErrorExit(j_common_ptr cinfo)
@@ -52,19 +62,19 @@ bool DecodeScanlines(jpeg_decompress_struct* cinfo, JpegError* error, const uint
 
     if (cinfo->jpeg_color_space == JCS_CMYK || cinfo->jpeg_color_space == JCS_YCCK)
     {
-        gDebugLog.Log("JPEG: CMYK and YCCK pictures are not supported");
+        LogJpeg(error, "CMYK and YCCK pictures are not supported");
         return false;
     }
     if (!Image::IsAllowedSize(cinfo->image_width, cinfo->image_height))
     {
-        gDebugLog.Log("JPEG picture too large, not loaded");
+        LogJpeg(error, "picture too large, not loaded");
         return false;
     }
     cinfo->out_color_space = JCS_RGB;
     jpeg_start_decompress(cinfo);
     if (cinfo->output_components != 3 || !Image::IsAllowedSize(cinfo->output_width, cinfo->output_height))
     {
-        gDebugLog.Log("JPEG: unexpected output layout");
+        LogJpeg(error, "unexpected output layout");
         return false;
     }
 
@@ -94,12 +104,18 @@ bool DecodeScanlines(jpeg_decompress_struct* cinfo, JpegError* error, const uint
 
 bool JpegLoader::Decode(const uint8_t* data, size_t size, Image& out)
 {
+    return DecodeNamed(data, size, nullptr, out);
+}
+
+bool JpegLoader::DecodeNamed(const uint8_t* data, size_t size, const char* source, Image& out)
+{
     out.Free();
     if (data == nullptr || size == 0)
         return false;
 
     jpeg_decompress_struct cinfo{};
     JpegError error{};
+    error.source = source;
     cinfo.err = jpeg_std_error(&error.manager);
     error.manager.error_exit = JpegErrorExit;
     error.manager.output_message = JpegOutputMessage;

@@ -13,4 +13,6 @@ public:
     // any failure it is left empty, with the library's message or the reason in the debug log. CMYK and
     // YCCK files are refused.
     static bool Decode(const uint8_t* data, size_t size, Image& out);
+    // The same, with the file the bytes come from named in every message (source may be null).
+    static bool DecodeNamed(const uint8_t* data, size_t size, const char* source, Image& out);
 };

@@ -1,26 +1,9 @@
 #include "engine/graphics/OnDemandSprite.h"
 
 #include "engine/App.h"
-#include "engine/files/IOBuffer.h"
-#include "engine/graphics/Graphics.h"
 #include "engine/graphics/Image.h"
-#include "engine/graphics/ImageCache.h"
 
-namespace
-{
-
-// Whether any file Image::Load would try is there, so that a retry after a reported failure stays quiet.
-bool PictureFilePresent(const String& base)
-{
-    static const char* const kSuffixes[] = {".cached",    ".png",       ".gif",      ".jpg",
-                                            "_alpha.png", "_alpha.gif", "_alpha.jpg"};
-    for (const char* suffix : kSuffixes)
-        if (FileExists(FormatString("%s%s", base.c_str(), suffix)))
-            return true;
-    return false;
-}
-
-} // namespace
+#include <vector>
 
 OnDemandSprite::OnDemandSprite()
 {
@@ -35,26 +18,8 @@ OnDemandSprite::~OnDemandSprite()
 
 void OnDemandSprite::Precache(const char* name, const char* alphaName)
 {
-    const bool safe = gGraphics.mSafeMode;
-    const String cacheName = FormatString("cached\\%s\\%s", safe ? "safemode" : "hwmode", name);
-    if (!FileExists(FormatString("%s.cached", cacheName.c_str())))
-    {
-        Image picture(name, alphaName);
-        if (picture.IsEmpty())
-        {
-            // The error is already shown; the first draw names the picture again, quietly.
-            mName = name;
-            mErrorShown = true;
-            return;
-        }
-        SetOSIZBlock(picture, picture.mWidth, picture.mHeight);
-        if (safe)
-            picture.Resize(static_cast<int>(static_cast<float>(picture.mWidth) * gGraphics.mSafeScaleWidth),
-                           static_cast<int>(static_cast<float>(picture.mHeight) * gGraphics.mSafeScaleHeight),
-                           nullptr);
-        picture.SaveCached(FormatString("%s.cached", cacheName.c_str()).c_str());
-    }
-    mName = cacheName;
+    mCache.PrecachePicture(name, alphaName);
+    mName = mCache.mName;
     mPrescaled = true;
 }
 
@@ -62,7 +27,13 @@ void OnDemandSprite::Prepare()
 {
     if (!mReady)
     {
-        if (!mErrorShown || PictureFilePresent(mName))
+        if (mCache.IsNamed())
+        {
+            const std::vector<Image> frames = mCache.LoadFrames();
+            if (!frames.empty())
+                SetImage(frames.front());
+        }
+        else if (!mErrorShown || Image::HasFile(mName.c_str()))
         {
             Load(mName.c_str());
             mErrorShown = mErrorShown || !mReady;

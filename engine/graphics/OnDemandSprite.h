@@ -5,6 +5,7 @@
 
 #include "engine/Object.h"
 #include "engine/base/String.h"
+#include "engine/graphics/CachedPicture.h"
 #include "engine/graphics/Sprite.h"
 
 #include <cstdint>
@@ -15,10 +16,14 @@ public:
     OnDemandSprite();
     ~OnDemandSprite() override;
 
-    // Writes the cache file for the current mode unless present and remembers it as the name to load.
+    // Writes the cache file for the current mode unless it loads whole, and loads from it from then on.
     void Precache(const char* name, const char* alphaName);
     // The picture to load without a cache file of its own.
-    void SetName(const char* name) { mName = name; }
+    void SetName(const char* name)
+    {
+        mName = name;
+        mCache = CachedPicture();
+    }
 
     // Drawing means the sprite's; the manager's empty Object::Draw stays as it is.
     using Sprite::Draw;
@@ -31,4 +36,6 @@ public:
     int32_t mCountdown = 0;
     int32_t mKeepAlive = 75;
     bool mErrorShown = false;
+    // Named by Precache; a sprite named by SetName loads its picture as it stands.
+    CachedPicture mCache;
 };

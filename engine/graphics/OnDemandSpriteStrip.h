@@ -4,6 +4,7 @@
 
 #include "engine/Object.h"
 #include "engine/base/String.h"
+#include "engine/graphics/CachedPicture.h"
 #include "engine/graphics/SpriteStrip.h"
 
 #include <cstdint>
@@ -15,7 +16,7 @@ public:
     ~OnDemandSpriteStrip() override;
 
     // Cuts the picture into frames of a whole frame width and writes "%s_dynamic%d.cached" for every
-    // frame unless all of them are present.
+    // frame unless all of them load whole; the frames load from those from then on.
     void Precache(const char* name, const char* alphaName, int frames);
     void Precache(const char* name, int frames) { Precache(name, nullptr, frames); }
     // Frames named "%s_dynamic%d" already exist under this name.
@@ -23,6 +24,7 @@ public:
     {
         mName = name;
         mTotalFrames = frames;
+        mCache = CachedPicture();
     }
 
     void Prepare() override;
@@ -34,4 +36,9 @@ public:
     int32_t mTotalFrames = 0;
     int32_t mKeepAlive = 75;
     bool mErrorShown = false;
+    // Named by Precache; a strip named by SetName loads its frames as they stand.
+    CachedPicture mCache;
+
+private:
+    void LoadNamedFrames();
 };

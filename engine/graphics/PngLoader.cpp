@@ -22,7 +22,30 @@ struct PngRead
     int width;
     int height;
     bool tooLarge;
+    // The file the bytes come from, for the messages; may be null.
+    const char* source;
 };
+
+void LogPng(const PngRead* read, const char* text)
+{
+    if (read->source != nullptr)
+        gDebugLog.Log("PNG %s: %s", read->source, text);
+    else
+        gDebugLog.Log("PNG: %s", text);
+}
+
+// The library's messages go to the debug log rather than to standard error; an error returns through
+// the jump buffer as the library's own handler would.
+void PngError(png_structp png, png_const_charp message)
+{
+    LogPng(static_cast<const PngRead*>(png_get_error_ptr(png)), message);
+    png_longjmp(png, 1);
+}
+
+void PngWarning(png_structp png, png_const_charp message)
+{
+    LogPng(static_cast<const PngRead*>(png_get_error_ptr(png)), message);
+}
 
 void ReadBytes(png_structp png, png_bytep out, png_size_t count)
 {
@@ -84,11 +107,17 @@ bool DecodeRows(png_structp png, png_infop info, PngRead* read)
 
 bool PngLoader::Decode(const uint8_t* data, size_t size, Image& out)
 {
+    return DecodeNamed(data, size, nullptr, out);
+}
+
+bool PngLoader::DecodeNamed(const uint8_t* data, size_t size, const char* source, Image& out)
+{
     out.Free();
     if (data == nullptr || size < 8 || png_sig_cmp(data, 0, 8) != 0)
         return false;
 
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    PngRead read{data, size, 0, nullptr, 0, 0, false, source};
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &read, PngError, PngWarning);
     if (png == nullptr)
         return false;
     png_infop info = png_create_info_struct(png);
@@ -98,14 +127,13 @@ bool PngLoader::Decode(const uint8_t* data, size_t size, Image& out)
         return false;
     }
 
-    PngRead read{data, size, 0, nullptr, 0, 0, false};
     bool ok = DecodeRows(png, info, &read);
     png_destroy_read_struct(&png, &info, nullptr);
     if (!ok)
     {
         delete[] read.pixels;
         if (read.tooLarge)
-            gDebugLog.Log("PNG picture too large, not loaded");
+            LogPng(&read, "picture too large, not loaded");
         return false;
     }
     out.Adopt(read.pixels, read.width, read.height);

@@ -141,6 +141,34 @@ TEST(XmlReader, ChildrenAreReadFromTheParentsContent)
     EXPECT_EQ(ReadAll(inner), (std::vector<Read>{{"Item", "id=\"1\"", "a"}, {"Item", "id=\"2\"", "b"}}));
 }
 
+// An element that runs to the end of its source (no '>' to its opening tag, no closing tag) marks the
+// source as cut short; text after the last element does not, and a new source starts unmarked.
+TEST(XmlReader, ElementsRunningToTheEndMarkTheSource)
+{
+    const struct
+    {
+        const char* text;
+        bool unclosed;
+    } cases[] = {
+        {"", false},
+        {"<A>1</A> trailing text", false},
+        {"<A><B>nested</B></A>", false},
+        {"<A>1</A><B>2", true},
+        {"<A>1</A><B", true},
+        {"<A/>rest", true},
+        {"<A>1</a >", true},
+    };
+    for (const auto& c : cases)
+    {
+        XmlReader reader;
+        reader.OpenString(c.text);
+        ReadAll(reader);
+        EXPECT_EQ(reader.mUnclosed, c.unclosed) << c.text;
+        reader.OpenString("<C>1</C>");
+        EXPECT_FALSE(reader.mUnclosed) << c.text;
+    }
+}
+
 TEST(XmlReader, FileSources)
 {
     testing_support::TempFolder folder;

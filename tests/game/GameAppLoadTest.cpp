@@ -1,6 +1,7 @@
 // The game's loader over a freshly generated tree: the whole list in safe and in hardware mode, what each
 // mode does differently, and a quit that arrives while a step is still running.
 #include "assets/AssetTree.h"
+#include "engine/DebugLog.h"
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/Texture.h"
 #include "game/GameApp.h"
@@ -14,6 +15,8 @@
 #include <cctype>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -41,6 +44,8 @@ protected:
         testing_support::CopyGeneratedTree(mScenario);
         for (const char* name : mRemove)
             RemovePicture(name);
+        if (mBeforeStart)
+            mBeforeStart();
         mScenario.Folder().WriteText("Profiles/CONFIG.CFG",
                                      safeMode ? "DX::SafeMode=1\r\n" : "DX::SafeMode=0\r\n");
         mGame = new GameApp();
@@ -89,6 +94,8 @@ protected:
     Scenario mScenario;
     GameApp* mGame = nullptr;
     std::vector<const char*> mRemove;
+    // Changes the copied tree before the game starts.
+    std::function<void()> mBeforeStart;
 };
 
 // What both modes load the same way.
@@ -227,8 +234,28 @@ TEST_F(GameAppLoadTest, AMissingPictureIsReportedAndLoadingGoesOn)
     EXPECT_NE(boxes.find("Image Load Error: Could not load image: Textures\\Cork"), std::string::npos)
         << boxes;
     EXPECT_NE(boxes.find("Glimmerbits"), std::string::npos) << boxes;
+    // The shipped picture speaks for itself; its missing cache files never do.
+    EXPECT_EQ(boxes.find("cached\\"), std::string::npos) << boxes;
     EXPECT_FALSE(mGame->mCork.IsReady());
     EXPECT_TRUE(mGame->mReleaseRainbow.IsReady());
+}
+
+// A shipped picture cut short shows what it holds; the library's complaint names the file.
+TEST_F(GameAppLoadTest, ACutShippedJpegIsNamedInTheLog)
+{
+    mBeforeStart = [this]
+    {
+        const fs::path jpeg = fs::path(mScenario.Folder().Path()) / "Textures" / "MainMenuBackground.jpg";
+        fs::resize_file(jpeg, fs::file_size(jpeg) * 7 / 8);
+    };
+    StartGame(true);
+    ASSERT_TRUE(RunUntilLoaded());
+    std::ifstream file(gDebugLog.Path(), std::ios::binary);
+    const std::string log((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_NE(log.find("JPEG Textures\\MainMenuBackground.jpg: Premature end of JPEG file"),
+              std::string::npos);
+    EXPECT_FALSE(mGame->mMainMenuBackground.IsEmpty());
+    EXPECT_EQ(ErrorBoxes(), "");
 }
 
 // Settings no display can give, in hardware mode: the display falls back to a size the desktop shows, the

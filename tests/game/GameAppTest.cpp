@@ -4,6 +4,7 @@
 #include "engine/files/Registry.h"
 #include "engine/graphics/Graphics.h"
 #include "game/screens/TitleScreen.h"
+#include "platform/Window.h"
 #include "support/GameTree.h"
 #include "support/Scenario.h"
 
@@ -94,6 +95,50 @@ TEST_F(GameAppTest, AFreshFolderGivesTheDefaultsAndKeepsThemAfterAQuit)
     EXPECT_EQ(config.find("Glimmerjig"), std::string::npos) << config;
     ExpectStoredTable("Profiles\\HSMoppletPuzzle.cfg", kPuzzleDefaults);
     ExpectStoredTable("Profiles\\HSSpeedMopplet.cfg", kSpeedDefaults);
+}
+
+// The distributor's file as it ships turns update checks off. A damaged copy keeps what it says; only
+// with no file at all are they allowed, as the engine has them.
+TEST(GameAppPartnerFile, ADamagedFileKeepsTheUpdateCheckOff)
+{
+    const std::string shipped = []
+    {
+        Scenario scenario;
+        testing_support::CopyGeneratedTree(scenario);
+        return scenario.Folder().ReadText("properties/partner.xml");
+    }();
+    ASSERT_NE(shipped.find("DontUpdate"), std::string::npos);
+    const struct
+    {
+        const char* name;
+        std::optional<std::string> file;
+        bool updatesAllowed;
+    } cases[] = {
+        {"as shipped", shipped, false},
+        {"cut inside its update entry", shipped.substr(0, shipped.find("DontUpdate") + 4), false},
+        {"cut before the entries' end", shipped.substr(0, shipped.find("</Properties>")), false},
+        {"garbage", std::string(shipped.size(), '\x9C'), false},
+        {"empty", std::string(), false},
+        {"missing", std::nullopt, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Scenario scenario;
+        testing_support::CopyGeneratedTree(scenario);
+        std::filesystem::remove(scenario.Folder().Real("properties/partner.xml"));
+        if (c.file)
+            scenario.Folder().WriteText("properties/partner.xml", *c.file);
+        scenario.Folder().WriteText("Profiles/CONFIG.CFG", "DX::SafeMode=1\r\n");
+        auto* game = new GameApp();
+        ASSERT_TRUE(scenario.Start(game));
+        EXPECT_EQ(game->mUpdateChecksAllowed, c.updatesAllowed);
+        if (!c.updatesAllowed)
+            EXPECT_FALSE(game->IsUpdateCheckDue(false));
+        EXPECT_EQ(plat::WindowCaption(game->mWindow), "Mopplet Prime 1.0");
+        EXPECT_FALSE(gGraphics.mDefaultFullscreen);
+        scenario.Finish();
+    }
 }
 
 TEST_F(GameAppTest, StoredOptionsAndScoresAreReadAndTheSecretGameStaysUnlocked)

@@ -249,6 +249,37 @@ TEST(JpegDecoder, LibraryErrorsReachTheLog)
     EXPECT_NE(LogSince(mark).find("JPEG: "), std::string::npos);
 }
 
+// A file cut short: the loaders' lines say which file it was (a JPEG still shows what it holds, the rest
+// grey; a PNG does not load).
+TEST(DecoderDamage, LogLinesNameTheFile)
+{
+    const struct
+    {
+        const char* kind;
+        const char* extension;
+        const char* line;
+        bool loads;
+    } cases[] = {
+        {"jpeg_rgb", "jpg", "JPEG Pics\\Cut.jpg: Premature end of JPEG file", true},
+        {"png_rgb", "png", "PNG Pics\\Cut.png: ", false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.kind);
+        testing_support::TempFolder folder;
+        plat::MessageBoxRecorder boxes;
+        std::filesystem::create_directory(folder.Real("pics"));
+        Bytes file = MakeFile(c.kind);
+        file.resize(file.size() - file.size() / 8);
+        WriteFile(folder.Real(std::string("pics/cut.") + c.extension), file);
+        const size_t mark = LogText().size();
+        Image image("Pics\\Cut");
+        EXPECT_EQ(image.IsEmpty(), !c.loads) << LogSince(mark);
+        EXPECT_NE(LogSince(mark).find(c.line), std::string::npos) << LogSince(mark);
+        EXPECT_EQ(boxes.Records().size(), c.loads ? 0u : 1u);
+    }
+}
+
 GifDesc NoisyGif(int w, int h, bool clearWhenFull)
 {
     GifDesc d;

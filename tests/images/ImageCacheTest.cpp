@@ -96,10 +96,12 @@ TEST(ImageCache, DamagedFilesLoadEmpty)
     cases.push_back({"negative extra", patched(32, -12)});
     cases.push_back({"extra past the end", patched(32, 13)});
     cases.push_back({"extra size huge", patched(32, 0x7FFFFFFF)});
+    EXPECT_TRUE(ImageCache::IsWhole(good.data(), good.size()));
     for (const Case& c : cases)
     {
         Image image;
         image.Create(1, 1);
+        EXPECT_FALSE(ImageCache::IsWhole(c.bytes.data(), c.bytes.size())) << c.name;
         EXPECT_FALSE(ImageCache::Decode(c.bytes.data(), c.bytes.size(), image)) << c.name;
         EXPECT_TRUE(image.IsEmpty()) << c.name;
         EXPECT_EQ(image.mExtraSize, 0) << c.name;

@@ -7,11 +7,15 @@
 #include "engine/graphics/OnDemandSprite.h"
 #include "engine/graphics/OnDemandSpriteStrip.h"
 #include "engine/graphics/Texture.h"
+#include "images/LogText.h"
+#include "platform/Files.h"
 #include "support/Scenario.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 using testing_support::Scenario;
 using testing_support::ScriptedApp;
@@ -82,6 +86,76 @@ protected:
         for (const auto& r : const_cast<Scenario&>(mScenario).Boxes().Records())
             n += r.caption == "Image Load Error";
         return n;
+    }
+    static std::vector<uint8_t> FileBytes(const String& path)
+    {
+        std::vector<uint8_t> bytes;
+        plat::ReadWholeFile(path.c_str(), bytes);
+        return bytes;
+    }
+    static size_t Count(const std::string& text, const std::string& part)
+    {
+        size_t n = 0;
+        for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+            ++n;
+        return n;
+    }
+    // Every cache file of a sprite and of a strip, damaged each way, is written again as a clean precache
+    // writes it, named once in the log, and never reported in a box.
+    void ExpectDamagedFilesMadeAgain(const char* mode)
+    {
+        WriteColumns("Pics\\strip", 40, 10);
+        const String spriteFile = FormatString("cached\\%s\\Pics\\strip.cached", mode);
+        const auto frameFile = [mode](int k)
+        { return FormatString("cached\\%s\\Pics\\strip_dynamic%d.cached", mode, k); };
+        {
+            OnDemandSprite sprite;
+            sprite.Precache("Pics\\strip", nullptr);
+            OnDemandSpriteStrip strip;
+            strip.Precache("Pics\\strip", 4);
+        }
+        std::vector<String> files = {spriteFile};
+        for (int k = 0; k < 4; ++k)
+            files.push_back(frameFile(k));
+        std::vector<std::vector<uint8_t>> clean;
+        for (const String& file : files)
+            clean.push_back(FileBytes(file));
+        const struct
+        {
+            const char* name;
+            std::vector<uint8_t> (*damage)(const std::vector<uint8_t>&);
+        } cases[] = {
+            {"garbage", [](const std::vector<uint8_t>& b) { return std::vector<uint8_t>(b.size(), 0xA5); }},
+            {"truncated",
+             [](const std::vector<uint8_t>& b) { return std::vector<uint8_t>(b.begin(), b.end() - 1); }},
+            {"empty", [](const std::vector<uint8_t>&) { return std::vector<uint8_t>(); }},
+        };
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE(c.name);
+            // The sprite's file and the strip's frame 2 alone: the others stay as written.
+            for (size_t i : {size_t(0), size_t(3)})
+            {
+                const std::vector<uint8_t> damaged = c.damage(clean[i]);
+                ASSERT_TRUE(plat::WriteWholeFile(files[i].c_str(), damaged.data(), damaged.size()));
+            }
+            const size_t mark = LogText().size();
+            OnDemandSprite sprite;
+            sprite.Precache("Pics\\strip", nullptr);
+            OnDemandSpriteStrip strip;
+            strip.Precache("Pics\\strip", 4);
+            for (size_t i = 0; i < files.size(); ++i)
+                EXPECT_EQ(FileBytes(files[i]), clean[i]) << files[i].c_str();
+            const std::string log = LogSince(mark);
+            EXPECT_EQ(Count(log, files[0].c_str()), 1u) << log;
+            EXPECT_EQ(Count(log, files[3].c_str()), 1u) << log;
+            EXPECT_EQ(Count(log, files[1].c_str()), 0u) << log;
+            sprite.Draw(0, 0);
+            EXPECT_TRUE(sprite.IsReady());
+            ASSERT_NE(strip.GetFrame(2), nullptr);
+            EXPECT_TRUE(strip.GetFrame(2)->IsReady());
+        }
+        EXPECT_TRUE(mScenario.Boxes().Records().empty());
     }
     Scenario mScenario;
 };
@@ -259,11 +333,110 @@ TEST_F(OnDemandTest, OneMissingFrameRewritesTheWholeStrip)
     EXPECT_EQ(strip.GetFrame(1)->mWidth, 10);
 }
 
+TEST_F(OnDemandTest, DamagedCacheFilesAreMadeAgainWithoutABox)
+{
+    ExpectDamagedFilesMadeAgain("safemode");
+}
+
+// Damaged between the precache and the first draw: the draw makes the file again.
+TEST_F(OnDemandTest, ACacheFileDamagedAfterThePrecacheIsMadeAgainByTheDraw)
+{
+    WriteColumns("Pics\\strip", 40, 10);
+    OnDemandSprite sprite;
+    sprite.Precache("Pics\\strip", nullptr);
+    OnDemandSpriteStrip strip;
+    strip.Precache("Pics\\strip", 4);
+    const String spriteFile = "cached\\safemode\\Pics\\strip.cached";
+    const String frameFile = "cached\\safemode\\Pics\\strip_dynamic3.cached";
+    const std::vector<uint8_t> cleanSprite = FileBytes(spriteFile);
+    const std::vector<uint8_t> cleanFrame = FileBytes(frameFile);
+    ASSERT_TRUE(plat::WriteWholeFile(spriteFile.c_str(), "x", 1));
+    ASSERT_TRUE(plat::WriteWholeFile(frameFile.c_str(), "", 0));
+    sprite.Draw(0, 0);
+    EXPECT_TRUE(sprite.IsReady());
+    EXPECT_EQ(sprite.mWidth, 40);
+    Sprite* frame = strip.GetFrame(3);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_TRUE(frame->IsReady());
+    EXPECT_EQ(frame->mWidth, 10);
+    EXPECT_EQ(FileBytes(spriteFile), cleanSprite);
+    EXPECT_EQ(FileBytes(frameFile), cleanFrame);
+    EXPECT_TRUE(mScenario.Boxes().Records().empty());
+}
+
+// A file where the cache folder goes: nothing can be written, and the pictures are made in memory.
+TEST_F(OnDemandTest, ACacheThatCannotBeWrittenIsDrawnFromMemory)
+{
+    WriteColumns("Pics\\strip", 40, 10);
+    std::filesystem::remove_all(mScenario.Folder().Real("cached"));
+    mScenario.Folder().WriteText("cached", "not a folder");
+    const size_t mark = LogText().size();
+    OnDemandSprite sprite;
+    sprite.Precache("Pics\\strip", nullptr);
+    OnDemandSpriteStrip strip;
+    strip.Precache("Pics\\strip", 4);
+    EXPECT_EQ(sprite.mCache.mMemory.size(), 1u);
+    EXPECT_EQ(strip.mCache.mMemory.size(), 4u);
+    EXPECT_EQ(Count(LogSince(mark), "kept in memory"), 2u);
+    for (int round = 0; round < 2; ++round)
+    {
+        SCOPED_TRACE(round);
+        sprite.Draw(0, 0);
+        ASSERT_TRUE(sprite.IsReady());
+        EXPECT_EQ(sprite.mWidth, 40);
+        EXPECT_EQ(sprite.mHeight, 10);
+        Sprite* frame = strip.GetFrame(1);
+        ASSERT_NE(frame, nullptr);
+        ASSERT_TRUE(frame->IsReady());
+        EXPECT_EQ(frame->mWidth, 10);
+        // Unloaded, then drawn again from memory.
+        Updates(75 * 100);
+        EXPECT_FALSE(sprite.IsReady());
+        EXPECT_EQ(strip.mFrameCount, 0);
+    }
+    EXPECT_TRUE(mScenario.Boxes().Records().empty());
+    EXPECT_TRUE(std::filesystem::is_regular_file(mScenario.Folder().Real("cached")));
+}
+
+// The shipped picture is the one that reports, once, under its own name; it loads when it appears.
+TEST_F(OnDemandTest, AMissingShippedPictureReportsOnceUnderItsOwnName)
+{
+    OnDemandSprite sprite;
+    sprite.Precache("Pics\\late", nullptr);
+    OnDemandSpriteStrip strip;
+    strip.Precache("Pics\\later", 2);
+    sprite.Draw(0, 0);
+    sprite.Draw(0, 0);
+    EXPECT_EQ(strip.GetFrame(0)->IsReady(), false);
+    Updates(75 * 100);
+    EXPECT_EQ(strip.GetFrame(0)->IsReady(), false);
+    std::vector<std::string> texts;
+    for (const auto& r : mScenario.Boxes().Records())
+        texts.push_back(r.text);
+    EXPECT_EQ(texts, (std::vector<std::string>{"Could not load image: Pics\\late",
+                                               "Could not load image: Pics\\later"}));
+
+    WriteColumns("Pics\\late", 20, 10);
+    WriteColumns("Pics\\later", 20, 10);
+    sprite.Draw(0, 0);
+    EXPECT_TRUE(sprite.IsReady());
+    Updates(75 * 100);
+    ASSERT_TRUE(strip.GetFrame(1)->IsReady());
+    EXPECT_EQ(strip.GetFrame(1)->mWidth, 10);
+    EXPECT_TRUE(mScenario.Folder().Has("cached/safemode/Pics/later_dynamic1.cached"));
+    EXPECT_EQ(LoadErrors(), 2u);
+}
+
 class OnDemandHardwareTest : public OnDemandTest
 {
 protected:
     bool HardwareMode() const override { return true; }
 };
+
+TEST_F(OnDemandHardwareTest, DamagedCacheFilesAreMadeAgainWithoutABox)
+{
+    ExpectDamagedFilesMadeAgain("hwmode");
+}
 
 // Unscaled cache files still say how large their picture is, and strip frames start at whole multiples
 // of the frame width (31 / 4 = 7: at 0, 7, 14 and 21).
