@@ -18,7 +18,7 @@ public:
     void Report(const char* name, int error);
     // Whether this run's box has been shown.
     bool Told() const { return mTold; }
-    // Starts a new run: the next failure brings the box again (tests run several games in one process).
+    // Starts a new run (the application does as it is built): the next failure brings the box again.
     void Reset() { mTold = false; }
 
     // True for the names of the player's data.

@@ -1,6 +1,5 @@
 #include "support/Scenario.h"
 
-#include "engine/files/WriteFailureNotice.h"
 #include "engine/graphics/Graphics.h"
 #include "platform/Sound.h"
 #include "platform/Thread.h"
@@ -100,8 +99,6 @@ Scenario::~Scenario()
 bool Scenario::Start(App* app)
 {
     mApp = app;
-    // Each start is a run of its own: its first failed write of the player's data brings the box again.
-    gWriteFailureNotice.Reset();
     try
     {
         mApp->Init(nullptr);
