@@ -163,10 +163,13 @@ TEST(PlatformFiles, FailedWriteKeepsTheOldFileAndLeavesNoTemporary)
     small.rlim_cur = 4096;
     auto oldHandler = signal(SIGXFSZ, SIG_IGN);
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    bool written = Write("A.txt", std::string(100000, 'z'));
+    const std::string big(100000, 'z');
+    int error = 0;
+    bool written = plat::WriteWholeFile("A.txt", big.data(), big.size(), &error);
     setrlimit(RLIMIT_FSIZE, &saved);
     signal(SIGXFSZ, oldHandler);
     EXPECT_FALSE(written);
+    EXPECT_EQ(error, EFBIG) << plat::ErrorText(error);
     EXPECT_EQ(tmp.ReadText("a.txt"), "old");
     std::vector<std::string> root;
     for (const auto& e : fs::directory_iterator(tmp.Path()))
@@ -199,25 +202,10 @@ TEST(PlatformFiles, AFailedWriteGivesTheSystemsReason)
         EXPECT_EQ(error, c.error) << c.name << ": " << plat::ErrorText(error);
     }
 
-    // A short write: the file-size limit, as a full disk would.
-    rlimit saved{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    rlimit small = saved;
-    small.rlim_cur = 4096;
-    auto oldHandler = signal(SIGXFSZ, SIG_IGN);
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const std::string big(100000, 'z');
-    int error = 0;
-    const bool written = plat::WriteWholeFile("a.txt", big.data(), big.size(), &error);
-    setrlimit(RLIMIT_FSIZE, &saved);
-    signal(SIGXFSZ, oldHandler);
-    EXPECT_FALSE(written);
-    EXPECT_EQ(error, EFBIG);
-    EXPECT_EQ(tmp.ReadText("a.txt"), "old");
-
+    // A short write is told by the test above (EFBIG).
     EXPECT_EQ(plat::ErrorText(ENOSPC), "No space left on device");
     EXPECT_EQ(plat::ErrorText(EROFS), "Read-only file system");
-    error = -1;
+    int error = -1;
     EXPECT_TRUE(plat::WriteWholeFile("a.txt", "new", 3, &error));
     EXPECT_EQ(error, -1) << "a write that works leaves the error alone";
 }
