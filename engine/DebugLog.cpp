@@ -44,8 +44,8 @@ void DebugLog::StartFile(const std::string& realPath, bool empty)
 {
     mPath = realPath;
     mOpen = true;
-    // "e" keeps the descriptor from leaking into programs we start.
     mOnStandardError = false;
+    // "e" keeps the descriptor from leaking into programs we start.
     if (empty && !mPath.empty())
     {
         if (std::FILE* f = std::fopen(mPath.c_str(), "wbe"))

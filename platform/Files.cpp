@@ -648,7 +648,7 @@ bool WriteWholeFile(const std::string& name, const void* data, size_t size, int*
     const std::string root = RootOf(parts);
     if (root.empty())
         return Fail(error, ENOENT);
-    if (stat(root.c_str(), &st) != 0 && IsDataPart(parts[0]))
+    if (IsDataPart(parts[0]) && stat(root.c_str(), &st) != 0)
     {
         if (const int why = MakeOwnerFolders(root))
             return Fail(error, why);
