@@ -31,8 +31,9 @@ void WriteFailureNotice::Report(const char* name, int error)
     std::string folder = plat::DataFolder();
     if (folder.empty())
         folder = "(there is none: neither XDG_DATA_HOME nor HOME names one)";
-    const String text = FormatString("The game could not write to its data folder %s (%s: %s). The progress "
-                                     "of this run will not be kept.",
+    // The box does not wrap: the lines are broken here, the folder on one of its own.
+    const String text = FormatString("The game could not write to its data folder\r\n%s\r\n(%s: %s).\r\nThe "
+                                     "progress of this run will not be kept.",
                                      folder.c_str(), name, reason.c_str());
     plat::ShowMessageBox(plat::WindowHandle::None, text.c_str(), kCaption, plat::BoxButtons::Ok);
 }

@@ -33,8 +33,8 @@ bool Save(const char* name)
 
 std::string FolderBox(const std::string& folder, const char* name, int error)
 {
-    return "The game could not write to its data folder " + folder + " (" + name + ": " +
-           plat::ErrorText(error) + "). The progress of this run will not be kept.";
+    return "The game could not write to its data folder\r\n" + folder + "\r\n(" + name + ": " +
+           plat::ErrorText(error) + ").\r\nThe progress of this run will not be kept.";
 }
 
 class WriteFailureNoticeTest : public testing::Test

@@ -191,9 +191,9 @@ TEST(GameDataFolder, AnUnwritableDataFolderLeavesTheProgramFolderAndSaysSoOnce)
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0].caption, WriteFailureNotice::kCaption);
         const std::string opening =
-            "The game could not write to its data folder " + data.string() + " (Profiles\\";
+            "The game could not write to its data folder\r\n" + data.string() + "\r\n(Profiles\\";
         EXPECT_EQ(boxes[0].text.rfind(opening, 0), 0u) << boxes[0].text;
-        EXPECT_NE(boxes[0].text.find("). The progress of this run will not be kept."), std::string::npos)
+        EXPECT_NE(boxes[0].text.find(").\r\nThe progress of this run will not be kept."), std::string::npos)
             << boxes[0].text;
     }
 }

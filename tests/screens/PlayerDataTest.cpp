@@ -243,7 +243,7 @@ TEST_F(PlayerData, ASaveThatCannotBeWrittenSaysWhyAndTheGameGoesOn)
         if (c.folderBox)
         {
             EXPECT_EQ(boxes[1].caption, WriteFailureNotice::kCaption);
-            EXPECT_NE(boxes[1].text.find(": " + plat::ErrorText(c.error) + "). The progress of this run"),
+            EXPECT_NE(boxes[1].text.find(": " + plat::ErrorText(c.error) + ").\r\nThe progress of this run"),
                       std::string::npos)
                 << boxes[1].text;
         }
