@@ -9,6 +9,7 @@
 #include "engine/crash/CrashReporter.h"
 #include "engine/files/IOBuffer.h"
 #include "engine/files/Registry.h"
+#include "engine/files/WriteFailureNotice.h"
 #include "engine/graphics/Graphics.h"
 #include "platform/Files.h"
 #include "platform/Instance.h"
@@ -78,6 +79,8 @@ bool App::HasSwitch(const char* name)
 
 App::App()
 {
+    // A run begins: its first failed write of the player's data is told (tests build several in a process).
+    gWriteFailureNotice.Reset();
     gGraphics.Reset();
     MakeFolders("Profiles\\");
     gApp = this;

@@ -26,7 +26,8 @@ void DebugLog::Open(Session session)
     std::lock_guard<std::mutex> lock(mLock);
     if (mOpen)
         return;
-    // A name the resolver refuses leaves the log without a file: lines are then lost silently.
+    // A name the resolver refuses (there is no data folder) leaves the log without a file: its lines go to
+    // standard error.
     std::string path;
     if (!plat::ResolvePath(kLogName, path))
         path.clear();
@@ -43,20 +44,15 @@ void DebugLog::StartFile(const std::string& realPath, bool empty)
 {
     mPath = realPath;
     mOpen = true;
+    mOnStandardError = false;
     // "e" keeps the descriptor from leaking into programs we start.
     if (empty && !mPath.empty())
     {
         if (std::FILE* f = std::fopen(mPath.c_str(), "wbe"))
             std::fclose(f);
     }
-    if (!mHeld.empty() && !mPath.empty())
-    {
-        if (std::FILE* f = std::fopen(mPath.c_str(), "abe"))
-        {
-            std::fwrite(mHeld.data(), 1, mHeld.size(), f);
-            std::fclose(f);
-        }
-    }
+    if (!mHeld.empty())
+        WriteBlock(mHeld.data(), mHeld.size());
     mHeld.clear();
     mHeld.shrink_to_fit();
 }
@@ -101,18 +97,34 @@ void DebugLog::LogFromFault(const char* text)
 
 void DebugLog::WriteLine(const char* text, size_t length)
 {
-    if (mPath.empty())
-        return;
-    // Append mode puts every write at the current end, even if another process appended meanwhile.
-    mFile = std::fopen(mPath.c_str(), "abe");
-    if (mFile == nullptr)
-        return;
-    // One buffered block, so the text and its line end reach the file in a single write.
+    // One block, so the text and its line end reach the file in a single write.
     char block[kLineBuffer + 2];
     std::memcpy(block, text, length);
     block[length] = '\r';
     block[length + 1] = '\n';
-    std::fwrite(block, 1, length + 2, mFile);
-    std::fclose(mFile);
-    mFile = nullptr;
+    WriteBlock(block, length + 2);
+}
+
+void DebugLog::WriteBlock(const char* bytes, size_t length)
+{
+    // Append mode puts every write at the current end, even if another process appended meanwhile.
+    mFile = mPath.empty() ? nullptr : std::fopen(mPath.c_str(), "abe");
+    if (mFile != nullptr)
+    {
+        const bool written = std::fwrite(bytes, 1, length, mFile) == length;
+        if (std::fclose(mFile) == 0 && written)
+        {
+            mFile = nullptr;
+            mOnStandardError = false;
+            return;
+        }
+        mFile = nullptr;
+    }
+    if (!mOnStandardError)
+    {
+        mOnStandardError = true;
+        std::fprintf(stderr, "The log file %s cannot be written; its lines follow here.\n",
+                     mPath.empty() ? kLogName : mPath.c_str());
+    }
+    std::fwrite(bytes, 1, length, stderr);
 }

@@ -1,6 +1,7 @@
 // The session log. Every line goes to "DEBUG.TXT" (in the data folder, through the file resolver), written
 // through at once (opened, appended to and closed per line), so a crash loses nothing. There is no viewer
-// window on this platform, so the file is the only destination.
+// window on this platform, so the file is the only destination; while it cannot be written (no data folder,
+// a read-only or full one) the lines go to standard error instead, so none is lost silently.
 //
 // The file is opened, and emptied, only once this process is known to be the one that runs (the
 // single-instance lock decides): a second start that only brings the first window forward must not empty
@@ -57,11 +58,16 @@ public:
 private:
     // Appends one line; the caller holds mLock.
     void WriteLine(const char* text, size_t length);
+    // Appends bytes to the file, or to standard error when the file cannot take them; the caller holds
+    // mLock.
+    void WriteBlock(const char* bytes, size_t length);
     // Starts the file at realPath with the held lines; the caller holds mLock.
     void StartFile(const std::string& realPath, bool empty);
 
     std::string mPath;
     bool mOpen = false;
+    // The lines go to standard error since the last write to the file failed.
+    bool mOnStandardError = false;
     std::string mHeld;
 };
 

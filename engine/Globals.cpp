@@ -8,6 +8,7 @@
 #include "engine/base/Random.h"
 #include "engine/crash/CrashReporter.h"
 #include "engine/crash/VersionInfo.h"
+#include "engine/files/WriteFailureNotice.h"
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/TextureSplatter.h"
 #include "platform/Files.h"
@@ -35,14 +36,20 @@ struct NoteDataFolder
 {
     NoteDataFolder()
     {
-        if (!gEnterProgramFolder.mDataFolderMade)
-            gDebugLog.Log(
-                "The data folder %s could not be made under XDG_DATA_HOME or HOME; files are written "
-                "to the program folder",
-                kDataFolderName);
+        if (gEnterProgramFolder.mDataFolderMade)
+            return;
+        const std::string folder = plat::DataFolder();
+        if (folder.empty())
+            gDebugLog.Log("Neither XDG_DATA_HOME nor HOME names a folder for %s: nothing can be written",
+                          kDataFolderName);
+        else
+            gDebugLog.Log("The data folder %s could not be made; writing there will fail", folder.c_str());
     }
 } gNoteDataFolder;
 } // namespace
+
+// Constant-initialised: a write may fail before dynamic initialisation reaches it.
+constinit WriteFailureNotice gWriteFailureNotice;
 
 Random gRandom;
 // Constant-initialised, so they serve even before dynamic initialisation reaches them.

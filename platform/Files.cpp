@@ -34,6 +34,8 @@ std::string& DataFolderSlot()
     static std::string folder;
     return folder;
 }
+// Set when the user has no data folder at all: data names then live nowhere.
+bool gNoDataFolder = false;
 std::atomic<uint32_t> gTempCounter{0};
 
 // The first components of the names the program writes.
@@ -41,6 +43,13 @@ constexpr const char* kDataNames[] = {"Profiles", "cached", "HardwareTestResults
 
 std::mutex gReadErrorLock;
 std::map<std::string, int>& ReadErrors()
+{
+    static std::map<std::string, int> errors;
+    return errors;
+}
+// Real paths (files or folders) whose writes fail, with the error they fail with.
+std::mutex gWriteErrorLock;
+std::map<std::string, int>& WriteErrors()
 {
     static std::map<std::string, int> errors;
     return errors;
@@ -230,10 +239,13 @@ void MatchParts(std::vector<std::string>& parts)
 }
 
 // The real path of the first count components (all when count is npos); the root is the whole name's.
+// Empty for a data name when there is no data folder.
 std::string RealPathOf(const std::vector<std::string>& parts, bool folderName,
                        size_t count = std::string::npos)
 {
     std::string path = RootOf(parts);
+    if (path.empty())
+        return path;
     count = std::min(count, parts.size());
     for (size_t i = 0; i < count; ++i)
     {
@@ -246,6 +258,7 @@ std::string RealPathOf(const std::vector<std::string>& parts, bool folderName,
     return path;
 }
 
+// False with errno set when the data could not all be written.
 bool WriteAll(int fd, const uint8_t* data, size_t size)
 {
     while (size > 0)
@@ -258,7 +271,10 @@ bool WriteAll(int fd, const uint8_t* data, size_t size)
             return false;
         }
         if (done == 0)
+        {
+            errno = ENOSPC;
             return false;
+        }
         data += done;
         size -= static_cast<size_t>(done);
     }
@@ -298,6 +314,30 @@ bool RemoveContents(int dirFd, int depth)
         }
     }
     return ok;
+}
+
+// Creates an absolute folder path with its missing parents, for the owner only. 0, or the error of the
+// step that failed.
+int MakeOwnerFolders(const std::string& folder)
+{
+    for (size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1))
+    {
+        const std::string step = folder.substr(0, slash);
+        if (mkdir(step.c_str(), 0700) != 0)
+        {
+            if (errno != EEXIST)
+                return errno;
+            struct stat st
+            {
+            };
+            if (stat(step.c_str(), &st) != 0)
+                return errno;
+            if (!S_ISDIR(st.st_mode))
+                return ENOTDIR;
+        }
+        if (slash == std::string::npos)
+            return 0;
+    }
 }
 
 } // namespace
@@ -360,6 +400,7 @@ bool SetDataFolder(const std::string& folder)
     }
     std::lock_guard<std::mutex> lock(gFolderLock);
     DataFolderSlot() = real;
+    gNoDataFolder = false;
     return true;
 }
 
@@ -375,22 +416,20 @@ bool EnterUserDataFolder(const std::string& name)
         base = xdg;
     else if (home && home[0] == '/')
         base = std::string(home) + "/.local/share";
-    else
-        return false;
-    const std::string folder = base + "/" + name;
-    for (size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1))
+    if (base.empty())
     {
-        const std::string step = folder.substr(0, slash);
-        struct stat st
-        {
-        };
-        if (mkdir(step.c_str(), 0700) != 0 &&
-            (errno != EEXIST || stat(step.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)))
-            return false;
-        if (slash == std::string::npos)
-            break;
+        std::lock_guard<std::mutex> lock(gFolderLock);
+        DataFolderSlot().clear();
+        gNoDataFolder = true;
+        return false;
     }
-    return SetDataFolder(folder);
+    const std::string folder = base + "/" + name;
+    if (MakeOwnerFolders(folder) == 0 && SetDataFolder(folder))
+        return true;
+    std::lock_guard<std::mutex> lock(gFolderLock);
+    DataFolderSlot() = folder;
+    gNoDataFolder = false;
+    return false;
 }
 
 std::string DataFolder()
@@ -399,6 +438,8 @@ std::string DataFolder()
         std::lock_guard<std::mutex> lock(gFolderLock);
         if (!DataFolderSlot().empty())
             return DataFolderSlot();
+        if (gNoDataFolder)
+            return std::string();
     }
     return ProgramFolder();
 }
@@ -417,7 +458,10 @@ bool ResolvePath(const std::string& name, std::string& realPath)
     if (!SplitName(name, parts, folderName))
         return false;
     MatchParts(parts);
-    realPath = RealPathOf(parts, folderName);
+    std::string real = RealPathOf(parts, folderName);
+    if (real.empty())
+        return false;
+    realPath = std::move(real);
     return true;
 }
 
@@ -533,6 +577,35 @@ bool FollowLinks(Fd& dir, std::string& leaf)
 namespace
 {
 std::atomic<bool> gDurableWrites{true};
+
+// The error a test set for writes to what name resolves to or to a folder above it; 0 for none.
+int TestWriteError(const std::string& name)
+{
+    {
+        std::lock_guard<std::mutex> lock(gWriteErrorLock);
+        if (WriteErrors().empty())
+            return 0;
+    }
+    std::string path;
+    if (!ResolvePath(name, path))
+        return 0;
+    std::lock_guard<std::mutex> lock(gWriteErrorLock);
+    for (const auto& [below, error] : WriteErrors())
+    {
+        if (path.compare(0, below.size(), below) == 0 &&
+            (path.size() == below.size() || path[below.size()] == '/'))
+            return error;
+    }
+    return 0;
+}
+
+bool Fail(int* error, int why)
+{
+    if (error != nullptr)
+        *error = why;
+    return false;
+}
+
 } // namespace
 
 bool SetDurableWritesForTests(bool durable)
@@ -540,19 +613,56 @@ bool SetDurableWritesForTests(bool durable)
     return gDurableWrites.exchange(durable);
 }
 
-bool WriteWholeFile(const std::string& name, const void* data, size_t size)
+void SetWriteErrorForTests(const std::string& name, int error)
+{
+    std::string path;
+    if (!ResolvePath(name, path))
+        return;
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    std::lock_guard<std::mutex> lock(gWriteErrorLock);
+    if (error == 0)
+        WriteErrors().erase(path);
+    else
+        WriteErrors()[path] = error;
+}
+
+std::string ErrorText(int error)
+{
+    char buffer[256];
+    return strerror_r(error, buffer, sizeof buffer);
+}
+
+bool WriteWholeFile(const std::string& name, const void* data, size_t size, int* error)
 {
     std::vector<std::string> parts;
     bool folderName = false;
     if (!SplitName(name, parts, folderName) || folderName || (size > 0 && !data))
-        return false;
-    if (parts.size() > 1)
-        MakeFolderChain(JoinName(parts, parts.size() - 1));
+        return Fail(error, EINVAL);
+    if (const int why = TestWriteError(name))
+        return Fail(error, why);
+    // A data folder that could not be made at the start is tried again, so the reason is the real one.
+    struct stat st
+    {
+    };
+    const std::string root = RootOf(parts);
+    if (root.empty())
+        return Fail(error, ENOENT);
+    if (IsDataPart(parts[0]) && stat(root.c_str(), &st) != 0)
+    {
+        if (const int why = MakeOwnerFolders(root))
+            return Fail(error, why);
+    }
+    int folderError = 0;
+    if (parts.size() > 1 && !MakeFolderChain(JoinName(parts, parts.size() - 1)))
+        folderError = errno;
     MatchParts(parts);
     std::string leaf = parts.back();
     Fd dir(open(RealPathOf(parts, false, parts.size() - 1).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!dir.Ok() || !FollowLinks(dir, leaf))
-        return false;
+    if (!dir.Ok())
+        return Fail(error, folderError != 0 ? folderError : errno);
+    if (!FollowLinks(dir, leaf))
+        return Fail(error, ELOOP);
     struct stat old
     {
     };
@@ -567,22 +677,29 @@ bool WriteWholeFile(const std::string& name, const void* data, size_t size)
         file.Reset(
             openat(dir.Get(), temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666));
         if (!file.Ok() && errno != EEXIST)
-            return false;
+            return Fail(error, errno);
     }
     if (!file.Ok())
-        return false;
+        return Fail(error, EEXIST);
 
     bool ok = WriteAll(file.Get(), static_cast<const uint8_t*>(data), size) &&
               (!replacing || fchmod(file.Get(), old.st_mode & 0777) == 0) &&
               (!gDurableWrites || fsync(file.Get()) == 0);
-    if (close(file.Release()) != 0)
+    int why = ok ? 0 : errno;
+    if (close(file.Release()) != 0 && ok)
+    {
         ok = false;
-    if (ok)
-        ok = renameat(dir.Get(), temp.c_str(), dir.Get(), leaf.c_str()) == 0;
+        why = errno;
+    }
+    if (ok && renameat(dir.Get(), temp.c_str(), dir.Get(), leaf.c_str()) != 0)
+    {
+        ok = false;
+        why = errno;
+    }
     if (!ok)
     {
         unlinkat(dir.Get(), temp.c_str(), 0);
-        return false;
+        return Fail(error, why);
     }
     // Makes the rename itself durable; the new content is already on disk whatever this says.
     if (gDurableWrites)
@@ -740,10 +857,16 @@ bool MakeFolder(const std::string& name)
         return false;
     if (mkdir(path.c_str(), 0777) == 0)
         return true;
+    if (errno != EEXIST)
+        return false;
     struct stat st
     {
     };
-    return errno == EEXIST && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+        return true;
+    // Something else is in the folder's way.
+    errno = ENOTDIR;
+    return false;
 }
 
 bool MakeFolderChain(const std::string& name)

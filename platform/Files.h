@@ -32,10 +32,12 @@ std::string ExecutablePath();
 // again.
 bool SetDataFolder(const std::string& folder);
 // $XDG_DATA_HOME/<name>, or $HOME/.local/share/<name> when XDG_DATA_HOME is unset, empty or relative;
-// created with its missing parents (owner only) and made the data folder. False, leaving the data folder
-// as it was, when neither variable gives an absolute path or the folder cannot be made.
+// created with its missing parents (owner only) and made the data folder. The player's files never go to
+// the program folder instead: a folder that cannot be made stays the data folder all the same (writes there
+// fail, and the next write tries to make it again), and when neither variable gives an absolute path there
+// is no data folder at all (data names resolve to nothing). False in both cases.
 bool EnterUserDataFolder(const std::string& name);
-// The data folder's absolute path; the program folder's while none is set.
+// The data folder's absolute path; the program folder's while none was set, empty when there is none.
 std::string DataFolder();
 // True when the name's first component is one of those that live in the data folder.
 bool IsDataName(const std::string& name);
@@ -58,8 +60,14 @@ void SetReadErrorForTests(const std::string& name, int error);
 // Writes the whole file to a temporary file (".tmp-<pid>-<n>") in the same folder, flushes it and renames
 // it over the old one (whatever its case), so a crash or a full disk never leaves a half-written file; on
 // failure the old file stays. Missing folders are created. A file that exists keeps its permission bits; a
-// link in the file's place stays and its target is replaced.
-bool WriteWholeFile(const std::string& name, const void* data, size_t size);
+// link in the file's place stays and its target is replaced. On failure error, when given, receives the
+// system's error number of the step that failed (EINVAL for a refused name).
+bool WriteWholeFile(const std::string& name, const void* data, size_t size, int* error = nullptr);
+// Test seam: writing the file that name resolves to, or any file below it when it is a folder, fails with
+// error before anything is made, as a full disk or a read-only folder would (error 0 ends that).
+void SetWriteErrorForTests(const std::string& name, int error);
+// The system's text for an error number, as strerror gives it ("No space left on device").
+std::string ErrorText(int error);
 // Test seam: whether WriteWholeFile flushes the file and its folder to the disk (on unless turned off). The
 // rename alone keeps a killed writer's file whole; the flush is for a machine that loses power, which the
 // suites not about durability leave out. Returns the setting before.

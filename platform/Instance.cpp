@@ -62,6 +62,9 @@ struct Instance::State
     {
         memset(&addr, 0, sizeof addr);
         addr.sun_family = AF_UNIX;
+        // Without a data folder there is nowhere to meet.
+        if (folder.empty())
+            return false;
         std::string path = folder + "/" + sockLeaf;
         if (path.size() >= sizeof addr.sun_path)
         {
@@ -103,6 +106,8 @@ Instance::Result Instance::Acquire()
 {
     if (mState->lockFd >= 0)
         return Result::First;
+    if (mState->folder.empty())
+        return Result::Failed;
     const std::string path = mState->folder + "/" + mState->lockLeaf;
     int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0)

@@ -2,6 +2,7 @@
 
 #include "platform/Files.h"
 
+#include <cerrno>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -42,11 +43,15 @@ bool IOBuffer::LoadFile(const char* path, bool* unreadable)
     return true;
 }
 
-bool IOBuffer::SaveFile(const char* path) const
+bool IOBuffer::SaveFile(const char* path, int* error) const
 {
     if (path == nullptr)
+    {
+        if (error != nullptr)
+            *error = EINVAL;
         return false;
-    return plat::WriteWholeFile(path, mData, static_cast<size_t>(mSize));
+    }
+    return plat::WriteWholeFile(path, mData, static_cast<size_t>(mSize), error);
 }
 
 void IOBuffer::SetData(const void* src, int n)

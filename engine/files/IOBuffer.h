@@ -24,8 +24,9 @@ public:
     // unreadable or empty; unreadable, when given, tells a file that is there but could not be read (or is
     // too large to be ours) from one that is missing or empty.
     bool LoadFile(const char* path, bool* unreadable = nullptr);
-    // Writes all mSize bytes atomically: a failed save keeps the old file. Content and position unchanged.
-    bool SaveFile(const char* path) const;
+    // Writes all mSize bytes atomically: a failed save keeps the old file, and error, when given, receives
+    // the system's error number. Content and position unchanged.
+    bool SaveFile(const char* path, int* error = nullptr) const;
     // The content becomes a copy of n bytes (empty when n <= 0 or src is null); position 0.
     void SetData(const void* src, int n);
     // Position 0; clears the failed mark.

@@ -2,6 +2,7 @@
 
 #include "engine/DebugLog.h"
 #include "engine/files/IOBuffer.h"
+#include "engine/files/WriteFailureNotice.h"
 #include "platform/Files.h"
 
 #include <cfloat>
@@ -179,9 +180,11 @@ bool Registry::Save()
         return false;
     IOBuffer buffer;
     SaveToBuffer(buffer);
-    if (buffer.SaveFile(mFileName))
+    int error = 0;
+    if (buffer.SaveFile(mFileName, &error))
         return true;
-    gDebugLog.Log("Settings file %s could not be written", mFileName);
+    gDebugLog.Log("Settings file %s could not be written: %s", mFileName, plat::ErrorText(error).c_str());
+    gWriteFailureNotice.Report(mFileName, error);
     return false;
 }
 

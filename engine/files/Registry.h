@@ -36,7 +36,8 @@ public:
     // were not empty held no '=' and were dropped.
     int LoadFromBuffer(IOBuffer& buffer);
     // Writes every entry to the remembered file, replacing it atomically. False when read-only, when the
-    // file is kept for being unreadable, when no file is known or when the write failed.
+    // file is kept for being unreadable, when no file is known or when the write failed; a failed write is
+    // told as WriteFailureNotice says.
     bool Save();
     // Appends the file text of every entry to the buffer.
     void SaveToBuffer(IOBuffer& buffer);

@@ -85,6 +85,8 @@ void NewProfileDialog::TakeName()
         ShowOops("This name cannot be used for a profile!  Please choose another name!");
         return;
     }
+    // On disk before the fade-out: the saved games made under the name must not be orphaned by a crash.
+    mProfiles.Save();
     mClosing = true;
 }
 

@@ -1,6 +1,6 @@
 // The full-screen question for a new profile's name. Added over the profiles dialog or over a screen
 // without a modal run, or run modally by the title screen; it kills itself after its fade-out. With no
-// profile at all it cannot be cancelled.
+// profile at all it cannot be cancelled. A profile made is saved to the settings file at once.
 #pragma once
 
 #include "engine/gui/Button.h"

@@ -142,6 +142,8 @@ void ProfilesDialog::Notify(Object* sender)
         if (HasSelection())
         {
             mProfiles.Select(mSelected);
+            // On disk at once: a kill during the fade-out must not lose the choice.
+            mProfiles.Save();
             mClosing = true;
         }
         else
@@ -159,8 +161,12 @@ void ProfilesDialog::Notify(Object* sender)
             question->SetText("All information and saved games associated with this profile will be "
                               "removed!  Really delete this profile?");
             // The rows refresh at the next update; the selection cannot move while the question is up.
+            // Saved at once: the folder is gone, so the list must not name the profile after a kill.
             if (question->RunModal() == 1)
+            {
                 mProfiles.Delete(mSelected);
+                mProfiles.Save();
+            }
         }
         else
         {

@@ -1,6 +1,7 @@
 // The full-screen list of player profiles, four rows at a time, where the player chooses, creates or
 // deletes one. Run modally; after its run it is killed, and its deletion saves the profiles and, when
 // none is current, puts up a new-profile dialog, so the game is never left without a profile for long.
+// A profile chosen or deleted is saved at once as well, so a crash or a kill afterwards loses none of it.
 #pragma once
 
 #include "engine/gui/Button.h"

@@ -13,6 +13,7 @@
 #include "game/screens/GameInterface_Zen.h"
 #include "game/screens/GameScreenPopups.h"
 #include "platform/Files.h"
+#include "platform/MessageBox.h"
 
 #include <cmath>
 #include <string>
@@ -286,8 +287,18 @@ void GameInterface::SaveGame()
     mBoard->Save(buffer);
 
     const String path = SavedGame::PathFor(*mApp);
-    if (path.c_str() != nullptr && path.c_str()[0] != '\0' && !buffer.SaveFile(path.c_str()))
-        gDebugLog.Log("GameInterface::SaveGame: could not write %s; the old file stays", path.c_str());
+    int error = 0;
+    if (path.c_str() != nullptr && path.c_str()[0] != '\0' && !buffer.SaveFile(path.c_str(), &error))
+    {
+        const std::string reason = plat::ErrorText(error);
+        gDebugLog.Log("GameInterface::SaveGame: could not write %s: %s; the old file stays", path.c_str(),
+                      reason.c_str());
+        // The player was told the game would be kept: the box says it was not, and the game goes on.
+        const String text =
+            FormatString("Your game could not be saved to %s: %s.", path.c_str(), reason.c_str());
+        plat::ShowMessageBox(plat::WindowHandle::None, text.c_str(), SavedGame::kSaveErrorCaption,
+                             plat::BoxButtons::Ok);
+    }
     mApp->ResetTimer();
 }
 

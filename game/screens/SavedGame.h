@@ -20,6 +20,8 @@ constexpr int32_t kMagic = 48813;
 constexpr int kRestLimit = 10000;
 // A saved level above this never came from play.
 constexpr int32_t kMaxLevel = 1000000;
+// The box of a save that could not be written.
+constexpr const char* kSaveErrorCaption = "Save Error";
 
 // The screen's part of a saved game.
 struct ScreenRecord

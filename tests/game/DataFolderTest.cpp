@@ -1,19 +1,25 @@
 // Where a real start keeps its files: what the game writes goes under the user's data folder, so the
-// program folder, which may be a read-only install, is only read.
+// program folder, which may be a read-only install, is only read, also when the data folder cannot be
+// written.
+#include "engine/files/WriteFailureNotice.h"
 #include "game/GameApp.h"
 #include "platform/Files.h"
+#include "platform/MessageBox.h"
 #include "support/GameTree.h"
 #include "support/Scenario.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -58,26 +64,41 @@ std::string Differences(const std::map<std::string, Entry>& before, const std::m
     return out;
 }
 
-TEST(GameDataFolder, AStartWritesNothingIntoTheProgramFolder)
+// An XDG_DATA_HOME of the test's own, restored afterwards; no runtime folder, so the instance lock goes
+// where the written files go.
+class DataHome
 {
-    testing_support::Scenario scenario;
-    testing_support::CopyGeneratedTree(scenario);
-    const fs::path program = scenario.Folder().Path();
+public:
+    DataHome()
+    {
+        std::string pattern = (fs::temp_directory_path() / "mopplet-xdg-XXXXXX").string();
+        EXPECT_NE(mkdtemp(pattern.data()), nullptr);
+        mPath = fs::canonical(pattern);
+        if (const char* old = getenv("XDG_DATA_HOME"))
+            mOld = old;
+        Use(mPath);
+        unsetenv("XDG_RUNTIME_DIR");
+    }
+    ~DataHome()
+    {
+        if (mOld.empty())
+            unsetenv("XDG_DATA_HOME");
+        else
+            setenv("XDG_DATA_HOME", mOld.c_str(), 1);
+        std::error_code ec;
+        fs::remove_all(mPath, ec);
+    }
+    static void Use(const fs::path& home) { setenv("XDG_DATA_HOME", home.c_str(), 1); }
+    const fs::path& Path() const { return mPath; }
 
-    std::string pattern = (fs::temp_directory_path() / "mopplet-xdg-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    const fs::path xdg = fs::canonical(pattern);
-    const std::string oldXdg = getenv("XDG_DATA_HOME") ? getenv("XDG_DATA_HOME") : "";
-    setenv("XDG_DATA_HOME", xdg.c_str(), 1);
-    // The instance lock goes where the written files go when there is no runtime folder.
-    unsetenv("XDG_RUNTIME_DIR");
-    ASSERT_TRUE(plat::EnterUserDataFolder("mopplet-prime"));
-    const fs::path data = xdg / "mopplet-prime";
-    EXPECT_EQ(plat::DataFolder(), data.string());
-    fs::create_directories(data / "Profiles");
-    std::ofstream(data / "Profiles" / "CONFIG.CFG", std::ios::binary) << "DX::SafeMode=1\r\n";
+private:
+    fs::path mPath;
+    std::string mOld;
+};
 
-    const auto before = Listing(program);
+// Starts the game over the program folder, passes until it has loaded and a little beyond, and ends it.
+void StartAndEnd(testing_support::Scenario& scenario)
+{
     auto* game = new GameApp();
     ASSERT_TRUE(scenario.Start(game));
     const auto start = std::chrono::steady_clock::now();
@@ -91,6 +112,23 @@ TEST(GameDataFolder, AStartWritesNothingIntoTheProgramFolder)
     for (int i = 0; i < 50; ++i)
         scenario.Advance(10);
     scenario.Finish();
+}
+
+TEST(GameDataFolder, AStartWritesNothingIntoTheProgramFolder)
+{
+    testing_support::Scenario scenario;
+    testing_support::CopyGeneratedTree(scenario);
+    const fs::path program = scenario.Folder().Path();
+
+    DataHome home;
+    ASSERT_TRUE(plat::EnterUserDataFolder("mopplet-prime"));
+    const fs::path data = home.Path() / "mopplet-prime";
+    EXPECT_EQ(plat::DataFolder(), data.string());
+    fs::create_directories(data / "Profiles");
+    std::ofstream(data / "Profiles" / "CONFIG.CFG", std::ios::binary) << "DX::SafeMode=1\r\n";
+
+    const auto before = Listing(program);
+    StartAndEnd(scenario);
 
     EXPECT_EQ(Differences(before, Listing(program)), "");
     EXPECT_TRUE(fs::is_regular_file(data / "Profiles" / "CONFIG.CFG"));
@@ -99,13 +137,65 @@ TEST(GameDataFolder, AStartWritesNothingIntoTheProgramFolder)
     for (const auto& e : fs::directory_iterator(data))
         lock = lock || e.path().extension() == ".lock";
     EXPECT_TRUE(lock) << "the instance lock beside the written files";
+    EXPECT_TRUE(scenario.Boxes().Records().empty());
+}
 
-    if (oldXdg.empty())
-        unsetenv("XDG_DATA_HOME");
-    else
-        setenv("XDG_DATA_HOME", oldXdg.c_str(), 1);
-    std::error_code ec;
-    fs::remove_all(xdg, ec);
+// A data folder that cannot be written leaves the program folder as it was: nothing is written there
+// instead, and the run says so in one box that names the folder.
+TEST(GameDataFolder, AnUnwritableDataFolderLeavesTheProgramFolderAndSaysSoOnce)
+{
+    struct Case
+    {
+        const char* what;
+        // Makes the data folder under the home unwritable; returns the data folder the game should name.
+        std::function<fs::path(const fs::path& home)> spoil;
+    };
+    const Case cases[] = {
+        {"the folder cannot be made (a file stands in its way)",
+         [](const fs::path& home)
+         {
+             std::ofstream(home / "share") << "a file where the folder should be";
+             DataHome::Use(home / "share");
+             return home / "share" / "mopplet-prime";
+         }},
+        {"the folder is there but refuses writes",
+         [](const fs::path& home)
+         {
+             fs::create_directories(home / "mopplet-prime" / "Profiles");
+             std::ofstream(home / "mopplet-prime" / "Profiles" / "CONFIG.CFG", std::ios::binary)
+                 << "DX::SafeMode=1\r\n";
+             EXPECT_TRUE(plat::EnterUserDataFolder("mopplet-prime"));
+             for (const char* name : {"Profiles", "cached", "HardwareTestResults"})
+                 plat::SetWriteErrorForTests(name, EROFS);
+             return home / "mopplet-prime";
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        testing_support::Scenario scenario;
+        testing_support::CopyGeneratedTree(scenario);
+        const fs::path program = scenario.Folder().Path();
+        DataHome home;
+        const fs::path data = c.spoil(home.Path());
+        plat::EnterUserDataFolder("mopplet-prime");
+        ASSERT_EQ(plat::DataFolder(), data.string());
+
+        const auto before = Listing(program);
+        StartAndEnd(scenario);
+        for (const char* name : {"Profiles", "cached", "HardwareTestResults"})
+            plat::SetWriteErrorForTests(name, 0);
+
+        EXPECT_EQ(Differences(before, Listing(program)), "");
+        const std::vector<plat::BoxRecord> boxes = scenario.Boxes().Records();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].caption, WriteFailureNotice::kCaption);
+        const std::string opening =
+            "The game could not write to its data folder\r\n" + data.string() + "\r\n(Profiles\\";
+        EXPECT_EQ(boxes[0].text.rfind(opening, 0), 0u) << boxes[0].text;
+        EXPECT_NE(boxes[0].text.find(").\r\nThe progress of this run will not be kept."), std::string::npos)
+            << boxes[0].text;
+    }
 }
 
 } // namespace

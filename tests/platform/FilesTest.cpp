@@ -4,6 +4,7 @@
 #include "support/TempFolder.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
@@ -162,16 +163,85 @@ TEST(PlatformFiles, FailedWriteKeepsTheOldFileAndLeavesNoTemporary)
     small.rlim_cur = 4096;
     auto oldHandler = signal(SIGXFSZ, SIG_IGN);
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    bool written = Write("A.txt", std::string(100000, 'z'));
+    const std::string big(100000, 'z');
+    int error = 0;
+    bool written = plat::WriteWholeFile("A.txt", big.data(), big.size(), &error);
     setrlimit(RLIMIT_FSIZE, &saved);
     signal(SIGXFSZ, oldHandler);
     EXPECT_FALSE(written);
+    EXPECT_EQ(error, EFBIG) << plat::ErrorText(error);
     EXPECT_EQ(tmp.ReadText("a.txt"), "old");
     std::vector<std::string> root;
     for (const auto& e : fs::directory_iterator(tmp.Path()))
         root.push_back(e.path().filename().string());
     std::sort(root.begin(), root.end());
     EXPECT_EQ(root, (std::vector<std::string>{"Saves", "a.txt"}));
+}
+
+// A write that fails says why, with the error of the step that failed, so the player can be told.
+TEST(PlatformFiles, AFailedWriteGivesTheSystemsReason)
+{
+    TempFolder tmp;
+    tmp.WriteText("a.txt", "old");
+    fs::create_directories(tmp.Real("Saves/x"));
+    struct Case
+    {
+        const char* name;
+        int error;
+    };
+    const Case cases[] = {
+        {"..\\a.txt", EINVAL},     // refused
+        {"a.txt\\b.txt", ENOTDIR}, // the parent is a file
+        {"saves\\x", EISDIR},      // a folder is in the way
+        {"Saves\\x\\", EINVAL},    // a folder name
+    };
+    for (const Case& c : cases)
+    {
+        int error = 0;
+        EXPECT_FALSE(plat::WriteWholeFile(c.name, "new", 3, &error)) << c.name;
+        EXPECT_EQ(error, c.error) << c.name << ": " << plat::ErrorText(error);
+    }
+
+    // A short write is told by the test above (EFBIG).
+    EXPECT_EQ(plat::ErrorText(ENOSPC), "No space left on device");
+    EXPECT_EQ(plat::ErrorText(EROFS), "Read-only file system");
+    int error = -1;
+    EXPECT_TRUE(plat::WriteWholeFile("a.txt", "new", 3, &error));
+    EXPECT_EQ(error, -1) << "a write that works leaves the error alone";
+}
+
+// The seam fails writes to a file, or to everything below a folder, before anything is made.
+TEST(PlatformFiles, TheWriteErrorSeamFailsWritesUnderAName)
+{
+    TempFolder tmp;
+    tmp.WriteText("Profiles/Ann/INFO.CFG", "old");
+    plat::SetWriteErrorForTests("profiles", EROFS);
+    plat::SetWriteErrorForTests("cached\\one.cached", ENOSPC);
+    struct Case
+    {
+        const char* name;
+        int error; // 0: written
+    };
+    const Case cases[] = {
+        {"Profiles\\Ann\\INFO.CFG", EROFS}, {"PROFILES\\New\\SAVEGAME.DAT", EROFS},
+        {"Profiles\\CONFIG.CFG", EROFS},    {"ProfilesOld\\x", 0},
+        {"cached\\one.cached", ENOSPC},     {"cached\\one.cached.more", 0},
+        {"cached\\two.cached", 0},
+    };
+    for (const Case& c : cases)
+    {
+        int error = 0;
+        EXPECT_EQ(plat::WriteWholeFile(c.name, "new", 3, &error), c.error == 0) << c.name;
+        EXPECT_EQ(error, c.error) << c.name;
+    }
+    EXPECT_EQ(tmp.ReadText("Profiles/Ann/INFO.CFG"), "old");
+    EXPECT_FALSE(tmp.Has("Profiles/New"));
+
+    plat::SetWriteErrorForTests("Profiles", 0);
+    plat::SetWriteErrorForTests("cached\\one.cached", 0);
+    EXPECT_TRUE(Write("Profiles\\Ann\\INFO.CFG", "new"));
+    EXPECT_TRUE(Write("cached\\one.cached", "new"));
+    EXPECT_EQ(tmp.ReadText("Profiles/Ann/INFO.CFG"), "new");
 }
 
 TEST(PlatformFiles, ReadsWholeRegularFilesOnly)
@@ -415,13 +485,57 @@ TEST(PlatformDataFolder, UnderXdgDataHomeElseTheHomeFolderMadeForTheOwnerOnly)
         EXPECT_EQ(plat::DataFolder(), home.Path() + "/.local/share/mopplet-prime");
     }
     {
+        // Nothing names a folder: data names live nowhere, never in the program folder.
         EnvGuard x("XDG_DATA_HOME", nullptr);
         EnvGuard h("HOME", nullptr);
         EXPECT_FALSE(plat::EnterUserDataFolder("mopplet-prime"));
+        EXPECT_EQ(plat::DataFolder(), "");
+        std::string real;
+        EXPECT_FALSE(plat::ResolvePath("Profiles\\CONFIG.CFG", real));
+        EXPECT_FALSE(plat::ResolvePath("DEBUG.TXT", real));
+        EXPECT_TRUE(plat::ResolvePath("Textures\\x.png", real));
+        int error = 0;
+        EXPECT_FALSE(plat::WriteWholeFile("Profiles\\CONFIG.CFG", "x", 1, &error));
+        EXPECT_EQ(error, ENOENT);
+        EXPECT_FALSE(plat::MakeFolder("Profiles"));
+        // A folder that cannot be made stays the data folder; writes there fail.
         EnvGuard h2("HOME", "/proc/no-such-home");
         EXPECT_FALSE(plat::EnterUserDataFolder("mopplet-prime"));
-        EXPECT_EQ(plat::DataFolder(), home.Path() + "/.local/share/mopplet-prime"); // as it was
+        EXPECT_EQ(plat::DataFolder(), "/proc/no-such-home/.local/share/mopplet-prime");
+        EXPECT_FALSE(plat::WriteWholeFile("Profiles\\CONFIG.CFG", "x", 1, &error));
+        EXPECT_NE(error, 0);
+        EXPECT_FALSE(program.Has("Profiles"));
+        EXPECT_FALSE(program.Has("DEBUG.TXT"));
     }
+}
+
+// A data folder that cannot be made at the start keeps its place: each write tries to make it again and
+// fails with the reason, until it can be made.
+TEST(PlatformDataFolder, AFolderThatCannotBeMadeStaysAndIsTriedAgain)
+{
+    TempFolder program;
+    ExtraFolder xdg;
+    const std::string blocked = xdg.Path() + "/share";
+    std::ofstream(blocked) << "a file where the folder should be";
+    EnvGuard x("XDG_DATA_HOME", blocked.c_str());
+    EXPECT_FALSE(plat::EnterUserDataFolder("mopplet-prime"));
+    EXPECT_EQ(plat::DataFolder(), blocked + "/mopplet-prime");
+    int error = 0;
+    EXPECT_FALSE(plat::WriteWholeFile("Profiles\\CONFIG.CFG", "x", 1, &error));
+    EXPECT_EQ(error, ENOTDIR);
+    EXPECT_FALSE(plat::WriteWholeFile("DEBUG.TXT", "x", 1, &error));
+    EXPECT_EQ(error, ENOTDIR);
+    EXPECT_TRUE(fs::is_empty(program.Path()));
+
+    fs::remove(blocked);
+    ASSERT_TRUE(Write("Profiles\\CONFIG.CFG", "settings"));
+    EXPECT_EQ(Read("Profiles\\CONFIG.CFG"), "settings");
+    struct stat st
+    {
+    };
+    ASSERT_EQ(stat((blocked + "/mopplet-prime").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_TRUE(fs::is_empty(program.Path()));
 }
 
 TEST(PlatformFiles, ReadFailuresTellMissingFromUnreadable)

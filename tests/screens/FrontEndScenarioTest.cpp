@@ -33,27 +33,7 @@ using screen_driver::gShotFolder;
 using screen_driver::Centre;
 using screen_driver::Live;
 
-// A player in the application's objects, which keep updating inside every modal run: each step waits for
-// its condition, then acts once.
-class Player : public Object
-{
-public:
-    struct Step
-    {
-        std::function<bool()> ready;
-        std::function<void()> act;
-    };
-    void Update() override
-    {
-        ++mUpdates;
-        if (mNext < mSteps.size() && mSteps[mNext].ready())
-            mSteps[mNext++].act();
-    }
-    bool Done() const { return mNext == mSteps.size(); }
-    std::vector<Step> mSteps;
-    size_t mNext = 0;
-    int mUpdates = 0;
-};
+using Player = screen_driver::StepPlayer;
 
 class FrontEndScenario : public screen_driver::LoadedGameTest<testing::TestWithParam<bool>>
 {
@@ -72,14 +52,16 @@ protected:
                                                            seen.push_back(game.mLoadDone);
                                                    });
         if (mGame != nullptr)
+        {
+            mPlayer.mApp = mGame;
             AddToGame(&mPlayer);
+        }
         return seen;
     }
     // Passes until the player has taken every step and nothing modal is left, within a bound.
     void Play(std::vector<Player::Step> steps)
     {
-        mPlayer.mSteps = std::move(steps);
-        mPlayer.mNext = 0;
+        mPlayer.Begin(std::move(steps));
         for (int i = 0;
              i < 3000 &&
              !(mPlayer.Done() && !screen_driver::AnyModal(mGame) && mGame->mTransition == nullptr) &&
@@ -102,17 +84,7 @@ protected:
     Player::Step When(
         std::function<void(T&)> act, std::function<bool()> also = [] { return true; })
     {
-        auto since = std::make_shared<int>(-1);
-        return {[this, since, also]
-                {
-                    T* g = Live<T>(mGame);
-                    if (g == nullptr || !also())
-                        return false;
-                    if (*since < 0)
-                        *since = mPlayer.mUpdates;
-                    return mPlayer.mUpdates - *since >= 30;
-                },
-                [this, act] { act(*Live<T>(mGame)); }};
+        return mPlayer.When<T>(std::move(act), std::move(also));
     }
     void Shot(const char* name)
     {

@@ -244,7 +244,7 @@ TEST_F(ProfileDialogsTest, FirstProfileIsTypedAndRefusedNamesKeepTheDialog)
     EXPECT_EQ(pixel(278, 330), 0xFFFFFFu);
     EXPECT_EQ(pixel(520, 355), 0x000000u);
 
-    // The trailing blank goes; the name is stored and current, and nothing is written yet.
+    // The trailing blank goes; the name is stored and current, and on disk at once (before the fade-out).
     Click(kNameOKAlone);
     Drive();
     ASSERT_EQ(mGame->mProfiles.GetCount(), 1);
@@ -252,7 +252,7 @@ TEST_F(ProfileDialogsTest, FirstProfileIsTypedAndRefusedNamesKeepTheDialog)
     EXPECT_EQ(mGame->mProfiles.GetCurrentIndex(), 0);
     EXPECT_TRUE(mGame->mProfiles.mJustCreated);
     EXPECT_TRUE(dialog->mClosing);
-    EXPECT_EQ(StoredList(), "/");
+    EXPECT_EQ(StoredList(), "Bob/Bob");
     PassUntilGone(dialog);
 
     // An OK on a box of blanks beeps and empties it; a name that differs only in case is refused with
@@ -307,7 +307,7 @@ TEST_F(ProfileDialogsTest, FirstProfileIsTypedAndRefusedNamesKeepTheDialog)
     ASSERT_EQ(mGame->mProfiles.GetCount(), 2);
     EXPECT_STREQ(mGame->mProfiles.GetName(1).c_str(), "Eve");
     EXPECT_EQ(mGame->mProfiles.GetCurrentIndex(), 1);
-    EXPECT_EQ(StoredList(), "/");
+    EXPECT_EQ(StoredList(), "Bob,Eve/Eve");
 }
 
 TEST_F(ProfileDialogsTest, ChoosingAndDeletingWithTheQuestion)
@@ -342,10 +342,12 @@ TEST_F(ProfileDialogsTest, ChoosingAndDeletingWithTheQuestion)
         mScenario.Advance(10);
     ASSERT_TRUE(Scenario::Screenshot(gShotFolder + "/ProfileDialogs_Profiles.png"));
 
-    // Yes removes the profile and its folder; the current one stays and is selected again.
+    // Yes removes the profile and its folder, and the list on disk at once; the current one stays and is
+    // selected again.
     Click(kDelete);
     Click(kYes);
     Drive();
+    EXPECT_EQ(StoredList(), "Bob,Cid/Bob");
     EXPECT_EQ(mGame->mProfiles.GetCount(), 2);
     EXPECT_FALSE(FolderExists("Ann"));
     EXPECT_TRUE(FolderExists("Bob"));
@@ -361,11 +363,12 @@ TEST_F(ProfileDialogsTest, ChoosingAndDeletingWithTheQuestion)
     EXPECT_STREQ(mGame->mProfiles.mCurrent.c_str(), "Cid");
     EXPECT_EQ(dialog->mSelected, 0);
 
-    // Accept with a selection fades out and ends; the deletion saves the list, keeping the other keys.
+    // Accept with a selection is on disk at once, then fades out and ends; the deletion saves the list
+    // again, keeping the other keys.
     Click(kAccept);
     Drive();
     EXPECT_TRUE(dialog->mClosing);
-    EXPECT_EQ(StoredList(), "Ann,Bob,Cid/Bob");
+    EXPECT_EQ(StoredList(), "Cid/Cid");
     dialog->Kill();
     PassUntilGone(dialog);
     EXPECT_EQ(StoredList(), "Cid/Cid");
@@ -403,6 +406,8 @@ TEST_F(ProfileDialogsTest, WithoutSelectionAcceptAndDeleteExplainAndADoubleClick
     EXPECT_EQ(dialog->mSelected, 1);
     EXPECT_TRUE(dialog->mClosing);
     EXPECT_STREQ(mGame->mProfiles.mCurrent.c_str(), "Bob");
+    // The choice is on disk before the fade-out ends.
+    EXPECT_EQ(StoredList(), "Ann,Bob/Bob");
     dialog->Kill();
     PassUntilGone(dialog);
 }

@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -212,6 +213,52 @@ public:
     int mDeadline = 0;
     Gadget* mRun = nullptr;
     std::function<void()> mEach;
+};
+
+// A player among the application's objects, which keep updating inside every modal run: each step waits
+// for its condition, then acts once.
+class StepPlayer : public Object
+{
+public:
+    struct Step
+    {
+        std::function<bool()> ready;
+        std::function<void()> act;
+    };
+    void Update() override
+    {
+        ++mUpdates;
+        if (mNext < mSteps.size() && mSteps[mNext].ready())
+            mSteps[mNext++].act();
+    }
+    bool Done() const { return mNext == mSteps.size(); }
+    void Begin(std::vector<Step> steps)
+    {
+        mSteps = std::move(steps);
+        mNext = 0;
+    }
+    // A step that waits for a live gadget of the type, for some updates so it has faded in, then acts on it.
+    template <typename T>
+    Step When(
+        std::function<void(T&)> act, std::function<bool()> also = [] { return true; }, int settle = 30)
+    {
+        auto since = std::make_shared<int>(-1);
+        return {[this, since, also, settle]
+                {
+                    T* g = Live<T>(mApp);
+                    if (g == nullptr || !also())
+                        return false;
+                    if (*since < 0)
+                        *since = mUpdates;
+                    return mUpdates - *since >= settle;
+                },
+                [this, act] { act(*Live<T>(mApp)); }};
+    }
+
+    GameApp* mApp = nullptr;
+    std::vector<Step> mSteps;
+    size_t mNext = 0;
+    int mUpdates = 0;
 };
 
 // The game screen's board is the player's: at rest, nothing over it, no drag in hand.

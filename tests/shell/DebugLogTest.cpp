@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -161,6 +162,41 @@ TEST(DebugLog, AContinuedSessionAppendsAndTheHeldLinesAreBounded)
     // Only what fits the bound was held: the rest of the early lines is gone.
     EXPECT_LT(lines.size(), 2 * DebugLog::kHeldLimit / line.size());
     EXPECT_GT(lines.size(), DebugLog::kHeldLimit / line.size() - 2);
+}
+
+// A log file that cannot be written (a file where its folder should be, a full disk) loses nothing: the
+// lines go to standard error, after one note naming the file, and to the file again once it takes them.
+TEST(DebugLog, LinesGoToStandardErrorWhileTheFileCannotBeWritten)
+{
+    testing_support::TempFolder folder;
+    folder.WriteText("blocker", "a file");
+    const std::string blocked = folder.Real("blocker") + "/DEBUG.TXT";
+    for (const std::string& path : {blocked, std::string("/dev/full")})
+    {
+        testing::internal::CaptureStderr();
+        {
+            DebugLog log;
+            log.Log("held %d", 1);
+            log.MoveTo(path);
+            log.Log("after %d", 2);
+        }
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "The log file " + path +
+                                                              " cannot be written; its lines follow here.\n" +
+                                                              kBegin + "held 1\r\nafter 2\r\n" + kEnd);
+    }
+
+    DebugLog log;
+    testing::internal::CaptureStderr();
+    log.MoveTo(blocked);
+    log.Log("lost nowhere");
+    std::filesystem::remove(folder.Real("blocker"));
+    std::filesystem::create_directories(folder.Real("blocker"));
+    log.Log("in the file");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "The log file " + blocked +
+                                                          " cannot be written; its lines follow here.\n" +
+                                                          kBegin + "lost nowhere\r\n");
+    EXPECT_EQ(folder.ReadText("blocker/DEBUG.TXT"), "in the file\r\n");
+    log.mEnabled = false;
 }
 
 } // namespace

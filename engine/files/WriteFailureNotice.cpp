@@ -1,0 +1,39 @@
+#include "engine/files/WriteFailureNotice.h"
+
+#include "engine/DebugLog.h"
+#include "engine/base/String.h"
+#include "platform/Files.h"
+#include "platform/MessageBox.h"
+
+#include <string>
+
+bool WriteFailureNotice::IsPlayerData(const char* name)
+{
+    if (name == nullptr)
+        return false;
+    const char* part = "profiles";
+    const char* p = name;
+    for (; *part != 0; ++part, ++p)
+    {
+        const char c = (*p >= 'A' && *p <= 'Z') ? static_cast<char>(*p - 'A' + 'a') : *p;
+        if (c != *part)
+            return false;
+    }
+    return *p == '\\' || *p == '/';
+}
+
+void WriteFailureNotice::Report(const char* name, int error)
+{
+    if (!IsPlayerData(name) || mTold.exchange(true))
+        return;
+    const std::string reason = plat::ErrorText(error);
+    gDebugLog.Log("The player is told that %s could not be written", name);
+    std::string folder = plat::DataFolder();
+    if (folder.empty())
+        folder = "(there is none: neither XDG_DATA_HOME nor HOME names one)";
+    // The box does not wrap: the lines are broken here, the folder on one of its own.
+    const String text = FormatString("The game could not write to its data folder\r\n%s\r\n(%s: %s).\r\nThe "
+                                     "progress of this run will not be kept.",
+                                     folder.c_str(), name, reason.c_str());
+    plat::ShowMessageBox(plat::WindowHandle::None, text.c_str(), kCaption, plat::BoxButtons::Ok);
+}
