@@ -91,9 +91,10 @@ void TransitionStar::Draw()
     const float h = static_cast<float>(mApp->mTransitionStars[0].mHeight) * mScale;
     const float x = kCentreX - w * 0.5f;
     const float y = kCentreY - h * 0.5f;
-    // Each band overlaps the star's box by a unit, so no seam shows between them.
+    // Each band overlaps the star's box by a unit, so no seam shows between them: the safe-mode device
+    // leaves the picture's first row to the band above.
     gGraphics.SetColor(1.0f, 1.0f, 0.0f, 1.0f);
-    gGraphics.FillRect(0.0f, 0.0f, 800.0f, y);
+    gGraphics.FillRect(0.0f, 0.0f, 800.0f, y + 1.0f);
     gGraphics.FillRect(0.0f, y + h - 1.0f, 800.0f, 600.0f);
     gGraphics.FillRect(0.0f, y, x + 1.0f, h);
     gGraphics.FillRect(x + w - 1.0f, y, 800.0f, h);
