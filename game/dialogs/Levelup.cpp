@@ -337,7 +337,7 @@ void Levelup::BuildBonusPicture()
             if ((p & 0xFFFFFFu) != 0xFFFFFFu || (p >> 24) >= 100)
                 continue;
             auto* star = new Animator_Star(
-                mApp, Point(520.0f - static_cast<float>(canvas.mWidth / 2) + static_cast<float>(x),
+                mApp, Point(kDiscX - static_cast<float>(canvas.mWidth / 2) + static_cast<float>(x),
                             345.0f - static_cast<float>(canvas.mHeight / 2) + static_cast<float>(y)));
             star->mSize *= 0.5f;
             mEffects.Add(star);
@@ -395,7 +395,7 @@ void Levelup::Draw()
     if (mState >= 4)
     {
         gGraphics.SetColor(mCircleAlpha);
-        mApp->mGameOverCircle.DrawCentered(499.0f, 300.0f);
+        mApp->mGameOverCircle.DrawCentered(kDiscX, 300.0f);
         gGraphics.SetColor(mBonusAlpha);
         mApp->mLevelupBonus.DrawCentered(482.0f, 298.0f);
         gGraphics.ResetColor();
@@ -403,12 +403,12 @@ void Levelup::Draw()
         if ((mFlashTimer > 0 || (mState == 8 && mReadyAlpha < 0.25f)) && mBonusPicture.IsReady())
         {
             gGraphics.ResetColor();
-            mBonusPicture.DrawCentered(520.0f, 355.0f);
+            mBonusPicture.DrawCentered(kDiscX, 355.0f);
         }
         else if (WholeNumber(mShownBonus) != 0)
         {
             gGraphics.SetColor(mBonusAlpha);
-            mApp->mBauhaus9348.DrawCentered(NumberString(WholeNumber(mShownBonus), true), 520.0f, 320.0f);
+            mApp->mBauhaus9348.DrawCentered(NumberString(WholeNumber(mShownBonus), true), kDiscX, 320.0f);
         }
     }
     if (mDisplayAlpha != 0.0f)

@@ -50,6 +50,9 @@ public:
     static constexpr int kReleasedEyes = 300;
     // Random picks for one sparkle before it gives up.
     static constexpr int kSparkleTries = 100;
+    // The centre line of the disc the bonus stands on; the counted number and its glowing picture keep to
+    // it.
+    static constexpr float kDiscX = 499.0f;
 
     explicit Levelup(GameInterface* screen);
     ~Levelup() override;
