@@ -375,6 +375,160 @@ TEST_F(EngineLoaders, MiniPiecesTakeTheBoardsColoursFrameByFrame)
     }
 }
 
+// The box of a rectangle's pixels whose alpha reaches minAlpha, in the picture's coordinates; empty
+// (right < left) when there are none.
+struct Ink
+{
+    int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
+    bool Empty() const { return right < left; }
+};
+Ink InkOf(const Image& image, int x0, int y0, int w, int h, uint32_t minAlpha)
+{
+    Ink ink;
+    for (int y = y0; y < y0 + h; ++y)
+        for (int x = x0; x < x0 + w; ++x)
+            if ((image.GetPixel(x, y) >> 24) >= minAlpha)
+            {
+                ink.left = std::min(ink.left, x);
+                ink.right = std::max(ink.right, x);
+                ink.top = std::min(ink.top, y);
+                ink.bottom = std::max(ink.bottom, y);
+            }
+    return ink;
+}
+
+// The level number is put together from tenths of the two digit strips, side by side: a digit that
+// reached into the next tenth would leave slivers of its neighbours beside every digit cut out.
+TEST_F(EngineLoaders, LevelDigitsKeepInsideTheirTenthsAndTheirOutlines)
+{
+    Image colour("Textures\\levelfont_color", nullptr);
+    Image outline("Textures\\levelfont_outline", nullptr);
+    ASSERT_EQ(colour.mWidth, 200);
+    ASSERT_EQ(outline.mWidth, colour.mWidth);
+    ASSERT_EQ(outline.mHeight, colour.mHeight);
+    const int cell = colour.mWidth / 10, h = colour.mHeight;
+    for (int d = 0; d < 10; ++d)
+    {
+        SCOPED_TRACE(testing::Message() << "digit " << d);
+        const Ink face = InkOf(colour, d * cell, 0, cell, h, 1);
+        const Ink rim = InkOf(outline, d * cell, 0, cell, h, 1);
+        ASSERT_FALSE(face.Empty());
+        ASSERT_FALSE(rim.Empty());
+        // A clear column at each side of the tenth.
+        EXPECT_GT(rim.left, d * cell);
+        EXPECT_LT(rim.right, d * cell + cell - 1);
+        EXPECT_GE(face.left, rim.left);
+        EXPECT_LE(face.right, rim.right);
+        EXPECT_GE(face.top, rim.top);
+        EXPECT_LE(face.bottom, rim.bottom);
+    }
+    EXPECT_TRUE(mBoxes.Records().empty());
+}
+
+// The Classic and Speed board's frame at (229, 29) and the level number, 90 x 45 centred at (731, 573),
+// beside it: the frame ends above the number's digits.
+TEST_F(EngineLoaders, TheBoardsFrameEndsAboveTheLevelNumber)
+{
+    Image frame("Textures\\border", nullptr);
+    Image outline("Textures\\levelfont_outline", nullptr);
+    ASSERT_GT(frame.mWidth, 0);
+    ASSERT_GT(outline.mWidth, 0);
+    const Ink digits = InkOf(outline, 0, 0, outline.mWidth, outline.mHeight, 1);
+    ASSERT_FALSE(digits.Empty());
+    const int numberTop = 573 - 45 / 2 + digits.top;
+    const int left = 731 - 45 - 229;
+    const Ink edge = InkOf(frame, left, 0, frame.mWidth - left, frame.mHeight, 1);
+    ASSERT_FALSE(edge.Empty());
+    EXPECT_LT(29 + edge.bottom, numberTop);
+    EXPECT_TRUE(mBoxes.Records().empty());
+}
+
+// The Vaze Rarudu side panel at (0, 0) lies over the target preview's backing at (1, 123) and under the
+// mode label, frame 0 of the mode titles centred at (128, 121): right of the panel's rim, where the panel
+// is clear, the backing is clear too; and the label stands in the middle of the panel's light plate.
+TEST_F(EngineLoaders, TheVazeRaruduPanelHidesItsBackingAndCentresItsLabelOnItsPlate)
+{
+    Image panel("Textures\\rarudumarquee", nullptr);
+    Image backing("Textures\\rarudugadget", nullptr);
+    Image titles("Textures\\gamemodetitle", nullptr);
+    ASSERT_EQ(panel.mWidth, 240);
+    ASSERT_GT(backing.mWidth, 0);
+    ASSERT_EQ(titles.mHeight, 5 * 40);
+    int showing = 0;
+    for (int y = 0; y < backing.mHeight; ++y)
+    {
+        int rim = 0;
+        for (int x = 0; x < panel.mWidth; ++x)
+            if ((panel.GetPixel(x, 123 + y) >> 24) == 255u)
+                rim = x;
+        for (int x = rim + 1; x < 1 + backing.mWidth; ++x)
+            showing += (backing.GetPixel(x - 1, y) >> 24) != 0u;
+    }
+    EXPECT_EQ(showing, 0);
+
+    // The plate lightens the panel: its columns on the label's middle row against the row above it.
+    const auto grey = [&](int x, int y)
+    {
+        const uint32_t c = panel.GetPixel(x, y);
+        return static_cast<int>(((c >> 16) & 0xFF) + ((c >> 8) & 0xFF) + (c & 0xFF));
+    };
+    int plateLeft = -1, plateRight = -1;
+    for (int x = 0; x < panel.mWidth; ++x)
+        if (grey(x, 121) - grey(x, 96) > 36)
+        {
+            plateLeft = plateLeft < 0 ? x : plateLeft;
+            plateRight = x;
+        }
+    ASSERT_GE(plateLeft, 0);
+    const Ink label = InkOf(titles, 0, 0, titles.mWidth, 40, 32);
+    ASSERT_FALSE(label.Empty());
+    const int labelLeft = 128 - titles.mWidth / 2 + label.left,
+              labelRight = 128 - titles.mWidth / 2 + label.right;
+    EXPECT_GE(labelLeft, plateLeft + 4);
+    EXPECT_LE(labelRight, plateRight - 4);
+    EXPECT_NEAR((labelLeft + labelRight) * 0.5, (plateLeft + plateRight) * 0.5, 3.0);
+    EXPECT_TRUE(mBoxes.Records().empty());
+}
+
+// The continue question shows "Continue" and "New Game" side by side on round buttons of one size:
+// the one word is lettered about as large as each line of the two.
+TEST_F(EngineLoaders, TheContinueQuestionsButtonsLetterAlike)
+{
+    // The label is the picture's only pure white; the rows it fills, in runs.
+    const auto lines = [](const Image& image, int w)
+    {
+        std::vector<int> heights;
+        int run = 0;
+        for (int y = 0; y <= image.mHeight; ++y)
+        {
+            bool white = false;
+            for (int x = 0; x < w && y < image.mHeight; ++x)
+            {
+                const uint32_t c = image.GetPixel(x, y);
+                white = white || ((c >> 24) == 255u &&
+                                  std::min({(c >> 16) & 0xFFu, (c >> 8) & 0xFFu, c & 0xFFu}) >= 250u);
+            }
+            if (white)
+                ++run;
+            else if (run > 0)
+            {
+                heights.push_back(run);
+                run = 0;
+            }
+        }
+        return heights;
+    };
+    Image keep("Textures\\continuegamebutton", nullptr);
+    Image fresh("Textures\\newgamebutton", nullptr);
+    ASSERT_EQ(keep.mWidth, fresh.mWidth);
+    const std::vector<int> one = lines(keep, keep.mWidth / 3);
+    const std::vector<int> two = lines(fresh, fresh.mWidth / 3);
+    ASSERT_EQ(one.size(), 1u);
+    ASSERT_EQ(two.size(), 2u);
+    EXPECT_GE(one[0] * 5, two[0] * 4) << one[0] << " rows against " << two[0];
+    EXPECT_TRUE(mBoxes.Records().empty());
+}
+
 // The same tree with the audio device started on the offline output, so what plays can be measured.
 class EngineAudio : public EngineLoaders
 {

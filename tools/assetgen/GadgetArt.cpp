@@ -75,27 +75,44 @@ void DrawDisplayBox(cairo_t* cr, Rgb base, double w, double h)
     }
 }
 
-void DrawDigit(cairo_t* cr, int d, double x, double y, double w, double h, Rgb c, bool outline)
+// The outline's stroke: half of it stands outside the digit on each side.
+double DigitStroke(double h)
+{
+    return h * 0.14;
+}
+
+// narrow squeezes the digit sideways about its cell's centre.
+void DrawDigit(cairo_t* cr, int d, double x, double y, double w, double h, Rgb c, bool outline, double narrow)
 {
     const std::string s(1, static_cast<char>('0' + d));
+    double cx = x + w / 2;
+    double cy = y + h / 2;
+    cairo_save(cr);
+    if (narrow != 1)
+    {
+        cairo_translate(cr, cx, cy);
+        cairo_scale(cr, narrow, 1);
+        cx = 0;
+        cy = 0;
+    }
     if (outline)
     {
-        cairo_save(cr);
         Canvas::SelectLabelFont(cr, h * 0.85);
         cairo_text_extents_t ext;
         cairo_text_extents(cr, s.c_str(), &ext);
-        cairo_move_to(cr, x + w / 2 - ext.width / 2 - ext.x_bearing,
-                      y + h / 2 - ext.height / 2 - ext.y_bearing);
+        cairo_move_to(cr, cx - ext.width / 2 - ext.x_bearing, cy - ext.height / 2 - ext.y_bearing);
         cairo_text_path(cr, s.c_str());
         cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-        cairo_set_line_width(cr, h * 0.14);
+        cairo_set_line_width(cr, DigitStroke(h));
         cairo_set_source_rgb(cr, 1, 1, 1);
         cairo_stroke_preserve(cr);
         cairo_fill(cr);
-        cairo_restore(cr);
-        return;
     }
-    Canvas::DrawLabel(cr, s, x + w / 2, y + h / 2, h * 0.85, c.r, c.g, c.b, 0);
+    else
+    {
+        Canvas::DrawLabel(cr, s, cx, cy, h * 0.85, c.r, c.g, c.b, 0);
+    }
+    cairo_restore(cr);
 }
 
 // The cursor's outline for its kind, about the hot spot at the origin.
@@ -221,7 +238,8 @@ void GadgetArt::DrawButton(cairo_t* cr, const Asset& a, int frame, double w, dou
         const size_t space = a.mLabel.find(' ');
         if (w == h && space != std::string::npos)
             lines = {a.mLabel.substr(0, space), a.mLabel.substr(space + 1)};
-        double size = h * (lines.size() > 1 ? 0.26 : 0.42);
+        const double twoLineSize = h * 0.26;
+        double size = lines.size() > 1 ? twoLineSize : h * 0.42;
         const double room = std::max(w - 2 * r, w * 0.7);
         for (const std::string& line : lines)
         {
@@ -233,11 +251,28 @@ void GadgetArt::DrawButton(cairo_t* cr, const Asset& a, int frame, double w, dou
             if (ext.width > room)
                 size *= room / ext.width;
         }
+        // A long word on a round button would shrink to a third of a two-word neighbour's lines: it is
+        // narrowed instead, down to two thirds of its width, and shrinks only past that.
+        double narrow = 1;
+        if (w == h && lines.size() == 1 && size < twoLineSize * 2 / 3)
+        {
+            narrow = std::max(0.65, size / twoLineSize);
+            size /= narrow;
+        }
         for (size_t i = 0; i < lines.size(); ++i)
         {
             const double dy = lines.size() > 1 ? (i == 0 ? -0.55 : 0.55) * size : 0;
-            Canvas::DrawLabel(cr, lines[i], w / 2, h / 2 + press - 1 + dy, size, 1, 1, 1,
-                              std::max(1.0, size * 0.08));
+            const double outline = std::max(1.0, size * 0.08);
+            if (narrow == 1)
+            {
+                Canvas::DrawLabel(cr, lines[i], w / 2, h / 2 + press - 1 + dy, size, 1, 1, 1, outline);
+                continue;
+            }
+            cairo_save(cr);
+            cairo_translate(cr, w / 2, h / 2 + press - 1 + dy);
+            cairo_scale(cr, narrow, 1);
+            Canvas::DrawLabel(cr, lines[i], 0, 0, size, 1, 1, 1, outline);
+            cairo_restore(cr);
         }
     }
 }
@@ -393,8 +428,23 @@ void GadgetArt::DrawModeTitle(cairo_t* cr, int frame, double w, double h)
 
 void GadgetArt::DrawDigitStrip(cairo_t* cr, const Asset& a, Rgb color, double w, double h)
 {
+    // The game cuts the strip into tenths: each digit and its outline keep inside their own tenth, or a
+    // cut digit takes slivers of its neighbours. Both strips squeeze alike, so the outline fits its digit.
+    const double cell = w / 10;
+    double widest = 0;
+    cairo_save(cr);
+    Canvas::SelectLabelFont(cr, h * 0.85);
     for (int d = 0; d < 10; ++d)
-        DrawDigit(cr, d, d * w / 10, 0, w / 10, h, color, a.mArt == Art::DigitsOutline);
+    {
+        const std::string s(1, static_cast<char>('0' + d));
+        cairo_text_extents_t ext;
+        cairo_text_extents(cr, s.c_str(), &ext);
+        widest = std::max(widest, ext.width);
+    }
+    cairo_restore(cr);
+    const double narrow = std::min(1.0, (cell - 2) / (widest + DigitStroke(h)));
+    for (int d = 0; d < 10; ++d)
+        DrawDigit(cr, d, d * cell, 0, cell, h, color, a.mArt == Art::DigitsOutline, narrow);
 }
 
 void GadgetArt::DrawScoreUp(cairo_t* cr, const Asset& a, int frame, double w, double h)
@@ -406,7 +456,7 @@ void GadgetArt::DrawScoreUp(cairo_t* cr, const Asset& a, int frame, double w, do
         Canvas::DrawLabel(cr, s, w / 2, h / 2, h * 0.8, 1, 0.88, 0.3, h * 0.06);
     }
     else
-        DrawDigit(cr, frame, 0, 0, w, h, {1, 1, 1}, false);
+        DrawDigit(cr, frame, 0, 0, w, h, {1, 1, 1}, false, 1);
 }
 
 void GadgetArt::DrawSliderBar(cairo_t* cr, double w, double h)

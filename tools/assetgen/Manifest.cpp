@@ -70,7 +70,7 @@ std::vector<Asset> Build()
 {
     std::vector<Asset> v;
     // The loader's list, in its order.
-    v.push_back(S("Textures\\border", 532, 536, Art::Border, "board"));
+    v.push_back(S("Textures\\border", 532, 522, Art::Border, "board"));
     v.push_back(S("Textures\\DragRainbow", 96, 24, Art::Rainbow, "drag"));
     v.push_back(S("Textures\\bottle", 220, 240, Art::Bottle));
     v.push_back(S("Textures\\Marquee", 240, 600, Art::Marquee));

@@ -109,7 +109,8 @@ void DrawMarqueeGadgetWindow(cairo_t* cr)
     cairo_set_line_width(cr, 5);
     cairo_set_source_rgb(cr, 0.98, 0.85, 0.35);
     cairo_stroke(cr);
-    RoundRect(cr, 20, 100, 192, 42, 16);
+    // The plate of the mode label, which the screen centres at (128, 121).
+    RoundRect(cr, 32, 100, 192, 42, 16);
     cairo_set_source_rgba(cr, 1, 1, 1, 0.22);
     cairo_fill(cr);
 }
@@ -193,7 +194,8 @@ void DrawMarquee(cairo_t* cr, Rng& rng, const Asset& a, double w, double h)
 void DrawBorder(cairo_t* cr, const Asset& a, double w, double h)
 {
     cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
-    // The board's frame is drawn 26 left and 28 above the 480 x 480 board.
+    // The board's frame is drawn 26 left and 28 above the 480 x 480 board, and ends 14 below it: the
+    // level's number stands under its bottom edge from y 550 on the screen.
     const bool board = a.mLabel == "board";
     RoundRect(cr, 0, 0, w, h, 30);
     if (board)
@@ -214,11 +216,14 @@ void DrawBorder(cairo_t* cr, const Asset& a, double w, double h)
         cairo_set_line_width(cr, 3);
         cairo_set_source_rgba(cr, 0.1, 0.15, 0.4, 0.7);
         cairo_stroke(cr);
+        // The lower edge is narrow: its stars are smaller and keep off the board.
         for (int i = 0; i < 4; ++i)
         {
+            const double size = i / 2 ? 18 : 28;
             cairo_save(cr);
-            cairo_translate(cr, i % 2 ? w - 30 : 2, i / 2 ? h - 30 : 2);
-            EffectArt::DrawStar(cr, {0.98, 0.85, 0.35}, 28, 28, 0.3 * i);
+            cairo_translate(cr, i % 2 ? w - size - 2 - (i / 2) * 2 : 2 + (i / 2) * 2,
+                            i / 2 ? h - size - 2 : 2);
+            EffectArt::DrawStar(cr, {0.98, 0.85, 0.35}, size, size, 0.3 * i);
             cairo_restore(cr);
         }
     }
@@ -227,8 +232,9 @@ void DrawBorder(cairo_t* cr, const Asset& a, double w, double h)
 void DrawRaruduGadget(cairo_t* cr, double w, double h)
 {
     // Drawn at (1, 123) under the side panel: the target preview's backing, its 6 x 6 cells
-    // 18 apart with the first cell's left edge at x 74 and top at y 80 here.
-    RoundRect(cr, 0, 0, w, h, 20);
+    // 18 apart with the first cell's left edge at x 74 and top at y 80 here. It ends under the panel's
+    // rim (x 227 to 233 on screen): the panel is clear beyond it, where the backing would show.
+    RoundRect(cr, 0, 0, w - 14, h, 20);
     FillWith(cr, cairo_pattern_create_linear(0, 0, 0, h), {{0, {0.12, 0.1, 0.3}}, {1, {0.2, 0.15, 0.42}}});
     DrawFaintCells(cr, 74, 80, 6, 18, 1, 4);
 }
