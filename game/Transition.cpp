@@ -91,8 +91,8 @@ void TransitionStar::Draw()
     const float h = static_cast<float>(mApp->mTransitionStars[0].mHeight) * mScale;
     const float x = kCentreX - w * 0.5f;
     const float y = kCentreY - h * 0.5f;
-    // Each band overlaps the star's box by a unit, so no seam shows between them: the safe-mode device
-    // leaves the picture's first row to the band above.
+    // Each band overlaps the star's box by a unit, so no seam shows between them (the software device
+    // may leave the picture's first row undrawn).
     gGraphics.SetColor(1.0f, 1.0f, 0.0f, 1.0f);
     gGraphics.FillRect(0.0f, 0.0f, 800.0f, y + 1.0f);
     gGraphics.FillRect(0.0f, y + h - 1.0f, 800.0f, 600.0f);

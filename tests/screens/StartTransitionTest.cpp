@@ -158,8 +158,7 @@ protected:
         ASSERT_FALSE(mRecorder->mFrames.empty());
     }
 
-    // The software device leaves the screen's outermost pixels as they are on every screen, whatever is
-    // drawn over them; they are no part of the star.
+    // Safe mode's present paints a one-pixel black frame round every picture: no part of the star.
     bool Rim(int x, int y) const
     {
         return mSafe && (x == 0 || y == 0 || x == gGraphics.mWidth - 1 || y == gGraphics.mHeight - 1);
