@@ -23,7 +23,6 @@ namespace
 {
 
 using screen_driver::Centre;
-using screen_driver::Live;
 
 bool IsYellow(uint32_t p)
 {
@@ -44,8 +43,8 @@ struct Frame
     std::vector<uint32_t> pixels;
 };
 
-// Lies above the screens and notes the transition at each draw; the picture of that draw is taken at the
-// next update, before anything else can draw.
+// Lies among the screens and notes the transition at each draw; the picture of that draw is taken at the
+// next update or draw, whichever comes first.
 class FrameRecorder : public Gadget
 {
 public:
