@@ -367,7 +367,9 @@ TEST_F(Mixer, RepresentativeLoadsMixBitForBit)
             b->Unlock(p1, n1, nullptr, 0);
             ASSERT_EQ(b->SetVolume(v.volume), kSoundOk);
             if (v.hz != 0)
+            {
                 ASSERT_EQ(b->SetFrequency(v.hz), kSoundOk);
+            }
             ASSERT_EQ(b->SetCurrentPosition(v.startFrame * static_cast<uint32_t>(v.channels * v.bits / 8)),
                       kSoundOk);
             b->Play(0, 0, v.loop ? kPlayLooping : 0);
