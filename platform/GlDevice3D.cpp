@@ -263,7 +263,7 @@ private:
     void CaptureShown(int dw, int dh);
     void ReadFacts();
     // Uploads the texture when its pixels changed since the last upload.
-    TextureEntry& EnsureTexture(Surface* texture);
+    void EnsureTexture(Surface* texture);
     TextureEntry& EntryOf(Surface* texture);
     void BindTexture(GLuint name);
     void ForgetEntries();
@@ -491,13 +491,13 @@ void GlDevice3D::BindTexture(GLuint name)
     }
 }
 
-TextureEntry& GlDevice3D::EnsureTexture(Surface* texture)
+void GlDevice3D::EnsureTexture(Surface* texture)
 {
     TextureEntry& entry = EntryOf(texture);
     const uint64_t generation = texture->Generation();
     if (entry.name != 0 && entry.generation == generation)
     {
-        return entry;
+        return;
     }
     // Draws waiting in the batch still see the old pixels.
     Flush();
@@ -512,7 +512,7 @@ TextureEntry& GlDevice3D::EnsureTexture(Surface* texture)
     const bool read = SurfaceToArgb(*texture, mScratch);
     if (!read && !fresh)
     {
-        return entry; // another thread is writing; its Unlock brings the next upload
+        return; // another thread is writing; its Unlock brings the next upload
     }
     if (!read)
     {
@@ -526,7 +526,6 @@ TextureEntry& GlDevice3D::EnsureTexture(Surface* texture)
         entry.generation = generation;
     }
     ++mStats.uploads;
-    return entry;
 }
 
 void GlDevice3D::ApplyTextureParams(TextureEntry& entry, const ResolvedState& s)
