@@ -118,7 +118,11 @@ int32_t Device3D::SetRenderState(uint32_t state, uint32_t value)
     {
         return DDERR_INVALIDPARAMS;
     }
-    mRenderStates[state] = value;
+    if (mRenderStates[state] != value)
+    {
+        mRenderStates[state] = value;
+        ++mStateSerial;
+    }
     return DD_OK;
 }
 
@@ -144,6 +148,7 @@ int32_t Device3D::SetTextureStageState(uint32_t stage, uint32_t type, uint32_t v
         mStageStates[TSS_ADDRESSV] = value;
     }
     mStageStates[type] = value;
+    ++mStateSerial;
     return DD_OK;
 }
 
@@ -166,7 +171,11 @@ int32_t Device3D::SetTexture(uint32_t stage, Surface* texture)
     {
         mTexture->Release();
     }
-    mTexture = texture;
+    if (mTexture != texture)
+    {
+        mTexture = texture;
+        ++mStateSerial;
+    }
     return DD_OK;
 }
 
@@ -179,9 +188,11 @@ int32_t Device3D::SetTransform(uint32_t type, const Matrix4& matrix)
         return DD_OK;
     case TRANSFORM_VIEW:
         mView = matrix;
+        ++mStateSerial;
         return DD_OK;
     case TRANSFORM_PROJECTION:
         mProjection = matrix;
+        ++mStateSerial;
         return DD_OK;
     default:
         return DDERR_INVALIDPARAMS;
@@ -214,6 +225,7 @@ int32_t Device3D::SetClipPlane(uint32_t index, const std::array<float, 4>& plane
         return DDERR_INVALIDPARAMS;
     }
     mClipPlanes[index] = plane;
+    ++mStateSerial;
     return DD_OK;
 }
 
@@ -227,6 +239,7 @@ int32_t Device3D::SetViewport(const Viewport3D& viewport)
         return DDERR_INVALIDPARAMS;
     }
     mViewport = viewport;
+    ++mStateSerial;
     return DD_OK;
 }
 
@@ -284,7 +297,14 @@ int32_t Device3D::DrawPrimitive(uint32_t type, uint32_t fvf, const void* vertice
     ++mStats.draws;
     if (count >= 3)
     {
-        Submit(Resolve(fvf), type, fvf, vertices, count);
+        if (!mResolvedKnown || mResolvedSerial != mStateSerial || mResolvedFvf != fvf)
+        {
+            mResolved = Resolve(fvf);
+            mResolvedKnown = true;
+            mResolvedSerial = mStateSerial;
+            mResolvedFvf = fvf;
+        }
+        Submit(mResolved, type, fvf, vertices, count);
     }
     return DD_OK;
 }

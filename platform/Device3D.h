@@ -350,6 +350,9 @@ protected:
     virtual void DoFinish() {}
 
     const std::array<float, 4>& ClipPlane(uint32_t index) const { return mClipPlanes[index]; }
+    // Changes with every change of what a draw's GL state is made from: the render and stage states, the
+    // texture, the view and projection, the viewport and the clip planes (not the world or the material).
+    uint64_t StateSerial() const { return mStateSerial; }
 
     DeviceFacts mFacts;
     Device3DStats mStats;
@@ -369,6 +372,12 @@ private:
     Material3D mMaterial;
     std::array<std::array<float, 4>, 6> mClipPlanes{};
     Viewport3D mViewport;
+    uint64_t mStateSerial = 0;
+    // The last resolved state, for its serial and vertex format.
+    ResolvedState mResolved;
+    bool mResolvedKnown = false;
+    uint64_t mResolvedSerial = 0;
+    uint32_t mResolvedFvf = 0;
     bool mInScene = false;
     bool mLost = false;
 };

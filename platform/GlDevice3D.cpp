@@ -4,6 +4,10 @@
 // ambient light and the material), so one batch may hold draws with different world matrices and
 // materials; GL applies view, projection and the user clip planes (in world space). The target is a
 // framebuffer object whose row 0 is the picture's top row, so reads come out top first and Present flips.
+//
+// The driver's time goes per call and per state change, more than per vertex: a submission sets only the
+// GL state that differs from what the device last set, and draws in a row that need the same state go in
+// one submission, in their order.
 #define GL_GLEXT_PROTOTYPES 1
 #include "platform/Device3D.h"
 #include "platform/Window.h"
@@ -19,6 +23,7 @@
 #include <cstdio>
 #include <cstring>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace plat
@@ -26,9 +31,11 @@ namespace plat
 namespace
 {
 
-// One vertex as GL receives it.
+// One vertex as GL receives it. Left unset when made: every field is written before use, and the batch
+// grows by whole primitives.
 struct GlVertex
 {
+    GlVertex() {}
     float x, y, z, w;
     uint8_t rgba[4];
     float u, v;
@@ -50,6 +57,40 @@ struct BatchKey
                viewport.minZ == o.viewport.minZ && viewport.maxZ == o.viewport.maxZ && planes == o.planes;
     }
 };
+
+// GL's state as this device last set it. Nothing is known in a new context.
+struct GlShadow
+{
+    bool known = false; // the fixed states, viewport, shading, blending, culling, planes, projection
+    bool framebuffer = false;
+    bool textureKnown = false;
+    GLuint texture = 0; // bound to GL_TEXTURE_2D
+    const void* arrays = nullptr;
+    Viewport3D viewport;
+    bool smooth = true;
+    bool blend = false;
+    bool blendFuncKnown = false;
+    BlendFactor src = BlendFactor::One;
+    BlendFactor dst = BlendFactor::Zero;
+    Cull cull = Cull::None;
+    uint32_t planesOn = 0;
+    uint32_t planesKnown = 0;
+    std::array<std::array<float, 4>, 6> planes{};
+    Matrix4 projection;
+    bool texturing = false;
+    bool combineKnown = false;
+    TexCombine colorOp = TexCombine::Disable;
+    TexSource colorArg1 = TexSource::Diffuse;
+    TexSource colorArg2 = TexSource::Diffuse;
+    TexCombine alphaOp = TexCombine::Disable;
+    TexSource alphaArg1 = TexSource::Diffuse;
+    TexSource alphaArg2 = TexSource::Diffuse;
+};
+
+bool SameBits(const void* a, const void* b, size_t bytes)
+{
+    return std::memcmp(a, b, bytes) == 0;
+}
 
 struct TextureEntry
 {
@@ -144,6 +185,21 @@ uint8_t ToByte(float v)
     return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
 }
 
+// A colour byte through the float form and back, as an unlit vertex colour goes.
+const std::array<uint8_t, 256>& ByteRoundTrip()
+{
+    static const std::array<uint8_t, 256> table = []
+    {
+        std::array<uint8_t, 256> t{};
+        for (int b = 0; b < 256; ++b)
+        {
+            t[static_cast<size_t>(b)] = ToByte(static_cast<float>(b) / 255.0f);
+        }
+        return t;
+    }();
+    return table;
+}
+
 // The driver libraries stay loaded until exit in sanitised builds, so leak reports can name them.
 void KeepDriverLoaded()
 {
@@ -206,9 +262,13 @@ private:
     void DeletePictureTarget();
     void CaptureShown(int dw, int dh);
     void ReadFacts();
-    // Uploads the texture when its pixels changed since the last upload; false when it has none yet.
+    // Uploads the texture when its pixels changed since the last upload.
     void EnsureTexture(Surface* texture);
+    TextureEntry& EntryOf(Surface* texture);
+    void BindTexture(GLuint name);
+    void ForgetEntries();
     void ApplyTextureParams(TextureEntry& entry, const ResolvedState& state);
+    BatchKey KeyOf(const ResolvedState& state, bool screen, Surface* texture) const;
     void Apply(const BatchKey& key);
     void Flush();
     void Expand(const ResolvedState& state, uint32_t type, uint32_t fvf, const uint8_t* vertices,
@@ -219,10 +279,16 @@ private:
     GLuint mFbo = 0;
     GLuint mTarget = 0;
     std::unordered_map<Surface*, TextureEntry> mTextures;
+    // The two entries last looked up, newest first (entries stay where they are until erased): draws often
+    // take turns between two textures.
+    std::array<std::pair<Surface*, TextureEntry*>, 2> mRecent{};
+    GlShadow mGl;
     // On from the start: each submission costs the driver far more than the vertices it carries.
     bool mBatching = true;
     bool mHasPending = false;
     BatchKey mPendingKey;
+    uint64_t mPendingSerial = 0;
+    bool mPendingScreen = false;
     std::vector<GlVertex> mPending;
     std::vector<GlVertex> mPrimitive;
     std::vector<uint32_t> mScratch;
@@ -298,6 +364,7 @@ bool GlDevice3D::SetUpContext(std::string& error)
     glDisable(GL_DITHER);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    mGl = GlShadow{};
     ++mStats.contexts;
     ReadFacts();
     return true;
@@ -381,7 +448,8 @@ void GlDevice3D::DestroyContext()
     }
     mPicture = 0;
     mPictureFbo = 0;
-    mTextures.clear();
+    ForgetEntries();
+    mGl = GlShadow{};
     mPending.clear();
     mHasPending = false;
     mFbo = 0;
@@ -391,9 +459,41 @@ void GlDevice3D::DestroyContext()
     mContext = nullptr;
 }
 
+TextureEntry& GlDevice3D::EntryOf(Surface* texture)
+{
+    if (mRecent[0].first == texture && mRecent[0].second != nullptr)
+    {
+        return *mRecent[0].second;
+    }
+    std::swap(mRecent[0], mRecent[1]);
+    if (mRecent[0].first != texture || mRecent[0].second == nullptr)
+    {
+        mRecent[0] = {texture, &mTextures[texture]};
+    }
+    return *mRecent[0].second;
+}
+
+void GlDevice3D::ForgetEntries()
+{
+    mTextures.clear();
+    mRecent = {};
+    // A deleted texture's binding is gone.
+    mGl.textureKnown = false;
+}
+
+void GlDevice3D::BindTexture(GLuint name)
+{
+    if (!mGl.textureKnown || mGl.texture != name)
+    {
+        glBindTexture(GL_TEXTURE_2D, name);
+        mGl.texture = name;
+        mGl.textureKnown = true;
+    }
+}
+
 void GlDevice3D::EnsureTexture(Surface* texture)
 {
-    TextureEntry& entry = mTextures[texture];
+    TextureEntry& entry = EntryOf(texture);
     const uint64_t generation = texture->Generation();
     if (entry.name != 0 && entry.generation == generation)
     {
@@ -407,7 +507,7 @@ void GlDevice3D::EnsureTexture(Surface* texture)
         glGenTextures(1, &entry.name);
         entry.hasParams = false;
     }
-    glBindTexture(GL_TEXTURE_2D, entry.name);
+    BindTexture(entry.name);
     const SurfaceDesc& desc = texture->Desc();
     const bool read = SurfaceToArgb(*texture, mScratch);
     if (!read && !fresh)
@@ -449,64 +549,136 @@ void GlDevice3D::ApplyTextureParams(TextureEntry& entry, const ResolvedState& s)
 void GlDevice3D::Apply(const BatchKey& key)
 {
     const ResolvedState& s = key.state;
-    glBindFramebuffer(GL_FRAMEBUFFER, mFbo);
-    glViewport(static_cast<GLint>(key.viewport.x), static_cast<GLint>(key.viewport.y),
-               static_cast<GLsizei>(key.viewport.width), static_cast<GLsizei>(key.viewport.height));
-    glDepthRange(key.viewport.minZ, key.viewport.maxZ);
-    glDisable(GL_LIGHTING);   // lit on the CPU
-    glDisable(GL_DEPTH_TEST); // the target has no depth buffer
-    glShadeModel(s.smooth ? GL_SMOOTH : GL_FLAT);
-    if (s.blend)
+    GlShadow& g = mGl;
+    const bool all = !g.known;
+    if (!g.framebuffer)
     {
-        glEnable(GL_BLEND);
-        glBlendFunc(GlBlend(s.srcBlend), GlBlend(s.dstBlend));
+        glBindFramebuffer(GL_FRAMEBUFFER, mFbo);
+        g.framebuffer = true;
     }
-    else
+    if (all)
     {
-        glDisable(GL_BLEND);
+        glDisable(GL_LIGHTING);   // lit on the CPU
+        glDisable(GL_DEPTH_TEST); // the target has no depth buffer
+        glCullFace(GL_BACK);
+        // The world is in the vertices and the view in the projection; the clip planes are given in world
+        // space under this identity.
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glMatrixMode(GL_PROJECTION);
+        glEnableClientState(GL_VERTEX_ARRAY);
+        glEnableClientState(GL_COLOR_ARRAY);
+        glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+        g.arrays = nullptr;
+    }
+    const Viewport3D& vp = key.viewport;
+    if (all || !SameBits(&vp, &g.viewport, sizeof vp))
+    {
+        glViewport(static_cast<GLint>(vp.x), static_cast<GLint>(vp.y), static_cast<GLsizei>(vp.width),
+                   static_cast<GLsizei>(vp.height));
+        glDepthRange(vp.minZ, vp.maxZ);
+        g.viewport = vp;
+    }
+    if (all || s.smooth != g.smooth)
+    {
+        glShadeModel(s.smooth ? GL_SMOOTH : GL_FLAT);
+        g.smooth = s.smooth;
+    }
+    if (all || s.blend != g.blend)
+    {
+        if (s.blend)
+        {
+            glEnable(GL_BLEND);
+        }
+        else
+        {
+            glDisable(GL_BLEND);
+        }
+        g.blend = s.blend;
+    }
+    if (s.blend && (!g.blendFuncKnown || s.srcBlend != g.src || s.dstBlend != g.dst))
+    {
+        glBlendFunc(GlBlend(s.srcBlend), GlBlend(s.dstBlend));
+        g.blendFuncKnown = true;
+        g.src = s.srcBlend;
+        g.dst = s.dstBlend;
     }
     // Row 0 of the target is the top, so what looks clockwise on screen is counter-clockwise to GL.
-    if (s.cull == Cull::None)
+    if (all || s.cull != g.cull)
     {
-        glDisable(GL_CULL_FACE);
+        if (s.cull == Cull::None)
+        {
+            glDisable(GL_CULL_FACE);
+        }
+        else
+        {
+            glEnable(GL_CULL_FACE);
+            glFrontFace(s.cull == Cull::Clockwise ? GL_CW : GL_CCW);
+        }
+        g.cull = s.cull;
     }
-    else
-    {
-        glEnable(GL_CULL_FACE);
-        glCullFace(GL_BACK);
-        glFrontFace(s.cull == Cull::Clockwise ? GL_CW : GL_CCW);
-    }
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
     for (GLenum i = 0; i < 6; ++i)
     {
-        if ((s.clipPlanes >> i & 1) != 0)
+        const uint32_t bit = 1u << i;
+        const bool on = (s.clipPlanes & bit) != 0;
+        if (on && ((g.planesKnown & bit) == 0 || !SameBits(&key.planes[i], &g.planes[i], sizeof g.planes[i])))
         {
             const GLdouble plane[4] = {key.planes[i][0], key.planes[i][1], key.planes[i][2],
                                        key.planes[i][3]};
             glClipPlane(GL_CLIP_PLANE0 + i, plane);
-            glEnable(GL_CLIP_PLANE0 + i);
+            g.planes[i] = key.planes[i];
+            g.planesKnown |= bit;
         }
-        else
+        if (all || on != ((g.planesOn & bit) != 0))
         {
-            glDisable(GL_CLIP_PLANE0 + i);
+            if (on)
+            {
+                glEnable(GL_CLIP_PLANE0 + i);
+            }
+            else
+            {
+                glDisable(GL_CLIP_PLANE0 + i);
+            }
         }
     }
-    glMatrixMode(GL_PROJECTION);
-    glLoadMatrixf(key.projection.m.data());
+    g.planesOn = s.clipPlanes & 0x3F;
+    if (all || !SameBits(key.projection.m.data(), g.projection.m.data(), sizeof g.projection.m))
+    {
+        glLoadMatrixf(key.projection.m.data());
+        g.projection = key.projection;
+    }
+    g.known = true;
     if (s.textured && key.texture != nullptr)
     {
-        glEnable(GL_TEXTURE_2D);
-        TextureEntry& entry = mTextures[key.texture];
-        glBindTexture(GL_TEXTURE_2D, entry.name);
+        if (all || !g.texturing)
+        {
+            glEnable(GL_TEXTURE_2D);
+            g.texturing = true;
+        }
+        TextureEntry& entry = EntryOf(key.texture);
+        BindTexture(entry.name);
         ApplyTextureParams(entry, s);
-        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
-        SetCombine(GL_COMBINE_RGB, GL_SOURCE0_RGB, GL_SOURCE1_RGB, s.colorOp, s.colorArg1, s.colorArg2);
-        SetCombine(GL_COMBINE_ALPHA, GL_SOURCE0_ALPHA, GL_SOURCE1_ALPHA, s.alphaOp, s.alphaArg1, s.alphaArg2);
+        if (!g.combineKnown || s.colorOp != g.colorOp || s.colorArg1 != g.colorArg1 ||
+            s.colorArg2 != g.colorArg2 || s.alphaOp != g.alphaOp || s.alphaArg1 != g.alphaArg1 ||
+            s.alphaArg2 != g.alphaArg2)
+        {
+            glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
+            SetCombine(GL_COMBINE_RGB, GL_SOURCE0_RGB, GL_SOURCE1_RGB, s.colorOp, s.colorArg1, s.colorArg2);
+            SetCombine(GL_COMBINE_ALPHA, GL_SOURCE0_ALPHA, GL_SOURCE1_ALPHA, s.alphaOp, s.alphaArg1,
+                       s.alphaArg2);
+            g.combineKnown = true;
+            g.colorOp = s.colorOp;
+            g.colorArg1 = s.colorArg1;
+            g.colorArg2 = s.colorArg2;
+            g.alphaOp = s.alphaOp;
+            g.alphaArg1 = s.alphaArg1;
+            g.alphaArg2 = s.alphaArg2;
+        }
     }
-    else
+    else if (all || g.texturing)
     {
         glDisable(GL_TEXTURE_2D);
+        g.texturing = false;
     }
 }
 
@@ -523,12 +695,14 @@ void GlDevice3D::Flush()
         return;
     }
     Apply(mPendingKey);
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glEnableClientState(GL_COLOR_ARRAY);
-    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-    glVertexPointer(4, GL_FLOAT, sizeof(GlVertex), &mPending[0].x);
-    glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(GlVertex), &mPending[0].rgba[0]);
-    glTexCoordPointer(2, GL_FLOAT, sizeof(GlVertex), &mPending[0].u);
+    // The pending vertices keep their memory from one submission to the next.
+    if (mGl.arrays != mPending.data())
+    {
+        glVertexPointer(4, GL_FLOAT, sizeof(GlVertex), &mPending[0].x);
+        glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(GlVertex), &mPending[0].rgba[0]);
+        glTexCoordPointer(2, GL_FLOAT, sizeof(GlVertex), &mPending[0].u);
+        mGl.arrays = mPending.data();
+    }
     glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(mPending.size()));
     mPending.clear();
     ++mStats.submits;
@@ -545,6 +719,35 @@ void GlDevice3D::Expand(const ResolvedState& s, uint32_t type, uint32_t fvf, con
     const Material3D& mat = GetMaterial();
     const float w = static_cast<float>(Width());
     const float h = static_cast<float>(Height());
+    // No lights: emissive plus ambient light times the ambient colour; alpha from the diffuse colour.
+    const bool vertexAmbient =
+        s.colorMaterial == ColorMaterial::Ambient || s.colorMaterial == ColorMaterial::AmbientAndDiffuse;
+    const bool vertexDiffuse =
+        s.colorMaterial == ColorMaterial::Diffuse || s.colorMaterial == ColorMaterial::AmbientAndDiffuse;
+    const auto shade = [&](const ColorValue& vc, uint8_t* rgba)
+    {
+        ColorValue c = vc;
+        if (s.lighting)
+        {
+            const ColorValue& amb = vertexAmbient ? vc : mat.ambient;
+            c.r = mat.emissive.r + s.ambientLight.r * amb.r;
+            c.g = mat.emissive.g + s.ambientLight.g * amb.g;
+            c.b = mat.emissive.b + s.ambientLight.b * amb.b;
+            c.a = vertexDiffuse ? vc.a : mat.diffuse.a;
+        }
+        rgba[0] = ToByte(c.r);
+        rgba[1] = ToByte(c.g);
+        rgba[2] = ToByte(c.b);
+        rgba[3] = ToByte(c.a);
+    };
+    // Without colours of their own the vertices share one, worked out once.
+    const bool ownColors = colorAt != 0 && (!s.lighting || vertexAmbient || vertexDiffuse);
+    uint8_t shared[4] = {};
+    if (!ownColors)
+    {
+        shade(ColorValue{1, 1, 1, 1}, shared);
+    }
+    const std::array<uint8_t, 256>& unlit = ByteRoundTrip();
     mPrimitive.resize(count);
     for (uint32_t i = 0; i < count; ++i)
     {
@@ -567,52 +770,85 @@ void GlDevice3D::Expand(const ResolvedState& s, uint32_t type, uint32_t fvf, con
             out.z = p[0] * world.at(0, 2) + p[1] * world.at(1, 2) + p[2] * world.at(2, 2) + world.at(3, 2);
             out.w = p[0] * world.at(0, 3) + p[1] * world.at(1, 3) + p[2] * world.at(2, 3) + world.at(3, 3);
         }
-        ColorValue vc{1, 1, 1, 1};
-        if (colorAt != 0)
+        if (!ownColors)
+        {
+            std::memcpy(out.rgba, shared, 4);
+        }
+        else
         {
             uint32_t argb;
             std::memcpy(&argb, src + colorAt, 4);
-            vc = {static_cast<float>((argb >> 16) & 0xFF) / 255.0f,
-                  static_cast<float>((argb >> 8) & 0xFF) / 255.0f, static_cast<float>(argb & 0xFF) / 255.0f,
-                  static_cast<float>(argb >> 24) / 255.0f};
+            if (!s.lighting)
+            {
+                out.rgba[0] = unlit[(argb >> 16) & 0xFF];
+                out.rgba[1] = unlit[(argb >> 8) & 0xFF];
+                out.rgba[2] = unlit[argb & 0xFF];
+                out.rgba[3] = unlit[argb >> 24];
+            }
+            else
+            {
+                shade({static_cast<float>((argb >> 16) & 0xFF) / 255.0f,
+                       static_cast<float>((argb >> 8) & 0xFF) / 255.0f,
+                       static_cast<float>(argb & 0xFF) / 255.0f, static_cast<float>(argb >> 24) / 255.0f},
+                      out.rgba);
+            }
         }
-        ColorValue c = vc;
-        if (s.lighting)
-        {
-            // No lights: emissive plus ambient light times the ambient colour; alpha from the diffuse colour.
-            const bool vertexAmbient = s.colorMaterial == ColorMaterial::Ambient ||
-                                       s.colorMaterial == ColorMaterial::AmbientAndDiffuse;
-            const bool vertexDiffuse = s.colorMaterial == ColorMaterial::Diffuse ||
-                                       s.colorMaterial == ColorMaterial::AmbientAndDiffuse;
-            const ColorValue& amb = vertexAmbient ? vc : mat.ambient;
-            c.r = mat.emissive.r + s.ambientLight.r * amb.r;
-            c.g = mat.emissive.g + s.ambientLight.g * amb.g;
-            c.b = mat.emissive.b + s.ambientLight.b * amb.b;
-            c.a = vertexDiffuse ? vc.a : mat.diffuse.a;
-        }
-        out.rgba[0] = ToByte(c.r);
-        out.rgba[1] = ToByte(c.g);
-        out.rgba[2] = ToByte(c.b);
-        out.rgba[3] = ToByte(c.a);
         std::memcpy(&out.u, src + uvAt, 4);
         std::memcpy(&out.v, src + uvAt + 4, 4);
     }
-    for (uint32_t i = 0; i + 2 < count; ++i)
+    const size_t first = mPending.size();
+    mPending.resize(first + 3 * static_cast<size_t>(count - 2));
+    GlVertex* tri = mPending.data() + first;
+    for (uint32_t i = 0; i + 2 < count; ++i, tri += 3)
     {
         if (type == PRIM_TRIANGLEFAN)
         {
-            mPending.push_back(mPrimitive[0]);
-            mPending.push_back(mPrimitive[i + 1]);
-            mPending.push_back(mPrimitive[i + 2]);
+            tri[0] = mPrimitive[0];
+            tri[1] = mPrimitive[i + 1];
+            tri[2] = mPrimitive[i + 2];
         }
         else
         {
             // Every other strip triangle is reversed to keep one winding.
-            mPending.push_back(mPrimitive[i % 2 == 0 ? i : i + 1]);
-            mPending.push_back(mPrimitive[i % 2 == 0 ? i + 1 : i]);
-            mPending.push_back(mPrimitive[i + 2]);
+            tri[0] = mPrimitive[i % 2 == 0 ? i : i + 1];
+            tri[1] = mPrimitive[i % 2 == 0 ? i + 1 : i];
+            tri[2] = mPrimitive[i + 2];
         }
     }
+}
+
+BatchKey GlDevice3D::KeyOf(const ResolvedState& state, bool screen, Surface* texture) const
+{
+    BatchKey key;
+    key.state = state;
+    // Lighting is worked into the vertices and the target has no depth test: neither is GL state, so
+    // neither parts two draws.
+    key.state.lighting = false;
+    key.state.ambientLight = {};
+    key.state.colorMaterial = ColorMaterial::None;
+    key.state.depthTest = false;
+    key.texture = texture;
+    if (screen)
+    {
+        key.viewport.width = static_cast<uint32_t>(Width());
+        key.viewport.height = static_cast<uint32_t>(Height());
+        return key;
+    }
+    GetViewport(key.viewport);
+    // Direct3D's clip space (y up, z from 0 to w) to GL's (y down the target, z from -w to w).
+    Matrix4 fix;
+    fix.at(1, 1) = -1;
+    fix.at(2, 2) = 2;
+    fix.at(3, 2) = -1;
+    key.projection = GetTransform(TRANSFORM_VIEW) * GetTransform(TRANSFORM_PROJECTION) * fix;
+    for (uint32_t i = 0; i < 6; ++i)
+    {
+        if ((state.clipPlanes >> i & 1) != 0)
+        {
+            key.planes[i] = ClipPlane(i);
+        }
+    }
+    return key;
 }
 
 void GlDevice3D::Submit(const ResolvedState& state, uint32_t type, uint32_t fvf, const void* vertices,
@@ -622,41 +858,25 @@ void GlDevice3D::Submit(const ResolvedState& state, uint32_t type, uint32_t fvf,
     {
         return;
     }
-    BatchKey key;
-    key.state = state;
-    if (state.textured)
+    Surface* texture = state.textured ? GetTexture() : nullptr;
+    if (texture != nullptr)
     {
-        key.texture = GetTexture();
-        EnsureTexture(key.texture);
+        EnsureTexture(texture);
     }
-    if ((fvf & FVF_XYZRHW) != 0)
+    // Nothing a key is made of has changed since the pending draws: they take this one too.
+    const bool screen = (fvf & FVF_XYZRHW) != 0;
+    if (!mHasPending || mPendingSerial != StateSerial() || mPendingScreen != screen)
     {
-        key.viewport.width = static_cast<uint32_t>(Width());
-        key.viewport.height = static_cast<uint32_t>(Height());
-    }
-    else
-    {
-        GetViewport(key.viewport);
-        // Direct3D's clip space (y up, z from 0 to w) to GL's (y down the target, z from -w to w).
-        Matrix4 fix;
-        fix.at(1, 1) = -1;
-        fix.at(2, 2) = 2;
-        fix.at(3, 2) = -1;
-        key.projection = GetTransform(TRANSFORM_VIEW) * GetTransform(TRANSFORM_PROJECTION) * fix;
-        for (uint32_t i = 0; i < 6; ++i)
+        const BatchKey key = KeyOf(state, screen, texture);
+        if (mHasPending && !(key == mPendingKey))
         {
-            if ((state.clipPlanes >> i & 1) != 0)
-            {
-                key.planes[i] = ClipPlane(i);
-            }
+            Flush();
         }
+        mPendingKey = key;
+        mPendingSerial = StateSerial();
+        mPendingScreen = screen;
+        mHasPending = true;
     }
-    if (mHasPending && !(key == mPendingKey))
-    {
-        Flush();
-    }
-    mPendingKey = key;
-    mHasPending = true;
     Expand(state, type, fvf, static_cast<const uint8_t*>(vertices), count);
     if (!mBatching)
     {
@@ -674,6 +894,7 @@ void GlDevice3D::DoClear(uint32_t argb)
     Viewport3D vp;
     GetViewport(vp);
     glBindFramebuffer(GL_FRAMEBUFFER, mFbo);
+    mGl.framebuffer = true;
     glEnable(GL_SCISSOR_TEST);
     glScissor(static_cast<GLint>(vp.x), static_cast<GLint>(vp.y), static_cast<GLsizei>(vp.width),
               static_cast<GLsizei>(vp.height));
@@ -694,7 +915,7 @@ void GlDevice3D::DoEvict()
             glDeleteTextures(1, &entry.name);
         }
     }
-    mTextures.clear();
+    ForgetEntries();
 }
 
 void GlDevice3D::DoForget(Surface* texture)
@@ -710,6 +931,8 @@ void GlDevice3D::DoForget(Surface* texture)
         glDeleteTextures(1, &it->second.name);
     }
     mTextures.erase(it);
+    mRecent = {};
+    mGl.textureKnown = false;
 }
 
 bool GlDevice3D::DoRead(const SurfaceRect& r, uint32_t* out, int32_t pitchBytes)
@@ -720,6 +943,7 @@ bool GlDevice3D::DoRead(const SurfaceRect& r, uint32_t* out, int32_t pitchBytes)
         return false;
     }
     glBindFramebuffer(GL_FRAMEBUFFER, mFbo);
+    mGl.framebuffer = true;
     glPixelStorei(GL_PACK_ROW_LENGTH, pitchBytes / 4);
     glReadPixels(r.left, r.top, r.right - r.left, r.bottom - r.top, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
                  out);
@@ -734,7 +958,7 @@ bool GlDevice3D::DoWrite(const SurfaceRect& r, const uint32_t* in, int32_t pitch
     {
         return false;
     }
-    glBindTexture(GL_TEXTURE_2D, mTarget);
+    BindTexture(mTarget);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, pitchBytes / 4);
     glTexSubImage2D(GL_TEXTURE_2D, 0, r.left, r.top, r.right - r.left, r.bottom - r.top, GL_BGRA,
                     GL_UNSIGNED_INT_8_8_8_8_REV, in);
@@ -756,6 +980,9 @@ bool GlDevice3D::DoPresent(const uint32_t* picture, int32_t width, int32_t heigh
     {
         return false;
     }
+    // Present binds framebuffers and textures of its own.
+    mGl.framebuffer = false;
+    mGl.textureKnown = false;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     if (picture == nullptr)
     {

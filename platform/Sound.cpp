@@ -10,6 +10,10 @@
 #include <mutex>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace plat
 {
 namespace
@@ -50,6 +54,158 @@ float GainOf(int32_t volume)
 }
 
 constexpr uint64_t kOne = uint64_t{1} << 32;
+
+template <class T> float SampleAt(const T* data, uint64_t index)
+{
+    if constexpr (sizeof(T) == 1)
+        return (static_cast<float>(data[index]) - 128.0f) * 256.0f;
+    else
+        return static_cast<float>(data[index]);
+}
+
+// One sample at a time: the whole of a run without SIMD, and the tail of one with it.
+template <class T, int C> void AddRunScalar(float* dst, const T* src, int from, int frames, float gain)
+{
+    for (int k = from; k < frames; ++k)
+    {
+        float l = SampleAt(src, static_cast<uint64_t>(k) * C) * gain;
+        float r = C == 2 ? SampleAt(src, static_cast<uint64_t>(k) * C + 1) * gain : l;
+        dst[2 * k] += l;
+        dst[2 * k + 1] += r;
+    }
+}
+
+#if defined(__SSE2__)
+// Eight 16-bit samples as two vectors of floats, times the gain. Every lane does what the scalar form
+// does to its sample (convert, multiply, later add), so the sums come out the same to the bit.
+inline void Widen(__m128i s, __m128 gain, __m128& lo, __m128& hi)
+{
+    lo = _mm_mul_ps(_mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpacklo_epi16(s, s), 16)), gain);
+    hi = _mm_mul_ps(_mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpackhi_epi16(s, s), 16)), gain);
+}
+
+// The low eight unsigned 8-bit samples as 16-bit ones, (x - 128) * 256: exactly the scalar form's value.
+inline __m128i Lift(__m128i s)
+{
+    return _mm_unpacklo_epi8(_mm_setzero_si128(), _mm_xor_si128(s, _mm_set1_epi8(static_cast<char>(0x80))));
+}
+
+inline void Accumulate(float* dst, __m128 v)
+{
+    _mm_storeu_ps(dst, _mm_add_ps(_mm_loadu_ps(dst), v));
+}
+
+// Four frames of mono: each sample to both sides.
+inline void AccumulateMono(float* dst, __m128 v)
+{
+    Accumulate(dst, _mm_unpacklo_ps(v, v));
+    Accumulate(dst + 4, _mm_unpackhi_ps(v, v));
+}
+
+// Eight frames a step.
+template <class T, int C> int AddRunSimd(float* dst, const T* src, int frames, float gain)
+{
+    const __m128 g = _mm_set1_ps(gain);
+    int k = 0;
+    for (; k + 8 <= frames; k += 8)
+    {
+        const T* at = src + k * C;
+        float* out = dst + 2 * k;
+        __m128 a, b;
+        if constexpr (sizeof(T) == 2)
+        {
+            const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+            Widen(s, g, a, b);
+            if constexpr (C == 2)
+            {
+                Accumulate(out, a);
+                Accumulate(out + 4, b);
+                __m128 c, d;
+                Widen(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 8)), g, c, d);
+                Accumulate(out + 8, c);
+                Accumulate(out + 12, d);
+            }
+            else
+            {
+                AccumulateMono(out, a);
+                AccumulateMono(out + 8, b);
+            }
+        }
+        else if constexpr (C == 2)
+        {
+            const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+            Widen(Lift(s), g, a, b);
+            Accumulate(out, a);
+            Accumulate(out + 4, b);
+            __m128 c, d;
+            Widen(Lift(_mm_unpackhi_epi64(s, s)), g, c, d);
+            Accumulate(out + 8, c);
+            Accumulate(out + 12, d);
+        }
+        else
+        {
+            Widen(Lift(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(at))), g, a, b);
+            AccumulateMono(out, a);
+            AccumulateMono(out + 8, b);
+        }
+    }
+    return k;
+}
+#endif
+
+// Adds a run of frames at the output rate, where the mixer spends its time.
+template <class T, int C> void AddRun(float* dst, const T* src, int frames, float gain)
+{
+    int done = 0;
+#if defined(__SSE2__)
+    done = AddRunSimd<T, C>(dst, src, frames, gain);
+#endif
+    AddRunScalar<T, C>(dst, src, done, frames, gain);
+}
+
+// Linear between each frame and the next for a run of frames that all have a next; the position after.
+template <class T, int C>
+uint64_t Resample(float* dst, const T* data, int frames, uint64_t position, uint64_t step, float gain)
+{
+    for (int k = 0; k < frames; ++k)
+    {
+        const uint64_t at = position >> 32;
+        const float t = static_cast<float>(position & 0xFFFFFFFFu) * (1.0f / 4294967296.0f);
+        for (int c = 0; c < C; ++c)
+        {
+            const float a = SampleAt(data, at * C + c);
+            const float b = SampleAt(data, (at + 1) * C + c);
+            const float v = (a + (b - a) * t) * gain;
+            dst[2 * k + c] += v;
+            if (C == 1)
+                dst[2 * k + 1] += v;
+        }
+        position += step;
+    }
+    return position;
+}
+
+// The sum to 16-bit output, clipped, fractions cut toward zero.
+void ToOutput(const float* acc, int16_t* out, int samples)
+{
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128 top = _mm_set1_ps(32767.0f);
+    const __m128 bottom = _mm_set1_ps(-32768.0f);
+    for (; i + 8 <= samples; i += 8)
+    {
+        const __m128i lo = _mm_cvttps_epi32(_mm_max_ps(_mm_min_ps(_mm_loadu_ps(acc + i), top), bottom));
+        const __m128i hi = _mm_cvttps_epi32(_mm_max_ps(_mm_min_ps(_mm_loadu_ps(acc + i + 4), top), bottom));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packs_epi32(lo, hi));
+    }
+#endif
+    for (; i < samples; ++i)
+    {
+        float v = acc[i];
+        out[i] =
+            static_cast<int16_t>(v >= 32767.0f ? 32767 : (v <= -32768.0f ? -32768 : static_cast<int>(v)));
+    }
+}
 
 class Buffer final : public SoundBuffer
 {
@@ -262,14 +418,6 @@ private:
         }
     }
 
-    template <class T> static float SampleAt(const T* data, uint64_t index)
-    {
-        if constexpr (sizeof(T) == 1)
-            return (static_cast<float>(data[index]) - 128.0f) * 256.0f;
-        else
-            return static_cast<float>(data[index]);
-    }
-
     template <class T, int C> void MixFrames(float* acc, int frames, uint64_t count)
     {
         const T* data = reinterpret_cast<const T*>(mData->bytes.data());
@@ -294,20 +442,24 @@ private:
                 // Same rate as the output: a straight run up to the end of the data.
                 uint64_t at = mPosition >> 32;
                 int run = static_cast<int>(std::min<uint64_t>(count - at, static_cast<uint64_t>(frames - i)));
-                const T* src = data + at * C;
-                float* dst = acc + 2 * i;
-                for (int k = 0; k < run; ++k)
-                {
-                    float l = SampleAt(src, static_cast<uint64_t>(k) * C) * gain;
-                    float r = C == 2 ? SampleAt(src, static_cast<uint64_t>(k) * C + 1) * gain : l;
-                    dst[2 * k] += l;
-                    dst[2 * k + 1] += r;
-                }
+                AddRun<T, C>(acc + 2 * i, data + at * C, run, gain);
                 i += run;
                 mPosition += static_cast<uint64_t>(run) << 32;
                 continue;
             }
-            // Resampled: linear between this frame and the next (the first again when looping).
+            // Resampled: linear between this frame and the next. Below the last frame the next is the one
+            // after, so a run up to there needs no tests on the way.
+            const uint64_t last = (count - 1) << 32;
+            if (mPosition < last)
+            {
+                const uint64_t reach = (last - mPosition + step - 1) / step;
+                const int run =
+                    static_cast<int>(std::min<uint64_t>(reach, static_cast<uint64_t>(frames - i)));
+                mPosition = Resample<T, C>(acc + 2 * i, data, run, mPosition, step, gain);
+                i += run;
+                continue;
+            }
+            // The last frame leads to the first again when looping.
             uint64_t at = mPosition >> 32;
             uint64_t next = at + 1 < count ? at + 1 : (mLooping ? 0 : at);
             float t = static_cast<float>(mPosition & 0xFFFFFFFFu) * (1.0f / 4294967296.0f);
@@ -344,12 +496,7 @@ void MixOutput(int16_t* out, int frames)
         gBuffers[b]->MixInto(acc, frames);
     for (MixSource* source : gSources)
         source->Mix(acc, frames);
-    for (int i = 0; i < frames * 2; ++i)
-    {
-        float v = acc[i];
-        out[i] =
-            static_cast<int16_t>(v >= 32767.0f ? 32767 : (v <= -32768.0f ? -32768 : static_cast<int>(v)));
-    }
+    ToOutput(acc, out, frames * 2);
 }
 
 void SDLCALL OutputCallback(void*, Uint8* stream, int len)

@@ -316,7 +316,7 @@ public:
         if (sdl == nullptr)
             return;
         std::printf("\nTime per frame (%s), Graphics on the 3D device against SDL_Renderer (OpenGL, batching "
-                    "on), same frame;\nratio = ours / SDL (target <= 1.5x):\n",
+                    "on), same frame;\nratio = ours / SDL (target <= 1.0x):\n",
                     mTimes.AnyMedian() ? "medians of the repetitions" : "one run each");
         std::printf("  %-10s %-38s %s\n", "", "wall time", "main-thread CPU");
         for (const char* args : {"/0", "/1"})

@@ -282,6 +282,119 @@ TEST_F(Mixer, LoopingStopAndPosition)
     EXPECT_EQ(b->SetCurrentPosition(200), kSoundInvalidParam);
 }
 
+// Every kind of voice the mixer has, pulled in blocks of uneven sizes (so any wide inner loop meets every
+// head and tail length). Each hash was taken from the plain per-sample mixer: a faster one must give the
+// same samples bit for bit.
+TEST_F(Mixer, RepresentativeLoadsMixBitForBit)
+{
+    struct Voice
+    {
+        int channels;
+        int bits;
+        uint32_t rate;
+        uint32_t frames;
+        int32_t volume;
+        uint32_t hz; // 0: the buffer's own rate
+        bool loop;
+        uint32_t startFrame;
+    };
+    struct Load
+    {
+        const char* name;
+        std::vector<Voice> voices;
+        uint64_t hash;
+    };
+    const Load loads[] = {
+        {"at the output rate",
+         {{2, 16, 44100, 3000, 0, 0, true, 0},
+          {1, 16, 44100, 1777, -300, 0, true, 5},
+          {2, 8, 44100, 2500, -602, 0, false, 0},
+          {1, 8, 44100, 999, -1200, 0, true, 998},
+          {2, 16, 44100, 4100, -2500, 0, false, 17}},
+         0xf731b2d4ba463313ull},
+        {"resampled",
+         {{1, 16, 22050, 2000, 0, 0, true, 0},
+          {2, 16, 11025, 1500, -450, 0, true, 3},
+          {1, 8, 32000, 2200, -800, 0, false, 0},
+          {2, 8, 48000, 1300, -150, 0, true, 1},
+          {1, 16, 44100, 3333, -700, 96000, true, 100},
+          {2, 16, 44100, 900, -1000, 100, true, 0},
+          {1, 8, 8000, 5000, 0, 100000, false, 0}},
+         0xaac8069caad56545ull},
+        {"loud enough to clip",
+         {{2, 16, 44100, 2048, 0, 0, true, 0},
+          {2, 16, 44100, 2049, 0, 0, true, 1},
+          {1, 16, 22050, 1500, 0, 0, true, 0},
+          {2, 8, 44100, 1024, 0, 0, true, 0},
+          {1, 8, 11025, 700, 0, 0, true, 0}},
+         0x56c90d645d622d99ull},
+        {"silent and nearly silent",
+         {{2, 16, 44100, 1000, -10000, 0, true, 0},
+          {1, 16, 22050, 1000, -9000, 0, false, 0},
+          {1, 8, 44100, 600, -5000, 0, true, 0}},
+         0x94ee783ea927d1d3ull},
+    };
+    const int blocks[] = {1, 3, 7, 8, 15, 16, 17, 31, 64, 100, 1000, 1024, 13, 4096, 2, 511};
+    for (const Load& load : loads)
+    {
+        uint32_t noise = 0x2545F491u;
+        std::vector<SoundBuffer*> voices;
+        for (const Voice& v : load.voices)
+        {
+            SoundBuffer* b = Make(v.channels, v.bits, v.rate, v.frames, 0);
+            ASSERT_NE(b, nullptr);
+            void* p1 = nullptr;
+            uint32_t n1 = 0;
+            ASSERT_EQ(b->Lock(0, 0, &p1, &n1, nullptr, nullptr, kLockEntireBuffer), kSoundOk);
+            // Full-range noise with the extremes at the ends of the data.
+            const uint32_t samples = n1 / static_cast<uint32_t>(v.bits / 8);
+            for (uint32_t i = 0; i < samples; ++i)
+            {
+                noise ^= noise << 13;
+                noise ^= noise >> 17;
+                noise ^= noise << 5;
+                const bool low = i < 2;
+                const bool high = i + 2 >= samples;
+                if (v.bits == 16)
+                    static_cast<int16_t*>(p1)[i] = low    ? int16_t{-32768}
+                                                   : high ? int16_t{32767}
+                                                          : static_cast<int16_t>(noise >> 16);
+                else
+                    static_cast<uint8_t*>(p1)[i] = low    ? uint8_t{0}
+                                                   : high ? uint8_t{255}
+                                                          : static_cast<uint8_t>(noise >> 24);
+            }
+            b->Unlock(p1, n1, nullptr, 0);
+            ASSERT_EQ(b->SetVolume(v.volume), kSoundOk);
+            if (v.hz != 0)
+            {
+                ASSERT_EQ(b->SetFrequency(v.hz), kSoundOk);
+            }
+            ASSERT_EQ(b->SetCurrentPosition(v.startFrame * static_cast<uint32_t>(v.channels * v.bits / 8)),
+                      kSoundOk);
+            b->Play(0, 0, v.loop ? kPlayLooping : 0);
+            voices.push_back(b);
+        }
+        uint64_t hash = 0xcbf29ce484222325ull;
+        for (int round = 0; round < 3; ++round)
+        {
+            for (int frames : blocks)
+            {
+                for (int16_t s : Render(frames))
+                    hash = (hash ^ static_cast<uint16_t>(s)) * 0x100000001b3ull;
+            }
+            // Changes between blocks: a new rate, a new volume, a restart from the middle.
+            voices[0]->SetFrequency(round == 0 ? 30000 : kFrequencyOriginal);
+            voices[1]->SetVolume(-100 * (round + 1));
+            voices.back()->SetCurrentPosition(4 * static_cast<uint32_t>(round));
+            voices.back()->Play(0, 0, 0);
+        }
+        EXPECT_EQ(hash, load.hash) << load.name << ": 0x" << std::hex << hash;
+        for (SoundBuffer* b : voices)
+            b->Stop();
+    }
+}
+
 TEST_F(Mixer, MusicMixesIntoTheSameOutput)
 {
     ASSERT_TRUE(MusicInit());

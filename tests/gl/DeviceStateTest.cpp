@@ -172,6 +172,55 @@ TEST(DeviceState, StageZeroFilterAndAddressFollowWhicheverTextureIsBound)
     b->Release();
 }
 
+// One device through a run of changes, a draw after each: every draw resolves as the device's states stand
+// then, not as they stood at an earlier draw.
+TEST(DeviceState, EveryChangeBetweenDrawsReachesTheNextDraw)
+{
+    Device3DRecorder device(32, 32);
+    Surface* a = MakeTexture(4, 4);
+    Surface* b = MakeTexture(8, 8);
+    struct Change
+    {
+        const char* name;
+        std::function<void(Device3D&)> apply;
+        uint32_t fvf;
+    };
+    const Change changes[] = {
+        {"first draw", [&](Device3D& d) { d.SetTexture(0, a); }, FVF_COLORED},
+        {"blending on", [](Device3D& d) { d.SetRenderState(RS_ALPHABLENDENABLE, 1); }, FVF_COLORED},
+        {"destination blend", [](Device3D& d) { d.SetRenderState(RS_DESTBLEND, BLEND_ONE); }, FVF_COLORED},
+        {"the same value again", [](Device3D& d) { d.SetRenderState(RS_DESTBLEND, BLEND_ONE); }, FVF_COLORED},
+        {"another texture", [&](Device3D& d) { d.SetTexture(0, b); }, FVF_COLORED},
+        {"address both ways", [](Device3D& d) { d.SetTextureStageState(0, TSS_ADDRESS, TADDRESS_MIRROR); },
+         FVF_COLORED},
+        {"alpha op", [](Device3D& d) { d.SetTextureStageState(0, TSS_ALPHAOP, TOP_MODULATE); }, FVF_COLORED},
+        {"pre-transformed vertices are not lit", [](Device3D&) {}, FVF_SCREEN},
+        {"and world vertices are again", [](Device3D&) {}, FVF_COLORED},
+        {"material colour source",
+         [](Device3D& d) { d.SetRenderState(RS_DIFFUSEMATERIALSOURCE, MCS_MATERIAL); }, FVF_COLORED},
+        {"without vertex colours", [](Device3D&) {}, FVF_TEXTURED},
+        {"ambient light", [](Device3D& d) { d.SetRenderState(RS_AMBIENT, 0xFF808080u); }, FVF_TEXTURED},
+        {"no texture", [](Device3D& d) { d.SetTexture(0, nullptr); }, FVF_TEXTURED},
+        {"the first texture back", [&](Device3D& d) { d.SetTexture(0, a); }, FVF_TEXTURED},
+        {"colour op off", [](Device3D& d) { d.SetTextureStageState(0, TSS_COLOROP, TOP_DISABLE); },
+         FVF_TEXTURED},
+        {"clip planes", [](Device3D& d) { d.SetRenderState(RS_CLIPPLANEENABLE, 3); }, FVF_TEXTURED},
+    };
+    // Room for four vertices of the largest format.
+    const float vertices[32] = {};
+    for (const Change& c : changes)
+    {
+        c.apply(device);
+        const ResolvedState want = device.Resolve(c.fvf);
+        ASSERT_EQ(device.DrawPrimitive(PRIM_TRIANGLESTRIP, c.fvf, vertices, 4), DD_OK) << c.name;
+        EXPECT_TRUE(device.Draws().back().state == want) << c.name;
+        EXPECT_EQ(device.Draws().back().texture, want.textured ? device.GetTexture() : nullptr) << c.name;
+    }
+    device.SetTexture(0, nullptr);
+    a->Release();
+    b->Release();
+}
+
 TEST(DeviceState, PreTransformedVerticesAreNeverLit)
 {
     Device3DRecorder device(32, 32);

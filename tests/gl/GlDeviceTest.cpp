@@ -11,6 +11,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 using namespace plat;
@@ -517,6 +518,216 @@ TEST_F(GlDevice, BatchedDrawsKeepTheirOrderAndThePixelsTheySaw)
     EXPECT_EQ(At(p, 20, 4) & 0xFFFFFF, 0x00FF00u);
     mDevice->SetTexture(0, nullptr);
     texture->Release();
+}
+
+// What one draw of the run below sets before it draws: every state the device turns into GL state.
+struct Look
+{
+    const char* name;
+    uint32_t fvf;
+    int texture; // index into the run's textures, -1 for none
+    uint32_t blend, src, dst;
+    uint32_t filter, address;
+    uint32_t cull, shade;
+    uint32_t colorOp, alphaOp;
+    uint32_t planes; // plane 0 cuts the cell's right half away
+    bool lighting;
+    bool ownViewport; // a viewport of the cell alone
+    uint32_t color;
+};
+
+// The device sets only the GL state that differs from what it last set: through a run of draws of every
+// kind, with clears, reads, writes, presents and a texture let go between them, each draw must give the
+// pixels it gives on a device that has drawn nothing before it.
+TEST_F(GlDevice, EachDrawLooksAsOnAFreshDeviceWhateverCameBefore)
+{
+    const uint32_t W = FVF_COLORED, T = FVF_TEXTURED, S = FVF_SCREEN;
+    const uint32_t A = BLEND_SRCALPHA, I = BLEND_INVSRCALPHA, O = BLEND_ONE, Z = BLEND_ZERO;
+    const uint32_t P = TFILTER_POINT, L = TFILTER_LINEAR;
+    const uint32_t M = TOP_MODULATE, S1 = TOP_SELECTARG1, S2 = TOP_SELECTARG2, AD = TOP_ADD;
+    const uint32_t C = CULL_NONE, G = SHADE_GOURAUD;
+    const Look looks[] = {
+        {"textured, blended", W, 0, 1, A, I, L, TADDRESS_WRAP, C, G, M, M, 0, false, false, 0xC0FF8040u},
+        {"the same again", W, 0, 1, A, I, L, TADDRESS_WRAP, C, G, M, M, 0, false, false, 0xC0FF8040u},
+        {"other texture, additive", W, 1, 1, A, O, L, TADDRESS_WRAP, C, G, M, M, 0, false, false,
+         0x80FFFFFFu},
+        {"first texture, copy", W, 0, 0, O, Z, P, TADDRESS_CLAMP, C, G, M, S1, 0, false, false, 0xFF40FF40u},
+        {"untextured", W, -1, 1, A, I, L, TADDRESS_WRAP, C, G, M, M, 0, false, false, 0x9020A0F0u},
+        {"mirrored, point", W, 1, 0, O, Z, P, TADDRESS_MIRROR, C, G, M, S1, 0, false, false, 0xFFFFFFFFu},
+        {"culled away", W, 0, 0, O, Z, P, TADDRESS_WRAP, CULL_CW, G, M, S1, 0, false, false, 0xFFFFFFFFu},
+        {"kept by the other cull", W, 0, 0, O, Z, P, TADDRESS_WRAP, CULL_CCW, G, M, S1, 0, false, false,
+         0xFFFFFFFFu},
+        {"cut by a plane", W, 1, 1, A, I, L, TADDRESS_WRAP, C, G, M, M, 1, false, false, 0xFFFFC0C0u},
+        {"no plane", W, 1, 1, A, I, L, TADDRESS_WRAP, C, G, M, M, 0, false, false, 0xFFFFC0C0u},
+        {"lit by the material", T, 0, 1, A, I, L, TADDRESS_CLAMP, C, SHADE_FLAT, M, M, 0, true, false, 0},
+        {"screen vertices", S, 1, 1, A, I, L, TADDRESS_WRAP, C, G, AD, M, 0, false, false, 0xFF202020u},
+        {"own viewport", W, 0, 0, O, Z, L, TADDRESS_WRAP, C, G, S2, S1, 0, false, true, 0xFF8080FFu},
+        {"a new texture where one was let go", W, 3, 0, O, Z, P, TADDRESS_WRAP, C, G, M, S1, 0, false, false,
+         0xFFFFFFFFu},
+        {"whole viewport again", W, 2, 1, A, I, P, TADDRESS_CLAMP, C, G, M, M, 0, false, false, 0xE0FFFFFFu},
+        {"diffuse only", W, 2, 1, A, O, P, TADDRESS_CLAMP, C, G, S2, S2, 0, false, false, 0x70FF00FFu},
+        {"the new texture again", W, 3, 1, A, I, L, TADDRESS_WRAP, C, G, M, M, 0, false, false, 0xFFFFFFFFu},
+
+    };
+    const std::vector<std::vector<uint32_t>> texels = {
+        {0xFFFF0000u, 0x8000FF00u, 0x400000FFu, 0xFFFFFFFFu},
+        {0xFF102030u, 0xFFF0E0D0u, 0x80FFFF00u, 0x00FFFFFFu},
+        {0xFF00FFFFu, 0xC0FF00FFu, 0xFFFFFF00u, 0x80808080u},
+        {0xFF804020u, 0xFF208040u, 0xFF402080u, 0xFFFFFFFFu},
+    };
+    // Eight cells of 8 x 8 a row; the last row is left for the clears and writes between draws.
+    const auto cell = [](size_t i) { return std::pair<float, float>(8.0f * (i % 8), 8.0f * (i / 8)); };
+    // Draws on mDevice.
+    const auto draw = [&](const Look& look, size_t i, const std::vector<Surface*>& textures)
+    {
+        Device3D& d = *mDevice;
+        const auto [x, y] = cell(i);
+        d.SetTexture(0, look.texture < 0 ? nullptr : textures[static_cast<size_t>(look.texture)]);
+        d.SetRenderState(RS_ALPHABLENDENABLE, look.blend);
+        d.SetRenderState(RS_SRCBLEND, look.src);
+        d.SetRenderState(RS_DESTBLEND, look.dst);
+        d.SetTextureStageState(0, TSS_MAGFILTER, look.filter);
+        d.SetTextureStageState(0, TSS_MINFILTER, look.filter);
+        d.SetTextureStageState(0, TSS_ADDRESS, look.address);
+        d.SetRenderState(RS_CULLMODE, look.cull);
+        d.SetRenderState(RS_SHADEMODE, look.shade);
+        d.SetTextureStageState(0, TSS_COLOROP, look.colorOp);
+        d.SetTextureStageState(0, TSS_ALPHAOP, look.alphaOp);
+        d.SetClipPlane(0, {-1, 0, 0, x + 4});
+        d.SetRenderState(RS_CLIPPLANEENABLE, look.planes);
+        d.SetRenderState(RS_LIGHTING, look.lighting ? 1 : 0);
+        Material3D m;
+        m.diffuse = {0.2f, 0.9f, 0.6f, 0.75f};
+        m.ambient = {0.2f, 0.9f, 0.6f, 0.75f};
+        d.SetMaterial(m);
+        Viewport3D vp;
+        vp.x = look.ownViewport ? static_cast<uint32_t>(x) : 0;
+        vp.y = look.ownViewport ? static_cast<uint32_t>(y) : 0;
+        vp.width = look.ownViewport ? 8 : kSize;
+        vp.height = look.ownViewport ? 8 : kSize;
+        ASSERT_EQ(d.SetViewport(vp), DD_OK);
+        // In its own viewport the whole target's quad lands on the cell.
+        const float x0 = look.ownViewport ? 0 : x, y0 = look.ownViewport ? 0 : y;
+        const float x1 = look.ownViewport ? kSize : x + 8, y1 = look.ownViewport ? kSize : y + 8;
+        Quad(look.fvf, PRIM_TRIANGLESTRIP, x0, y0, x1, y1, look.color, 2, 2);
+    };
+    const auto cellOf = [&](const std::vector<uint32_t>& p, size_t i)
+    {
+        const auto [x, y] = cell(i);
+        std::vector<uint32_t> out;
+        for (int dy = 0; dy < 8; ++dy)
+        {
+            for (int dx = 0; dx < 8; ++dx)
+            {
+                out.push_back(At(p, static_cast<int>(x) + dx, static_cast<int>(y) + dy));
+            }
+        }
+        return out;
+    };
+    std::vector<Surface*> textures;
+    for (const std::vector<uint32_t>& t : texels)
+    {
+        textures.push_back(MakeTexture(2, 2, t));
+    }
+
+    // Each draw alone on a device of its own.
+    std::vector<std::vector<uint32_t>> alone;
+    for (size_t i = 0; i < std::size(looks); ++i)
+    {
+        std::string error;
+        std::unique_ptr<Device3D> fresh = Device3D::CreateGl(mWindow, kSize, kSize, error);
+        ASSERT_NE(fresh, nullptr) << error;
+        Device3D* saved = mDevice.release();
+        mDevice.reset(fresh.release());
+        Enter2D();
+        draw(looks[i], i, textures);
+        alone.push_back(cellOf(Read(), i));
+        mDevice->SetTexture(0, nullptr);
+        mDevice.reset(saved);
+    }
+
+    for (bool batching : {true, false})
+    {
+        mDevice->SetBatching(batching);
+        mDevice->Clear(0xFF000000u, 1, 0);
+        std::vector<Surface*> run;
+        for (const std::vector<uint32_t>& t : texels)
+        {
+            run.push_back(MakeTexture(2, 2, t));
+        }
+        for (size_t i = 0; i < std::size(looks); ++i)
+        {
+            draw(looks[i], i, run);
+            // Work between draws that binds framebuffers and textures of its own.
+            switch (i)
+            {
+            case 0:
+            {
+                const std::vector<uint32_t> picture(static_cast<size_t>(kSize * kSize), 0xFF808080u);
+                ASSERT_EQ(mDevice->PresentPicture(picture.data(), kSize, kSize, kSize * 4), DD_OK);
+                break;
+            }
+            case 2:
+            {
+                Viewport3D corner;
+                corner.x = 56;
+                corner.y = 56;
+                corner.width = 8;
+                corner.height = 8;
+                mDevice->SetViewport(corner);
+                mDevice->Clear(0xFF00FF00u, 1, 0);
+                break;
+            }
+            case 4:
+                ASSERT_EQ(mDevice->Present(), DD_OK);
+                break;
+            case 6:
+            {
+                const std::vector<uint32_t> block(16, 0xFF0000FFu);
+                ASSERT_EQ(mDevice->WritePixels({0, 60, 4, 64}, block.data(), 16), DD_OK);
+                break;
+            }
+            case 9:
+                Read();
+                break;
+            case 12:
+                // The next draw's texture is first drawn after this one, still bound, is gone: it may get
+                // the same GL name.
+                mDevice->SetTexture(0, nullptr);
+                mDevice->ForgetTexture(run[0]);
+                run[0]->Release();
+                run[0] = nullptr;
+                break;
+            default:
+                break;
+            }
+        }
+        const std::vector<uint32_t> p = Read();
+        for (size_t i = 0; i < std::size(looks); ++i)
+        {
+            const std::vector<uint32_t> got = cellOf(p, i);
+            int differ = 0;
+            for (size_t k = 0; k < got.size(); ++k)
+            {
+                differ += got[k] != alone[i][k];
+            }
+            EXPECT_EQ(differ, 0) << looks[i].name << (batching ? ", batched" : ", unbatched") << ": "
+                                 << Hex(got[27]) << " alone " << Hex(alone[i][27]);
+        }
+        mDevice->SetTexture(0, nullptr);
+        for (Surface* t : run)
+        {
+            if (t != nullptr)
+            {
+                mDevice->ForgetTexture(t);
+                t->Release();
+            }
+        }
+    }
+    for (Surface* t : textures)
+    {
+        t->Release();
+    }
 }
 
 TEST_F(GlDevice, ARecreatedContextUploadsEveryTextureAgainFromItsCpuPixels)
