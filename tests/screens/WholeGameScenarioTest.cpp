@@ -151,6 +151,13 @@ protected:
                   "Profiles=" + player + "\r\nCurrentProfile=" + player + "\r\nSkipTutorial=1\r\n");
         if (HasFatalFailure())
             return;
+        // Boards are seeded from the clock, which loading moved by however long it took: from one fixed time
+        // every run deals the same boards, so a rare deal (a triple combo before the ten-thousandth pop)
+        // cannot come first on a slow machine.
+        constexpr uint32_t kDealtAt = 100000000;
+        ASSERT_LT(mScenario.Clock().Now(), kDealtAt);
+        mScenario.Clock().Advance(kDealtAt - mScenario.Clock().Now());
+        mGame->ResetTimer();
         mScenario.Folder().WriteText("data/gamedata.cfg", ShortLevels());
         mPilot.mApp = mGame;
         mPilot.mScenario = &mScenario;
