@@ -101,6 +101,14 @@ Options::Options(GameApp* app) : mApp(app)
     mSoftware = gGraphics.mPendingModeChange ? gGraphics.mPendingSafeMode : gGraphics.mSafeMode;
     mWidth = gGraphics.mWidth;
     mHeight = gGraphics.mHeight;
+    // The software display's 640 x 480 is not the player's choice: start from the one asked for.
+    if (gGraphics.mSafeMode)
+    {
+        mWidth =
+            gGraphics.mPendingModeChange ? static_cast<int>(gGraphics.mPendingWidth) : gGraphics.mStoredWidth;
+        mHeight = gGraphics.mPendingModeChange ? static_cast<int>(gGraphics.mPendingHeight)
+                                               : gGraphics.mStoredHeight;
+    }
     UpdateResolutionButtons();
 }
 
@@ -110,7 +118,8 @@ Options::~Options()
     if (!mApp->mQuit)
     {
         const int depth = m32BitColor ? 32 : 16;
-        if (mDeferred && gGraphics.mSafeMode)
+        // The software device keeps its resolution; the chosen size goes with the mode request below.
+        if (gGraphics.mSafeMode)
             gGraphics.SetFullscreen(mFullScreen);
         else
             gGraphics.SetDisplayMode(mWidth, mHeight, depth, mFullScreen);

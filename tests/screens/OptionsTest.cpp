@@ -1,7 +1,7 @@
 // The options dialog over the real loaded game in safe mode: the resolution choice over an injected mode
 // list and desktop height, the acceleration questions answered by queued clicks, what the deletion
-// applies, the volume preview, the panel under a screen the dialog opened, and pictures of both layouts
-// written next to the test binary.
+// applies, the stored resolution a visit leaves, the volume preview, the panel under a screen the dialog
+// opened, and pictures of both layouts written next to the test binary.
 #include "game/dialogs/Options.h"
 #include "engine/audio/Audio.h"
 #include "engine/audio/Sound.h"
@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 using screen_driver::Click;
@@ -121,6 +122,26 @@ protected:
     }
 
     void ExitUnderTheOptionsTutorial(bool switchFirst);
+
+    // Ends this game and starts another over settings that also hold these lines.
+    void Restart(const std::string& settings)
+    {
+        if (mGame != nullptr)
+            mGame->mObjects.Remove(mProbe.get());
+        mScenario.Finish();
+        mGame = testing_support::StartLoadedGame(mScenario, true, settings);
+        ASSERT_NE(mGame, nullptr);
+        mProbe = std::make_unique<Probe>(mGame, mScenario);
+        mGame->mObjects.Add(mProbe.get());
+    }
+    std::pair<int, int> StoredSize() const
+    {
+        Registry r;
+        r.Load("Profiles\\config.cfg");
+        const std::pair<int, int> size(r.GetInt("DX::ScreenWidth"), r.GetInt("DX::ScreenHeight"));
+        r.mReadOnly = true;
+        return size;
+    }
 
     struct Saved
     {
@@ -278,10 +299,12 @@ TEST_F(OptionsTest, DeletionAppliesTheChoicesAndTheRestartComesLast)
     {
         Options* options = Open();
         EXPECT_FALSE(options->mSoftware);
+        EXPECT_EQ(options->mWidth, 1024);
         Press(options->mColorBlindBox);
         CloseAndDelete(options, {kNo});
         EXPECT_FALSE(mGame->mColorBlind);
         EXPECT_TRUE(gGraphics.mPendingModeChange);
+        EXPECT_EQ(gGraphics.mPendingWidth, 1024.0f);
     }
     // Accepted: the application restarts once the dialog is deleted.
     Options* options = Open();
@@ -394,6 +417,37 @@ TEST_F(OptionsTest, BothLayoutsOfTheBottomButtons)
         options->Kill();
         Pass(3);
         gGraphics.mPendingModeChange = false;
+    }
+}
+
+// The software display's 640 x 480 is not the player's choice: a visit to the options in safe mode, with
+// nothing changed or only the window, leaves the stored size for a later switch to hardware.
+TEST_F(OptionsTest, SafeModeKeepsTheStoredResolution)
+{
+    for (const bool windowed : {false, true})
+    {
+        SCOPED_TRACE(windowed ? "the window toggled" : "nothing changed");
+        Restart("DX::ScreenWidth=1024\r\nDX::ScreenHeight=768\r\n");
+        ASSERT_TRUE(gGraphics.mSafeMode);
+        EXPECT_EQ(gGraphics.mWidth, 640);
+        Options* options = Open();
+        EXPECT_TRUE(options->mSoftware);
+        EXPECT_EQ(options->mWidth, 1024);
+        EXPECT_EQ(options->mHeight, 768);
+        const bool fullScreen = gGraphics.mFullscreen;
+        if (windowed)
+        {
+            gGraphics.mWindowedImpossible = false;
+            options->mFullScreen = !options->mFullScreen;
+        }
+        CloseAndDelete(options);
+        EXPECT_EQ(gGraphics.mFullscreen, windowed ? !fullScreen : fullScreen);
+        EXPECT_EQ(gGraphics.mWidth, 640);
+        EXPECT_FALSE(gGraphics.mPendingModeChange);
+        mGame->mObjects.Remove(mProbe.get());
+        mScenario.Finish();
+        mGame = nullptr;
+        EXPECT_EQ(StoredSize(), std::make_pair(1024, 768));
     }
 }
 
