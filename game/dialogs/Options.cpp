@@ -16,6 +16,7 @@
 #include "game/screens/HowToPlay.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace
 {
@@ -49,6 +50,15 @@ void SetupSlider(Slider& slider, Gadget* owner, const Sprite& track, int y, floa
     slider.mMargin = 5.0f;
     slider.mValue = value;
     slider.SetOwner(owner, true);
+}
+
+// Safe mode shrinks the glyphs to the 640 x 480 display: a label starting part-way into a display row
+// loses its lowest row of ink, so it starts on the nearest whole one.
+float LabelTop(float y)
+{
+    if (!gGraphics.mSafeMode)
+        return y;
+    return std::round(y * gGraphics.mSafeScaleHeight) / gGraphics.mSafeScaleHeight;
 }
 
 // The tutorial as the options show it: one close button, isolated on top without a run of its own.
@@ -369,7 +379,7 @@ void Options::Draw()
         if (frame != nullptr)
             frame->Draw(b.box->mRect.x, b.box->mRect.y);
         gGraphics.SetColor(1.0f, 1.0f, 1.0f, dim ? fade * 0.5f : fade);
-        font.Draw(b.label, 261.0f, b.labelY);
+        font.Draw(b.label, 261.0f, LabelTop(b.labelY));
         gGraphics.SetColor(fade);
     }
 
