@@ -81,6 +81,8 @@ void Graphics::LoadConfig()
         mFullscreen = true;
         mSafeMode = false;
     }
+    mStoredWidth = mWidth;
+    mStoredHeight = mHeight;
     cfg.Close();
     mConfigLoaded = true;
 }
@@ -175,8 +177,10 @@ void Graphics::SaveConfig()
         return;
     Registry cfg;
     cfg.Load(kConfigFile);
-    cfg.SetInt("DX::ScreenWidth", mWidth);
-    cfg.SetInt("DX::ScreenHeight", mHeight);
+    // Safe mode's 640 x 480 is not the player's choice: a later switch to hardware starts from the stored
+    // one.
+    cfg.SetInt("DX::ScreenWidth", mSafeMode ? mStoredWidth : mWidth);
+    cfg.SetInt("DX::ScreenHeight", mSafeMode ? mStoredHeight : mHeight);
     cfg.SetInt("DX::ColorDepth", mColorDepth);
     cfg.SetBool("DX::Fullscreen", mFullscreen);
     cfg.SetBool("DX::UseCustomCursors", mUseCustomCursors);

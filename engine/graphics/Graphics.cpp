@@ -127,6 +127,8 @@ void Graphics::Shutdown()
         mSafeMode = mPendingSafeMode;
         mWidth = static_cast<int32_t>(mPendingWidth);
         mHeight = static_cast<int32_t>(mPendingHeight);
+        mStoredWidth = mWidth;
+        mStoredHeight = mHeight;
         mPendingModeChange = false;
     }
     SaveConfig();
@@ -232,6 +234,12 @@ void Graphics::CreateDisplay()
 {
     mInitialised = false;
     ReleaseDirectX();
+    // A hardware display is made at the size asked for; kept should it end in safe mode.
+    if (!mSafeMode)
+    {
+        mStoredWidth = mWidth;
+        mStoredHeight = mHeight;
+    }
     // The software device draws at 640 x 480 only.
     if (mSafeMode)
     {

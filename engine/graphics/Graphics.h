@@ -227,6 +227,9 @@ public:
     bool mInPresent = false;
     int32_t mWidth = 800;
     int32_t mHeight = 600;
+    // The size the player chose, which the settings keep: safe mode draws at 640 x 480 whatever it is.
+    int32_t mStoredWidth = 800;
+    int32_t mStoredHeight = 600;
     bool mFullscreen = false;
     bool mWindowedImpossible = false;
     String mWindowedImpossibleReason;

@@ -16,6 +16,7 @@
 #include "game/screens/HowToPlay.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace
 {
@@ -49,6 +50,15 @@ void SetupSlider(Slider& slider, Gadget* owner, const Sprite& track, int y, floa
     slider.mMargin = 5.0f;
     slider.mValue = value;
     slider.SetOwner(owner, true);
+}
+
+// Safe mode shrinks the glyphs to the 640 x 480 display: a label starting part-way into a display row
+// loses its lowest row of ink, so it starts on the nearest whole one.
+float LabelTop(float y)
+{
+    if (!gGraphics.mSafeMode)
+        return y;
+    return std::round(y * gGraphics.mSafeScaleHeight) / gGraphics.mSafeScaleHeight;
 }
 
 // The tutorial as the options show it: one close button, isolated on top without a run of its own.
@@ -101,6 +111,14 @@ Options::Options(GameApp* app) : mApp(app)
     mSoftware = gGraphics.mPendingModeChange ? gGraphics.mPendingSafeMode : gGraphics.mSafeMode;
     mWidth = gGraphics.mWidth;
     mHeight = gGraphics.mHeight;
+    // The software display's 640 x 480 is not the player's choice: start from the one asked for.
+    if (gGraphics.mSafeMode)
+    {
+        mWidth =
+            gGraphics.mPendingModeChange ? static_cast<int>(gGraphics.mPendingWidth) : gGraphics.mStoredWidth;
+        mHeight = gGraphics.mPendingModeChange ? static_cast<int>(gGraphics.mPendingHeight)
+                                               : gGraphics.mStoredHeight;
+    }
     UpdateResolutionButtons();
 }
 
@@ -110,7 +128,8 @@ Options::~Options()
     if (!mApp->mQuit)
     {
         const int depth = m32BitColor ? 32 : 16;
-        if (mDeferred && gGraphics.mSafeMode)
+        // The software device keeps its resolution; the chosen size goes with the mode request below.
+        if (gGraphics.mSafeMode)
             gGraphics.SetFullscreen(mFullScreen);
         else
             gGraphics.SetDisplayMode(mWidth, mHeight, depth, mFullScreen);
@@ -360,7 +379,7 @@ void Options::Draw()
         if (frame != nullptr)
             frame->Draw(b.box->mRect.x, b.box->mRect.y);
         gGraphics.SetColor(1.0f, 1.0f, 1.0f, dim ? fade * 0.5f : fade);
-        font.Draw(b.label, 261.0f, b.labelY);
+        font.Draw(b.label, 261.0f, LabelTop(b.labelY));
         gGraphics.SetColor(fade);
     }
 

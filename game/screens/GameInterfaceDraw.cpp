@@ -210,6 +210,9 @@ void GameInterface::DrawOverlay()
     }
 
     mEffects.DrawAll();
+    // An effect may leave its colour set (the hint marker leaves its labels' fading white), which would
+    // tint or hide the bottle and the menu button.
+    gGraphics.ResetColor();
 
     if (!mApp->mGlimmerjigMode)
         DrawBottle();

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 using testing_support::TempFolder;
 
@@ -288,6 +289,56 @@ TEST_F(DisplaySettingsTest, ADeviceWithTinyTexturesMeansSafeMode)
         EXPECT_GE(g->mMaxTextureSize.x, 256.0f);
         EXPECT_GE(g->mMaxTextureSize.y, 256.0f);
         g->Shutdown();
+    }
+}
+
+// Safe mode draws at 640 x 480 whatever size was chosen; the settings keep the chosen one, so a later
+// switch to hardware starts from it.
+TEST_F(DisplaySettingsTest, ASafeRunStoresTheChosenSizeNotTheSoftwareDisplays)
+{
+    struct Case
+    {
+        const char* what;
+        const char* safeMode;
+        int maxTexture;
+        // A switch asked for during the run (RequestModeChange), or none.
+        bool request;
+        int wantW, wantH;
+        bool wantSafe;
+    };
+    const Case cases[] = {
+        {"safe mode stored", "1", 4096, false, 1024, 768, true},
+        {"hardware that falls back to safe mode", "0", 0, false, 1024, 768, true},
+        {"a switch to safe mode asked for", "0", 4096, true, 800, 600, true},
+        {"hardware", "0", 4096, false, 1024, 768, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        mFolder.WriteText("Profiles/CONFIG.CFG",
+                          std::string("DX::ScreenWidth=1024\r\nDX::ScreenHeight=768\r\n"
+                                      "DX::ColorDepth=32\r\nDX::Fullscreen=0\r\n"
+                                      "DX::SafeMode=") +
+                              c.safeMode + "\r\n");
+        auto g = MakeDevice();
+        g->mHardwareTest = [](bool& recommended, bool& required) { recommended = required = false; };
+        g->mUseRecorder = true;
+        g->mRecorderMaxTextureSize = c.maxTexture;
+        ASSERT_TRUE(g->Init(plat::WindowHandle::None));
+        if (g->mSafeMode)
+        {
+            EXPECT_EQ(g->mWidth, 640);
+            EXPECT_EQ(g->mHeight, 480);
+        }
+        if (c.request)
+            g->RequestModeChange(true, 800, 600);
+        g->Shutdown();
+        Registry cfg;
+        cfg.Load("Profiles\\config.cfg");
+        EXPECT_EQ(cfg.GetInt("DX::ScreenWidth"), c.wantW);
+        EXPECT_EQ(cfg.GetInt("DX::ScreenHeight"), c.wantH);
+        EXPECT_EQ(cfg.GetBool("DX::SafeMode"), c.wantSafe);
+        cfg.mReadOnly = true;
     }
 }
 

@@ -1,11 +1,13 @@
 // The options dialog over the real loaded game in safe mode: the resolution choice over an injected mode
 // list and desktop height, the acceleration questions answered by queued clicks, what the deletion
-// applies, the volume preview, the panel under a screen the dialog opened, and pictures of both layouts
-// written next to the test binary.
+// applies, the stored resolution a visit leaves, the check boxes' labels whole on the shrunk display, the
+// volume preview, the panel under a screen the dialog opened, and pictures of both layouts written next
+// to the test binary.
 #include "game/dialogs/Options.h"
 #include "engine/audio/Audio.h"
 #include "engine/audio/Sound.h"
 #include "engine/files/Registry.h"
+#include "engine/graphics/Font.h"
 #include "engine/graphics/Graphics.h"
 #include "game/GameApp.h"
 #include "game/dialogs/GameMenu.h"
@@ -18,9 +20,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 using screen_driver::Click;
@@ -40,6 +48,14 @@ template <typename T> struct Counted : T
 {
     using T::T;
     ~Counted() override { ++gDeleted; }
+};
+
+// Draws no glyph: the frame as it would be without any text.
+class NoText : public FontGlyphDrawer
+{
+public:
+    void DrawGlyph(const Font&, uint8_t, float, float) override {}
+    void DrawGlyphTransformed(const Font&, uint8_t, const Matrix&) override {}
 };
 
 class OptionsTest : public testing::Test
@@ -121,6 +137,73 @@ protected:
     }
 
     void ExitUnderTheOptionsTutorial(bool switchFirst);
+
+    // The game and its dialogs drawn again, all text left out when asked, and extra drawing on top.
+    std::vector<uint32_t> Redrawn(bool withText, const std::function<void()>& over = {})
+    {
+        NoText none;
+        mGame->BeginFrame();
+        if (!withText)
+            Font::SetGlyphDrawer(&none);
+        mGame->Draw();
+        Font::SetGlyphDrawer(nullptr);
+        if (over)
+            over();
+        mGame->EndFrame();
+        gGraphics.Present();
+        const uint32_t* pixels = gGraphics.Pixels();
+        if (pixels == nullptr)
+            return {};
+        return std::vector<uint32_t>(pixels,
+                                     pixels + static_cast<size_t>(gGraphics.mWidth) * gGraphics.mHeight);
+    }
+    // For each display column within the logical box, how many rows lie from its first pixel of a that
+    // stands out from b's to its last; 0 where none does.
+    static std::vector<int> InkHeights(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b,
+                                       float x0, float y0, float x1, float y1)
+    {
+        const float unit = 800.0f / static_cast<float>(gGraphics.mWidth);
+        std::vector<int> heights;
+        for (int x = static_cast<int>(x0 / unit); x < static_cast<int>(std::ceil(x1 / unit)); ++x)
+        {
+            int first = -1;
+            int last = -1;
+            for (int y = static_cast<int>(y0 / unit); y < static_cast<int>(std::ceil(y1 / unit)); ++y)
+            {
+                const size_t i = static_cast<size_t>(y) * gGraphics.mWidth + x;
+                bool ink = false;
+                for (int shift = 0; shift < 24; shift += 8)
+                    ink = ink || std::abs(static_cast<int>((a[i] >> shift) & 0xFFu) -
+                                          static_cast<int>((b[i] >> shift) & 0xFFu)) > 24;
+                if (!ink)
+                    continue;
+                if (first < 0)
+                    first = y;
+                last = y;
+            }
+            heights.push_back(first < 0 ? 0 : last - first + 1);
+        }
+        return heights;
+    }
+    // Ends this game and starts another over settings that also hold these lines.
+    void Restart(const std::string& settings)
+    {
+        if (mGame != nullptr)
+            mGame->mObjects.Remove(mProbe.get());
+        mScenario.Finish();
+        mGame = testing_support::StartLoadedGame(mScenario, true, settings);
+        ASSERT_NE(mGame, nullptr);
+        mProbe = std::make_unique<Probe>(mGame, mScenario);
+        mGame->mObjects.Add(mProbe.get());
+    }
+    std::pair<int, int> StoredSize() const
+    {
+        Registry r;
+        r.Load("Profiles\\config.cfg");
+        const std::pair<int, int> size(r.GetInt("DX::ScreenWidth"), r.GetInt("DX::ScreenHeight"));
+        r.mReadOnly = true;
+        return size;
+    }
 
     struct Saved
     {
@@ -278,10 +361,12 @@ TEST_F(OptionsTest, DeletionAppliesTheChoicesAndTheRestartComesLast)
     {
         Options* options = Open();
         EXPECT_FALSE(options->mSoftware);
+        EXPECT_EQ(options->mWidth, 1024);
         Press(options->mColorBlindBox);
         CloseAndDelete(options, {kNo});
         EXPECT_FALSE(mGame->mColorBlind);
         EXPECT_TRUE(gGraphics.mPendingModeChange);
+        EXPECT_EQ(gGraphics.mPendingWidth, 1024.0f);
     }
     // Accepted: the application restarts once the dialog is deleted.
     Options* options = Open();
@@ -394,6 +479,79 @@ TEST_F(OptionsTest, BothLayoutsOfTheBottomButtons)
         options->Kill();
         Pass(3);
         gGraphics.mPendingModeChange = false;
+    }
+}
+
+// Safe mode shrinks the dialog's glyphs to the display: each check box's label keeps every row of ink it has
+// drawn alone on a whole display row over the same panel.
+TEST_F(OptionsTest, CheckBoxLabelsKeepTheirLowestRowsOfInk)
+{
+    Options* options = Open();
+    Pass(5);
+    const std::vector<uint32_t> dialog = Redrawn(true);
+    const std::vector<uint32_t> blank = Redrawn(false);
+    ASSERT_FALSE(dialog.empty());
+    const Font& font = mGame->mBauhaus9316;
+    const float scale = gGraphics.mSafeScaleHeight;
+    const struct
+    {
+        const char* text;
+        float y;
+    } labels[] = {{"Windowed Mode", 285.0f},
+                  {"Custom Cursors", 314.0f},
+                  {"HW Acceleration", 343.0f},
+                  {"Colorblind Mode", 373.0f}};
+    for (const auto& label : labels)
+    {
+        SCOPED_TRACE(label.text);
+        const float x1 = 261.0f + static_cast<float>(font.GetTextWidth(label.text));
+        const float whole = std::floor(label.y * scale) / scale;
+        // The label's own rows: the next one starts 29 below.
+        const std::vector<int> shown = InkHeights(dialog, blank, 261.0f, label.y - 6.0f, x1, label.y + 22.0f);
+        const std::vector<uint32_t> alone = Redrawn(false,
+                                                    [&]
+                                                    {
+                                                        gGraphics.SetColor(1.0f);
+                                                        font.Draw(label.text, 261.0f, whole);
+                                                    });
+        const std::vector<int> drawn = InkHeights(alone, blank, 261.0f, whole - 6.0f, x1, whole + 22.0f);
+        ASSERT_GT(*std::max_element(drawn.begin(), drawn.end()), 0);
+        EXPECT_EQ(shown, drawn);
+    }
+    Pass(1);
+    ASSERT_TRUE(Scenario::Screenshot(gShotFolder + "/Options_Labels.png"));
+    options->Kill();
+    Pass(3);
+}
+
+// The software display's 640 x 480 is not the player's choice: a visit to the options in safe mode, with
+// nothing changed or only the window, leaves the stored size for a later switch to hardware.
+TEST_F(OptionsTest, SafeModeKeepsTheStoredResolution)
+{
+    for (const bool windowed : {false, true})
+    {
+        SCOPED_TRACE(windowed ? "the window toggled" : "nothing changed");
+        Restart("DX::ScreenWidth=1024\r\nDX::ScreenHeight=768\r\n");
+        ASSERT_TRUE(gGraphics.mSafeMode);
+        EXPECT_EQ(gGraphics.mWidth, 640);
+        Options* options = Open();
+        EXPECT_TRUE(options->mSoftware);
+        EXPECT_EQ(options->mWidth, 1024);
+        EXPECT_EQ(options->mHeight, 768);
+        const bool fullScreen = gGraphics.mFullscreen;
+        if (windowed)
+        {
+            gGraphics.mWindowedImpossible = false;
+            options->mFullScreen = !options->mFullScreen;
+        }
+        CloseAndDelete(options);
+        EXPECT_EQ(gGraphics.mFullscreen, windowed ? !fullScreen : fullScreen);
+        EXPECT_EQ(gGraphics.mWidth, 640);
+        EXPECT_FALSE(gGraphics.mPendingModeChange);
+        mGame->mObjects.Remove(mProbe.get());
+        mScenario.Finish();
+        mGame = nullptr;
+        EXPECT_EQ(StoredSize(), std::make_pair(1024, 768));
     }
 }
 
