@@ -5,6 +5,8 @@
 
 #include "engine/softrender/SoftwareTypes.h"
 
+#include <cstddef>
+
 using SpanRoutine = void (*)(void* dst, const uint32_t* src, int count, DrawColor color);
 // Stores one packed pixel of the layout count times.
 using FillRoutine = void (*)(void* dst, int count, uint32_t pixel);
@@ -14,6 +16,10 @@ using BlendRoutine = void (*)(void* dst, int count, uint32_t rgb, uint32_t weigh
 // by the sampler as the scan converters address it.
 using FetchRoutine = void (*)(uint32_t* out, int count, const TextureSampler& sampler, uint32_t u, uint32_t v,
                               uint32_t du, uint32_t dv);
+// Draws count pixels of a textured row: pixel i does what the span routine of its kind does with the texel
+// the fetch gives for it.
+using TexturedRoutine = void (*)(void* dst, int count, const TextureSampler& sampler, uint32_t u, uint32_t v,
+                                 uint32_t du, uint32_t dv, DrawColor color);
 
 enum class SpanKind
 {
@@ -30,12 +36,49 @@ struct RowKernels
     FillRoutine fill[3];
     BlendRoutine blend[3];
     FetchRoutine fetch;
+    TexturedRoutine textured[3][4]; // by PixelFamilyId, then SpanKind
 
     SpanRoutine Span(PixelFamilyId family, SpanKind kind) const
     {
         return span[static_cast<int>(family)][static_cast<int>(kind)];
     }
+    TexturedRoutine Textured(PixelFamilyId family, SpanKind kind) const
+    {
+        return textured[static_cast<int>(family)][static_cast<int>(kind)];
+    }
 };
+
+// The scalar fetch, pixel by pixel.
+void FetchTexels(uint32_t* out, int count, const TextureSampler& sampler, uint32_t u, uint32_t v, uint32_t du,
+                 uint32_t dv);
+
+// A textured row as the fetch into a chunk on the stack and the span routine over it, for tables without a
+// row routine of their own; a copy into a 32-bit row fetches straight into it.
+template <FetchRoutine kFetch, SpanRoutine kSpan, int kPixelBytes, bool kFetchIntoRow>
+void FetchThenSpan(void* dst, int count, const TextureSampler& sampler, uint32_t u, uint32_t v, uint32_t du,
+                   uint32_t dv, DrawColor color)
+{
+    if constexpr (kFetchIntoRow)
+    {
+        kFetch(static_cast<uint32_t*>(dst), count, sampler, u, v, du, dv);
+    }
+    else
+    {
+        constexpr int kChunk = 128;
+        uint32_t texels[kChunk];
+        char* p = static_cast<char*>(dst);
+        for (int left = count; left > 0;)
+        {
+            const int n = left < kChunk ? left : kChunk;
+            kFetch(texels, n, sampler, u, v, du, dv);
+            u += static_cast<uint32_t>(n) * du;
+            v += static_cast<uint32_t>(n) * dv;
+            kSpan(p, texels, n, color);
+            p += static_cast<ptrdiff_t>(n) * kPixelBytes;
+            left -= n;
+        }
+    }
+}
 
 const RowKernels& ScalarRows();
 // Null where the build or the processor lacks the instruction set.

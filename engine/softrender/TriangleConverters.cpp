@@ -500,6 +500,7 @@ template <class F, Kind K> struct TriangleRows
         if constexpr (!IsColored(K))
         {
             span = rows == nullptr ? nullptr : rows->Span(kFamilyId<F>, SpanKindOf(K));
+            textured = rows == nullptr ? nullptr : rows->Textured(kFamilyId<F>, SpanKindOf(K));
         }
         // Only steps within a texel of (1, 0) can give a row of two or more consecutive texels: turned and
         // scaled triangles skip the test.
@@ -600,27 +601,8 @@ template <class F, Kind K> struct TriangleRows
                 return;
             }
         }
-        if constexpr (K == Kind::Textured && sizeof(Pixel) == 4)
-        {
-            // A 32-bit surface takes the texels as they are: they are fetched straight into the row.
-            rows->fetch(p, static_cast<int>(count), sampler, vals[0], vals[1], steps[0], steps[1]);
-        }
-        else
-        {
-            // Texels are fetched a chunk at a time and drawn by the span routine of the mode.
-            constexpr int kChunk = 128;
-            uint32_t texels[kChunk];
-            for (int64_t left = count; left > 0;)
-            {
-                const int n = left < kChunk ? static_cast<int>(left) : kChunk;
-                rows->fetch(texels, n, sampler, vals[0], vals[1], steps[0], steps[1]);
-                vals[0] += static_cast<uint32_t>(n) * steps[0];
-                vals[1] += static_cast<uint32_t>(n) * steps[1];
-                span(p, texels, n, color);
-                p += n;
-                left -= n;
-            }
-        }
+        // Otherwise the table's textured row fetches and draws the texels together.
+        textured(p, static_cast<int>(count), sampler, vals[0], vals[1], steps[0], steps[1], color);
     }
 
     Pixel* base;
@@ -633,6 +615,7 @@ template <class F, Kind K> struct TriangleRows
     const RowKernels* rows;
     PixelOp<F, K> op;
     SpanRoutine span = nullptr;
+    TexturedRoutine textured = nullptr;
     bool nearlyLevel;
     bool wideRows;
     uint32_t downSteps[kValues];
