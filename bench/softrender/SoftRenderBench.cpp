@@ -275,10 +275,26 @@ SdlChoice ChooseSdlWays(uint32_t format)
     return choice;
 }
 
+// Chosen when SDL's best path is first timed, so a run without it does not wait for the choice.
 std::array<SdlChoice, 3>& SdlChoices()
 {
     static std::array<SdlChoice, 3> choices;
     return choices;
+}
+std::array<bool, 3>& SdlChosen()
+{
+    static std::array<bool, 3> chosen{};
+    return chosen;
+}
+const SdlChoice& SdlChoiceFor(int format)
+{
+    const size_t i = static_cast<size_t>(format);
+    if (!SdlChosen()[i])
+    {
+        SdlChoices()[i] = ChooseSdlWays(kFormats[format].sdlFormat);
+        SdlChosen()[i] = true;
+    }
+    return SdlChoices()[i];
 }
 
 void TimeOurs(benchmark::State& state, const std::vector<Quad>& quads)
@@ -320,7 +336,7 @@ void BM_SdlBestPath(benchmark::State& state)
         return;
     }
     const std::vector<Quad> quads = MakeFrame(false);
-    const std::array<SdlWay, kKindCount>& ways = SdlChoices()[static_cast<size_t>(state.range(0))].best;
+    const std::array<SdlWay, kKindCount>& ways = SdlChoiceFor(static_cast<int>(state.range(0))).best;
     for (auto _ : state)
     {
         scene.DrawBest(quads, ways);
@@ -424,11 +440,13 @@ public:
     }
     void PrintRatios() const
     {
-        std::printf(
-            "\nSDL's time per kind of quad drawn each way (CPU, median of 15 before the run; * the way "
-            "its best\npath takes):\n");
+        std::printf("\nSDL's time per kind of quad drawn each way (CPU, median of 15 before its best path "
+                    "was first timed; * the way "
+                    "its\nbest path takes):\n");
         for (int i = 0; i < 3; ++i)
         {
+            if (!SdlChosen()[static_cast<size_t>(i)])
+                continue;
             const SdlChoice& c = SdlChoices()[static_cast<size_t>(i)];
             std::printf("  %s\n", kFormats[i].name);
             for (int k = 0; k < kKindCount; ++k)
@@ -561,15 +579,14 @@ void PrintAgreement(QuadIndices order, const std::array<SdlWay, kKindCount>* way
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    for (int i = 0; i < 3; ++i)
-    {
-        SdlChoices()[static_cast<size_t>(i)] = ChooseSdlWays(kFormats[i].sdlFormat);
-    }
     PrintAgreement(QuadIndices::Rectangle);
     PrintAgreement(QuadIndices::Strip);
-    PrintAgreement(QuadIndices::Rectangle, &SdlChoices()[0].best);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    if (SdlChosen()[0])
+    {
+        PrintAgreement(QuadIndices::Rectangle, &SdlChoices()[0].best);
+    }
     reporter.PrintRatios();
     benchmark::Shutdown();
     return 0;

@@ -30,16 +30,16 @@ template <class V> struct Rows
     // ---- 32-bit layout: channels interleaved, two pixels' four channels a 128-bit half ----
 
     // Each pixel's low byte spread to its four 16-bit lanes, for the unpacked lower and upper halves.
-    static R WeightLo(R w32) { return V::SpreadLane0(V::UnpackLo8(w32, V::Zero())); }
-    static R WeightHi(R w32) { return V::SpreadLane0(V::UnpackHi8(w32, V::Zero())); }
+    [[gnu::always_inline]] static R WeightLo(R w32) { return V::SpreadLane0(V::UnpackLo8(w32, V::Zero())); }
+    [[gnu::always_inline]] static R WeightHi(R w32) { return V::SpreadLane0(V::UnpackHi8(w32, V::Zero())); }
 
     // (x × w) >> 8 for bytes x unpacked into the high byte of each 16-bit lane (x × 256), which the high
     // half of the product gives without a shift.
-    static R Lo8High(R x) { return V::UnpackLo8(V::Zero(), x); }
-    static R Hi8High(R x) { return V::UnpackHi8(V::Zero(), x); }
+    [[gnu::always_inline]] static R Lo8High(R x) { return V::UnpackLo8(V::Zero(), x); }
+    [[gnu::always_inline]] static R Hi8High(R x) { return V::UnpackHi8(V::Zero(), x); }
 
     // (d × (255 − w)) >> 8 + (m × w) >> 8 per channel; alpha byte 0.
-    static R Blend32(R d, R m, R wl, R wh)
+    [[gnu::always_inline]] static R Blend32(R d, R m, R wl, R wh)
     {
         const R k255 = V::Set16(255);
         const R lo = V::Add16(V::MulHi16(Lo8High(d), V::Sub16(k255, wl)), V::MulHi16(Lo8High(m), wl));
@@ -48,22 +48,25 @@ template <class V> struct Rows
     }
 
     // (channel × colour channel) >> 8 with cl the colour as 16-bit lanes b, g, r, 0; alpha byte 0.
-    static R Modulate32(R s, R cl)
+    [[gnu::always_inline]] static R Modulate32(R s, R cl)
     {
         return V::PackUs16(V::MulHi16(Lo8High(s), cl), V::MulHi16(Hi8High(s), cl));
     }
 
-    static R ColourLanes(DrawColor c)
+    [[gnu::always_inline]] static R ColourLanes(DrawColor c)
     {
         return V::Set4x16(static_cast<uint16_t>(c.b & 0xFF), static_cast<uint16_t>(c.g & 0xFF),
                           static_cast<uint16_t>(c.r & 0xFF), 0);
     }
 
-    static R Select(R mask, R a, R b) { return V::Or(V::And(mask, a), V::AndNot(mask, b)); }
+    [[gnu::always_inline]] static R Select(R mask, R a, R b)
+    {
+        return V::Or(V::And(mask, a), V::AndNot(mask, b));
+    }
 
     // ---- 16-bit layouts: channels planar, one pixel a 16-bit lane ----
 
-    template <bool k565> static R Pack16(R r, R g, R b)
+    template <bool k565> [[gnu::always_inline]] static R Pack16(R r, R g, R b)
     {
         const R red = V::Sll16(V::Srl16(r, 3), k565 ? 11 : 10);
         const R green = k565 ? V::Sll16(V::Srl16(g, 2), 5) : V::Sll16(V::Srl16(g, 3), 5);
@@ -71,7 +74,7 @@ template <class V> struct Rows
     }
 
     // The destination's fields each times v (0..31), shifted down by 5.
-    template <bool k565> static R Kept16(R d, R v)
+    template <bool k565> [[gnu::always_inline]] static R Kept16(R d, R v)
     {
         const R low5 = V::Set16(31);
         const R dr = k565 ? V::Srl16(d, 11) : V::And(V::Srl16(d, 10), low5);
@@ -84,7 +87,7 @@ template <class V> struct Rows
 
     // The destination weighed with (255 − w) >> 3 over 32 plus the source weighed with w, added as
     // 16-bit numbers.
-    template <bool k565> static R Blend16(R d, R r, R g, R b, R w)
+    template <bool k565> [[gnu::always_inline]] static R Blend16(R d, R r, R g, R b, R w)
     {
         const R v = V::Srl16(V::Sub16(V::Set16(255), w), 3);
         const R src = Pack16<k565>(Times(r, w), Times(g, w), Times(b, w));
@@ -103,10 +106,10 @@ template <class V> struct Rows
     };
 
     // (x × y) >> 8 for 8-bit values in 16-bit lanes.
-    static R Times(R x, R y) { return V::Srl16(V::Mul16(x, y), 8); }
+    [[gnu::always_inline]] static R Times(R x, R y) { return V::Srl16(V::Mul16(x, y), 8); }
 
     // One channel of two registers of ARGB words as 16-bit lanes, in pixel order.
-    static R Channel(R s0, R s1, int shift)
+    [[gnu::always_inline]] static R Channel(R s0, R s1, int shift)
     {
         const R ff = V::Set32(0xFFu);
         return V::PackDwords(V::And(V::Srl32(s0, shift), ff), V::And(V::Srl32(s1, shift), ff));
@@ -125,8 +128,13 @@ template <class V> struct Rows
     // past them; CopyOut copies them for instruction sets without masked moves.
     template <int kRegs> struct Words
     {
-        Src Full(int i) const { return {V::Load(p + i), kRegs == 2 ? V::Load(p + i + kPixels) : V::Zero()}; }
-        Src Part(int n) const
+        // Sprite rows run through wide transparent and opaque stretches: whole groups are passed or stored.
+        static constexpr bool kWholeGroups = true;
+        [[gnu::always_inline]] Src Full(int i) const
+        {
+            return {V::Load(p + i), kRegs == 2 ? V::Load(p + i + kPixels) : V::Zero()};
+        }
+        [[gnu::always_inline]] Src Part(int n) const
         {
             return {V::LoadPart32(p, n), kRegs == 2 ? V::LoadPart32(p + kPixels, n - kPixels) : V::Zero()};
         }
@@ -181,8 +189,9 @@ template <class V> struct Rows
 
     struct NoWords
     {
-        Src Full(int) const { return {V::Zero(), V::Zero()}; }
-        Src Part(int) const { return {V::Zero(), V::Zero()}; }
+        static constexpr bool kWholeGroups = true;
+        [[gnu::always_inline]] Src Full(int) const { return {V::Zero(), V::Zero()}; }
+        [[gnu::always_inline]] Src Part(int) const { return {V::Zero(), V::Zero()}; }
         void CopyOut(uint32_t*, int) const {}
     };
 
@@ -236,7 +245,7 @@ template <class V> struct Rows
                                      const R s = in.a;
                                      const R sa = V::Srl32(s, 24);
                                      const R skip = V::CmpGt32(V::Set32(9), sa);
-                                     if (V::All(skip))
+                                     if (Source::kWholeGroups && V::All(skip))
                                      {
                                          return old;
                                      }
@@ -245,7 +254,7 @@ template <class V> struct Rows
                                      const R opaque = V::CmpGt32(w, V::Set32(239));
                                      // The texel itself is stored whole, alpha byte included.
                                      const R m = kModulate ? Modulate32(s, cl) : s;
-                                     if (V::All(opaque))
+                                     if (Source::kWholeGroups && V::All(opaque))
                                      {
                                          return m;
                                      }
@@ -328,7 +337,7 @@ template <class V> struct Rows
                                   {
                                       const R a = V::PackDwords(V::Srl32(s.a, 24), V::Srl32(s.b, 24));
                                       const R skip = V::CmpGt16(V::Set16(9), a);
-                                      if (V::All(skip))
+                                      if (Source::kWholeGroups && V::All(skip))
                                       {
                                           return old;
                                       }
@@ -340,7 +349,7 @@ template <class V> struct Rows
                                       const R b = weigh(Channel(s.a, s.b, 0), by.b);
                                       const R stored = Pack16<k565>(r, g, b);
                                       const R opaque = V::CmpGt16(w, V::Set16(239));
-                                      if (V::All(opaque))
+                                      if (Source::kWholeGroups && V::All(opaque))
                                       {
                                           return stored;
                                       }
