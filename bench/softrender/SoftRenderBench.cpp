@@ -370,6 +370,40 @@ void BM_SdlSoftwareRenderer(benchmark::State& state)
     TimeSdl(state, MakeFrame(false), state.range(1) != 0 ? QuadIndices::Strip : QuadIndices::Rectangle);
 }
 
+// The frame's quads of one kind alone, in frame order.
+std::vector<Quad> KindOnly(const std::vector<Quad>& quads, QuadKind kind)
+{
+    std::vector<Quad> only;
+    for (const Quad& q : quads)
+    {
+        if (KindOf(q) == kind)
+        {
+            only.push_back(q);
+        }
+    }
+    return only;
+}
+
+void BM_SoftwareDeviceKind(benchmark::State& state)
+{
+    TimeOurs(state, KindOnly(MakeFrame(false), static_cast<QuadKind>(state.range(1))));
+}
+
+// A quad's area in pixels; corners top-left, top-right, bottom-left, bottom-right, so the outline runs 0, 1,
+// 3, 2.
+double QuadArea(const Quad& q)
+{
+    const int outline[4] = {0, 1, 3, 2};
+    double area = 0;
+    for (int k = 0; k < 4; ++k)
+    {
+        const int a = outline[k];
+        const int b = outline[(k + 1) % 4];
+        area += q.x[a] * q.y[b] - q.x[b] * q.y[a];
+    }
+    return std::fabs(area) / 2;
+}
+
 void BM_SoftwareDeviceFills(benchmark::State& state)
 {
     TimeOurs(state, FillsOf(MakeFrame(false)));
@@ -387,16 +421,7 @@ double FrameBytes(int bytesPerPixel)
     double bytes = 0;
     for (const Quad& q : MakeFrame(false))
     {
-        // Corners top-left, top-right, bottom-left, bottom-right: the outline runs 0, 1, 3, 2.
-        const int outline[4] = {0, 1, 3, 2};
-        double area = 0;
-        for (int k = 0; k < 4; ++k)
-        {
-            const int a = outline[k];
-            const int b = outline[(k + 1) % 4];
-            area += q.x[a] * q.y[b] - q.x[b] * q.y[a];
-        }
-        area = std::fabs(area) / 2;
+        const double area = QuadArea(q);
         const double perPixel = q.path == Path::Blit   ? 2.0 * bytesPerPixel
                                 : q.path == Path::Fill ? 2.0 * bytesPerPixel
                                                        : 4.0 + 2.0 * bytesPerPixel;
@@ -425,6 +450,7 @@ void BM_FrameSizedCopy(benchmark::State& state)
 BENCHMARK(BM_SoftwareDevice)->ArgsProduct({{0, 1, 2}, {0, 1}})->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SdlSoftwareRenderer)->ArgsProduct({{0, 1, 2}, {0, 1}})->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SdlBestPath)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SoftwareDeviceKind)->ArgsProduct({{0, 1, 2}, {0, 1, 2, 3, 4}})->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SoftwareDeviceFills)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SdlSoftwareRendererFills)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FrameSizedCopy)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
@@ -458,6 +484,28 @@ public:
                                 c.best[k] == static_cast<SdlWay>(w) ? "*" : " ");
                 }
                 std::printf("\n");
+            }
+        }
+        std::printf(
+            "\nEach kind of quad alone (CPU, %s): ours, SDL's fastest way, pixels and ours a pixel:\n",
+            mTimes.AnyMedian() ? "medians" : "one run each");
+        for (int i = 0; i < 3; ++i)
+        {
+            for (int k = 0; k < kKindCount; ++k)
+            {
+                const bench::RunTimes* t =
+                    mTimes.Find("BM_SoftwareDeviceKind/" + std::to_string(i) + "/" + std::to_string(k));
+                if (t == nullptr)
+                    continue;
+                double pixels = 0;
+                for (const Quad& q : KindOnly(MakeFrame(false), static_cast<QuadKind>(k)))
+                    pixels += QuadArea(q);
+                const SdlChoice& c = SdlChoices()[static_cast<size_t>(i)];
+                const double sdl =
+                    SdlChosen()[static_cast<size_t>(i)] ? c.micros[k][static_cast<int>(c.best[k])] : 0;
+                std::printf("  %-7s %-15s ours %7.1f us  SDL %7.1f us  %6.2fx  %7.0f px  %5.2f ns/px\n",
+                            kFormats[i].name, kKindNames[k], t->cpu, sdl, sdl > 0 ? sdl / t->cpu : 0.0,
+                            pixels, t->cpu * 1000 / pixels);
             }
         }
 

@@ -599,20 +599,37 @@ void SoftwareDevice::DrawPrimitive(const void* vertices, int count, uint32_t for
     };
     const auto whole = [](ClipVertex* const* polygon, int n, ClipVertex* const tri[3])
     { return n == 3 && polygon[0] == tri[0] && polygon[1] == tri[1] && polygon[2] == tri[2]; };
+    // A triangle inside the box comes through the clipper as it went in; most do, so they skip it.
+    const ClipBox& box = draw.box;
+    const auto clip = [this, &box](ClipVertex** polygon, ClipVertex* const tri[3])
+    {
+        bool inside = true;
+        for (int i = 0; i < 3; ++i)
+        {
+            inside = inside && tri[i]->x >= box.minX && tri[i]->x <= box.maxX && tri[i]->y >= box.minY &&
+                     tri[i]->y <= box.maxY;
+        }
+        if (!inside)
+        {
+            return ClipPolygon(polygon, tri, box.minX, box.maxX, box.minY, box.maxY);
+        }
+        mClipPoolUsed = 0;
+        polygon[0] = tri[0], polygon[1] = tri[1], polygon[2] = tri[2], polygon[3] = nullptr;
+        return 3;
+    };
     for (int k = 0; k + 2 < count; ++k)
     {
         ClipVertex* tri[3];
         strip(k, tri);
         ClipVertex* polygon[kClipPoolSize];
-        const int n = ClipPolygon(polygon, tri, draw.box.minX, draw.box.maxX, draw.box.minY, draw.box.maxY);
+        const int n = clip(polygon, tri);
         if (k + 3 < count && whole(polygon, n, tri))
         {
             // Whole inside the box, as the next one may be: the two halves of a quad are drawn together.
             ClipVertex* next[3];
             strip(k + 1, next);
             ClipVertex* nextPolygon[kClipPoolSize];
-            const int m =
-                ClipPolygon(nextPolygon, next, draw.box.minX, draw.box.maxX, draw.box.minY, draw.box.maxY);
+            const int m = clip(nextPolygon, next);
             if (whole(nextPolygon, m, next))
             {
                 DrawStripPair(tri, next, draw);

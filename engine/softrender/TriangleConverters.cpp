@@ -243,6 +243,22 @@ void PrefetchTexels(const TextureSampler& s, int count, uint32_t u, uint32_t v, 
     }
 }
 
+// The destination pixels a few rows down, from the columns of this row: a small quad's rows each start a
+// new cache line that the processor does not see coming, and the surface under it has long left the nearer
+// caches. The first lines are enough; a long row's later ones the processor fetches itself.
+template <class Pixel>
+[[gnu::always_inline]] inline void PrefetchRowsAhead(Pixel* row, int pitch, int64_t lo, int64_t hi)
+{
+    constexpr int kRowsAhead = 4;
+    constexpr int64_t kLine = 64 / sizeof(Pixel);
+    const Pixel* ahead = row + static_cast<ptrdiff_t>(pitch) * kRowsAhead;
+    for (int64_t c = lo, end = std::min(hi, lo + 4 * kLine); c < end; c += kLine)
+    {
+        __builtin_prefetch(ahead + c, 1);
+    }
+    __builtin_prefetch(ahead + hi - 1, 1);
+}
+
 // The first of count texels when pixel i of a row fetches texel i after it, all on one texture row and
 // without wrapping at its edge, given the row's coordinates and steps as the fetch steps them; else null.
 const uint32_t* ConsecutiveTexels(const TextureSampler& s, int count, uint32_t u, uint32_t v, uint32_t du,
@@ -540,6 +556,7 @@ template <class F, Kind K> struct TriangleRows
         {
             return;
         }
+        PrefetchRowsAhead(base + static_cast<ptrdiff_t>(y) * pitch, pitch, c.lo, c.hi);
         Pixel* p = base + static_cast<ptrdiff_t>(y) * pitch + c.lo;
         if (flat.fill != nullptr)
         {
@@ -755,8 +772,6 @@ void ScanPair(const TriangleVertex* first, const SpanClamp& firstClamp, const Tr
                                 rows);
     const TriangleRows<F, K> rb(pixels, pitch, secondClamp, b.allowed, FlatRows{}, b.edge, sampler, color,
                                 rows);
-    // Rows that may take consecutive texels keep their own path.
-    const bool join = !ra.nearlyLevel && !rb.nearlyLevel;
     uint32_t aSteps[kValues];
     uint32_t bSteps[kValues];
     for (int k = 0; k < kValues; ++k)
@@ -774,7 +789,19 @@ void ScanPair(const TriangleVertex* first, const SpanClamp& firstClamp, const Tr
         const bool hasA = a.Covers(y) && ra.RowStart(y, a.side.x, a.edge, ca, av);
         const bool hasB = b.Covers(y) && rb.RowStart(y, b.side.x, b.edge, cb, bv);
         Pixel* row = base + static_cast<ptrdiff_t>(y) * pitch;
-        if (hasA && hasB && join && (ca.hi == cb.lo || cb.hi == ca.lo))
+        if (hasA || hasB)
+        {
+            PrefetchRowsAhead(row, pitch, hasA ? (hasB ? std::min(ca.lo, cb.lo) : ca.lo) : cb.lo,
+                              hasA ? (hasB ? std::max(ca.hi, cb.hi) : ca.hi) : cb.hi);
+        }
+        const bool meet = hasA && hasB && (ca.hi == cb.lo || cb.hi == ca.lo);
+        // Rows that take consecutive texels keep their own path.
+        const bool direct = meet && ra.nearlyLevel && rb.nearlyLevel &&
+                            ConsecutiveTexels(sampler, static_cast<int>(ca.hi - ca.lo), av[0], av[1],
+                                              aSteps[0], aSteps[1]) != nullptr &&
+                            ConsecutiveTexels(sampler, static_cast<int>(cb.hi - cb.lo), bv[0], bv[1],
+                                              bSteps[0], bSteps[1]) != nullptr;
+        if (meet && !direct)
         {
             ra.Prefetch(ca.hi - ca.lo, av, aSteps);
             rb.Prefetch(cb.hi - cb.lo, bv, bSteps);
