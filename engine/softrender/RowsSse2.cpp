@@ -12,6 +12,8 @@ struct Sse2
 {
     using R = __m128i;
     static constexpr int kPixels = 4;
+    // No masked loads and stores: rows shorter than a group run in a copy.
+    static constexpr bool kMasked = false;
 
     static R Load(const void* p) { return _mm_loadu_si128(static_cast<const __m128i*>(p)); }
     static void Store(void* p, R v) { _mm_storeu_si128(static_cast<__m128i*>(p), v); }
@@ -48,7 +50,7 @@ struct Sse2
 const RowKernels* BuiltSse2Rows()
 {
     // Without a gather instruction the scalar fetch is as fast as any.
-    static const RowKernels kRows = simd_rows::Rows<Sse2>::Table("SSE2", ScalarRows().fetch);
+    static const RowKernels kRows = simd_rows::Rows<Sse2>::Table<FetchTexels>("SSE2");
     return &kRows;
 }
 #else

@@ -591,19 +591,64 @@ void SoftwareDevice::DrawPrimitive(const void* vertices, int count, uint32_t for
     const bool modulate = format != kFormatVertex2D && Modulates(draw.color);
     draw.mode = ModeOf(draw.textured, texelAlpha, !draw.textured, modulate);
     draw.pitch = static_cast<int>(static_cast<uint32_t>(memory.pitch) / (memory.bitCount / 8));
-    for (int k = 0; k + 2 < count; ++k)
+    const auto strip = [&work](int k, ClipVertex*(&tri)[3])
     {
-        ClipVertex* tri[3] = {&work[static_cast<size_t>(k)], nullptr, nullptr};
+        tri[0] = &work[static_cast<size_t>(k)];
         tri[1] = &work[static_cast<size_t>(k + ((k & 1) != 0 ? 2 : 1))];
         tri[2] = &work[static_cast<size_t>(k + ((k & 1) != 0 ? 1 : 2))];
-        DrawStripTriangle(tri, draw);
+    };
+    const auto whole = [](ClipVertex* const* polygon, int n, ClipVertex* const tri[3])
+    { return n == 3 && polygon[0] == tri[0] && polygon[1] == tri[1] && polygon[2] == tri[2]; };
+    // A triangle inside the box comes through the clipper as it went in; most do, so they skip it.
+    const ClipBox& box = draw.box;
+    const auto clip = [this, &box](ClipVertex** polygon, ClipVertex* const tri[3])
+    {
+        bool inside = true;
+        for (int i = 0; i < 3; ++i)
+        {
+            inside = inside && tri[i]->x >= box.minX && tri[i]->x <= box.maxX && tri[i]->y >= box.minY &&
+                     tri[i]->y <= box.maxY;
+        }
+        if (!inside)
+        {
+            return ClipPolygon(polygon, tri, box.minX, box.maxX, box.minY, box.maxY);
+        }
+        mClipPoolUsed = 0;
+        polygon[0] = tri[0], polygon[1] = tri[1], polygon[2] = tri[2], polygon[3] = nullptr;
+        return 3;
+    };
+    for (int k = 0; k + 2 < count; ++k)
+    {
+        ClipVertex* tri[3];
+        strip(k, tri);
+        ClipVertex* polygon[kClipPoolSize];
+        const int n = clip(polygon, tri);
+        if (k + 3 < count && whole(polygon, n, tri))
+        {
+            // Whole inside the box, as the next one may be: the two halves of a quad are drawn together.
+            ClipVertex* next[3];
+            strip(k + 1, next);
+            ClipVertex* nextPolygon[kClipPoolSize];
+            const int m = clip(nextPolygon, next);
+            if (whole(nextPolygon, m, next))
+            {
+                DrawStripPair(tri, next, draw);
+            }
+            else
+            {
+                DrawFan(polygon, n, tri, draw);
+                DrawFan(nextPolygon, m, next, draw);
+            }
+            ++k;
+            continue;
+        }
+        DrawFan(polygon, n, tri, draw);
     }
 }
 
-void SoftwareDevice::DrawStripTriangle(ClipVertex* const tri[3], const StripDraw& draw)
+void SoftwareDevice::DrawFan(ClipVertex* const* polygon, int n, ClipVertex* const tri[3],
+                             const StripDraw& draw)
 {
-    ClipVertex* polygon[kClipPoolSize];
-    const int n = ClipPolygon(polygon, tri, draw.box.minX, draw.box.maxX, draw.box.minY, draw.box.maxY);
     if (n == 0)
     {
         return;
@@ -619,6 +664,21 @@ void SoftwareDevice::DrawStripTriangle(ClipVertex* const tri[3], const StripDraw
         DrawTriangleClamped(draw.mode, records, mPixels, draw.pitch, draw.sampler, draw.color, clamp);
         previous = next;
     }
+}
+
+void SoftwareDevice::DrawStripPair(ClipVertex* const first[3], ClipVertex* const second[3],
+                                   const StripDraw& draw)
+{
+    PixelFamilyId family;
+    if (mPixels == nullptr || !FamilyOf(mSurfaceDesc, family))
+    {
+        return;
+    }
+    const TriangleVertex a[3] = {draw.Fixed(*first[0]), draw.Fixed(*first[1]), draw.Fixed(*first[2])};
+    const TriangleVertex b[3] = {draw.Fixed(*second[0]), draw.Fixed(*second[1]), draw.Fixed(*second[2])};
+    ClampedPairConverterFor(family, draw.mode)(a, TriangleClamp(first, draw.box.clamp), b,
+                                               TriangleClamp(second, draw.box.clamp), mPixels, draw.pitch,
+                                               draw.sampler, draw.color, &ActiveRows());
 }
 
 void SoftwareDevice::DrawTriangle(bool textured, bool texelAlpha, bool colored, bool modulate,

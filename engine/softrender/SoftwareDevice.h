@@ -88,8 +88,10 @@ private:
     // What every triangle of one strip draws with.
     struct StripDraw;
 
-    // Triangle tri of a strip, clipped to the strip's box and drawn as a fan.
-    void DrawStripTriangle(ClipVertex* const tri[3], const StripDraw& draw);
+    // A strip triangle's clipped polygon of n corners drawn as a fan, clamped to the triangle's box.
+    void DrawFan(ClipVertex* const* polygon, int n, ClipVertex* const tri[3], const StripDraw& draw);
+    // Two strip triangles whole inside the box, drawn a row of both at a time.
+    void DrawStripPair(ClipVertex* const first[3], ClipVertex* const second[3], const StripDraw& draw);
     void DrawTriangleClamped(int mode, const TriangleVertex* records, void* pixels, int pitch,
                              const TextureSampler& sampler, DrawColor color, const SpanClamp& clamp);
     ClipVertex* TakePoolVertex();

@@ -109,8 +109,10 @@ template <class F> void BlendConstant(void* dst, int count, uint32_t rgb, uint32
     }
 }
 
-void FetchRow(uint32_t* out, int count, const TextureSampler& sampler, uint32_t u, uint32_t v, uint32_t du,
-              uint32_t dv)
+} // namespace
+
+void FetchTexels(uint32_t* out, int count, const TextureSampler& sampler, uint32_t u, uint32_t v, uint32_t du,
+                 uint32_t dv)
 {
     const uint32_t shift = static_cast<uint32_t>(sampler.shift);
     const uint32_t uMask = static_cast<uint32_t>(sampler.uMask) >> 16;
@@ -121,6 +123,8 @@ void FetchRow(uint32_t* out, int count, const TextureSampler& sampler, uint32_t 
     }
 }
 
+namespace
+{
 template <class F> void CopyRow(void* dst, const uint32_t* src, int count, DrawColor)
 {
     Copy<F>(dst, src, count);
@@ -140,7 +144,19 @@ const RowKernels& ScalarRows()
          {CopyRow<Family555>, Modulate<Family555>, AlphaRow<Family555>, AlphaModulate<Family555>}},
         {Fill<Family32>, Fill<Family565>, Fill<Family555>},
         {BlendConstant<Family32>, BlendConstant<Family565>, BlendConstant<Family555>},
-        FetchRow,
+        FetchTexels,
+        {{FetchThenSpan<FetchTexels, CopyRow<Family32>, 4, true>,
+          FetchThenSpan<FetchTexels, Modulate<Family32>, 4, false>,
+          FetchThenSpan<FetchTexels, AlphaRow<Family32>, 4, false>,
+          FetchThenSpan<FetchTexels, AlphaModulate<Family32>, 4, false>},
+         {FetchThenSpan<FetchTexels, CopyRow<Family565>, 2, false>,
+          FetchThenSpan<FetchTexels, Modulate<Family565>, 2, false>,
+          FetchThenSpan<FetchTexels, AlphaRow<Family565>, 2, false>,
+          FetchThenSpan<FetchTexels, AlphaModulate<Family565>, 2, false>},
+         {FetchThenSpan<FetchTexels, CopyRow<Family555>, 2, false>,
+          FetchThenSpan<FetchTexels, Modulate<Family555>, 2, false>,
+          FetchThenSpan<FetchTexels, AlphaRow<Family555>, 2, false>,
+          FetchThenSpan<FetchTexels, AlphaModulate<Family555>, 2, false>}},
     };
     return kRows;
 }

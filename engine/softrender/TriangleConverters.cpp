@@ -243,6 +243,22 @@ void PrefetchTexels(const TextureSampler& s, int count, uint32_t u, uint32_t v, 
     }
 }
 
+// The destination pixels a few rows down, from the columns of this row: a small quad's rows each start a
+// new cache line that the processor does not see coming, and the surface under it has long left the nearer
+// caches. The first lines are enough; a long row's later ones the processor fetches itself.
+template <class Pixel>
+[[gnu::always_inline]] inline void PrefetchRowsAhead(Pixel* row, int pitch, int64_t lo, int64_t hi)
+{
+    constexpr int kRowsAhead = 4;
+    constexpr int64_t kLine = 64 / sizeof(Pixel);
+    const Pixel* ahead = row + static_cast<ptrdiff_t>(pitch) * kRowsAhead;
+    for (int64_t c = lo, end = std::min(hi, lo + 4 * kLine); c < end; c += kLine)
+    {
+        __builtin_prefetch(ahead + c, 1);
+    }
+    __builtin_prefetch(ahead + hi - 1, 1);
+}
+
 // The first of count texels when pixel i of a row fetches texel i after it, all on one texture row and
 // without wrapping at its edge, given the row's coordinates and steps as the fetch steps them; else null.
 const uint32_t* ConsecutiveTexels(const TextureSampler& s, int count, uint32_t u, uint32_t v, uint32_t du,
@@ -500,6 +516,7 @@ template <class F, Kind K> struct TriangleRows
         if constexpr (!IsColored(K))
         {
             span = rows == nullptr ? nullptr : rows->Span(kFamilyId<F>, SpanKindOf(K));
+            textured = rows == nullptr ? nullptr : rows->Textured(kFamilyId<F>, SpanKindOf(K));
         }
         // Only steps within a texel of (1, 0) can give a row of two or more consecutive texels: turned and
         // scaled triangles skip the test.
@@ -539,6 +556,7 @@ template <class F, Kind K> struct TriangleRows
         {
             return;
         }
+        PrefetchRowsAhead(base + static_cast<ptrdiff_t>(y) * pitch, pitch, c.lo, c.hi);
         Pixel* p = base + static_cast<ptrdiff_t>(y) * pitch + c.lo;
         if (flat.fill != nullptr)
         {
@@ -577,9 +595,7 @@ template <class F, Kind K> struct TriangleRows
         EachPixel(p, c.hi - c.lo, vals, steps, op);
     }
 
-    // A textured row goes to the span routine of its mode.
-    [[gnu::always_inline]] void TexturedRow(Pixel* p, int64_t count, uint32_t* vals,
-                                            const uint32_t* steps) const
+    [[gnu::always_inline]] void Prefetch(int64_t count, const uint32_t* vals, const uint32_t* steps) const
     {
         if (wideRows)
         {
@@ -589,6 +605,34 @@ template <class F, Kind K> struct TriangleRows
             PrefetchTexels(sampler, static_cast<int>(count), vals[0] + kRowsAhead * downSteps[0],
                            vals[1] + kRowsAhead * downSteps[1], steps[0], steps[1]);
         }
+    }
+
+    // The row's first pixel and the values there, from the long edge; false when the row has no pixel.
+    [[gnu::always_inline]] bool RowStart(int32_t y, int32_t xs, const LongEdge<K>& edge, Columns& c,
+                                         uint32_t* vals) const
+    {
+        if (y < clamp.minRow || y >= clamp.endRow)
+        {
+            return false;
+        }
+        c = RowColumns(edge.isLeft ? edge.x : xs, edge.isLeft ? xs : edge.x, allowed);
+        if (c.hi <= c.lo)
+        {
+            return false;
+        }
+        const int32_t firstX = S(U(static_cast<int32_t>(c.lo)) << 16);
+        for (int k = 0; k < kValues; ++k)
+        {
+            vals[k] = U(Add32(Low32(Mul16(edge.dAdx[k], Sub32(firstX, edge.x))), edge.a[k]));
+        }
+        return true;
+    }
+
+    // A textured row goes to the span routine of its mode.
+    [[gnu::always_inline]] void TexturedRow(Pixel* p, int64_t count, uint32_t* vals,
+                                            const uint32_t* steps) const
+    {
+        Prefetch(count, vals, steps);
         if (nearlyLevel)
         {
             // A row whose pixels take consecutive texels of one texture row is drawn from the texture
@@ -600,27 +644,9 @@ template <class F, Kind K> struct TriangleRows
                 return;
             }
         }
-        if constexpr (K == Kind::Textured && sizeof(Pixel) == 4)
-        {
-            // A 32-bit surface takes the texels as they are: they are fetched straight into the row.
-            rows->fetch(p, static_cast<int>(count), sampler, vals[0], vals[1], steps[0], steps[1]);
-        }
-        else
-        {
-            // Texels are fetched a chunk at a time and drawn by the span routine of the mode.
-            constexpr int kChunk = 128;
-            uint32_t texels[kChunk];
-            for (int64_t left = count; left > 0;)
-            {
-                const int n = left < kChunk ? static_cast<int>(left) : kChunk;
-                rows->fetch(texels, n, sampler, vals[0], vals[1], steps[0], steps[1]);
-                vals[0] += static_cast<uint32_t>(n) * steps[0];
-                vals[1] += static_cast<uint32_t>(n) * steps[1];
-                span(p, texels, n, color);
-                p += n;
-                left -= n;
-            }
-        }
+        // Otherwise the table's textured row fetches and draws the texels together.
+        const TexelWalk walk{vals[0], vals[1], steps[0], steps[1]};
+        textured(p, static_cast<int>(count), sampler, walk, static_cast<int>(count), walk, color);
     }
 
     Pixel* base;
@@ -633,6 +659,7 @@ template <class F, Kind K> struct TriangleRows
     const RowKernels* rows;
     PixelOp<F, K> op;
     SpanRoutine span = nullptr;
+    TexturedRoutine textured = nullptr;
     bool nearlyLevel;
     bool wideRows;
     uint32_t downSteps[kValues];
@@ -684,6 +711,130 @@ void Scan(const TriangleVertex* records, void* pixels, int pitch, const TextureS
     }
 }
 
+// One triangle walked a row at a time: its long edge and whichever short edge bounds the current row.
+template <Kind K> struct TriangleWalk
+{
+    // False when the triangle covers no pixel.
+    bool SetUp(const TriangleVertex* records, const SpanClamp& clamp)
+    {
+        vtx[0] = records[0], vtx[1] = records[1], vtx[2] = records[2];
+        v = SortByHeight(vtx);
+        y0 = Ceil16(v.top->y);
+        y1 = Ceil16(v.mid->y);
+        y2 = Ceil16(v.bot->y);
+        if (y0 == y2 || !SetUpLongEdge(v, y0, edge))
+        {
+            return false;
+        }
+        allowed = AllowedColumns(vtx, clamp);
+        side = y1 != y0 ? ShortEdgeFrom(*v.top, *v.mid, y0) : ShortEdgeFrom(*v.mid, *v.bot, y1);
+        return allowed.hi > allowed.lo;
+    }
+    bool Covers(int32_t y) const { return y >= y0 && y < y2; }
+    // From row y to the next; the lower short edge starts afresh on the middle vertex's row.
+    void StepFrom(int32_t y)
+    {
+        edge.StepDown();
+        side.x = Add32(side.x, side.dx);
+        if (y + 1 == y1 && y2 != y1)
+        {
+            side = ShortEdgeFrom(*v.mid, *v.bot, y1);
+        }
+    }
+
+    TriangleVertex vtx[3];
+    VerticesByHeight v;
+    int32_t y0, y1, y2;
+    LongEdge<K> edge;
+    ShortEdge side;
+    Columns allowed;
+};
+
+// Two textured triangles, each row drawn as the first one's span then the second one's, which are the
+// pixels of the first triangle drawn whole and then the second; where the two spans meet (the halves of a
+// turned quad) they go to the row routine as one row split between the two triangles' coordinates.
+template <class F, Kind K>
+void ScanPair(const TriangleVertex* first, const SpanClamp& firstClamp, const TriangleVertex* second,
+              const SpanClamp& secondClamp, void* pixels, int pitch, const TextureSampler& sampler,
+              DrawColor color, const RowKernels* rows)
+{
+    TriangleWalk<K> a;
+    TriangleWalk<K> b;
+    if (IsColored(K) || rows == nullptr || !a.SetUp(first, firstClamp) || !b.SetUp(second, secondClamp))
+    {
+        Scan<F, K>(first, pixels, pitch, sampler, color, firstClamp, rows);
+        Scan<F, K>(second, pixels, pitch, sampler, color, secondClamp, rows);
+        return;
+    }
+    using Pixel = typename F::Pixel;
+    constexpr int kValues = kValueCount<K>;
+    const TriangleRows<F, K> ra(pixels, pitch, firstClamp, a.allowed, FlatRows{}, a.edge, sampler, color,
+                                rows);
+    const TriangleRows<F, K> rb(pixels, pitch, secondClamp, b.allowed, FlatRows{}, b.edge, sampler, color,
+                                rows);
+    uint32_t aSteps[kValues];
+    uint32_t bSteps[kValues];
+    for (int k = 0; k < kValues; ++k)
+    {
+        aSteps[k] = U(a.edge.dAdx[k]);
+        bSteps[k] = U(b.edge.dAdx[k]);
+    }
+    Pixel* const base = static_cast<Pixel*>(pixels);
+    for (int32_t y = std::min(a.y0, b.y0), end = std::max(a.y2, b.y2); y < end; ++y)
+    {
+        Columns ca{0, 0};
+        Columns cb{0, 0};
+        uint32_t av[kValues] = {};
+        uint32_t bv[kValues] = {};
+        const bool hasA = a.Covers(y) && ra.RowStart(y, a.side.x, a.edge, ca, av);
+        const bool hasB = b.Covers(y) && rb.RowStart(y, b.side.x, b.edge, cb, bv);
+        Pixel* row = base + static_cast<ptrdiff_t>(y) * pitch;
+        if (hasA || hasB)
+        {
+            PrefetchRowsAhead(row, pitch, hasA ? (hasB ? std::min(ca.lo, cb.lo) : ca.lo) : cb.lo,
+                              hasA ? (hasB ? std::max(ca.hi, cb.hi) : ca.hi) : cb.hi);
+        }
+        const bool meet = hasA && hasB && (ca.hi == cb.lo || cb.hi == ca.lo);
+        // Rows that take consecutive texels keep their own path.
+        const bool direct = meet && ra.nearlyLevel && rb.nearlyLevel &&
+                            ConsecutiveTexels(sampler, static_cast<int>(ca.hi - ca.lo), av[0], av[1],
+                                              aSteps[0], aSteps[1]) != nullptr &&
+                            ConsecutiveTexels(sampler, static_cast<int>(cb.hi - cb.lo), bv[0], bv[1],
+                                              bSteps[0], bSteps[1]) != nullptr;
+        if (meet && !direct)
+        {
+            ra.Prefetch(ca.hi - ca.lo, av, aSteps);
+            rb.Prefetch(cb.hi - cb.lo, bv, bSteps);
+            const bool aLeft = ca.hi == cb.lo;
+            const Columns& left = aLeft ? ca : cb;
+            const Columns& right = aLeft ? cb : ca;
+            const TexelWalk aWalk{av[0], av[1], aSteps[0], aSteps[1]};
+            const TexelWalk bWalk{bv[0], bv[1], bSteps[0], bSteps[1]};
+            ra.textured(row + left.lo, static_cast<int>(right.hi - left.lo), sampler, aLeft ? aWalk : bWalk,
+                        static_cast<int>(left.hi - left.lo), aLeft ? bWalk : aWalk, color);
+        }
+        else
+        {
+            if (hasA)
+            {
+                ra.TexturedRow(row + ca.lo, ca.hi - ca.lo, av, aSteps);
+            }
+            if (hasB)
+            {
+                rb.TexturedRow(row + cb.lo, cb.hi - cb.lo, bv, bSteps);
+            }
+        }
+        if (a.Covers(y))
+        {
+            a.StepFrom(y);
+        }
+        if (b.Covers(y))
+        {
+            b.StepFrom(y);
+        }
+    }
+}
+
 void ScanNone(const TriangleVertex*, void*, int, const TextureSampler&, DrawColor, const SpanClamp&,
               const RowKernels*)
 {
@@ -710,6 +861,31 @@ constexpr ClampedTriangleConverter kClamped[16] = {
     Scan<F, Kind::TexturedAlphaModulated>,
 };
 
+void ScanPairNone(const TriangleVertex*, const SpanClamp&, const TriangleVertex*, const SpanClamp&, void*,
+                  int, const TextureSampler&, DrawColor, const RowKernels*)
+{
+}
+
+template <class F>
+constexpr ClampedPairConverter kPairs[16] = {
+    ScanPairNone,
+    ScanPairNone,
+    ScanPair<F, Kind::Colored>,
+    ScanPair<F, Kind::ColoredModulated>,
+    ScanPairNone,
+    ScanPairNone,
+    ScanPair<F, Kind::Colored>,
+    ScanPair<F, Kind::ColoredModulated>,
+    ScanPair<F, Kind::Textured>,
+    ScanPair<F, Kind::TexturedModulated>,
+    ScanPair<F, Kind::Textured>,
+    ScanPair<F, Kind::TexturedModulated>,
+    ScanPair<F, Kind::TexturedAlpha>,
+    ScanPair<F, Kind::TexturedAlphaModulated>,
+    ScanPair<F, Kind::TexturedAlpha>,
+    ScanPair<F, Kind::TexturedAlphaModulated>,
+};
+
 template <class F, Kind K>
 void Plain(const TriangleVertex* records, void* pixels, int pitch, const TextureSampler& sampler,
            DrawColor color)
@@ -734,6 +910,24 @@ ClampedTriangleConverter ClampedTriangleConverterFor(PixelFamilyId family, int m
         return kClamped<Family555>[mode];
     }
     return ScanNone;
+}
+
+ClampedPairConverter ClampedPairConverterFor(PixelFamilyId family, int mode)
+{
+    if (mode < 0 || mode > 15)
+    {
+        return ScanPairNone;
+    }
+    switch (family)
+    {
+    case PixelFamilyId::Family32:
+        return kPairs<Family32>[mode];
+    case PixelFamilyId::Family565:
+        return kPairs<Family565>[mode];
+    case PixelFamilyId::Family555:
+        return kPairs<Family555>[mode];
+    }
+    return ScanPairNone;
 }
 
 void TriangleNone(const TriangleVertex*, void*, int, const TextureSampler&, DrawColor) {}

@@ -16,9 +16,17 @@ using ClampedTriangleConverter = void (*)(const TriangleVertex* records, void* p
                                           const TextureSampler& sampler, DrawColor color,
                                           const SpanClamp& clamp, const RowKernels* rows);
 
+// Two triangles with their clamp boxes giving the pixels of the first one converted, then the second: the
+// two halves of a quad walked together, a row of both at a time.
+using ClampedPairConverter = void (*)(const TriangleVertex* first, const SpanClamp& firstClamp,
+                                      const TriangleVertex* second, const SpanClamp& secondClamp,
+                                      void* pixels, int pitch, const TextureSampler& sampler, DrawColor color,
+                                      const RowKernels* rows);
+
 // mode 0..15 as the device composes it; TriangleNone where a mode draws nothing.
 TriangleConverter TriangleConverterFor(PixelFamilyId family, int mode);
 ClampedTriangleConverter ClampedTriangleConverterFor(PixelFamilyId family, int mode);
+ClampedPairConverter ClampedPairConverterFor(PixelFamilyId family, int mode);
 
 #define MOPPLET_DECLARE_TRIANGLE(name)                                                                       \
     void name(const TriangleVertex* records, void* pixels, int pitch, const TextureSampler& sampler,         \

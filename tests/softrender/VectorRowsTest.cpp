@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace
@@ -419,6 +420,270 @@ TEST(VectorRows, QuadsGiveTheReferencePixels)
                         }
                         ASSERT_EQ(FirstDifference(want, got), -1)
                             << q.name << ": " << table->name << " mode " << mode << " layout "
+                            << static_cast<int>(family) << " draw alpha " << colour.a;
+                    }
+                }
+            }
+        }
+    }
+}
+
+// Rows of every length up to two groups at every alignment, each ending where its buffers end, so a lane
+// mask that lets one pixel or word too many through is read or written out of bounds (the sanitizer
+// build stops there) or changes a pixel the row does not cover.
+TEST(VectorRows, ShortRowsTouchOnlyTheirOwnPixels)
+{
+    Rand rand(Seed());
+    for (const RowKernels* table : VectorTables())
+    {
+        for (PixelFamilyId family : kFamilies)
+        {
+            const int bpp = PixelBytes(family);
+            for (int kind = 0; kind < 4; ++kind)
+            {
+                for (int count = 1; count <= 33; ++count)
+                {
+                    for (int shift = 0; shift < 16; ++shift)
+                    {
+                        std::vector<uint32_t> src(static_cast<size_t>(shift + count));
+                        for (uint32_t& s : src)
+                        {
+                            s = rand.Texel();
+                        }
+                        const DrawColor colour = rand.Colour();
+                        std::vector<uint8_t> want = RandomBytes(rand, src.size() * static_cast<size_t>(bpp));
+                        std::vector<uint8_t> got = want;
+                        const size_t at = static_cast<size_t>(shift * bpp);
+                        const auto k = static_cast<SpanKind>(kind);
+                        ScalarRows().Span(family, k)(want.data() + at, src.data() + shift, count, colour);
+                        table->Span(family, k)(got.data() + at, src.data() + shift, count, colour);
+                        ASSERT_EQ(FirstDifference(want, got), -1)
+                            << table->name << " " << KindName(kind) << " layout " << static_cast<int>(family)
+                            << " count " << count << " at pixel " << shift;
+                    }
+                }
+            }
+            for (int count = 1; count <= 33; ++count)
+            {
+                for (int shift = 0; shift < 16; ++shift)
+                {
+                    const int f = static_cast<int>(family);
+                    std::vector<uint8_t> want = RandomBytes(rand, static_cast<size_t>((shift + count) * bpp));
+                    std::vector<uint8_t> got = want;
+                    const size_t at = static_cast<size_t>(shift * bpp);
+                    const uint32_t rgb = rand.Word() & 0xFFFFFF;
+                    const uint32_t weight = static_cast<uint32_t>(rand.Byte());
+                    ScalarRows().blend[f](want.data() + at, count, rgb, weight);
+                    table->blend[f](got.data() + at, count, rgb, weight);
+                    ScalarRows().fill[f](want.data() + at, count / 2, bpp == 4 ? rgb : rgb & 0xFFFF);
+                    table->fill[f](got.data() + at, count / 2, bpp == 4 ? rgb : rgb & 0xFFFF);
+                    ASSERT_EQ(FirstDifference(want, got), -1)
+                        << table->name << " blend and fill, layout " << f << " count " << count
+                        << " at pixel " << shift;
+                }
+            }
+        }
+    }
+}
+
+namespace
+{
+// How a textured row walks its texture.
+struct WalkCase
+{
+    const char* name;
+    double du, dv;         // texels a pixel
+    bool mirrored = false; // du taken backwards
+};
+
+const WalkCase kWalks[] = {
+    {"consecutive texels", 1.0, 0.0},      {"upright, enlarged", 0.37, 0.0},
+    {"upright, shrunk to 0.8", 1.25, 0.0}, {"upright, shrunk past half", 2.3, 0.0},
+    {"upright, mirrored", 1.0, 0.0, true}, {"turned", 0.83, 0.41},
+    {"turned steeply", -0.2, -1.3},        {"turned and shrunk", 1.7, -1.1},
+};
+
+TexelWalk RandomWalk(Rand& rand, const WalkCase& w, int uBits, int vBits)
+{
+    const auto step = [&](double texels)
+    { return static_cast<uint32_t>(static_cast<int32_t>(texels * 65536.0) + rand.Below(64) - 32); };
+    TexelWalk walk;
+    // Anywhere in or around the texture, near its right edge often.
+    walk.u = rand.Below(3) == 0
+                 ? static_cast<uint32_t>(((1 << uBits) - rand.Below(12)) << 16) + rand.Word() % 65536
+                 : rand.Word() % (4u << (uBits + 16));
+    walk.v = rand.Word() % (4u << (vBits + 16));
+    walk.du = w.du == 1.0 && !w.mirrored ? 65536 : step(w.mirrored ? -w.du : w.du);
+    walk.dv = w.dv == 0.0 ? 0 : step(w.dv);
+    return walk;
+}
+} // namespace
+
+// The textured rows, one walk or two split anywhere, against the scalar fetch followed by the scalar span
+// routine: equal to the byte, and nothing written past the row.
+TEST(VectorRows, TexturedRowsGiveTheScalarPixels)
+{
+    Rand rand(Seed());
+    std::vector<const RowKernels*> tables = VectorTables();
+    tables.insert(tables.begin(), &ScalarRows());
+    for (const RowKernels* table : tables)
+    {
+        for (PixelFamilyId family : kFamilies)
+        {
+            const int bpp = PixelBytes(family);
+            for (int kind = 0; kind < 4; ++kind)
+            {
+                for (const WalkCase& w : kWalks)
+                {
+                    for (int trial = 0; trial < 60; ++trial)
+                    {
+                        const int uBits = 3 + rand.Below(4);
+                        const int vBits = rand.Below(6);
+                        const int rowBits = uBits + rand.Below(2);
+                        std::vector<uint32_t> texels(static_cast<size_t>(1) << (rowBits + vBits));
+                        for (uint32_t& t : texels)
+                        {
+                            t = rand.Texel();
+                        }
+                        TextureSampler sampler;
+                        sampler.texels = texels.data();
+                        sampler.shift = 16 - rowBits;
+                        sampler.uMask = ((1 << uBits) - 1) << 16;
+                        sampler.vMask = ((1 << vBits) - 1) << 16;
+
+                        const int count = trial < 40 ? 1 + trial : 1 + rand.Below(200);
+                        const TexelWalk first = RandomWalk(rand, w, uBits, vBits);
+                        // The second triangle's walk barely differs from the first's, as across a quad's
+                        // diagonal, or not at all.
+                        TexelWalk second = first;
+                        const int split = trial % 3 == 0 ? count : rand.Below(count + 1);
+                        const uint32_t s = static_cast<uint32_t>(split);
+                        if (trial % 2 == 0)
+                        {
+                            second.u =
+                                first.u + s * first.du + static_cast<uint32_t>(rand.Below(2048)) - 1024;
+                            second.v =
+                                first.v + s * first.dv + static_cast<uint32_t>(rand.Below(2048)) - 1024;
+                            second.du = first.du + static_cast<uint32_t>(rand.Below(64)) - 32;
+                            second.dv =
+                                first.dv + (first.dv == 0 ? 0 : static_cast<uint32_t>(rand.Below(64)) - 32);
+                        }
+                        else
+                        {
+                            second.u = first.u + s * first.du;
+                            second.v = first.v + s * first.dv;
+                        }
+                        std::vector<uint32_t> fetched(static_cast<size_t>(count));
+                        FetchTexels(fetched.data(), split, sampler, first.u, first.v, first.du, first.dv);
+                        FetchTexels(fetched.data() + split, count - split, sampler, second.u, second.v,
+                                    second.du, second.dv);
+                        const DrawColor colour = rand.Colour();
+                        const auto k = static_cast<SpanKind>(kind);
+                        std::vector<uint8_t> want = RandomBytes(rand, static_cast<size_t>(count * bpp));
+                        std::vector<uint8_t> got = want;
+                        ScalarRows().Span(family, k)(want.data(), fetched.data(), count, colour);
+                        table->Textured(family, k)(got.data(), count, sampler, first, split, second, colour);
+                        ASSERT_EQ(FirstDifference(want, got), -1)
+                            << table->name << " " << KindName(kind) << " layout " << static_cast<int>(family)
+                            << " " << w.name << " count " << count << " split " << split << " trial "
+                            << trial;
+                    }
+                }
+            }
+        }
+    }
+}
+
+// The two halves of a quad walked together against each half converted whole, pixel by pixel, one after
+// the other; and pairs of unrelated triangles, whose spans overlap or lie apart, drawn in the same order.
+TEST(VectorRows, QuadHalvesWalkedTogetherGiveTheReferencePixels)
+{
+    Rand rand(Seed());
+    std::vector<uint32_t> texels(256 * 128);
+    for (uint32_t& t : texels)
+    {
+        t = rand.Texel();
+    }
+    TextureSampler sampler;
+    sampler.texels = texels.data();
+    sampler.shift = 16 - 8;
+    sampler.uMask = 255 << 16;
+    sampler.vMask = 127 << 16;
+    std::vector<const RowKernels*> tables = VectorTables();
+    tables.insert(tables.begin(), &ScalarRows());
+    constexpr int kWidth = 160;
+    constexpr int kHeight = 120;
+    struct Pair
+    {
+        std::string name;
+        TriangleVertex halves[2][3];
+        SpanClamp clamps[2];
+        bool textured;
+    };
+    std::vector<Pair> pairs;
+    for (const QuadCase& q : kQuads)
+    {
+        const TriangleVertex c[4] = {QuadCorner(q, 0), QuadCorner(q, 1), QuadCorner(q, 2), QuadCorner(q, 3)};
+        pairs.push_back(
+            {q.name, {{c[0], c[1], c[2]}, {c[1], c[3], c[2]}}, {q.clamp, q.clamp}, q.texelsX > 0});
+    }
+    // Sparkle-sized quads at many turns and sizes.
+    for (int i = 0; i < 24; ++i)
+    {
+        QuadCase q{"small turned quad", i * 0.37f, 12.0f + i % 10 * 2, 12.0f + i % 10 * 2, 16, 16, {},
+                   kWholeSurface};
+        q.centreX = 20.0f + i * 5.3f;
+        q.centreY = 20.0f + i * 3.1f;
+        const TriangleVertex c[4] = {QuadCorner(q, 0), QuadCorner(q, 1), QuadCorner(q, 2), QuadCorner(q, 3)};
+        pairs.push_back({q.name + std::to_string(i),
+                         {{c[0], c[1], c[2]}, {c[1], c[3], c[2]}},
+                         {kWholeSurface, kInnerBox},
+                         true});
+    }
+    for (int i = 0; i < 40; ++i)
+    {
+        Pair p{"unrelated triangles " + std::to_string(i), {}, {kWholeSurface, kInnerBox}, i % 4 != 0};
+        for (auto& half : p.halves)
+        {
+            for (TriangleVertex& t : half)
+            {
+                t.x = rand.Below((kWidth + 16) * 65536) - 8 * 65536;
+                t.y = rand.Below((kHeight + 16) * 65536) - 8 * 65536;
+                t.a = rand.Byte() << 16, t.r = rand.Byte() << 16, t.g = rand.Byte() << 16,
+                t.b = rand.Byte() << 16;
+                t.u = static_cast<int32_t>(rand.Word() % (1024u << 16)) - (256 << 16);
+                t.v = static_cast<int32_t>(rand.Word() % (512u << 16)) - (128 << 16);
+            }
+        }
+        pairs.push_back(p);
+    }
+    const DrawColor colours[] = {{255, 255, 255, 255}, {200, 255, 128, 64}, {9, 90, 9, 240}};
+    for (const Pair& pair : pairs)
+    {
+        for (PixelFamilyId family : kFamilies)
+        {
+            const int bpp = PixelBytes(family);
+            for (int mode : pair.textured ? std::vector<int>{8, 9, 12, 13} : std::vector<int>{2, 3})
+            {
+                for (const DrawColor& colour : colours)
+                {
+                    const std::vector<uint8_t> before =
+                        RandomBytes(rand, static_cast<size_t>(kWidth * kHeight * bpp));
+                    std::vector<uint8_t> want = before;
+                    const ClampedTriangleConverter convert = ClampedTriangleConverterFor(family, mode);
+                    for (int h = 0; h < 2; ++h)
+                    {
+                        convert(pair.halves[h], want.data(), kWidth, sampler, colour, pair.clamps[h],
+                                nullptr);
+                    }
+                    for (const RowKernels* table : tables)
+                    {
+                        std::vector<uint8_t> got = before;
+                        ClampedPairConverterFor(family, mode)(pair.halves[0], pair.clamps[0], pair.halves[1],
+                                                              pair.clamps[1], got.data(), kWidth, sampler,
+                                                              colour, table);
+                        ASSERT_EQ(FirstDifference(want, got), -1)
+                            << pair.name << ": " << table->name << " mode " << mode << " layout "
                             << static_cast<int>(family) << " draw alpha " << colour.a;
                     }
                 }
