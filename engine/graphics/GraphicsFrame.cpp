@@ -28,6 +28,7 @@ bool AppInactive()
 void Graphics::BeginFrame()
 {
     mCurrentTexture = nullptr;
+    mLastFrameDrawn = false;
     if (mNeedsRecovery)
     {
         RecoverDevice();
@@ -64,9 +65,18 @@ void Graphics::EndFrame()
     {
         mDevice->SetTexture(0, nullptr);
         mDevice->EndScene();
-        mPixelsStale = true;
+        if (!mDevice->LastSceneSkipped())
+            mPixelsStale = true;
     }
+    mLastFrameDrawn = mSafeMode || mDevice == nullptr || !mDevice->LastSceneSkipped();
     mFrameOpen = false;
+}
+
+void Graphics::ShowAgain()
+{
+    mShownCurrent = false;
+    if (mDevice != nullptr)
+        mDevice->ForceNextScene();
 }
 
 void Graphics::FlushRenderTarget()
@@ -78,6 +88,7 @@ void Graphics::FlushRenderTarget()
 
 void Graphics::Present()
 {
+    mLastPresentChanged = false;
     if (mDisplayLost)
     {
         RestoreLostDisplay();
@@ -105,10 +116,11 @@ void Graphics::Present()
             mRenderSurface->Fill(0, &r);
     }
     bool shown = false;
+    bool changed = false;
     {
         std::lock_guard<std::recursive_mutex> hold(mCursorManager.Mutex());
         // The shown picture stays readable (PixelAt) and is what the program-drawn cursor is composed on.
-        const bool changed = mSafeMode && ShowRenderSurface();
+        changed = mSafeMode && ShowRenderSurface();
         if (mUseCustomCursors)
         {
             ReadDevicePixels();
@@ -135,8 +147,28 @@ void Graphics::Present()
     }
     if (!shown)
         mDisplayLost = true;
+    if (mCountChanges)
+        CountChange(changed);
     mInPresent = false;
     ++mPresentCount;
+}
+
+// Only for the frame statistics: a hardware frame is read back and compared with the last one.
+void Graphics::CountChange(bool safeChanged)
+{
+    if (mSafeMode || mDevice == nullptr)
+    {
+        mLastPresentChanged = safeChanged;
+        return;
+    }
+    if (mDevice->LastSceneSkipped() && !mCountedPixels.empty())
+    {
+        mLastPresentChanged = false;
+        return;
+    }
+    ReadDevicePixels();
+    mLastPresentChanged = mCountedPixels != mPixels;
+    mCountedPixels = mPixels;
 }
 
 void Graphics::UpdateCursorState()
@@ -204,6 +236,7 @@ bool Graphics::ShowRenderSurface()
 
 void Graphics::SetActive(bool active)
 {
+    ShowAgain();
     if (active)
     {
         if (mModeChangeDepth == 0)
