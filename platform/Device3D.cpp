@@ -366,7 +366,8 @@ void Device3D::HeldScene::Clear()
     vertices.clear();
 }
 
-bool Device3D::Hold(bool clear, uint32_t argb, uint32_t type, uint32_t fvf, const void* vertices, uint32_t count)
+bool Device3D::Hold(bool clear, uint32_t argb, uint32_t type, uint32_t fvf, const void* vertices,
+                    uint32_t count)
 {
     if (!mInScene || !mHoldScenes)
     {
@@ -388,6 +389,7 @@ bool Device3D::Hold(bool clear, uint32_t argb, uint32_t type, uint32_t fvf, cons
         if (b.texture != nullptr)
         {
             b.texture->AddRef();
+            mHeldRefs.push_back(b.texture);
         }
         mBlockSerial = mStateSerial;
     }
@@ -403,8 +405,11 @@ bool Device3D::Hold(bool clear, uint32_t argb, uint32_t type, uint32_t fvf, cons
     op.material = mMaterial;
     op.vertexAt = mScene.vertices.size();
     op.vertexBytes = clear ? 0 : static_cast<size_t>(VertexSize(fvf)) * count;
-    const uint8_t* bytes = static_cast<const uint8_t*>(vertices);
-    mScene.vertices.insert(mScene.vertices.end(), bytes, bytes + op.vertexBytes);
+    if (op.vertexBytes != 0)
+    {
+        const uint8_t* bytes = static_cast<const uint8_t*>(vertices);
+        mScene.vertices.insert(mScene.vertices.end(), bytes, bytes + op.vertexBytes);
+    }
     if (!mHolding)
     {
         return false;
@@ -437,12 +442,14 @@ bool Device3D::SameAsLast(size_t index) const
     }
     const auto sameColor = [](const ColorValue& x, const ColorValue& y) { return x == y; };
     if (a.world.m != b.world.m || !sameColor(a.material.diffuse, b.material.diffuse) ||
-        !sameColor(a.material.ambient, b.material.ambient) || !sameColor(a.material.specular, b.material.specular) ||
+        !sameColor(a.material.ambient, b.material.ambient) ||
+        !sameColor(a.material.specular, b.material.specular) ||
         !sameColor(a.material.emissive, b.material.emissive) || a.material.power != b.material.power)
     {
         return false;
     }
-    if (std::memcmp(mScene.vertices.data() + a.vertexAt, mLast.vertices.data() + b.vertexAt, a.vertexBytes) != 0)
+    if (a.vertexBytes != 0 && std::memcmp(mScene.vertices.data() + a.vertexAt,
+                                          mLast.vertices.data() + b.vertexAt, a.vertexBytes) != 0)
     {
         return false;
     }
@@ -515,14 +522,12 @@ void Device3D::ReplayHeld()
 
 void Device3D::ReleaseSceneTextures()
 {
-    for (HeldBlock& b : mScene.blocks)
+    // The blocks keep the pointers: the last scene's are only compared, never drawn with.
+    for (Surface* texture : mHeldRefs)
     {
-        if (b.texture != nullptr)
-        {
-            b.texture->Release();
-            b.texture = nullptr;
-        }
+        texture->Release();
     }
+    mHeldRefs.clear();
 }
 
 void Device3D::TargetChanged()

@@ -444,14 +444,15 @@ private:
     bool mLost = false;
 
     bool mHoldScenes = true;
-    bool mHolding = false;    // the open scene's work is held so far
-    bool mLastKnown = false;  // mLast is what the target shows
-    bool mSkipped = false;    // the last scene was not drawn
+    bool mHolding = false;   // the open scene's work is held so far
+    bool mLastKnown = false; // mLast is what the target shows
+    bool mSkipped = false;   // the last scene was not drawn
     bool mReplaying = false;
     uint64_t mReplayGeneration = 0;
     uint64_t mBlockSerial = 0;
     HeldScene mScene;
     HeldScene mLast;
+    std::vector<Surface*> mHeldRefs; // the open scene's textures, held while its work may be done later
 };
 
 } // namespace plat
