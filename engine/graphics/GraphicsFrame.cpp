@@ -38,6 +38,7 @@ void Graphics::BeginFrame()
     if (mSafeMode)
     {
         mSoftwareDevice.LockSurface();
+        mSoftwareDevice.BeginHold();
     }
     else if (mDevice != nullptr)
     {
@@ -58,6 +59,7 @@ void Graphics::EndFrame()
         return;
     if (mSafeMode)
     {
+        mSoftwareDevice.EndHold();
         mSoftwareDevice.UnsetTexture();
         mSoftwareDevice.UnlockAll();
     }
@@ -68,13 +70,15 @@ void Graphics::EndFrame()
         if (!mDevice->LastSceneSkipped())
             mPixelsStale = true;
     }
-    mLastFrameDrawn = mSafeMode || mDevice == nullptr || !mDevice->LastSceneSkipped();
+    mLastFrameDrawn =
+        mSafeMode ? !mSoftwareDevice.LastFrameSkipped() : mDevice == nullptr || !mDevice->LastSceneSkipped();
     mFrameOpen = false;
 }
 
 void Graphics::ShowAgain()
 {
     mShownCurrent = false;
+    mSoftwareDevice.ForceNextFrame();
     if (mDevice != nullptr)
         mDevice->ForceNextScene();
 }
@@ -104,7 +108,10 @@ void Graphics::Present()
     if (!mInitialised || mRenderSurface == nullptr)
         return;
     mInPresent = true;
-    if (mSafeMode)
+    // A safe-mode frame equal to the one on show was not drawn: the window already shows it.
+    const bool unchanged = mSafeMode && mSoftwareDevice.LastFrameSkipped() && mShownCurrent &&
+                           !mDisplay.IsLost() && !mUseCustomCursors;
+    if (mSafeMode && !unchanged)
     {
         mSoftwareDevice.Present();
         // The outermost rows and columns are black.
@@ -120,7 +127,7 @@ void Graphics::Present()
     {
         std::lock_guard<std::recursive_mutex> hold(mCursorManager.Mutex());
         // The shown picture stays readable (PixelAt) and is what the program-drawn cursor is composed on.
-        changed = mSafeMode && ShowRenderSurface();
+        changed = mSafeMode && !unchanged && ShowRenderSurface();
         if (mUseCustomCursors)
         {
             ReadDevicePixels();

@@ -307,19 +307,18 @@ TEST_F(LoopTest, AHiddenWindowUpdatesButDrawsNothingUntilShownAgain)
     EXPECT_TRUE(gGraphics.LastFrameDrawn());
 }
 
-// Hardware mode standing still: the frame is built every update, but one equal to the frame on show is
-// drawn only when something makes the window need it again.
-TEST_F(LoopTest, AStillFrameIsDrawnOnceUntilSomethingForcesIt)
+// Standing still: the frame is built every update, but one equal to the frame on show is drawn only when
+// something makes the window need it again.
+void ExpectStillFramesDrawnOnlyWhenForced(Scenario& scenario, ScriptedApp& app)
 {
-    Loaded();
-    mScenario.Advance(20);
+    app.ResetTimer();
+    scenario.Advance(20);
     struct Case
     {
         const char* name;
         std::function<void()> before;
         int drawn;
     };
-    ScriptedApp& app = *mApp;
     const Case cases[] = {
         {"unchanged", [] {}, 0},
         {"a changed picture", [] { gGraphics.Clear(0.0f, 0.5f, 0.0f); }, 1},
@@ -338,20 +337,34 @@ TEST_F(LoopTest, AStillFrameIsDrawnOnceUntilSomethingForcesIt)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        const int drawsBefore = mApp->mDraws;
+        const int drawsBefore = app.mDraws;
         c.before();
         // A paint draws at once.
-        int drawn = mApp->mDraws != drawsBefore && gGraphics.LastFrameDrawn() ? 1 : 0;
+        int drawn = app.mDraws != drawsBefore && gGraphics.LastFrameDrawn() ? 1 : 0;
         for (int i = 0; i < 3; ++i)
         {
-            const int draws = mApp->mDraws;
-            mScenario.Advance(10);
+            const int draws = app.mDraws;
+            scenario.Advance(10);
             // A pass that recovers the device presents without building a frame.
-            if (mApp->mDraws != draws)
+            if (app.mDraws != draws)
                 drawn += gGraphics.LastFrameDrawn() ? 1 : 0;
         }
         EXPECT_EQ(drawn, c.drawn);
     }
+}
+
+TEST_F(LoopTest, AStillFrameIsDrawnOnceUntilSomethingForcesIt)
+{
+    Loaded();
+    ExpectStillFramesDrawnOnlyWhenForced(mScenario, *mApp);
+}
+
+TEST(SafeModeLoopTest, AStillFrameIsRasterisedOnceUntilSomethingForcesIt)
+{
+    Scenario scenario;
+    ASSERT_TRUE(scenario.StartSafeMode(plat::PixelFormat::Rgb565));
+    ASSERT_TRUE(scenario.WaitLoaded());
+    ExpectStillFramesDrawnOnlyWhenForced(scenario, static_cast<ScriptedApp&>(scenario.Get()));
 }
 
 } // namespace
