@@ -9,6 +9,7 @@
 #include "engine/gui/GadgetManager.h"
 #include "game/GameApp.h"
 #include "game/Transition.h"
+#include "platform/Device3D.h"
 #include "platform/Display.h"
 #include "platform/Files.h"
 #include "platform/Sound.h"
@@ -161,6 +162,10 @@ inline bool RunOverLoadedGame(TimesReporter& reporter, bool safeMode, const std:
     const bool loaded = gGame != nullptr && gGame->mLoaded && gGraphics.mSafeMode == safeMode;
     if (loaded)
     {
+        // Each timed frame is drawn whole, also where it equals the one before.
+        gGraphics.mSoftwareDevice.SetHoldFrames(false);
+        if (gGraphics.mDevice != nullptr)
+            gGraphics.mDevice->SetHoldScenes(false);
         if (!representative.empty())
             Row(representative, RepresentativeFrame);
         addRows();

@@ -111,6 +111,8 @@ public:
     String mVersion = String(".01alpha");
     String mTitle;
     bool mActive = true;
+    // The window could be seen at the last pass that would draw.
+    bool mWindowSeen = true;
     InstanceHandle mInstance = nullptr;
     plat::WindowHandle mWindow = plat::WindowHandle::None;
     plat::CursorHandle mCursor = plat::CursorHandle::None;

@@ -2,10 +2,12 @@
 #include "engine/App.h"
 
 #include "engine/DebugLog.h"
+#include "engine/FrameStats.h"
 #include "engine/audio/Audio.h"
 #include "engine/graphics/Graphics.h"
 #include "platform/System.h"
 #include "platform/Thread.h"
+#include "platform/Window.h"
 
 #include <chrono>
 #include <climits>
@@ -130,7 +132,29 @@ void App::RunFrame()
     }
 
     if (!mQuit && drew && (mActive || (!gGraphics.mFullscreen && !gGraphics.mDisplayLost)))
-        DrawFrame(false);
+    {
+        // Nothing of a hidden or minimised window can be seen: the updates go on, the drawing waits, and
+        // the first frame it can be seen again is drawn whatever it holds.
+        const bool seen = plat::CanBeSeen(gGraphics.mWindow);
+        if (seen && !mWindowSeen)
+            gGraphics.ShowAgain();
+        mWindowSeen = seen;
+        const bool counting = gFrameStats.On();
+        if (counting)
+            gGraphics.SetCountChanges(true);
+        bool frameDrawn = false;
+        if (seen)
+        {
+            DrawFrame(false);
+            frameDrawn = gGraphics.LastFrameDrawn();
+        }
+        if (counting)
+            gFrameStats.Pass(frameDrawn, seen && gGraphics.LastPresentChanged());
+    }
+    else if (drew && gFrameStats.On())
+    {
+        gFrameStats.Pass(false, false);
+    }
     mTimerReset = mTimerReset || resetBefore;
 }
 

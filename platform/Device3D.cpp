@@ -106,6 +106,7 @@ Device3D::Device3D(int32_t width, int32_t height) : mWidth(width), mHeight(heigh
 
 Device3D::~Device3D()
 {
+    ReleaseSceneTextures();
     if (mTexture != nullptr)
     {
         mTexture->Release();
@@ -260,6 +261,11 @@ int32_t Device3D::BeginScene()
         return DDERR_GENERIC;
     }
     mInScene = true;
+    ReleaseSceneTextures();
+    mScene.Clear();
+    mBlockSerial = mStateSerial + 1;
+    mSkipped = false;
+    mHolding = mHoldScenes && mLastKnown;
     return DD_OK;
 }
 
@@ -270,6 +276,25 @@ int32_t Device3D::EndScene()
         return DDERR_GENERIC;
     }
     mInScene = false;
+    if (!mHoldScenes)
+    {
+        return DD_OK;
+    }
+    if (mLost)
+    {
+        mHolding = false;
+        TargetChanged();
+        return DD_OK;
+    }
+    if (mHolding && mLastKnown && mScene.ops.size() == mLast.ops.size())
+    {
+        mHolding = false;
+        mSkipped = true;
+    }
+    ReplayHeld();
+    ReleaseSceneTextures();
+    std::swap(mScene, mLast);
+    mLastKnown = true;
     return DD_OK;
 }
 
@@ -278,6 +303,10 @@ int32_t Device3D::Clear(uint32_t argb, float, uint32_t)
     if (mLost)
     {
         return DDERR_SURFACELOST;
+    }
+    if (Hold(true, argb, 0, 0, nullptr, 0))
+    {
+        return DD_OK;
     }
     DoClear(argb);
     return DD_OK;
@@ -295,22 +324,235 @@ int32_t Device3D::DrawPrimitive(uint32_t type, uint32_t fvf, const void* vertice
         return DDERR_INVALIDPARAMS;
     }
     ++mStats.draws;
-    if (count >= 3)
+    if (count >= 3 && !Hold(false, 0, type, fvf, vertices, count))
     {
-        if (!mResolvedKnown || mResolvedSerial != mStateSerial || mResolvedFvf != fvf)
-        {
-            mResolved = Resolve(fvf);
-            mResolvedKnown = true;
-            mResolvedSerial = mStateSerial;
-            mResolvedFvf = fvf;
-        }
-        Submit(mResolved, type, fvf, vertices, count);
+        Submit(ResolvedFor(fvf), type, fvf, vertices, count);
     }
     return DD_OK;
 }
 
+const ResolvedState& Device3D::ResolvedFor(uint32_t fvf)
+{
+    if (!mResolvedKnown || mResolvedSerial != mStateSerial || mResolvedFvf != fvf)
+    {
+        mResolved = Resolve(fvf);
+        mResolvedKnown = true;
+        mResolvedSerial = mStateSerial;
+        mResolvedFvf = fvf;
+    }
+    return mResolved;
+}
+
+uint64_t Device3D::TextureGeneration() const
+{
+    if (mReplaying)
+    {
+        return mReplayGeneration;
+    }
+    return mTexture != nullptr ? mTexture->Generation() : 0;
+}
+
+bool Device3D::HeldBlock::operator==(const HeldBlock& o) const
+{
+    return renderStates == o.renderStates && stageStates == o.stageStates && texture == o.texture &&
+           view.m == o.view.m && projection.m == o.projection.m && clipPlanes == o.clipPlanes &&
+           std::memcmp(&viewport, &o.viewport, sizeof viewport) == 0;
+}
+
+void Device3D::HeldScene::Clear()
+{
+    blocks.clear();
+    ops.clear();
+    vertices.clear();
+}
+
+bool Device3D::Hold(bool clear, uint32_t argb, uint32_t type, uint32_t fvf, const void* vertices,
+                    uint32_t count)
+{
+    if (!mInScene || !mHoldScenes)
+    {
+        // The target changes behind the scenes' backs.
+        TargetChanged();
+        return false;
+    }
+    if (mScene.blocks.empty() || mBlockSerial != mStateSerial)
+    {
+        HeldBlock& b = mScene.blocks.emplace_back();
+        b.renderStates = mRenderStates;
+        b.stageStates = mStageStates;
+        b.texture = mTexture;
+        b.view = mView;
+        b.projection = mProjection;
+        b.clipPlanes = mClipPlanes;
+        b.viewport = mViewport;
+        // Held work may outlive the caller's reference.
+        if (b.texture != nullptr)
+        {
+            b.texture->AddRef();
+            mHeldRefs.push_back(b.texture);
+        }
+        mBlockSerial = mStateSerial;
+    }
+    HeldOp& op = mScene.ops.emplace_back();
+    op.clear = clear;
+    op.argb = argb;
+    op.type = type;
+    op.fvf = fvf;
+    op.count = count;
+    op.block = mScene.blocks.size() - 1;
+    op.textureGeneration = mTexture != nullptr ? mTexture->Generation() : 0;
+    op.world = mWorld;
+    op.material = mMaterial;
+    op.vertexAt = mScene.vertices.size();
+    op.vertexBytes = clear ? 0 : static_cast<size_t>(VertexSize(fvf)) * count;
+    if (op.vertexBytes != 0)
+    {
+        const uint8_t* bytes = static_cast<const uint8_t*>(vertices);
+        mScene.vertices.insert(mScene.vertices.end(), bytes, bytes + op.vertexBytes);
+    }
+    if (!mHolding)
+    {
+        return false;
+    }
+    const size_t index = mScene.ops.size() - 1;
+    // A texture whose pixels changed since its upload is uploaded over what the held draws saw.
+    if (SameAsLast(index) && (clear || mTexture == nullptr || !DoNeedsUpload(mTexture)))
+    {
+        return true;
+    }
+    // Everything before this one is done now; this one goes the usual way.
+    mScene.ops.pop_back();
+    ReplayHeld();
+    mScene.ops.push_back(op);
+    return false;
+}
+
+bool Device3D::SameAsLast(size_t index) const
+{
+    if (index >= mLast.ops.size())
+    {
+        return false;
+    }
+    const HeldOp& a = mScene.ops[index];
+    const HeldOp& b = mLast.ops[index];
+    if (a.clear != b.clear || a.argb != b.argb || a.type != b.type || a.fvf != b.fvf || a.count != b.count ||
+        a.textureGeneration != b.textureGeneration || a.vertexBytes != b.vertexBytes)
+    {
+        return false;
+    }
+    const auto sameColor = [](const ColorValue& x, const ColorValue& y) { return x == y; };
+    if (a.world.m != b.world.m || !sameColor(a.material.diffuse, b.material.diffuse) ||
+        !sameColor(a.material.ambient, b.material.ambient) ||
+        !sameColor(a.material.specular, b.material.specular) ||
+        !sameColor(a.material.emissive, b.material.emissive) || a.material.power != b.material.power)
+    {
+        return false;
+    }
+    if (a.vertexBytes != 0 && std::memcmp(mScene.vertices.data() + a.vertexAt,
+                                          mLast.vertices.data() + b.vertexAt, a.vertexBytes) != 0)
+    {
+        return false;
+    }
+    return mScene.blocks[a.block] == mLast.blocks[b.block];
+}
+
+void Device3D::ReplayHeld()
+{
+    if (!mHolding)
+    {
+        return;
+    }
+    mHolding = false;
+    if (mScene.ops.empty())
+    {
+        return;
+    }
+    const std::array<uint32_t, RS_COUNT> renderStates = mRenderStates;
+    const std::array<uint32_t, TSS_COUNT> stageStates = mStageStates;
+    Surface* const texture = mTexture;
+    const Matrix4 world = mWorld;
+    const Matrix4 view = mView;
+    const Matrix4 projection = mProjection;
+    const Material3D material = mMaterial;
+    const std::array<std::array<float, 4>, 6> planes = mClipPlanes;
+    const Viewport3D viewport = mViewport;
+    mReplaying = true;
+    size_t applied = mScene.blocks.size();
+    for (const HeldOp& op : mScene.ops)
+    {
+        if (op.block != applied)
+        {
+            const HeldBlock& b = mScene.blocks[op.block];
+            mRenderStates = b.renderStates;
+            mStageStates = b.stageStates;
+            mTexture = b.texture;
+            mView = b.view;
+            mProjection = b.projection;
+            mClipPlanes = b.clipPlanes;
+            mViewport = b.viewport;
+            // The backend joins draws of one serial into one submission: each block is its own.
+            ++mStateSerial;
+            applied = op.block;
+        }
+        mWorld = op.world;
+        mMaterial = op.material;
+        mReplayGeneration = op.textureGeneration;
+        if (op.clear)
+        {
+            DoClear(op.argb);
+        }
+        else
+        {
+            Submit(ResolvedFor(op.fvf), op.type, op.fvf, mScene.vertices.data() + op.vertexAt, op.count);
+        }
+    }
+    mReplaying = false;
+    mRenderStates = renderStates;
+    mStageStates = stageStates;
+    mTexture = texture;
+    mWorld = world;
+    mView = view;
+    mProjection = projection;
+    mMaterial = material;
+    mClipPlanes = planes;
+    mViewport = viewport;
+    ++mStateSerial;
+    mBlockSerial = mStateSerial + 1;
+}
+
+void Device3D::ReleaseSceneTextures()
+{
+    // The blocks keep the pointers: the last scene's are only compared, never drawn with.
+    for (Surface* texture : mHeldRefs)
+    {
+        texture->Release();
+    }
+    mHeldRefs.clear();
+}
+
+void Device3D::TargetChanged()
+{
+    mLastKnown = false;
+    mSkipped = false;
+}
+
+void Device3D::SetHoldScenes(bool on)
+{
+    ReplayHeld();
+    mHoldScenes = on;
+    TargetChanged();
+}
+
+void Device3D::ForceNextScene()
+{
+    // Work held so far goes on as held: only what the scene ends as is judged anew.
+    mLast.ops.clear();
+    TargetChanged();
+}
+
 int32_t Device3D::EvictManagedTextures()
 {
+    ReplayHeld();
     DoEvict();
     return DD_OK;
 }
@@ -319,6 +561,7 @@ void Device3D::ForgetTexture(Surface* texture)
 {
     if (texture != nullptr)
     {
+        ReplayHeld();
         DoForget(texture);
     }
 }
@@ -346,6 +589,7 @@ int32_t Device3D::ReadPixels(const SurfaceRect* rect, uint32_t* out, int32_t pit
     {
         return DDERR_SURFACELOST;
     }
+    ReplayHeld();
     return DoRead(r, out, pitchBytes) ? DD_OK : DDERR_GENERIC;
 }
 
@@ -360,6 +604,8 @@ int32_t Device3D::WritePixels(const SurfaceRect& rect, const uint32_t* in, int32
     {
         return DDERR_SURFACELOST;
     }
+    ReplayHeld();
+    TargetChanged();
     return DoWrite(r, in, pitchBytes) ? DD_OK : DDERR_GENERIC;
 }
 
@@ -369,6 +615,12 @@ int32_t Device3D::Present()
     {
         return DDERR_SURFACELOST;
     }
+    // The window already shows what an equal scene would draw.
+    if (mSkipped)
+    {
+        return DD_OK;
+    }
+    ReplayHeld();
     return DoPresent(nullptr, 0, 0, 0) ? DD_OK : DDERR_GENERIC;
 }
 
@@ -391,6 +643,7 @@ int32_t Device3D::PresentPicture(const uint32_t* pixels, int32_t width, int32_t 
     {
         return DDERR_SURFACELOST;
     }
+    ReplayHeld();
     return DoPresent(pixels, width, height, pitchBytes) ? DD_OK : DDERR_GENERIC;
 }
 
@@ -402,11 +655,16 @@ int32_t Device3D::Recover()
     }
     mLost = false;
     mInScene = false;
+    mHolding = false;
+    ReleaseSceneTextures();
+    mScene.Clear();
+    TargetChanged();
     return DD_OK;
 }
 
 void Device3D::SetBatching(bool on)
 {
+    ReplayHeld();
     DoSetBatching(on);
 }
 

@@ -319,10 +319,23 @@ public:
 
     // Draws with identical state may be joined into one submission (flushed before uploads and reads).
     void SetBatching(bool on);
+    // With holding on (the default), a scene's clears and draws are held while they repeat the last drawn
+    // scene's, with every state, transform, material, viewport, clip plane and texture content they draw
+    // with: a scene equal to it is not drawn at all and its Present leaves the window as it is. The first
+    // difference draws what was held and the rest as it comes. Work outside a scene is never held.
+    void SetHoldScenes(bool on);
+    // The next scene is drawn and presented whatever it holds (the window must be painted again).
+    void ForceNextScene();
+    // The last scene equalled the one before it and was not drawn.
+    bool LastSceneSkipped() const { return mSkipped; }
     // Waits for the window's vertical retrace when presenting (on by default where the driver does it).
     bool SetVsync(bool on) { return DoSetVsync(on); }
     // Returns once every draw asked for so far has reached the target (for timing).
-    void Finish() { DoFinish(); }
+    void Finish()
+    {
+        ReplayHeld();
+        DoFinish();
+    }
 
     int32_t Width() const { return mWidth; }
     int32_t Height() const { return mHeight; }
@@ -348,18 +361,67 @@ protected:
     virtual void DoSetBatching(bool) {}
     virtual bool DoSetVsync(bool) { return true; }
     virtual void DoFinish() {}
+    // Whether a draw with this texture now would upload its pixels first.
+    virtual bool DoNeedsUpload(Surface*) { return false; }
 
     const std::array<float, 4>& ClipPlane(uint32_t index) const { return mClipPlanes[index]; }
     // Changes with every change of what a draw's GL state is made from: the render and stage states, the
     // texture, the view and projection, the viewport and the clip planes (not the world or the material).
     uint64_t StateSerial() const { return mStateSerial; }
+    // The pixel generation of the bound texture that the draw being submitted was asked with: a held draw
+    // replayed later wants the pixels it saw, which the backend still has.
+    uint64_t TextureGeneration() const;
 
     DeviceFacts mFacts;
     Device3DStats mStats;
     bool mCaptureWindow = false;
 
 private:
+    // What draws of a scene share between two changes of the state serial.
+    struct HeldBlock
+    {
+        std::array<uint32_t, RS_COUNT> renderStates{};
+        std::array<uint32_t, TSS_COUNT> stageStates{};
+        Surface* texture = nullptr;
+        Matrix4 view;
+        Matrix4 projection;
+        std::array<std::array<float, 4>, 6> clipPlanes{};
+        Viewport3D viewport;
+
+        bool operator==(const HeldBlock& o) const;
+    };
+    struct HeldOp
+    {
+        bool clear = false;
+        uint32_t argb = 0;
+        uint32_t type = 0;
+        uint32_t fvf = 0;
+        uint32_t count = 0;
+        size_t block = 0;
+        uint64_t textureGeneration = 0;
+        Matrix4 world;
+        Material3D material;
+        size_t vertexAt = 0;
+        size_t vertexBytes = 0;
+    };
+    struct HeldScene
+    {
+        std::vector<HeldBlock> blocks;
+        std::vector<HeldOp> ops;
+        std::vector<uint8_t> vertices;
+        void Clear();
+    };
+
     bool ResolveRect(const SurfaceRect* rect, SurfaceRect& out) const;
+    const ResolvedState& ResolvedFor(uint32_t fvf);
+    // Records a clear or draw of the open scene; true when it is held rather than done now.
+    bool Hold(bool clear, uint32_t argb, uint32_t type, uint32_t fvf, const void* vertices, uint32_t count);
+    bool SameAsLast(size_t index) const;
+    // Does the held clears and draws now, with the states they were asked with, and stops holding.
+    void ReplayHeld();
+    void ReleaseSceneTextures();
+    // The target no longer shows what the last scene drew.
+    void TargetChanged();
 
     int32_t mWidth;
     int32_t mHeight;
@@ -380,6 +442,17 @@ private:
     uint32_t mResolvedFvf = 0;
     bool mInScene = false;
     bool mLost = false;
+
+    bool mHoldScenes = true;
+    bool mHolding = false;   // the open scene's work is held so far
+    bool mLastKnown = false; // mLast is what the target shows
+    bool mSkipped = false;   // the last scene was not drawn
+    bool mReplaying = false;
+    uint64_t mReplayGeneration = 0;
+    uint64_t mBlockSerial = 0;
+    HeldScene mScene;
+    HeldScene mLast;
+    std::vector<Surface*> mHeldRefs; // the open scene's textures, held while its work may be done later
 };
 
 } // namespace plat

@@ -10,6 +10,8 @@ namespace plat
 Device3DRecorder::Device3DRecorder(int32_t width, int32_t height)
     : Device3D(width, height), mTarget(static_cast<size_t>(width) * static_cast<size_t>(height), 0xFF000000u)
 {
+    // Tests see every draw they make unless they ask for scenes to be held.
+    SetHoldScenes(false);
     mStats.contexts = 1;
     mFacts.description = "recorder";
     mFacts.driverVersion = "recorder 1.0";
@@ -49,10 +51,11 @@ void Device3DRecorder::Submit(const ResolvedState& state, uint32_t type, uint32_
     d.projection = GetTransform(TRANSFORM_PROJECTION);
     d.material = GetMaterial();
     GetViewport(d.viewport);
+    d.generation = d.texture != nullptr ? TextureGeneration() : 0;
     if (d.texture != nullptr)
     {
         auto it = mUploaded.find(d.texture);
-        if (it == mUploaded.end() || it->second != d.texture->Generation())
+        if (it == mUploaded.end() || it->second != d.generation)
         {
             mUploaded[d.texture] = d.texture->Generation();
             ++mStats.uploads;
@@ -62,6 +65,12 @@ void Device3DRecorder::Submit(const ResolvedState& state, uint32_t type, uint32_
     }
     mDraws.push_back(std::move(d));
     ++mStats.submits;
+}
+
+bool Device3DRecorder::DoNeedsUpload(Surface* texture)
+{
+    auto it = mUploaded.find(texture);
+    return it == mUploaded.end() || it->second != texture->Generation();
 }
 
 void Device3DRecorder::DoClear(uint32_t argb)

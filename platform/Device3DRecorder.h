@@ -23,6 +23,7 @@ public:
         uint32_t count = 0;
         std::vector<uint8_t> vertices;
         Surface* texture = nullptr;
+        uint64_t generation = 0; // of the texture's pixels the draw was asked with
         Matrix4 world;
         Matrix4 view;
         Matrix4 projection;
@@ -53,6 +54,7 @@ protected:
     bool DoPresent(const uint32_t* picture, int32_t width, int32_t height, int32_t pitchBytes) override;
     bool DoRecover() override;
     bool DoReadWindow(std::vector<uint32_t>& out, int32_t& width, int32_t& height) override;
+    bool DoNeedsUpload(Surface* texture) override;
 
 private:
     std::vector<Draw> mDraws;

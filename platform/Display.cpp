@@ -191,6 +191,7 @@ int32_t Surface::Lock(void** pixels, uint32_t flags)
     }
     mUnlocked.wait(guard, [this] { return !mLocked; });
     mLocked = true;
+    mReadOnlyLock = (flags & DDLOCK_READONLY) != 0;
     mLockOwner = self;
     *pixels = mMemory.data();
     return DD_OK;
@@ -198,6 +199,7 @@ int32_t Surface::Lock(void** pixels, uint32_t flags)
 
 int32_t Surface::Unlock()
 {
+    bool readOnly = false;
     {
         std::lock_guard<std::mutex> guard(mLockMutex);
         if (!mLocked)
@@ -206,8 +208,13 @@ int32_t Surface::Unlock()
         }
         mLocked = false;
         mLockOwner = std::thread::id();
+        readOnly = mReadOnlyLock;
+        mReadOnlyLock = false;
     }
-    MarkChanged();
+    if (!readOnly)
+    {
+        MarkChanged();
+    }
     mUnlocked.notify_all();
     return DD_OK;
 }

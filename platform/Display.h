@@ -42,6 +42,8 @@ constexpr uint32_t DDSCAPS_SYSTEMMEMORY = 0x800;
 constexpr uint32_t DDSCAPS_TEXTURE = 0x1000;
 
 constexpr uint32_t DDLOCK_WAIT = 0x1;
+// The holder only reads: its Unlock is not a change of the pixels.
+constexpr uint32_t DDLOCK_READONLY = 0x10;
 
 // The four pixel layouts a surface can have.
 enum class PixelFormat
@@ -101,7 +103,8 @@ public:
     const SurfaceDesc& Desc() const { return mDesc; }
     PixelFormat Format() const { return mFormat; }
 
-    // flags: DDLOCK_WAIT or 0. Locking again from the thread that holds the lock is DDERR_SURFACEBUSY.
+    // flags: DDLOCK_WAIT and DDLOCK_READONLY, or 0. Locking again from the thread that holds the lock is
+    // DDERR_SURFACEBUSY.
     int32_t Lock(void** pixels, uint32_t flags);
     int32_t Unlock();
     bool IsLocked() const;
@@ -152,6 +155,7 @@ private:
     mutable std::mutex mLockMutex;
     std::condition_variable mUnlocked;
     bool mLocked = false;
+    bool mReadOnlyLock = false;
     std::thread::id mLockOwner;
 };
 

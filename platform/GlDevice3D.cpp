@@ -245,6 +245,11 @@ protected:
         Flush();
         mBatching = on;
     }
+    bool DoNeedsUpload(Surface* texture) override
+    {
+        const TextureEntry& entry = EntryOf(texture);
+        return entry.name == 0 || entry.generation != texture->Generation();
+    }
     bool DoSetVsync(bool on) override { return Current() && SDL_GL_SetSwapInterval(on ? 1 : 0) == 0; }
     void DoFinish() override
     {
@@ -494,11 +499,11 @@ void GlDevice3D::BindTexture(GLuint name)
 void GlDevice3D::EnsureTexture(Surface* texture)
 {
     TextureEntry& entry = EntryOf(texture);
-    const uint64_t generation = texture->Generation();
-    if (entry.name != 0 && entry.generation == generation)
+    if (entry.name != 0 && entry.generation == TextureGeneration())
     {
         return;
     }
+    const uint64_t generation = texture->Generation();
     // Draws waiting in the batch still see the old pixels.
     Flush();
     const bool fresh = entry.name == 0;

@@ -644,6 +644,15 @@ bool IsMinimized(WindowHandle window)
     return sdl && (SDL_GetWindowFlags(sdl) & SDL_WINDOW_MINIMIZED) != 0;
 }
 
+bool CanBeSeen(WindowHandle window)
+{
+    SDL_Window* sdl = SdlOf(window);
+    if (!sdl)
+        return true;
+    const uint32_t flags = SDL_GetWindowFlags(sdl);
+    return (flags & SDL_WINDOW_SHOWN) != 0 && (flags & SDL_WINDOW_MINIMIZED) == 0;
+}
+
 void BringToFront(WindowHandle window)
 {
     SDL_Window* sdl = SdlOf(window);

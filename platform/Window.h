@@ -65,6 +65,9 @@ enum class ShowCommand
 void ShowWindow(WindowHandle window, ShowCommand command);
 bool IsWindowVisible(WindowHandle window);
 bool IsMinimized(WindowHandle window);
+// False only for a window on the display that is hidden or minimised (nothing of it can be seen); a
+// message window or none counts as seen.
+bool CanBeSeen(WindowHandle window);
 // Restores a minimised window, raises it and gives it the keyboard focus.
 void BringToFront(WindowHandle window);
 // Asks for the keyboard focus (the window manager may refuse).

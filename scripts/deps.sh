@@ -7,7 +7,7 @@ packages=(
   libsdl2-dev libsdl2-mixer-dev libopenmpt-dev libvorbisidec-dev libpng-dev libjpeg-dev zlib1g-dev
   libgl-dev libgl1-mesa-dri libegl-dev
   libcairo2-dev libfreetype-dev libvorbis-dev libogg-dev fonts-comfortaa fonts-lobster
-  xvfb xauth x11-apps openbox imagemagick ccache
+  xvfb xauth x11-apps openbox xdotool imagemagick ccache
 )
 missing=()
 for p in "${packages[@]}"; do

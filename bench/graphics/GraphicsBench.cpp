@@ -118,6 +118,8 @@ struct GraphicsScene
             return;
         gGraphics.mDevice->SetVsync(false);
         gGraphics.mDevice->SetBatching(batching);
+        // Every timed frame is the same: each must be drawn, not found equal to the one before.
+        gGraphics.mDevice->SetHoldScenes(false);
         for (const Picture& p : Pictures())
         {
             const Point size = gGraphics.FitTextureSize(p.w, p.h);

@@ -191,6 +191,8 @@ void Graphics::DrawDebugText(const String& text, int x, int y)
         plat::Surface* surface = mSoftwareDevice.mSurface;
         if (surface == nullptr)
             return;
+        // Written past the software device, so what it holds goes first.
+        mSoftwareDevice.Touch();
         // The frame holds the surface locked; the text is written under a lock of its own, and the
         // software device gets back the lock and the texture it had.
         const bool wasLocked = mSoftwareDevice.mPixels != nullptr;

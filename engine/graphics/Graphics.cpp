@@ -556,12 +556,16 @@ void Graphics::SetDefaultMode(int width, int height, bool fullscreen, int depth)
 
 void Graphics::SetCursor(int index)
 {
+    if (index != mCursorImage)
+        ShowAgain();
     mCursorImage = index;
     mCursorManager.SetCurrent(index);
 }
 
 void Graphics::SetUseCustomCursors(bool on)
 {
+    if (on != mUseCustomCursors)
+        ShowAgain();
     mUseCustomCursors = on;
     if (on && mInitialised)
         mCursorManager.StartThread();
@@ -575,6 +579,8 @@ void Graphics::SetUseCustomCursors(bool on)
 
 void Graphics::SetCursorSuppressed(bool suppressed)
 {
+    if (suppressed != mCursorSuppressed)
+        ShowAgain();
     mCursorSuppressed = suppressed;
     if (suppressed)
         mCursorManager.RestoreBackground();

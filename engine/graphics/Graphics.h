@@ -188,9 +188,14 @@ public:
     // The main thread's pass: publishes the pointer and shows what the cursor thread composed since the
     // last frame or pass.
     void PumpCursor();
-    // The window lost its picture (painted over, uncovered): the next present shows the frame again even
-    // when nothing in it changed.
-    void ShowAgain() { mShownCurrent = false; }
+    // The window lost its picture (painted over, uncovered), or what it shows must be made anew
+    // (activation, a cursor change): the next frame is drawn and presented even when nothing in it changed.
+    void ShowAgain();
+    // Whether the last frame was drawn (a hardware frame equal to the one on show is not), and whether
+    // the last present changed the picture on show; the second is known only while change counting is on.
+    bool LastFrameDrawn() const { return mLastFrameDrawn; }
+    bool LastPresentChanged() const { return mLastPresentChanged; }
+    void SetCountChanges(bool on) { mCountChanges = on; }
 
     // The last presented picture (physical size, 32-bit XRGB); 0 outside it.
     uint32_t PixelAt(int x, int y) const;
@@ -343,6 +348,7 @@ private:
     void SetClipPlanes();
     void DeviceDraw(uint32_t type, uint32_t format, const void* vertices, int count);
     void ReadDevicePixels() const;
+    void CountChange(bool safeChanged);
     // Tells the manager where the pointer is and whether the cursor may show.
     void UpdateCursorState();
     bool mFrameOpen = false;
@@ -351,6 +357,11 @@ private:
     mutable bool mPixelsStale = false;
     // The window shows mPixels as they are: safe mode presents an unchanged frame only when this is off.
     bool mShownCurrent = false;
+    bool mLastFrameDrawn = false;
+    bool mLastPresentChanged = false;
+    bool mCountChanges = false;
+    // A copy of the last presented hardware frame, for change counting.
+    std::vector<uint32_t> mCountedPixels;
 };
 
 extern Graphics gGraphics;

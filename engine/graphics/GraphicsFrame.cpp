@@ -28,6 +28,7 @@ bool AppInactive()
 void Graphics::BeginFrame()
 {
     mCurrentTexture = nullptr;
+    mLastFrameDrawn = false;
     if (mNeedsRecovery)
     {
         RecoverDevice();
@@ -37,6 +38,7 @@ void Graphics::BeginFrame()
     if (mSafeMode)
     {
         mSoftwareDevice.LockSurface();
+        mSoftwareDevice.BeginHold();
     }
     else if (mDevice != nullptr)
     {
@@ -57,6 +59,7 @@ void Graphics::EndFrame()
         return;
     if (mSafeMode)
     {
+        mSoftwareDevice.EndHold();
         mSoftwareDevice.UnsetTexture();
         mSoftwareDevice.UnlockAll();
     }
@@ -64,9 +67,20 @@ void Graphics::EndFrame()
     {
         mDevice->SetTexture(0, nullptr);
         mDevice->EndScene();
-        mPixelsStale = true;
+        if (!mDevice->LastSceneSkipped())
+            mPixelsStale = true;
     }
+    mLastFrameDrawn =
+        mSafeMode ? !mSoftwareDevice.LastFrameSkipped() : mDevice == nullptr || !mDevice->LastSceneSkipped();
     mFrameOpen = false;
+}
+
+void Graphics::ShowAgain()
+{
+    mShownCurrent = false;
+    mSoftwareDevice.ForceNextFrame();
+    if (mDevice != nullptr)
+        mDevice->ForceNextScene();
 }
 
 void Graphics::FlushRenderTarget()
@@ -78,6 +92,7 @@ void Graphics::FlushRenderTarget()
 
 void Graphics::Present()
 {
+    mLastPresentChanged = false;
     if (mDisplayLost)
     {
         RestoreLostDisplay();
@@ -93,7 +108,10 @@ void Graphics::Present()
     if (!mInitialised || mRenderSurface == nullptr)
         return;
     mInPresent = true;
-    if (mSafeMode)
+    // A safe-mode frame equal to the one on show was not drawn: the window already shows it.
+    const bool unchanged = mSafeMode && mSoftwareDevice.LastFrameSkipped() && mShownCurrent &&
+                           !mDisplay.IsLost() && !mUseCustomCursors;
+    if (mSafeMode && !unchanged)
     {
         mSoftwareDevice.Present();
         // The outermost rows and columns are black.
@@ -105,10 +123,11 @@ void Graphics::Present()
             mRenderSurface->Fill(0, &r);
     }
     bool shown = false;
+    bool changed = false;
     {
         std::lock_guard<std::recursive_mutex> hold(mCursorManager.Mutex());
         // The shown picture stays readable (PixelAt) and is what the program-drawn cursor is composed on.
-        const bool changed = mSafeMode && ShowRenderSurface();
+        changed = mSafeMode && !unchanged && ShowRenderSurface();
         if (mUseCustomCursors)
         {
             ReadDevicePixels();
@@ -135,8 +154,28 @@ void Graphics::Present()
     }
     if (!shown)
         mDisplayLost = true;
+    if (mCountChanges)
+        CountChange(changed);
     mInPresent = false;
     ++mPresentCount;
+}
+
+// Only for the frame statistics: a hardware frame is read back and compared with the last one.
+void Graphics::CountChange(bool safeChanged)
+{
+    if (mSafeMode || mDevice == nullptr)
+    {
+        mLastPresentChanged = safeChanged;
+        return;
+    }
+    if (mDevice->LastSceneSkipped() && !mCountedPixels.empty())
+    {
+        mLastPresentChanged = false;
+        return;
+    }
+    ReadDevicePixels();
+    mLastPresentChanged = mCountedPixels != mPixels;
+    mCountedPixels = mPixels;
 }
 
 void Graphics::UpdateCursorState()
@@ -204,6 +243,7 @@ bool Graphics::ShowRenderSurface()
 
 void Graphics::SetActive(bool active)
 {
+    ShowAgain();
     if (active)
     {
         if (mModeChangeDepth == 0)

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace
 {
@@ -638,12 +639,24 @@ bool Sprite::SpanPlacement(int& x, int& y) const
                     Trunc(b.v * th * 65536.0f), top, bottom - top, margin, y);
 }
 
-void Sprite::DrawSpans(int x, int y)
+namespace
 {
-    SoftwareDevice& device = gGraphics.mSoftwareDevice;
-    // Atlas sprites share the bound surface through their own texture objects.
+// A sprite's span as its held rows keep it: no padding, so equal rows compare equal byte for byte.
+struct HeldSpan
+{
+    int32_t mOpaque;
+    int32_t mCount;
+    float mX;
+    float mY;
+    int32_t mSourceOffset;
+};
+
+void DrawSpanRows(SoftwareDevice& device, const void* data, size_t dataBytes, int x, int y)
+{
+    const HeldSpan* spans = static_cast<const HeldSpan*>(data);
+    const int spanCount = static_cast<int>(dataBytes / sizeof(HeldSpan));
     if (device.mPixels == nullptr || device.mSurface == nullptr || device.mTexels == nullptr ||
-        mTexture == nullptr || device.mTexture == nullptr || device.mTexture->mSurface != mTexture->mSurface)
+        device.mTexture == nullptr)
         return;
     const plat::SurfaceDesc& memory = device.mSurface->Desc();
     const plat::SurfaceDesc& texture = device.mTexture->mDesc;
@@ -655,13 +668,14 @@ void Sprite::DrawSpans(int x, int y)
     float cy = 0.0f;
     float cw = 0.0f;
     float ch = 0.0f;
-    gGraphics.GetClipRect(cx, cy, cw, ch);
-    const int wLimit = std::min(gGraphics.DisplayWidth(), static_cast<int>(memory.width));
-    const int hLimit = std::min(gGraphics.DisplayHeight(), static_cast<int>(memory.height));
-    float minX = std::max(cx * gGraphics.ScaleX(), 0.0f);
-    float minY = std::max(cy * gGraphics.ScaleY(), 0.0f);
-    float maxX = (cx + cw) * gGraphics.ScaleX();
-    float maxY = (cy + ch) * gGraphics.ScaleY();
+    const SoftwareHost& host = device.Host();
+    host.GetClipRect(cx, cy, cw, ch);
+    const int wLimit = std::min(host.DisplayWidth(), static_cast<int>(memory.width));
+    const int hLimit = std::min(host.DisplayHeight(), static_cast<int>(memory.height));
+    float minX = std::max(cx * host.ScaleX(), 0.0f);
+    float minY = std::max(cy * host.ScaleY(), 0.0f);
+    float maxX = (cx + cw) * host.ScaleX();
+    float maxY = (cy + ch) * host.ScaleY();
     if (!(maxX < static_cast<float>(wLimit)))
         maxX = static_cast<float>(wLimit - 1);
     if (!(maxY < static_cast<float>(hLimit)))
@@ -680,7 +694,7 @@ void Sprite::DrawSpans(int x, int y)
     const bool wideRows = texture.pitch >= 4096;
     auto prefetch = [&](int i)
     {
-        const SpriteSpan* s = mSpans.Get<SpriteSpan>(i);
+        const HeldSpan* s = &spans[i];
         if (!wideRows || s->mSourceOffset < 0)
             return;
         const size_t from = static_cast<size_t>(s->mSourceOffset);
@@ -696,15 +710,15 @@ void Sprite::DrawSpans(int x, int y)
     // Runs of one row a short gap apart are drawn as one: the gap's texels (alpha 5 or less) are blended
     // by nothing, and every run started costs more than a few texels passed over.
     constexpr int64_t kShortGap = 16;
-    for (int i = 0; i < mSpans.mCount;)
+    for (int i = 0; i < spanCount;)
     {
-        const SpriteSpan* s = mSpans.Get<SpriteSpan>(i);
+        const HeldSpan* s = &spans[i];
         const int64_t sx = static_cast<int64_t>(s->mX);
         int64_t count = s->mCount;
         int next = i + 1;
-        for (; s->mOpaque != 0 && next < mSpans.mCount; ++next)
+        for (; s->mOpaque != 0 && next < spanCount; ++next)
         {
-            const SpriteSpan* t = mSpans.Get<SpriteSpan>(next);
+            const HeldSpan* t = &spans[next];
             const int64_t tx = static_cast<int64_t>(t->mX);
             const int64_t gap = tx - (sx + count);
             if (t->mOpaque == 0 || t->mY != s->mY || gap < 0 || gap >= kShortGap || t->mCount <= 0 ||
@@ -713,7 +727,7 @@ void Sprite::DrawSpans(int x, int y)
             count = tx - sx + t->mCount;
         }
         i = next;
-        for (; prefetched < std::min(next + kSpansAhead, mSpans.mCount); ++prefetched)
+        for (; prefetched < std::min(next + kSpansAhead, spanCount); ++prefetched)
             prefetch(prefetched);
         const int64_t row = static_cast<int64_t>(y) + static_cast<int64_t>(s->mY);
         if (row < top || row >= bottom)
@@ -737,6 +751,27 @@ void Sprite::DrawSpans(int x, int y)
                 pixels + static_cast<size_t>(row) * memory.pitch + static_cast<size_t>(from) * bytes,
                 reinterpret_cast<const uint32_t*>(texels + source), static_cast<int>(to - from), color[kind]);
     }
+}
+} // namespace
+
+void Sprite::DrawSpans(int x, int y)
+{
+    SoftwareDevice& device = gGraphics.mSoftwareDevice;
+    // Atlas sprites share the bound surface through their own texture objects.
+    if (device.mPixels == nullptr || device.mSurface == nullptr || device.mTexels == nullptr ||
+        mTexture == nullptr || device.mTexture == nullptr || device.mTexture->mSurface != mTexture->mSurface)
+        return;
+    // One buffer for every sprite: the rows are copied where they are held.
+    static std::vector<HeldSpan> rows;
+    rows.resize(static_cast<size_t>(mSpans.mCount));
+    for (int i = 0; i < mSpans.mCount; ++i)
+    {
+        const SpriteSpan* s = mSpans.Get<SpriteSpan>(i);
+        rows[static_cast<size_t>(i)] = HeldSpan{s->mOpaque, s->mCount, s->mX, s->mY, s->mSourceOffset};
+    }
+    const size_t bytes = rows.size() * sizeof(HeldSpan);
+    if (!device.HoldRows(&DrawSpanRows, rows.data(), bytes, x, y))
+        DrawSpanRows(device, rows.data(), bytes, x, y);
 }
 
 void Sprite::Draw(float x, float y)

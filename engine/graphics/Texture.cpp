@@ -64,6 +64,7 @@ void Texture::Release()
 {
     if (mSurface == nullptr)
         return;
+    gGraphics.mSoftwareDevice.ForgetTexture(this);
     // The software device keeps its bound texture locked and remembered; it must not outlive us.
     if (gGraphics.mSoftwareDevice.mTexture == this)
         gGraphics.mSoftwareDevice.UnsetTexture();

@@ -153,6 +153,8 @@ void SoftwareDevice::CreateSurface()
         return;
     }
     mSurface = surface;
+    mHolding = false;
+    TargetChanged();
     mSurfaceDesc = plat::SurfaceDesc();
     mSurface->GetSurfaceDesc(mSurfaceDesc);
     PublishFormat();
@@ -199,7 +201,7 @@ void SoftwareDevice::UnlockAll()
     }
 }
 
-void SoftwareDevice::Clear(Color c)
+void SoftwareDevice::ClearNow(Color c)
 {
     if (mSurface == nullptr || mHost == nullptr)
     {
@@ -246,7 +248,8 @@ void SoftwareDevice::SetTexture(Texture* texture)
     void* texels = nullptr;
     if (texture->mSurface != nullptr)
     {
-        texture->mSurface->Lock(&texels, plat::DDLOCK_WAIT);
+        // Only read: the texture's pixels do not change by being drawn.
+        texture->mSurface->Lock(&texels, plat::DDLOCK_WAIT | plat::DDLOCK_READONLY);
     }
     // Null after a failed lock: textured drawing then draws nothing.
     mTexels = static_cast<const uint32_t*>(texels);
@@ -276,7 +279,7 @@ void SoftwareDevice::UpdateTransform()
     Multiply(mTransform, t, mHost->ProjectionTransform());
 }
 
-void SoftwareDevice::BlitTexture(Texture& texture, int x, int y)
+void SoftwareDevice::BlitTextureNow(Texture& texture, int x, int y)
 {
     if (mHost == nullptr || !mHost->IsSafeMode() || mSurface == nullptr || texture.mSurface == nullptr ||
         texture.mWidth <= 0 || texture.mHeight <= 0)
@@ -548,7 +551,7 @@ struct SoftwareDevice::StripDraw
     float texH = 0.0f;
 };
 
-void SoftwareDevice::DrawPrimitive(const void* vertices, int count, uint32_t format)
+void SoftwareDevice::DrawPrimitiveNow(const void* vertices, int count, uint32_t format)
 {
     if (count < 3 || vertices == nullptr || mHost == nullptr || mSurface == nullptr || mPixels == nullptr)
     {

@@ -11,7 +11,9 @@
 #include "platform/Display.h"
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 class Texture;
 
@@ -51,6 +53,29 @@ public:
     void SetDisplayDesc(const plat::SurfaceDesc& desc);
 
     void DrawPrimitive(const void* vertices, int count, uint32_t format);
+
+    // Frames held while they repeat the last drawn one: between BeginHold and EndHold (the surface locked)
+    // each drawing is held with everything it draws with while it equals the last frame's drawing at the
+    // same place; a frame equal to the last one is not rasterised at all, and the first difference draws
+    // what was held and the rest as it comes. Drawing outside a held frame is never held.
+    void BeginHold();
+    void EndHold();
+    bool LastFrameSkipped() const { return mSkipped; }
+    // The next frame is rasterised whatever it holds.
+    void ForceNextFrame();
+    void SetHoldFrames(bool on);
+    // Something outside the drawing calls is about to read or write the surface: what is held is drawn
+    // now, and the next frame is rasterised.
+    void Touch();
+    // The texture is going away: no held drawing may use it later.
+    void ForgetTexture(const Texture* texture);
+    // Rows a caller draws itself (the sprites' upright rows): held like the device's own drawing when
+    // that is due, else false and the caller draws them now. The data is copied; draw gets it back.
+    using RowDraw = void (*)(SoftwareDevice& device, const void* data, size_t bytes, int x, int y);
+    bool HoldRows(RowDraw draw, const void* data, size_t bytes, int x, int y);
+    // What the drawing reads of the graphics device: while held drawing is done, the state it was asked
+    // with.
+    const SoftwareHost& Host() const { return *mHost; }
     int ClipPolygon(ClipVertex** out, ClipVertex* const in[3], float minX, float maxX, float minY,
                     float maxY);
     void DrawTriangle(bool textured, bool texelAlpha, bool colored, bool modulate,
@@ -87,6 +112,53 @@ public:
 private:
     // What every triangle of one strip draws with.
     struct StripDraw;
+    struct HeldOp
+    {
+        enum class Kind : uint8_t
+        {
+            Primitive,
+            Blit,
+            Clear,
+            Rows,
+        };
+        Kind kind = Kind::Primitive;
+        Matrix transform;
+        bool plainScale = true;
+        Texture* texture = nullptr;
+        const Texture* current = nullptr;
+        plat::Surface* textureSurface = nullptr;
+        uint64_t textureGeneration = 0;
+        Color material;
+        float clip[4] = {};
+        float offset[2] = {};
+        uint32_t format = 0;
+        int count = 0;
+        int x = 0;
+        int y = 0;
+        Texture* blit = nullptr;
+        plat::Surface* blitSurface = nullptr;
+        uint64_t blitGeneration = 0;
+        Color clear;
+        RowDraw rows = nullptr;
+        size_t dataAt = 0;
+        size_t dataBytes = 0;
+
+        bool SameAs(const HeldOp& o) const;
+    };
+    struct HeldFrame
+    {
+        std::vector<HeldOp> ops;
+        std::vector<uint8_t> data;
+    };
+    class HeldHost;
+
+    void DrawPrimitiveNow(const void* vertices, int count, uint32_t format);
+    void BlitTextureNow(Texture& texture, int x, int y);
+    void ClearNow(Color c);
+    // Records a drawing of the open frame; true when it is held rather than done now.
+    bool Hold(HeldOp op, const void* data, size_t bytes);
+    void ReplayHeld();
+    void TargetChanged();
 
     // A strip triangle's clipped polygon of n corners drawn as a fan, clamped to the triangle's box.
     void DrawFan(ClipVertex* const* polygon, int n, ClipVertex* const tri[3], const StripDraw& draw);
@@ -98,6 +170,13 @@ private:
     void PublishFormat();
 
     SoftwareHost* mHost = nullptr;
+    bool mHoldFrames = true;
+    bool mInFrame = false;
+    bool mHolding = false;
+    bool mLastKnown = false;
+    bool mSkipped = false;
+    HeldFrame mFrame;
+    HeldFrame mLast;
     const Texture* mCurrentTexture = nullptr;
     // The pixel family of mSurfaceDesc for the cursor thread: -1 none, else a PixelFamilyId.
     std::atomic<int> mCursorFamily{-1};

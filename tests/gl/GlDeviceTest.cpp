@@ -520,6 +520,42 @@ TEST_F(GlDevice, BatchedDrawsKeepTheirOrderAndThePixelsTheySaw)
     texture->Release();
 }
 
+// Held scenes are done in batches like any others: when a scene stops repeating the last one, the held
+// draws are joined only where their states were the same, so each keeps its own texture.
+TEST_F(GlDevice, HeldDrawsDoneInBatchesKeepEachDrawsTexture)
+{
+    mDevice->SetBatching(true);
+    mDevice->SetRenderState(RS_LIGHTING, 0);
+    Surface* red = MakeTexture(4, 4, std::vector<uint32_t>(16, 0xFFFF0000u));
+    Surface* green = MakeTexture(4, 4, std::vector<uint32_t>(16, 0xFF00FF00u));
+    const auto scene = [&](bool more)
+    {
+        ASSERT_EQ(mDevice->BeginScene(), DD_OK);
+        mDevice->Clear(0xFF000000u, 1, 0);
+        mDevice->SetTexture(0, red);
+        Quad(FVF_COLORED, PRIM_TRIANGLESTRIP, 0, 0, 8, 8, 0xFFFFFFFFu);
+        mDevice->SetTexture(0, green);
+        Quad(FVF_COLORED, PRIM_TRIANGLESTRIP, 16, 0, 24, 8, 0xFFFFFFFFu);
+        if (more)
+            Quad(FVF_COLORED, PRIM_TRIANGLESTRIP, 32, 0, 40, 8, 0xFFFFFFFFu);
+        mDevice->SetTexture(0, nullptr);
+        ASSERT_EQ(mDevice->EndScene(), DD_OK);
+    };
+    scene(false);
+    const uint64_t submits = mDevice->Stats().submits;
+    scene(false);
+    EXPECT_TRUE(mDevice->LastSceneSkipped());
+    EXPECT_EQ(mDevice->Stats().submits, submits);
+    scene(true);
+    EXPECT_FALSE(mDevice->LastSceneSkipped());
+    const std::vector<uint32_t> p = Read();
+    EXPECT_EQ(At(p, 4, 4) & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(At(p, 20, 4) & 0xFFFFFF, 0x00FF00u);
+    EXPECT_EQ(At(p, 36, 4) & 0xFFFFFF, 0x00FF00u);
+    red->Release();
+    green->Release();
+}
+
 // What one draw of the run below sets before it draws: every state the device turns into GL state.
 struct Look
 {

@@ -290,6 +290,83 @@ TEST_F(LoopTest, WindowedInactiveStillDraws)
     EXPECT_EQ(mApp->mDraws, draws + 1);
 }
 
+TEST_F(LoopTest, AHiddenWindowUpdatesButDrawsNothingUntilShownAgain)
+{
+    Loaded();
+    plat::ShowWindow(gGraphics.mWindow, plat::ShowCommand::Hide);
+    const int draws = mApp->mDraws;
+    const int presents = gGraphics.mPresentCount;
+    mScenario.Advance(50);
+    EXPECT_EQ(mApp->mUpdates, 5);
+    EXPECT_EQ(mApp->mDraws, draws);
+    EXPECT_EQ(gGraphics.mPresentCount, presents);
+    plat::ShowWindow(gGraphics.mWindow, plat::ShowCommand::Show);
+    mScenario.Advance(10);
+    EXPECT_EQ(mApp->mDraws, draws + 1);
+    // Shown again, the first frame is drawn even though nothing in it changed.
+    EXPECT_TRUE(gGraphics.LastFrameDrawn());
+}
+
+// Standing still: the frame is built every update, but one equal to the frame on show is drawn only when
+// something makes the window need it again.
+void ExpectStillFramesDrawnOnlyWhenForced(Scenario& scenario, ScriptedApp& app)
+{
+    app.ResetTimer();
+    scenario.Advance(20);
+    struct Case
+    {
+        const char* name;
+        std::function<void()> before;
+        int drawn;
+    };
+    const Case cases[] = {
+        {"unchanged", [] {}, 0},
+        {"a changed picture", [] { gGraphics.Clear(0.0f, 0.5f, 0.0f); }, 1},
+        {"unchanged again", [] {}, 0},
+        {"a paint",
+         [&app] {
+             app.WindowProc(plat::Message{app.mWindow, plat::WM_PAINT, 0, 0});
+         },
+         1},
+        {"activation", [] { gGraphics.SetActive(true); }, 1},
+        {"another cursor image", [] { gGraphics.SetCursor(gGraphics.mCursorImage == 0 ? 2 : 0); }, 1},
+        {"the same cursor image", [] { gGraphics.SetCursor(gGraphics.mCursorImage); }, 0},
+        {"the program cursor suppressed", [] { gGraphics.SetCursorSuppressed(true); }, 1},
+        {"and back", [] { gGraphics.SetCursorSuppressed(false); }, 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const int drawsBefore = app.mDraws;
+        c.before();
+        // A paint draws at once.
+        int drawn = app.mDraws != drawsBefore && gGraphics.LastFrameDrawn() ? 1 : 0;
+        for (int i = 0; i < 3; ++i)
+        {
+            const int draws = app.mDraws;
+            scenario.Advance(10);
+            // A pass that recovers the device presents without building a frame.
+            if (app.mDraws != draws)
+                drawn += gGraphics.LastFrameDrawn() ? 1 : 0;
+        }
+        EXPECT_EQ(drawn, c.drawn);
+    }
+}
+
+TEST_F(LoopTest, AStillFrameIsDrawnOnceUntilSomethingForcesIt)
+{
+    Loaded();
+    ExpectStillFramesDrawnOnlyWhenForced(mScenario, *mApp);
+}
+
+TEST(SafeModeLoopTest, AStillFrameIsRasterisedOnceUntilSomethingForcesIt)
+{
+    Scenario scenario;
+    ASSERT_TRUE(scenario.StartSafeMode(plat::PixelFormat::Rgb565));
+    ASSERT_TRUE(scenario.WaitLoaded());
+    ExpectStillFramesDrawnOnlyWhenForced(scenario, static_cast<ScriptedApp&>(scenario.Get()));
+}
+
 } // namespace
 
 // Safe mode standing still: a frame like the one on show is not sent to the window again, unless the
