@@ -27,19 +27,20 @@ void RemoveDataFolder()
 // Only the data folder moves: the program folder, the executable's, is where libFuzzer writes what it finds.
 void UseDataFolderInMemory()
 {
-    std::error_code ec;
     const char* tmp = std::getenv("TMPDIR");
-    const std::string base = std::filesystem::is_directory("/dev/shm", ec) ? "/dev/shm"
-                             : tmp && tmp[0] == '/'                        ? tmp
-                                                                           : "/tmp";
-    std::string pattern = base + "/mopplet-fuzz-XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr || !plat::SetDataFolder(pattern))
+    for (const char* base : {"/dev/shm", tmp && tmp[0] == '/' ? tmp : "/tmp", "/tmp"})
     {
-        std::fprintf(stderr, "cannot make the fuzz run's data folder in %s\n", base.c_str());
-        std::abort();
+        std::string pattern = std::string(base) + "/mopplet-fuzz-XXXXXX";
+        if (mkdtemp(pattern.data()) == nullptr)
+            continue;
+        if (!plat::SetDataFolder(pattern))
+            break;
+        DataFolder() = pattern;
+        std::atexit(RemoveDataFolder);
+        return;
     }
-    DataFolder() = pattern;
-    std::atexit(RemoveDataFolder);
+    std::fprintf(stderr, "cannot make a data folder for the fuzz run\n");
+    std::abort();
 }
 
 } // namespace
