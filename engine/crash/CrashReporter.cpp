@@ -611,6 +611,23 @@ void CrashReporter::StartRequest()
     UpdatePanel();
 }
 
+CrashReporter::ServerAnswer CrashReporter::ReadServerReply(const String& reply, bool mayRetry)
+{
+    XmlReader reader;
+    reader.OpenString(reply.c_str());
+    XmlElement element;
+    for (reader.NextElement(element); !element.mEnd; reader.NextElement(element))
+    {
+        if (element.mName != String("RESULT"))
+            continue;
+        if (element.mContent == String("OK"))
+            return ServerAnswer::Sent;
+        if (element.mContent == String("retry") && mayRetry)
+            return ServerAnswer::Retry;
+    }
+    return ServerAnswer::None;
+}
+
 void CrashReporter::ShowOutcome()
 {
     if (!mWebClient || !mView)
@@ -630,31 +647,19 @@ void CrashReporter::ShowOutcome()
     }
     else
     {
-        bool answered = false;
-        XmlReader reader;
-        reader.OpenString(mWebClient->mText.c_str());
-        XmlElement element;
-        for (reader.NextElement(element); !element.mEnd && !answered; reader.NextElement(element))
+        // Bounded, so a server that always answers "retry" cannot keep the window sending.
+        const ServerAnswer answer = ReadServerReply(mWebClient->mText, mRetries < kMaxRetries);
+        if (answer == ServerAnswer::Sent)
+            text.Append("Error report sent successfully!\r\nThank you for your feedback!\r\n\r\n"
+                        "You can click the close button to safely shut down this\r\nprogram now.");
+        else if (answer == ServerAnswer::Retry)
         {
-            if (element.mName != String("RESULT"))
-                continue;
-            if (element.mContent == String("OK"))
-            {
-                text.Append("Error report sent successfully!\r\nThank you for your feedback!\r\n\r\n"
-                            "You can click the close button to safely shut down this\r\nprogram now.");
-                answered = true;
-            }
-            else if (element.mContent == String("retry") && mRetries < kMaxRetries)
-            {
-                // Bounded, so a server that always answers "retry" cannot keep the window sending.
-                ++mRetries;
-                text.Append("Retrying...");
-                StartRequest();
-                retrying = true;
-                answered = true;
-            }
+            ++mRetries;
+            text.Append("Retrying...");
+            StartRequest();
+            retrying = true;
         }
-        if (!answered)
+        else
         {
             text.Append("Error: Could not contact Quillfern reporting server!\r\n\r\n"
                         "We're sorry, we could not process your error report.  This\r\n"

@@ -82,6 +82,15 @@ public:
     void Command(int control);
     void AskForDescription();
     void SendReport();
+    // What the reporting server's reply says: its first RESULT element that reads "OK", or "retry" when
+    // mayRetry; None when it holds neither.
+    enum class ServerAnswer
+    {
+        None,
+        Sent,
+        Retry,
+    };
+    static ServerAnswer ReadServerReply(const String& reply, bool mayRetry);
     void ShowOutcome();
     CrashWindow* View() { return mView.get(); }
 

@@ -428,7 +428,9 @@ TEST_F(BoardEffects, HintsShowTheMarkerTheBoardKeepsAndKills)
     EXPECT_TRUE(shown->mKilled);
     EXPECT_EQ(mBoard->mShownHint, nullptr);
     Tick();
-    EXPECT_FALSE(mHost->mEffects.Holds(shown));
+    // Both killed markers are deleted by now: the effects hold no hint at all (their addresses may be new
+    // objects' already).
+    EXPECT_TRUE(All<Animator_Hint>(mHost->mEffects).empty());
 
     // A fat piece's hint is big.
     Quiet(22);
@@ -671,14 +673,15 @@ TEST_F(BoardEffects, AnEyeCompletingTheLevelInsideThePassLeavesTheEffectsWhole)
     auto* after = new Animator_Star(mGame, Point(100, 100));
     mHost->mEffects.Add(after);
     mHost->mEffects.UpdateAll();
-    EXPECT_FALSE(mHost->mEffects.Holds(eye));
+    // Delivered and deleted: no eye is left among the effects.
+    EXPECT_TRUE(All<Animator_EscapingEye>(mHost->mEffects).empty());
     EXPECT_EQ(mBoard->mShownHint, nullptr) << "the level completed";
     EXPECT_TRUE(hint->mKilled);
     EXPECT_FLOAT_EQ(mHost->mFill, 49.0f) << "the bar never stays full";
     EXPECT_FLOAT_EQ(before->mPhase, 5.0f);
     EXPECT_FLOAT_EQ(after->mPhase, 5.0f) << "the pass went on after the delivery";
     mHost->mEffects.UpdateAll();
-    EXPECT_FALSE(mHost->mEffects.Holds(hint));
+    EXPECT_TRUE(All<Animator_Hint>(mHost->mEffects).empty());
 }
 
 TEST_F(BoardEffects, FreeEyesLeaveTheBottleAndTakeAMoveBack)

@@ -125,15 +125,18 @@ TEST_F(BoardRefill, ABlockedFatPiecePushesPiecesOut)
     mBoard->RemoveCellPiece(3, 4, true);
     mBoard->RemoveCellPiece(3, 5, true);
     mBoard->DropAndRefill();
-    int outgoing = 0;
+    // The outgoing records are the two pushed pieces, asked while they still live: once landed they are
+    // deleted, and a new piece may take one of their addresses.
+    std::set<const Mopplet*> outgoing;
     for (const FallingPiece& f : mBoard->mFalling)
-        outgoing += f.kind == 1 ? 1 : 0;
-    EXPECT_EQ(outgoing, 2);
+        if (f.kind == 1)
+            outgoing.insert(f.piece);
+    EXPECT_EQ(outgoing, (std::set<const Mopplet*>{pushed[0], pushed[1]}));
     FallUntilLanded(*mBoard);
     EXPECT_EQ(At(2, 4), fat);
     EXPECT_TRUE(At(3, 5)->mFatPart);
-    for (const Mopplet* p : pushed)
-        EXPECT_FALSE(mBoard->mPieces.Holds(p));
+    // Gone from the manager: it holds the 36 pieces of the grid and nothing else.
+    EXPECT_EQ(mBoard->mPieces.Count(), Board::kCells);
     EXPECT_FALSE(mBoard->HasEmptyCell());
     ExpectConsistent(*mBoard);
 }

@@ -1,7 +1,7 @@
 // Bytes as the board's part of a saved game, loaded into a fresh board on its host, and the same bytes as
 // the Vaze Rarudu board's record (the board's part, the 36 targets and the flag) on its own host: a record
-// that is taken saves back to the same bytes (bools read as 0 or 1), and the board then runs 200 updates
-// clean.
+// that is taken saves back to the same bytes (bools read as 0 or 1), and the board then runs clean until it
+// has been at rest a while (200 updates at most).
 #include "engine/App.h"
 #include "engine/files/IOBuffer.h"
 #include "game/GameApp.h"
@@ -9,6 +9,8 @@
 #include "game/board/Board_Rarudu.h"
 #include "game/screens/GameInterface.h"
 #include "platform/System.h"
+#include "tests/fuzz/BareGame.h"
+#include "tests/fuzz/FuzzInput.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -58,52 +60,63 @@ std::vector<uint8_t> Normalised(const uint8_t* data, size_t size, bool rarudu)
     return bytes;
 }
 
-// Loads the bytes into the host's board; a taken record must save back to them and run clean.
-void Check(GameInterface* host, const uint8_t* data, size_t size, bool rarudu)
+// The record's plain part as the saved-game check reads it: the board's reader must agree.
+bool CheckedAsPlain(const uint8_t* data, size_t size)
 {
-    Board* board = host->mBoard;
+    IOBuffer bytes;
+    bytes.SetData(data, static_cast<int>(size));
+    return Board::CheckRecord(bytes);
+}
+
+// Loads the bytes into the spare host's board; a taken record must save back to them and run clean.
+template <class Host>
+void Check(fuzz_support::SpareScreen<Host>& spare, GameApp* game, const uint8_t* data, size_t size,
+           bool rarudu)
+{
+    Board* board = spare.Get(game)->mBoard;
     IOBuffer in;
     in.SetData(data, static_cast<int>(size));
-    if (!board->Load(in))
+    const bool taken = board->Load(in);
+    if (!rarudu && taken != CheckedAsPlain(data, size))
+        std::abort();
+    if (!taken)
+    {
+        game->mGameScreen = nullptr;
         return;
+    }
+    Host* host = spare.Take();
+    gRandom.Seed(static_cast<int>(size));
     IOBuffer out;
     board->Save(out);
     const std::vector<uint8_t> expected = Normalised(data, size, rarudu);
     if (expected.size() != static_cast<size_t>(out.mSize) ||
         std::memcmp(expected.data(), out.mData, expected.size()) != 0)
         std::abort();
-    for (int i = 0; i < 200; ++i)
-    {
-        gApp->mUpdateCount++;
-        host->Tick();
-        board->BuildDrawPositions();
-    }
+    fuzz_support::RunUntilAtRest(*board, 200,
+                                 [&]
+                                 {
+                                     host->Tick();
+                                     board->BuildDrawPositions();
+                                 });
     if (board->mPieces.Count() > Board::kCells + static_cast<int>(board->mFalling.size()))
         std::abort();
+    delete host;
+    game->mGameScreen = nullptr;
 }
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+int FuzzInput(const uint8_t* data, size_t size)
 {
     if (size > 4096)
         return 0;
-    static plat::ManualClock clock(1000);
-    plat::SetClock(&clock);
-    auto* game = new GameApp();
-    game->mRandomGlasses = false;
+    static fuzz_support::SpareScreen<GameInterface> plain;
+    static fuzz_support::SpareScreen<GameInterface_Rarudu> rarudu;
+    GameApp* game = fuzz_support::FreshBareGame(1);
     game->mClassicMode = true;
-    Board::ResetSharedState();
-    for (bool rarudu : {false, true})
-    {
-        game->mRaruduMode = rarudu;
-        GameInterface* host = rarudu ? new GameInterface_Rarudu(game) : new GameInterface(game);
-        game->mGameScreen = host;
-        Check(host, data, size, rarudu);
-        delete host;
-        game->mGameScreen = nullptr;
-    }
-    delete game;
+    Check(plain, game, data, size, false);
+    game->mRaruduMode = true;
+    Check(rarudu, game, data, size, true);
     plat::SetClock(nullptr);
     return 0;
 }

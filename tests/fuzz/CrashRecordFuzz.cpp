@@ -4,6 +4,7 @@
 #include "engine/DebugLog.h"
 #include "engine/crash/CrashReporter.h"
 #include "platform/Fault.h"
+#include "tests/fuzz/FuzzInput.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -20,7 +21,7 @@ void Check(bool ok)
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+int FuzzInput(const uint8_t* data, size_t size)
 {
     static const bool quiet = (gDebugLog.mEnabled = false, true);
     (void)quiet;

@@ -1,10 +1,11 @@
 // The card table read by the graphics device: any bytes apply or are ignored, never crash.
 #include "engine/graphics/Graphics.h"
+#include "tests/fuzz/FuzzInput.h"
 
 #include <cstddef>
 #include <cstdint>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+int FuzzInput(const uint8_t* data, size_t size)
 {
     static Graphics* device = []
     {

@@ -4,7 +4,7 @@
 #include "engine/graphics/Graphics.h"
 #include "platform/Display.h"
 #include "platform/Files.h"
-#include "platform/MessageBox.h"
+#include "tests/fuzz/FuzzInput.h"
 
 #include <cmath>
 #include <cstddef>
@@ -36,9 +36,8 @@ void Prepare()
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+int FuzzInput(const uint8_t* data, size_t size)
 {
-    static plat::MessageBoxRecorder boxes;
     static const bool prepared = (Prepare(), true);
     (void)prepared;
     if (size > 4096 || !plat::WriteWholeFile("Profiles\\CONFIG.CFG", data, size))

@@ -6,6 +6,7 @@
 #include "engine/graphics/FontDescription.h"
 #include "engine/graphics/Image.h"
 #include "engine/graphics/ImageCanvas.h"
+#include "tests/fuzz/FuzzInput.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -41,7 +42,7 @@ void Exercise(const Font& font, const uint8_t* data, size_t size)
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+int FuzzInput(const uint8_t* data, size_t size)
 {
     if (size > (1u << 14))
         return 0;

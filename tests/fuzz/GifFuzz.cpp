@@ -1,8 +1,9 @@
 // Bytes as a GIF file through its decoder.
 #include "engine/graphics/GifDecoder.h"
 #include "tests/fuzz/DecodedImageCheck.h"
+#include "tests/fuzz/FuzzInput.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+int FuzzInput(const uint8_t* data, size_t size)
 {
     return CheckDecodedImage(data, size, GifDecoder::Decode);
 }

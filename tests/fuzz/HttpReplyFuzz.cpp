@@ -3,12 +3,13 @@
 #include "engine/net/UpdateCheck.h"
 #include "engine/net/WebClient.h"
 #include "platform/Shell.h"
+#include "tests/fuzz/FuzzInput.h"
 
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+int FuzzInput(const uint8_t* data, size_t size)
 {
     if (size > 65535)
         return 0;

@@ -1,12 +1,13 @@
 // Bytes as a buffer: a sequence of typed reads chosen by the data itself, then the text readers over the
 // whole content. Reads must stay inside the data and every text read must move on or stop.
 #include "engine/files/IOBuffer.h"
+#include "tests/fuzz/FuzzInput.h"
 
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+int FuzzInput(const uint8_t* data, size_t size)
 {
     if (size > (1u << 20))
         return 0;

@@ -2,13 +2,14 @@
 // exactly the same bytes.
 #include "engine/graphics/Image.h"
 #include "engine/graphics/ImageCache.h"
+#include "tests/fuzz/FuzzInput.h"
 
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+int FuzzInput(const uint8_t* data, size_t size)
 {
     if (size > (1u << 20))
         return 0;

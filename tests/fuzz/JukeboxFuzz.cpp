@@ -5,13 +5,12 @@
 
 #include "engine/audio/Music.h"
 #include "platform/Files.h"
-#include "platform/MessageBox.h"
 #include "platform/Music.h"
 #include "platform/Sound.h"
+#include "tests/fuzz/FuzzInput.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+int FuzzInput(const uint8_t* data, size_t size)
 {
-    static plat::MessageBoxRecorder boxes;
     static bool started = false;
     if (!started)
     {
@@ -19,10 +18,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         started = plat::MusicInit();
     }
     (void)plat::ModuleCutShort(data, size);
-    if (!plat::WriteWholeFile("fuzzbox.xml", data, size))
+    if (fuzz_support::WriteInputFile("fuzzbox.xml", data, size).empty())
         return 0;
     Music music;
-    music.LoadJukebox("fuzzbox");
+    music.LoadJukebox("cached\\fuzzbox");
     Music copy;
     copy.LoadFrom(music);
     for (int i = 0; i < music.mSongs.mCount; ++i)

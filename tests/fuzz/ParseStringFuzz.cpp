@@ -8,6 +8,7 @@
 #include "engine/base/ParseString.h"
 #include "engine/base/Point.h"
 #include "engine/base/Rect.h"
+#include "tests/fuzz/FuzzInput.h"
 
 namespace
 {
@@ -21,7 +22,7 @@ template <class T> void Drain(List& list)
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+int FuzzInput(const uint8_t* data, size_t size)
 {
     if (size == 0)
         return 0;

@@ -10,6 +10,8 @@
 #include "game/dialogs/NoMoves.h"
 #include "game/screens/GameInterface.h"
 #include "platform/System.h"
+#include "tests/fuzz/BareGame.h"
+#include "tests/fuzz/FuzzInput.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -41,16 +43,12 @@ template <class Popup> void Check(GameInterface* host, const uint8_t* data, size
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+int FuzzInput(const uint8_t* data, size_t size)
 {
     if (size > 256)
         return 0;
-    static plat::ManualClock clock(1000);
-    plat::SetClock(&clock);
-    auto* game = new GameApp();
-    game->mRandomGlasses = false;
+    GameApp* game = fuzz_support::FreshBareGame(static_cast<int>(size));
     game->mClassicMode = true;
-    Board::ResetSharedState();
     // The first byte chooses the scrambles held, so both of the no-moves popup's roads are taken.
     const int scrambles = size > 0 ? data[0] % 3 : 0;
     auto* host = new GameInterface(game);
@@ -69,7 +67,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     game->mGameOverScreen = nullptr;
     delete host;
     game->mGameScreen = nullptr;
-    delete game;
     plat::SetClock(nullptr);
     return 0;
 }

@@ -5,6 +5,7 @@
 #include "engine/DebugLog.h"
 #include "engine/files/ProfileManager.h"
 #include "platform/Files.h"
+#include "tests/fuzz/FuzzInput.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -87,7 +88,7 @@ void CheckTree(const fs::path& root)
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+int FuzzInput(const uint8_t* data, size_t size)
 {
     if (size > (1u << 16))
         return 0;

@@ -10,17 +10,17 @@
 #include "game/screens/GameInterface.h"
 #include "game/screens/PuzzleFile.h"
 #include "platform/System.h"
+#include "tests/fuzz/BareGame.h"
+#include "tests/fuzz/FuzzInput.h"
 
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+int FuzzInput(const uint8_t* data, size_t size)
 {
     if (size > 16384)
         return 0;
-    static plat::ManualClock clock(1000);
-    plat::SetClock(&clock);
     IOBuffer buffer;
     buffer.SetData(data, static_cast<int>(size));
     static PuzzleRecords records;
@@ -31,10 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::abort();
     if (taken)
     {
-        auto* game = new GameApp();
-        game->mRandomGlasses = false;
+        GameApp* game = fuzz_support::FreshBareGame(static_cast<int>(size));
         game->mRaruduMode = true;
-        gRandom.Seed(static_cast<int>(size));
         auto* host = new GameInterface_Rarudu(game);
         game->mGameScreen = host;
         auto* board = static_cast<Board_Rarudu*>(host->mBoard);
@@ -54,8 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                     std::abort();
         }
         delete host;
-        delete game;
+        game->mGameScreen = nullptr;
+        plat::SetClock(nullptr);
     }
-    plat::SetClock(nullptr);
     return 0;
 }

@@ -9,6 +9,8 @@
 #include "game/board/Mopplet.h"
 #include "game/screens/GameInterface.h"
 #include "platform/System.h"
+#include "tests/fuzz/BareGame.h"
+#include "tests/fuzz/FuzzInput.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -72,18 +74,14 @@ void Tick(GameInterface* host, int n)
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+int FuzzInput(const uint8_t* data, size_t size)
 {
     if (size > 512)
         return 0;
-    static plat::ManualClock clock(1000);
-    plat::SetClock(&clock);
     // The screen hands each record over NUL-terminated; bytes past a NUL are never read.
     const std::string record(reinterpret_cast<const char*>(data), size);
-    auto* game = new GameApp();
-    game->mRandomGlasses = false;
+    GameApp* game = fuzz_support::FreshBareGame(static_cast<int>(size));
     game->mRaruduMode = true;
-    gRandom.Seed(static_cast<int>(size));
     auto* host = new GameInterface_Rarudu(game);
     game->mGameScreen = host;
     auto* board = static_cast<Board_Rarudu*>(host->mBoard);
@@ -121,7 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         (void)board->IsSolved();
     }
     delete host;
-    delete game;
+    game->mGameScreen = nullptr;
     plat::SetClock(nullptr);
     return 0;
 }

@@ -2,6 +2,7 @@
 // Registry writes must read back to the same text.
 #include "engine/files/IOBuffer.h"
 #include "engine/files/Registry.h"
+#include "tests/fuzz/FuzzInput.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -20,7 +21,7 @@ std::string Saved(Registry& registry)
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+int FuzzInput(const uint8_t* data, size_t size)
 {
     if (size > (1u << 20))
         return 0;

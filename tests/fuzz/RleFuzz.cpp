@@ -2,12 +2,13 @@
 // that loads saves and loads back to the same pixels.
 #include "engine/files/IOBuffer.h"
 #include "engine/graphics/ImageCanvas.h"
+#include "tests/fuzz/FuzzInput.h"
 
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+int FuzzInput(const uint8_t* data, size_t size)
 {
     if (size > (1u << 20))
         return 0;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/files/Script.h"
+#include "tests/fuzz/FuzzInput.h"
 
 namespace
 {
@@ -21,7 +22,7 @@ public:
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+int FuzzInput(const uint8_t* data, size_t size)
 {
     std::string text(reinterpret_cast<const char*>(data), size);
     Answer handler;

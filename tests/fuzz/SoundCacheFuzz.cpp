@@ -5,21 +5,21 @@
 #include "engine/audio/Audio.h"
 #include "engine/audio/Sound.h"
 #include "platform/Files.h"
-#include "platform/MessageBox.h"
 #include "platform/Sound.h"
+#include "tests/fuzz/FuzzInput.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+int FuzzInput(const uint8_t* data, size_t size)
 {
-    static plat::MessageBoxRecorder boxes;
     if (gAudio.mDirectSound == nullptr)
     {
         plat::SetAudioBackend(plat::AudioBackend::Null);
         plat::CreateSoundDevice(&gAudio.mDirectSound);
     }
-    if (!plat::WriteWholeFile("fuzz.cached", data, size))
+    const std::string file = fuzz_support::WriteInputFile("fuzz.cached", data, size);
+    if (file.empty())
         return 0;
     Sound sound;
-    if (sound.LoadCache("fuzz.cached", 1))
+    if (sound.LoadCache(file.c_str(), 1))
         sound.PlayAtRate(3.0f);
     return 0;
 }

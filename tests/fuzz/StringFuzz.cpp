@@ -1,5 +1,6 @@
 // Outside text through the tokenizer, the trims and the text tests. The first byte picks the delimiter.
 #include "engine/base/String.h"
+#include "tests/fuzz/FuzzInput.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -31,7 +32,7 @@ void DrainEnclosed(String& s, char open, char close, bool include)
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+int FuzzInput(const uint8_t* data, size_t size)
 {
     if (size == 0)
         return 0;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/files/XmlReader.h"
+#include "tests/fuzz/FuzzInput.h"
 
 namespace
 {
@@ -28,7 +29,7 @@ void ReadAll(XmlReader& reader, int depth)
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+int FuzzInput(const uint8_t* data, size_t size)
 {
     XmlReader reader;
     reader.OpenBytes(data, size);

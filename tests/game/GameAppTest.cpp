@@ -134,7 +134,9 @@ TEST(GameAppPartnerFile, ADamagedFileKeepsTheUpdateCheckOff)
         ASSERT_TRUE(scenario.Start(game));
         EXPECT_EQ(game->mUpdateChecksAllowed, c.updatesAllowed);
         if (!c.updatesAllowed)
+        {
             EXPECT_FALSE(game->IsUpdateCheckDue(false));
+        }
         EXPECT_EQ(plat::WindowCaption(game->mWindow), "Mopplet Prime 1.0");
         EXPECT_FALSE(gGraphics.mDefaultFullscreen);
         scenario.Finish();

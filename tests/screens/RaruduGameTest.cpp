@@ -166,7 +166,11 @@ public:
             mShownFor = 0;
         }
         if (++mShownFor == 20)
+        {
             popup->EndModal(0);
+            // The ended popup is deleted, and the next one may take its address: it must count as new.
+            mLast = nullptr;
+        }
     }
     GameApp* mGame;
     TrophyPopup* mLast = nullptr;

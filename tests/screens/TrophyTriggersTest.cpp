@@ -71,6 +71,8 @@ public:
                               over != nullptr && overAt >= 0 && overAt < i,
                               over != nullptr ? over->mSlide : 0.0f});
             g->EndModal(0);
+            // The ended popup is deleted, and the next one may take its address: it must count as new.
+            mLast = nullptr;
         }
     }
     std::vector<int> Trophies() const
