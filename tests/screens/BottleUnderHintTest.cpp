@@ -48,23 +48,6 @@ class BottleUnderHint : public screen_driver::LoadedGameTest<testing::TestWithPa
 protected:
     void SetUp() override { StartGame(GetParam()); }
 
-    std::vector<uint32_t> Shown() const
-    {
-        const uint32_t* pixels = gGraphics.Pixels();
-        if (pixels == nullptr)
-            return {};
-        return std::vector<uint32_t>(pixels,
-                                     pixels + static_cast<size_t>(gGraphics.mWidth) * gGraphics.mHeight);
-    }
-    std::vector<uint32_t> Redrawn()
-    {
-        mGame->BeginFrame();
-        mGame->Draw();
-        mGame->EndFrame();
-        gGraphics.Present();
-        return Shown();
-    }
-
     // The share of the box's pixels that agree, each channel within one step, between two frames.
     static double Agreement(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, const Box& box)
     {
@@ -105,7 +88,7 @@ protected:
         GameInterface* screen = mGame->mGameScreen;
         ASSERT_NE(screen, nullptr);
         const Random before = gRandom;
-        const std::vector<uint32_t> shown = screen->mHintPending ? Redrawn() : Shown();
+        const std::vector<uint32_t> shown = screen->mHintPending ? Redrawn() : screen_driver::ShownPixels();
         gRandom = before;
         List effects;
         effects.AddAll(screen->mEffects.mList);

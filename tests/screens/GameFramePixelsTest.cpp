@@ -26,19 +26,6 @@ class GameFramePixels : public screen_driver::LoadedGameTest<>
 protected:
     void SetUp() override { StartGame(true); }
 
-    std::vector<uint32_t> Redrawn()
-    {
-        mGame->BeginFrame();
-        mGame->Draw();
-        mGame->EndFrame();
-        gGraphics.Present();
-        const uint32_t* pixels = gGraphics.Pixels();
-        if (pixels == nullptr)
-            return {};
-        return std::vector<uint32_t>(pixels,
-                                     pixels + static_cast<size_t>(gGraphics.mWidth) * gGraphics.mHeight);
-    }
-
     // The frame as drawn, against the same frame with the border whole.
     void ExpectSameFrame(Board* board, const char* name)
     {

@@ -151,11 +151,7 @@ protected:
             over();
         mGame->EndFrame();
         gGraphics.Present();
-        const uint32_t* pixels = gGraphics.Pixels();
-        if (pixels == nullptr)
-            return {};
-        return std::vector<uint32_t>(pixels,
-                                     pixels + static_cast<size_t>(gGraphics.mWidth) * gGraphics.mHeight);
+        return screen_driver::ShownPixels();
     }
     // For each display column within the logical box, how many rows lie from its first pixel of a that
     // stands out from b's to its last; 0 where none does.

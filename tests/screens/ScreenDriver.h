@@ -389,6 +389,15 @@ inline GameInterface* OpenGame(GameApp* app, GameMode mode)
 inline const std::string gShotFolder = std::filesystem::current_path().string();
 
 // The real game loaded in a display mode, tips and random glasses off so pictures repeat.
+// The picture on show, row after row; empty when the device keeps none.
+inline std::vector<uint32_t> ShownPixels()
+{
+    const uint32_t* pixels = gGraphics.Pixels();
+    if (pixels == nullptr)
+        return {};
+    return std::vector<uint32_t>(pixels, pixels + static_cast<size_t>(gGraphics.mWidth) * gGraphics.mHeight);
+}
+
 template <class Base = testing::Test> class LoadedGameTest : public Base
 {
 protected:
@@ -399,6 +408,15 @@ protected:
         ASSERT_EQ(gGraphics.mSafeMode, safeMode);
         mGame->mShowTips = false;
         mGame->mRandomGlasses = false;
+    }
+    // The frame drawn again with nothing updated in between.
+    std::vector<uint32_t> Redrawn()
+    {
+        mGame->BeginFrame();
+        mGame->Draw();
+        mGame->EndFrame();
+        gGraphics.Present();
+        return ShownPixels();
     }
     void TearDown() override { FinishGame(); }
     // The test's object among the application's objects, which keep updating inside every modal run;

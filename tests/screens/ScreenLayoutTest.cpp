@@ -34,19 +34,6 @@ protected:
                                                           (GetParam() ? "-safe" : "-hw") + ".png"))
             << name;
     }
-    // The frame drawn again with nothing updated in between.
-    std::vector<uint32_t> Redrawn()
-    {
-        mGame->BeginFrame();
-        mGame->Draw();
-        mGame->EndFrame();
-        gGraphics.Present();
-        const uint32_t* pixels = gGraphics.Pixels();
-        if (pixels == nullptr)
-            return {};
-        return std::vector<uint32_t>(pixels,
-                                     pixels + static_cast<size_t>(gGraphics.mWidth) * gGraphics.mHeight);
-    }
     // The middle, in logical x, of the pixels that differ between two frames inside the logical box; -1
     // when none do.
     static float MiddleOfChange(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, float x0,
