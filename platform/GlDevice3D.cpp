@@ -224,10 +224,26 @@ class GlDevice3D final : public Device3D
 public:
     GlDevice3D(SDL_Window* window, int32_t width, int32_t height) : Device3D(width, height), mWindow(window)
     {
+        gLiveDevices.push_back(this);
     }
-    ~GlDevice3D() override { DestroyContext(); }
+    ~GlDevice3D() override
+    {
+        DestroyContext();
+        std::erase(gLiveDevices, this);
+    }
 
     bool MakeContext(std::string& error);
+    // The window is about to go: once it has, SDL has let go of OpenGL and would leave the context to the
+    // display's closing.
+    static void WindowGoing(SDL_Window* window)
+    {
+        for (GlDevice3D* device : gLiveDevices)
+            if (device->mWindow == window)
+            {
+                device->DestroyContext();
+                device->mWindow = nullptr;
+            }
+    }
 
 protected:
     void Submit(const ResolvedState& state, uint32_t type, uint32_t fvf, const void* vertices,
@@ -280,6 +296,7 @@ private:
                 uint32_t count);
 
     SDL_Window* mWindow;
+    static inline std::vector<GlDevice3D*> gLiveDevices;
     SDL_GLContext mContext = nullptr;
     GLuint mFbo = 0;
     GLuint mTarget = 0;
@@ -313,6 +330,11 @@ private:
 // the end of the process.
 bool GlDevice3D::MakeContext(std::string& error)
 {
+    if (mWindow == nullptr)
+    {
+        error = "the window is gone";
+        return false;
+    }
     XErrorTrap trap(mWindow);
     const bool made = SetUpContext(error);
     if (!trap.Failed())
@@ -450,6 +472,9 @@ void GlDevice3D::DestroyContext()
         glDeleteFramebuffers(1, &mFbo);
         glDeleteTextures(1, &mTarget);
         DeletePictureTarget();
+        // llvmpipe's rasteriser threads, still starting on queued work when the display closes and takes
+        // the driver's screen with it, wait on one another for ever.
+        glFinish();
     }
     mPicture = 0;
     mPictureFbo = 0;
@@ -1102,6 +1127,11 @@ bool GlDevice3D::DoRecover()
 }
 
 } // namespace
+
+void ReleaseGlContexts(SDL_Window* window)
+{
+    GlDevice3D::WindowGoing(window);
+}
 
 std::unique_ptr<Device3D> Device3D::CreateGl(WindowHandle window, int32_t width, int32_t height,
                                              std::string& error)

@@ -418,6 +418,8 @@ bool StartVideoDriver(std::string& error)
 // In DisplayConnection.cpp, apart from the X headers' names.
 void WatchDisplayConnection();
 void CoverDisplayWithoutWindowManager(SDL_Window* window);
+// In GlDevice3D.cpp.
+void ReleaseGlContexts(SDL_Window* window);
 
 bool InitVideo()
 {
@@ -563,7 +565,10 @@ void DestroyWindow(WindowHandle window)
     if (gCapture == window)
         ReleaseCapture();
     if (sdl)
+    {
+        ReleaseGlContexts(sdl);
         SDL_DestroyWindow(sdl);
+    }
 }
 
 bool IsWindow(WindowHandle window)
