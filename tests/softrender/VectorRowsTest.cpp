@@ -89,6 +89,22 @@ long FirstDifference(const std::vector<uint8_t>& want, const std::vector<uint8_t
     return at.first == want.end() ? -1 : static_cast<long>(at.first - want.begin());
 }
 
+// A power-of-two texture of random texels, its rows 1 << rowBits texels apart, and its sampler.
+TextureSampler RandomTexture(Rand& rand, int uBits, int vBits, int rowBits, std::vector<uint32_t>& texels)
+{
+    texels.assign(static_cast<size_t>(1) << (rowBits + vBits), 0);
+    for (uint32_t& t : texels)
+    {
+        t = rand.Texel();
+    }
+    TextureSampler sampler;
+    sampler.texels = texels.data();
+    sampler.shift = 16 - rowBits;
+    sampler.uMask = ((1 << uBits) - 1) << 16;
+    sampler.vMask = ((1 << vBits) - 1) << 16;
+    return sampler;
+}
+
 const char* KindName(int kind)
 {
     static const char* const kNames[] = {"copy", "modulate", "alpha", "alpha with modulation"};
@@ -195,16 +211,8 @@ TEST(VectorRows, TrianglesGiveTheReferencePixels)
                 const int uBits = rand.Below(7);
                 const int vBits = rand.Below(6);
                 const int rowBits = uBits + rand.Below(2);
-                std::vector<uint32_t> texels(static_cast<size_t>(1) << (rowBits + vBits));
-                for (uint32_t& t : texels)
-                {
-                    t = rand.Texel();
-                }
-                TextureSampler sampler;
-                sampler.texels = texels.data();
-                sampler.shift = 16 - rowBits;
-                sampler.uMask = ((1 << uBits) - 1) << 16;
-                sampler.vMask = ((1 << vBits) - 1) << 16;
+                std::vector<uint32_t> texels;
+                const TextureSampler sampler = RandomTexture(rand, uBits, vBits, rowBits, texels);
 
                 // Corners over and beyond the surface at any 16.16 position; half the triangles flat, a
                 // quarter on one texture row.
@@ -540,16 +548,8 @@ TEST(VectorRows, TexturedRowsGiveTheScalarPixels)
                         const int uBits = 3 + rand.Below(4);
                         const int vBits = rand.Below(6);
                         const int rowBits = uBits + rand.Below(2);
-                        std::vector<uint32_t> texels(static_cast<size_t>(1) << (rowBits + vBits));
-                        for (uint32_t& t : texels)
-                        {
-                            t = rand.Texel();
-                        }
-                        TextureSampler sampler;
-                        sampler.texels = texels.data();
-                        sampler.shift = 16 - rowBits;
-                        sampler.uMask = ((1 << uBits) - 1) << 16;
-                        sampler.vMask = ((1 << vBits) - 1) << 16;
+                        std::vector<uint32_t> texels;
+                        const TextureSampler sampler = RandomTexture(rand, uBits, vBits, rowBits, texels);
 
                         const int count = trial < 40 ? 1 + trial : 1 + rand.Below(200);
                         const TexelWalk first = RandomWalk(rand, w, uBits, vBits);
