@@ -4,7 +4,7 @@
 #include "engine/graphics/GraphicDevice.h"
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/MatrixMath.h"
-#include "engine/softrender/PixelFamily.h"
+#include "engine/softrender/ShownPicture.h"
 #include "platform/Device3D.h"
 #include "platform/Window.h"
 
@@ -204,41 +204,12 @@ bool Graphics::ShowRenderSurface()
 {
     if (!mSafeMode)
         return false;
-    // 16-bit displays are widened to 8 bits a channel by repeating the top bits.
-    const plat::SurfaceDesc& src = mRenderSurface->Desc();
-    const uint8_t* from = mRenderSurface->Memory();
     const size_t size = static_cast<size_t>(mWidth) * static_cast<size_t>(mHeight);
-    bool changed = mPixels.size() != size;
+    const bool resized = mPixels.size() != size;
     mPixels.resize(size);
-    uint32_t differs = changed ? 1u : 0u;
-    const int width = std::min(mWidth, src.width);
-    for (int y = 0; y < mHeight && y < src.height; ++y)
-    {
-        const uint8_t* row = from + static_cast<size_t>(y) * static_cast<size_t>(src.pitch);
-        uint32_t* out = mPixels.data() + static_cast<size_t>(y) * static_cast<size_t>(mWidth);
-        if (src.bitCount == 32)
-        {
-            for (int x = 0; x < width; ++x)
-            {
-                uint32_t p = 0;
-                std::memcpy(&p, row + static_cast<size_t>(x) * 4, 4);
-                p &= 0xFFFFFFu;
-                differs |= p ^ out[x];
-                out[x] = p;
-            }
-            continue;
-        }
-        const bool is565 = src.greenMask == 0x07E0u;
-        for (int x = 0; x < width; ++x)
-        {
-            uint16_t p = 0;
-            std::memcpy(&p, row + static_cast<size_t>(x) * 2, 2);
-            const uint32_t wide = is565 ? Family565::Widen(p) : Family555::Widen(p);
-            differs |= wide ^ out[x];
-            out[x] = wide;
-        }
-    }
-    return differs != 0;
+    const bool differs = WidenToShown(mRenderSurface->Memory(), mRenderSurface->Desc(), mWidth, mHeight,
+                                      mPixels.data(), mWidth);
+    return resized || differs;
 }
 
 void Graphics::SetActive(bool active)

@@ -2,6 +2,7 @@
 
 #include "engine/graphics/Image.h"
 
+#include <bit>
 #include <cstring>
 
 namespace
@@ -35,15 +36,17 @@ void ImageCache::Encode(const Image& image, std::vector<uint8_t>& out)
     PutInt(out, h);
     if (!empty)
     {
+        // Whole pictures are written at every start of a fresh folder: the pixels go as one block where
+        // memory already holds them in the file's byte order.
+        out.resize(8 + pixelBytes);
+        uint8_t* at = out.data() + 8;
         const uint32_t* pixels = image.mPixels;
-        for (size_t i = 0; i < pixelBytes / 4; ++i)
-        {
-            uint32_t v = pixels[i];
-            out.push_back(static_cast<uint8_t>(v));
-            out.push_back(static_cast<uint8_t>(v >> 8));
-            out.push_back(static_cast<uint8_t>(v >> 16));
-            out.push_back(static_cast<uint8_t>(v >> 24));
-        }
+        if constexpr (std::endian::native == std::endian::little)
+            std::memcpy(at, pixels, pixelBytes);
+        else
+            for (size_t i = 0; i < pixelBytes / 4; ++i, at += 4)
+                for (int b = 0; b < 4; ++b)
+                    at[b] = static_cast<uint8_t>(pixels[i] >> (8 * b));
     }
     PutInt(out, extra);
     if (extra > 0)
@@ -77,8 +80,11 @@ bool ImageCache::Decode(const uint8_t* data, size_t size, Image& out)
 
     uint32_t* pixels = new uint32_t[static_cast<size_t>(w) * static_cast<size_t>(h)];
     const uint8_t* in = data + 8;
-    for (size_t i = 0; i < pixelBytes / 4; ++i, in += 4)
-        pixels[i] = static_cast<uint32_t>(GetInt(in));
+    if constexpr (std::endian::native == std::endian::little)
+        std::memcpy(pixels, in, pixelBytes);
+    else
+        for (size_t i = 0; i < pixelBytes / 4; ++i, in += 4)
+            pixels[i] = static_cast<uint32_t>(GetInt(in));
     out.Adopt(pixels, w, h);
     if (extra > 0)
         out.SetExtraData(data + 12 + pixelBytes, extra);
