@@ -7,6 +7,7 @@
 #include "engine/graphics/ImageCache.h"
 #include "engine/graphics/JpegLoader.h"
 #include "engine/graphics/PngLoader.h"
+#include "engine/graphics/ResizeStore.h"
 #include "platform/Display.h"
 #include "platform/Files.h"
 #include "platform/MessageBox.h"
@@ -354,6 +355,36 @@ void Image::Resize(int w, int h, Image* destination)
     }
     const int srcW = mWidth;
     const int srcH = mHeight;
+    resize_store::Key key;
+    const bool stored = resize_store::KeyOf(mPixels, srcW, srcH, w, h, key);
+    uint32_t* pixels = stored ? resize_store::Find(key, w, h) : nullptr;
+    if (pixels == nullptr)
+    {
+        pixels = ResizedPixels(w, h);
+        if (stored)
+            resize_store::Keep(key, w, h, pixels);
+    }
+
+    if (destination == nullptr)
+    {
+        Adopt(pixels, w, h);
+        return;
+    }
+    if (destination == this)
+    {
+        Adopt(pixels, w, h);
+        return;
+    }
+    destination->Free();
+    destination->Adopt(pixels, w, h);
+    if (mExtraData != nullptr && mExtraSize > 0)
+        destination->SetExtraData(mExtraData, mExtraSize);
+}
+
+uint32_t* Image::ResizedPixels(int w, int h) const
+{
+    const int srcW = mWidth;
+    const int srcH = mHeight;
     const size_t columns = static_cast<size_t>(w) + 4;
     const size_t rowCells = columns * 4;
 
@@ -450,21 +481,7 @@ void Image::Resize(int w, int h, Image* destination)
     advanceTo(h + 2);
     finishRow(base, window[0]);
     finishRow(base + 1, window[1]);
-
-    if (destination == nullptr)
-    {
-        Adopt(pixels, w, h);
-        return;
-    }
-    if (destination == this)
-    {
-        Adopt(pixels, w, h);
-        return;
-    }
-    destination->Free();
-    destination->Adopt(pixels, w, h);
-    if (mExtraData != nullptr && mExtraSize > 0)
-        destination->SetExtraData(mExtraData, mExtraSize);
+    return pixels;
 }
 
 void Image::ResizeBy(float factor, Image* destination)

@@ -55,6 +55,8 @@ public:
     // the destination, which then also gets a copy of the extra data. Sizes below 1 count as 1.
     void Resize(int w, int h, Image* destination);
     void ResizeBy(float factor, Image* destination);
+    // The resampled pixels as a new[] block (the sizes must be allowed).
+    uint32_t* ResizedPixels(int w, int h) const;
 
     // Copies the pixels into a locked surface's memory with the surface's format (the top bits of each
     // channel moved to its mask), alpha too when the format has it. Clipped to both sizes.

@@ -1,6 +1,7 @@
 #include "support/GameTree.h"
 
 #include "assets/AssetTree.h"
+#include "engine/graphics/ResizeStore.h"
 #include "game/GameApp.h"
 #include "support/Scenario.h"
 
@@ -12,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <stdexcept>
+#include <sys/stat.h>
 #include <thread>
 
 namespace testing_support
@@ -66,6 +68,37 @@ private:
     bool mOwned = true;
 };
 
+// Every start of the loaded game in safe mode resizes the same shipped pictures: the processes of one build
+// of a test program share the results in a folder beside the build's run folder, named by the program's
+// size and time so a rebuilt program never reads an older one's (whose folders it clears).
+void UseResizeStore()
+{
+#ifdef MOPPLET_GAME_TREE
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    std::error_code ec;
+    const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+    struct stat st
+    {
+    };
+    if (ec || stat(self.c_str(), &st) != 0)
+        return;
+    const fs::path root = fs::path(MOPPLET_GAME_TREE).parent_path() / "tests" / "resize-store";
+    const std::string prefix = self.filename().string() + "-";
+    const std::string name = prefix + std::to_string(st.st_mtim.tv_sec) + "." +
+                             std::to_string(st.st_mtim.tv_nsec) + "-" + std::to_string(st.st_size);
+    if (!fs::exists(root / name))
+        for (const auto& entry : fs::directory_iterator(root, ec))
+            if (entry.path().filename().string().rfind(prefix, 0) == 0)
+                fs::remove_all(entry.path(), ec);
+    fs::create_directories(root / name, ec);
+    if (!ec)
+        resize_store::UseFolder((root / name).string());
+#endif
+}
+
 } // namespace
 
 const std::string& GeneratedTreePath()
@@ -87,6 +120,7 @@ void CopyGeneratedTree(const Scenario& scenario)
 
 GameApp* StartGameInFolder(Scenario& scenario, const std::function<void(GameApp&)>& eachPass)
 {
+    UseResizeStore();
     auto* game = new GameApp();
     if (!scenario.Start(game))
     {
