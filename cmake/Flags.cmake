@@ -22,6 +22,15 @@ endif()
 set(CMAKE_CXX_FLAGS_DEBUG "-O1 -g")
 set(CMAKE_C_FLAGS_DEBUG "-O1 -g")
 
+# The sanitizer build links about a hundred large programs (suites, fuzz targets, replays): lld links them
+# several times faster than the default linker.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  find_program(MOPPLET_LLD ld.lld)
+  if(MOPPLET_LLD)
+    add_link_options(-fuse-ld=lld)
+  endif()
+endif()
+
 if(MOPPLET_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)

@@ -2,7 +2,7 @@
 # Installs the Debian packages the build, the game and the tests need; does nothing when all are present.
 set -euo pipefail
 packages=(
-  build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev clang-format
+  build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev lld clang-format
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libsdl2-mixer-dev libopenmpt-dev libvorbisidec-dev libpng-dev libjpeg-dev zlib1g-dev
   libgl-dev libgl1-mesa-dri libegl-dev

@@ -66,6 +66,9 @@ int main(int argc, char** argv)
     // Headless unless a test says otherwise.
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
+    // llvmpipe draws in the thread that asks: ctest already keeps every core busy with a test each, and the
+    // rasteriser's own threads only add their hand-overs.
+    setenv("LP_NUM_THREADS", "0", 0);
     testing::InitGoogleTest(&argc, argv);
     // A headless box cannot show and answers Failed; recording that answer spares the box process, a whole
     // sanitizer start-up for every missing file of a bare test game. Tests that watch boxes nest their own.
