@@ -38,11 +38,41 @@ std::vector<fs::path> Files(const std::string& folder)
     return files;
 }
 
+// The bytes of a stored resize as the store writes them.
+std::string StoredFile(const Image& pixels)
+{
+    std::string bytes = "RSZ1";
+    const int32_t size[2] = {pixels.mWidth, pixels.mHeight};
+    bytes.append(reinterpret_cast<const char*>(size), sizeof size);
+    bytes.append(reinterpret_cast<const char*>(pixels.mPixels),
+                 static_cast<size_t>(pixels.mWidth) * pixels.mHeight * 4);
+    return bytes;
+}
+
+void Write(const fs::path& file, const std::string& bytes)
+{
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
 class ResizeStoreTest : public testing::Test
 {
 protected:
-    void SetUp() override { resize_store::UseFolder(mFolder.Path() + "/store"); }
+    void SetUp() override { resize_store::UseFolder(Store()); }
     void TearDown() override { resize_store::UseFolder(""); }
+    std::string Store() const { return mFolder.Path() + "/store"; }
+    // The resampler's own result, the store off; then the source resized with the store, which keeps it.
+    std::vector<uint32_t> DirectThenStored(const Image& source, int w, int h)
+    {
+        Image direct;
+        resize_store::UseFolder("");
+        Image(source).Resize(w, h, &direct);
+        resize_store::UseFolder(Store());
+        Image stored;
+        Image(source).Resize(w, h, &stored);
+        EXPECT_EQ(PixelsOf(stored), PixelsOf(direct));
+        return PixelsOf(direct);
+    }
     testing_support::TempFolder mFolder;
 };
 
@@ -51,25 +81,12 @@ protected:
 TEST_F(ResizeStoreTest, ASecondResizeReadsTheFirstOnesResult)
 {
     const Image source = Picture(37, 23, 7);
-    Image direct;
-    resize_store::UseFolder("");
-    Image(source).Resize(30, 18, &direct);
-    resize_store::UseFolder(mFolder.Path() + "/store");
-
-    Image first;
-    Image(source).Resize(30, 18, &first);
-    EXPECT_EQ(PixelsOf(first), PixelsOf(direct));
-    const std::vector<fs::path> files = Files(mFolder.Path() + "/store");
+    DirectThenStored(source, 30, 18);
+    const std::vector<fs::path> files = Files(Store());
     ASSERT_EQ(files.size(), 1u);
 
-    Image planted = Picture(30, 18, 99);
-    {
-        std::ofstream out(files[0], std::ios::binary | std::ios::trunc);
-        out.write("RSZ1", 4);
-        const int32_t size[2] = {30, 18};
-        out.write(reinterpret_cast<const char*>(size), sizeof size);
-        out.write(reinterpret_cast<const char*>(planted.mPixels), 30 * 18 * 4);
-    }
+    const Image planted = Picture(30, 18, 99);
+    Write(files[0], StoredFile(planted));
     Image second;
     Image(source).Resize(30, 18, &second);
     EXPECT_EQ(PixelsOf(second), PixelsOf(planted));
@@ -80,26 +97,17 @@ TEST_F(ResizeStoreTest, ASecondResizeReadsTheFirstOnesResult)
     other.Resize(30, 18, &third);
     Image fourth;
     Image(source).Resize(31, 18, &fourth);
-    EXPECT_EQ(Files(mFolder.Path() + "/store").size(), 3u);
+    EXPECT_EQ(Files(Store()).size(), 3u);
 }
 
 // A stored file that is not whole is never used: the resize is made again, as without the store.
 TEST_F(ResizeStoreTest, DamagedStoredFilesAreResizedAgain)
 {
     const Image source = Picture(19, 41, 3);
-    Image direct;
-    resize_store::UseFolder("");
-    Image(source).Resize(12, 30, &direct);
-    resize_store::UseFolder(mFolder.Path() + "/store");
-    Image made;
-    Image(source).Resize(12, 30, &made);
-    const fs::path file = Files(mFolder.Path() + "/store").at(0);
+    const std::vector<uint32_t> direct = DirectThenStored(source, 12, 30);
+    const fs::path file = Files(Store()).at(0);
     // Whole, these would be read back in place of the resize: each damage must make the reader refuse them.
-    const Image planted = Picture(12, 30, 5);
-    std::string whole = "RSZ1";
-    const int32_t size[2] = {12, 30};
-    whole.append(reinterpret_cast<const char*>(size), sizeof size);
-    whole.append(reinterpret_cast<const char*>(planted.mPixels), 12 * 30 * 4);
+    const std::string whole = StoredFile(Picture(12, 30, 5));
     const struct
     {
         const char* what;
@@ -113,13 +121,10 @@ TEST_F(ResizeStoreTest, DamagedStoredFilesAreResizedAgain)
     };
     for (const auto& c : cases)
     {
-        {
-            std::ofstream out(file, std::ios::binary | std::ios::trunc);
-            out << c.bytes;
-        }
+        Write(file, c.bytes);
         Image again;
         Image(source).Resize(12, 30, &again);
-        EXPECT_EQ(PixelsOf(again), PixelsOf(direct)) << c.what;
+        EXPECT_EQ(PixelsOf(again), direct) << c.what;
     }
 }
 
