@@ -80,12 +80,18 @@ void Device3DRecorder::DoClear(uint32_t argb)
     mCalls.emplace_back(line);
     Viewport3D vp;
     GetViewport(vp);
-    for (uint32_t y = vp.y; y < vp.y + vp.height; ++y)
+    if (vp.width == 0 || vp.height == 0)
+        return;
+    uint32_t* first = mTarget.data() + static_cast<size_t>(vp.y) * static_cast<size_t>(Width()) + vp.x;
+    for (uint32_t x = 0; x < vp.width; ++x)
     {
-        for (uint32_t x = vp.x; x < vp.x + vp.width; ++x)
-        {
-            mTarget[static_cast<size_t>(y) * static_cast<size_t>(Width()) + x] = argb;
-        }
+        first[x] = argb;
+    }
+    // The other rows copy the first: the pixel loop runs once, however tall the viewport.
+    for (uint32_t y = 1; y < vp.height; ++y)
+    {
+        std::memcpy(first + static_cast<size_t>(y) * static_cast<size_t>(Width()), first,
+                    vp.width * sizeof(uint32_t));
     }
 }
 

@@ -285,23 +285,23 @@ int32_t Surface::Fill(uint32_t color, const SurfaceRect* rect)
     {
         return DDERR_SURFACEBUSY;
     }
-    for (int32_t y = r.top; y < r.bottom; ++y)
+    if (r.top < r.bottom)
     {
-        uint8_t* row = mMemory.data() + static_cast<size_t>(y) * static_cast<size_t>(mDesc.pitch);
-        if (mDesc.bitCount == 32)
+        const size_t bytes = mDesc.bitCount == 32 ? 4 : 2;
+        const size_t pitch = static_cast<size_t>(mDesc.pitch);
+        uint8_t* first =
+            mMemory.data() + static_cast<size_t>(r.top) * pitch + static_cast<size_t>(r.left) * bytes;
+        const uint16_t c16 = static_cast<uint16_t>(color);
+        for (int32_t x = 0; x < r.right - r.left; ++x)
         {
-            for (int32_t x = r.left; x < r.right; ++x)
-            {
-                std::memcpy(row + static_cast<size_t>(x) * 4, &color, 4);
-            }
+            std::memcpy(first + static_cast<size_t>(x) * bytes,
+                        bytes == 4 ? static_cast<const void*>(&color) : &c16, bytes);
         }
-        else
+        // The other rows copy the first: the pixel loop runs once, however tall the rectangle.
+        const size_t span = static_cast<size_t>(r.right - r.left) * bytes;
+        for (int32_t y = r.top + 1; y < r.bottom; ++y)
         {
-            const uint16_t c = static_cast<uint16_t>(color);
-            for (int32_t x = r.left; x < r.right; ++x)
-            {
-                std::memcpy(row + static_cast<size_t>(x) * 2, &c, 2);
-            }
+            std::memcpy(first + static_cast<size_t>(y - r.top) * pitch, first, span);
         }
     }
     MarkChanged();

@@ -7,6 +7,7 @@
 #include "engine/base/Point.h"
 #include "engine/base/Random.h"
 #include "engine/graphics/Graphics.h"
+#include "engine/gui/GadgetManager.h"
 #include "game/GameApp.h"
 #include "game/board/Board.h"
 #include "platform/System.h"
@@ -82,6 +83,21 @@ public:
 private:
     Screen* mScreen = nullptr;
 };
+
+// Deletes what a screen opened over itself once the screen is gone: its popups, killed with it, and a
+// game-over screen. The bare game's gadget manager never runs to delete them, so they would pile up from
+// input to input, and every input that left one behind would send libFuzzer into a leak check.
+inline void DeleteOpenedGadgets(GameApp* game)
+{
+    game->mGadgets.Purge();
+    while (game->mGadgets.mList.mCount > 0)
+    {
+        auto* gadget = game->mGadgets.mList.Get<Gadget>(0);
+        game->mGadgets.Remove(gadget);
+        delete gadget;
+    }
+    game->mGameOverScreen = nullptr;
+}
 
 // Nothing falls, glides, settles or waits, no scramble runs and no cell is empty.
 inline bool AtRest(const Board& board)

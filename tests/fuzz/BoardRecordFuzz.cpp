@@ -102,6 +102,7 @@ void Check(fuzz_support::SpareScreen<Host>& spare, GameApp* game, const uint8_t*
         std::abort();
     delete host;
     game->mGameScreen = nullptr;
+    fuzz_support::DeleteOpenedGadgets(game);
 }
 
 } // namespace

@@ -53,6 +53,7 @@ int FuzzInput(const uint8_t* data, size_t size)
         }
         delete host;
         game->mGameScreen = nullptr;
+        fuzz_support::DeleteOpenedGadgets(game);
         plat::SetClock(nullptr);
     }
     return 0;

@@ -70,6 +70,7 @@ int FuzzInput(const uint8_t* data, size_t size)
         fuzz_support::RunUntilAtRest(*screen->mBoard, 200, [&] { screen->Tick(); });
         delete screen;
         game->mGameScreen = nullptr;
+        fuzz_support::DeleteOpenedGadgets(game);
     }
     plat::SetClock(nullptr);
     return 0;

@@ -168,6 +168,42 @@ TEST(DisplaySurface, FillsAndCopiesRectangles)
     }
 }
 
+TEST(DisplaySurface, FillReachesEveryPixelOfItsRectangleAndNoOther)
+{
+    const struct
+    {
+        PixelFormat format;
+        int pitch;
+        uint32_t before, color;
+    } formats[] = {
+        {PixelFormat::Xrgb8888, 48, 0x00112233u, 0xFFA0B0C0u},
+        {PixelFormat::Rgb565, 24, 0x1234u, 0xBEEFu},
+    };
+    const SurfaceRect rects[] = {{0, 0, 9, 7}, {2, 3, 6, 6}, {1, 4, 8, 5},
+                                 {5, 0, 6, 7}, {3, 3, 3, 3}, {8, 6, 9, 7}};
+    for (const auto& f : formats)
+    {
+        for (const SurfaceRect& r : rects)
+        {
+            Surface* s = Make(f.format, 9, 7, f.pitch);
+            ASSERT_NE(s, nullptr);
+            EXPECT_EQ(s->Fill(f.before, nullptr), DD_OK);
+            EXPECT_EQ(s->Fill(f.color, &r), DD_OK);
+            for (int y = 0; y < 7; ++y)
+            {
+                for (int x = 0; x < 9; ++x)
+                {
+                    const bool inside = x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+                    EXPECT_EQ(Read(s, x, y), inside ? f.color : f.before)
+                        << "pixel " << x << "," << y << " of " << r.left << "," << r.top << "-" << r.right
+                        << "," << r.bottom << " at " << s->Desc().bitCount << " bits";
+                }
+            }
+            s->Release();
+        }
+    }
+}
+
 TEST(DisplaySurface, LockedAndLostSurfacesRefuseBlits)
 {
     Surface* a = Make(PixelFormat::Argb8888, 4, 4);
