@@ -353,10 +353,8 @@ void Image::Resize(int w, int h, Image* destination)
         gDebugLog.Log("Image::Resize: size %dx%d refused", w, h);
         return;
     }
-    const int srcW = mWidth;
-    const int srcH = mHeight;
     resize_store::Key key;
-    const bool stored = resize_store::KeyOf(mPixels, srcW, srcH, w, h, key);
+    const bool stored = resize_store::KeyOf(mPixels, mWidth, mHeight, w, h, key);
     uint32_t* pixels = stored ? resize_store::Find(key, w, h) : nullptr;
     if (pixels == nullptr)
     {
@@ -365,12 +363,7 @@ void Image::Resize(int w, int h, Image* destination)
             resize_store::Keep(key, w, h, pixels);
     }
 
-    if (destination == nullptr)
-    {
-        Adopt(pixels, w, h);
-        return;
-    }
-    if (destination == this)
+    if (destination == nullptr || destination == this)
     {
         Adopt(pixels, w, h);
         return;
