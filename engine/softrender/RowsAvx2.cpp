@@ -106,8 +106,26 @@ struct Avx2
     }
 };
 
-// Eight texel addresses a step, fetched with one gather; the coordinates wrap modulo 2^32 as the scalar
-// steps do.
+// Eight texels by index, loaded one by one: where the processor's gather runs under its microcode fix for
+// gather data sampling it takes several times as long as eight loads, and eight loads are never far behind
+// a fast gather.
+[[gnu::always_inline]] inline __m256i LoadTexels(const int* texels, __m256i index)
+{
+    alignas(32) uint32_t at[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(at), index);
+    __m128i lo = _mm_cvtsi32_si128(texels[at[0]]);
+    lo = _mm_insert_epi32(lo, texels[at[1]], 1);
+    lo = _mm_insert_epi32(lo, texels[at[2]], 2);
+    lo = _mm_insert_epi32(lo, texels[at[3]], 3);
+    __m128i hi = _mm_cvtsi32_si128(texels[at[4]]);
+    hi = _mm_insert_epi32(hi, texels[at[5]], 1);
+    hi = _mm_insert_epi32(hi, texels[at[6]], 2);
+    hi = _mm_insert_epi32(hi, texels[at[7]], 3);
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1);
+}
+
+// Eight texel addresses a step; the coordinates wrap modulo 2^32 as the scalar steps do. Every index is
+// masked into the texture, so the lanes past the row's end load harmlessly and are never stored.
 void Gather(uint32_t* out, int count, const TextureSampler& sampler, uint32_t u, uint32_t v, uint32_t du,
             uint32_t dv)
 {
@@ -126,17 +144,15 @@ void Gather(uint32_t* out, int count, const TextureSampler& sampler, uint32_t u,
     {
         const __m256i index = _mm256_add_epi32(_mm256_srl_epi32(_mm256_and_si256(vv, vMask), shift),
                                                _mm256_and_si256(_mm256_srli_epi32(uu, 16), uMask));
+        const __m256i got = LoadTexels(texels, index);
         if (i + 8 <= count)
         {
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i),
-                                _mm256_i32gather_epi32(texels, index, 4));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), got);
         }
         else
         {
-            // The lanes past the row's end neither fetch nor store.
-            const __m256i live = _mm256_cmpgt_epi32(_mm256_set1_epi32(count - i), lane);
-            const __m256i got = _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), texels, index, live, 4);
-            _mm256_maskstore_epi32(reinterpret_cast<int*>(out + i), live, got);
+            _mm256_maskstore_epi32(reinterpret_cast<int*>(out + i),
+                                   _mm256_cmpgt_epi32(_mm256_set1_epi32(count - i), lane), got);
         }
         uu = _mm256_add_epi32(uu, du8);
         vv = _mm256_add_epi32(vv, dv8);
@@ -144,7 +160,7 @@ void Gather(uint32_t* out, int count, const TextureSampler& sampler, uint32_t u,
 }
 // A row that stays on one texture row and walks it forwards without wrapping finds each eight texels
 // inside the eight (at most a texel a pixel) or sixteen (at most two, a shrunk sprite) from the first
-// one's column: loads and permutes. Anything else, and the last columns of the texture, are gathered.
+// one's column: loads and permutes. Anything else, and the last columns of the texture, are loaded by index.
 template <int kWindows>
 int FetchWindows(uint32_t* out, int count, const int* row, uint32_t width, uint32_t u, uint32_t du)
 {
@@ -206,7 +222,7 @@ void Fetch(uint32_t* out, int count, const TextureSampler& sampler, uint32_t u, 
 
 using Rows = simd_rows::Rows<Avx2>;
 
-// The texels of a row by gather, addressed as the scalar fetch addresses them. Every index is masked into
+// The texels of a row by index, eight at a time, addressed as the scalar fetch addresses them. Every index is masked into
 // the texture, so the lanes past a row's end fetch harmlessly and are never stored. With kTwo the pixels from
 // split on walk the second triangle's coordinates.
 template <int kRegs, bool kTwo> struct Gathered
@@ -252,7 +268,7 @@ template <int kRegs, bool kTwo> struct Gathered
         }
         const __m256i index = _mm256_add_epi32(_mm256_srl_epi32(_mm256_and_si256(vv, vMask), shift),
                                                _mm256_and_si256(_mm256_srli_epi32(uu, 16), uMask));
-        return _mm256_i32gather_epi32(texels, index, 4);
+        return LoadTexels(texels, index);
     }
     [[gnu::always_inline]] Rows::Src Full(int i) const
     {
@@ -275,7 +291,7 @@ template <int kRegs, bool kTwo> struct Gathered
 
 // A row on one texture row walking it forwards without wrapping, at most kWindows texels a pixel: each eight
 // texels lie within the kWindows times eight from the first one's column, loaded and permuted. Groups
-// within that reach of the texture's right edge are gathered.
+// within that reach of the texture's right edge are loaded by index.
 template <int kRegs, int kWindows> struct Windowed
 {
     static constexpr bool kWholeGroups = true;
