@@ -222,9 +222,9 @@ void Fetch(uint32_t* out, int count, const TextureSampler& sampler, uint32_t u, 
 
 using Rows = simd_rows::Rows<Avx2>;
 
-// The texels of a row by index, eight at a time, addressed as the scalar fetch addresses them. Every index is masked into
-// the texture, so the lanes past a row's end fetch harmlessly and are never stored. With kTwo the pixels from
-// split on walk the second triangle's coordinates.
+// The texels of a row by index, eight at a time, addressed as the scalar fetch addresses them. Every index is
+// masked into the texture, so the lanes past a row's end fetch harmlessly and are never stored. With kTwo the
+// pixels from split on walk the second triangle's coordinates.
 template <int kRegs, bool kTwo> struct Gathered
 {
     // Turned and scaled rows cross alpha edges at random: a test per group would be mispredicted more often
