@@ -6,8 +6,10 @@
 // framebuffer object whose row 0 is the picture's top row, so reads come out top first and Present flips.
 //
 // The driver's time goes per call and per state change, more than per vertex: a submission sets only the
-// GL state that differs from what the device last set, and draws in a row that need the same state go in
-// one submission, in their order.
+// GL state that differs from what the device last set, and draws that need the same state go in one
+// submission, in their order. A draw may join an earlier submission of its state past later ones that
+// cover none of its pixels: no pixel sees its draws in another order, and draws taking turns between two
+// textures (llvmpipe copies a large state block at every texture change) need few changes.
 #define GL_GLEXT_PROTOTYPES 1
 #include "platform/Device3D.h"
 #include "platform/Window.h"
@@ -20,6 +22,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <unordered_map>
@@ -85,6 +89,44 @@ struct GlShadow
     TexCombine alphaOp = TexCombine::Disable;
     TexSource alphaArg1 = TexSource::Diffuse;
     TexSource alphaArg2 = TexSource::Diffuse;
+};
+
+// The target pixels a draw may touch, a pixel of margin on every side for the rasteriser's snapping; right
+// and bottom are past the end. Empty when left >= right.
+struct PixelBox
+{
+    int32_t left = 0;
+    int32_t top = 0;
+    int32_t right = 0;
+    int32_t bottom = 0;
+
+    bool Meets(const PixelBox& o) const
+    {
+        return left < o.right && o.left < right && top < o.bottom && o.top < bottom;
+    }
+    void Take(const PixelBox& o)
+    {
+        if (o.left >= o.right)
+            return;
+        if (left >= right)
+        {
+            *this = o;
+            return;
+        }
+        left = std::min(left, o.left);
+        top = std::min(top, o.top);
+        right = std::max(right, o.right);
+        bottom = std::max(bottom, o.bottom);
+    }
+};
+
+// Draws of one state, to be submitted together.
+struct Batch
+{
+    BatchKey key;
+    std::vector<GlVertex> vertices;
+    std::vector<PixelBox> boxes; // each draw's
+    PixelBox bounds;
 };
 
 bool SameBits(const void* a, const void* b, size_t bytes)
@@ -292,8 +334,14 @@ private:
     BatchKey KeyOf(const ResolvedState& state, bool screen, Surface* texture) const;
     void Apply(const BatchKey& key);
     void Flush();
-    void Expand(const ResolvedState& state, uint32_t type, uint32_t fvf, const uint8_t* vertices,
-                uint32_t count);
+    void SubmitBatch(Batch& batch);
+    // The open batch a draw of this key and box goes in: the latest of its key that no later one's draws
+    // meet, else a new one at the end.
+    Batch& BatchFor(const BatchKey& key, const PixelBox& box);
+    // The draw's vertices as GL takes them, into mPrimitive.
+    void Transform(const ResolvedState& state, uint32_t fvf, const uint8_t* vertices, uint32_t count);
+    PixelBox BoxOf(const BatchKey& key, bool screen) const;
+    void AppendTriangles(uint32_t type, std::vector<GlVertex>& out) const;
 
     SDL_Window* mWindow;
     static inline std::vector<GlDevice3D*> gLiveDevices;
@@ -307,11 +355,15 @@ private:
     GlShadow mGl;
     // On from the start: each submission costs the driver far more than the vertices it carries.
     bool mBatching = true;
-    bool mHasPending = false;
-    BatchKey mPendingKey;
-    uint64_t mPendingSerial = 0;
-    bool mPendingScreen = false;
-    std::vector<GlVertex> mPending;
+    // The open batches are the first mOpen, in drawing order; the rest keep their memory for later ones.
+    std::vector<Batch> mBatches;
+    size_t mOpen = 0;
+    // The key of the last draw while nothing it is made of changes, and the batch that draw went in.
+    bool mKeyKnown = false;
+    BatchKey mKey;
+    uint64_t mKeySerial = 0;
+    bool mKeyScreen = false;
+    size_t mKeyBatch = SIZE_MAX;
     std::vector<GlVertex> mPrimitive;
     std::vector<uint32_t> mScratch;
     std::vector<uint32_t> mShown;
@@ -480,8 +532,13 @@ void GlDevice3D::DestroyContext()
     mPictureFbo = 0;
     ForgetEntries();
     mGl = GlShadow{};
-    mPending.clear();
-    mHasPending = false;
+    for (size_t i = 0; i < mOpen; ++i)
+    {
+        mBatches[i].vertices.clear();
+        mBatches[i].boxes.clear();
+    }
+    mOpen = 0;
+    mKeyKnown = false;
     mFbo = 0;
     mTarget = 0;
     SDL_GL_MakeCurrent(mWindow, nullptr);
@@ -714,32 +771,89 @@ void GlDevice3D::Apply(const BatchKey& key)
 
 void GlDevice3D::Flush()
 {
-    if (!mHasPending)
+    const size_t open = mOpen;
+    mOpen = 0;
+    // The last draw's batch is gone; its key stays good.
+    mKeyBatch = SIZE_MAX;
+    const bool current = open != 0 && Current();
+    for (size_t i = 0; i < open; ++i)
+    {
+        if (current)
+        {
+            SubmitBatch(mBatches[i]);
+        }
+        mBatches[i].vertices.clear();
+        mBatches[i].boxes.clear();
+    }
+}
+
+void GlDevice3D::SubmitBatch(Batch& batch)
+{
+    if (batch.vertices.empty())
     {
         return;
     }
-    mHasPending = false;
-    if (mPending.empty() || !Current())
+    Apply(batch.key);
+    if (mGl.arrays != batch.vertices.data())
     {
-        mPending.clear();
-        return;
+        glVertexPointer(4, GL_FLOAT, sizeof(GlVertex), &batch.vertices[0].x);
+        glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(GlVertex), &batch.vertices[0].rgba[0]);
+        glTexCoordPointer(2, GL_FLOAT, sizeof(GlVertex), &batch.vertices[0].u);
+        mGl.arrays = batch.vertices.data();
     }
-    Apply(mPendingKey);
-    // The pending vertices keep their memory from one submission to the next.
-    if (mGl.arrays != mPending.data())
-    {
-        glVertexPointer(4, GL_FLOAT, sizeof(GlVertex), &mPending[0].x);
-        glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(GlVertex), &mPending[0].rgba[0]);
-        glTexCoordPointer(2, GL_FLOAT, sizeof(GlVertex), &mPending[0].u);
-        mGl.arrays = mPending.data();
-    }
-    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(mPending.size()));
-    mPending.clear();
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(batch.vertices.size()));
     ++mStats.submits;
 }
 
-void GlDevice3D::Expand(const ResolvedState& s, uint32_t type, uint32_t fvf, const uint8_t* vertices,
-                        uint32_t count)
+Batch& GlDevice3D::BatchFor(const BatchKey& key, const PixelBox& box)
+{
+    // Bounds the work one draw spends looking back.
+    constexpr size_t kMaxOpen = 16;
+    constexpr size_t kMaxBoxes = 256;
+    size_t boxes = 0;
+    for (size_t i = mOpen; i-- > 0;)
+    {
+        Batch& b = mBatches[i];
+        if (b.key == key)
+        {
+            mKeyBatch = i;
+            return b;
+        }
+        if (b.bounds.Meets(box))
+        {
+            boxes += b.boxes.size();
+            if (boxes > kMaxBoxes ||
+                std::any_of(b.boxes.begin(), b.boxes.end(), [&](const PixelBox& o) { return o.Meets(box); }))
+            {
+                break;
+            }
+        }
+    }
+    if (mOpen == kMaxOpen)
+    {
+        // The oldest goes now; the others move up a place, keeping their memory.
+        if (Current())
+        {
+            SubmitBatch(mBatches[0]);
+        }
+        mBatches[0].vertices.clear();
+        mBatches[0].boxes.clear();
+        std::rotate(mBatches.begin(), mBatches.begin() + 1,
+                    mBatches.begin() + static_cast<std::ptrdiff_t>(mOpen));
+        --mOpen;
+    }
+    if (mOpen == mBatches.size())
+    {
+        mBatches.emplace_back();
+    }
+    Batch& b = mBatches[mOpen];
+    b.key = key;
+    b.bounds = PixelBox{};
+    mKeyBatch = mOpen++;
+    return b;
+}
+
+void GlDevice3D::Transform(const ResolvedState& s, uint32_t fvf, const uint8_t* vertices, uint32_t count)
 {
     const uint32_t stride = VertexSize(fvf);
     const bool screen = (fvf & FVF_XYZRHW) != 0;
@@ -826,10 +940,62 @@ void GlDevice3D::Expand(const ResolvedState& s, uint32_t type, uint32_t fvf, con
         std::memcpy(&out.u, src + uvAt, 4);
         std::memcpy(&out.v, src + uvAt + 4, 4);
     }
-    const size_t first = mPending.size();
-    mPending.resize(first + 3 * static_cast<size_t>(count - 2));
-    GlVertex* tri = mPending.data() + first;
-    for (uint32_t i = 0; i + 2 < count; ++i, tri += 3)
+}
+
+PixelBox GlDevice3D::BoxOf(const BatchKey& key, bool screen) const
+{
+    const PixelBox whole{0, 0, Width(), Height()};
+    const Viewport3D& vp = key.viewport;
+    float minX = 0;
+    float minY = 0;
+    float maxX = 0;
+    float maxY = 0;
+    for (size_t i = 0; i < mPrimitive.size(); ++i)
+    {
+        const GlVertex& v = mPrimitive[i];
+        float x = v.x;
+        float y = v.y;
+        float w = v.w;
+        if (!screen)
+        {
+            const Matrix4& m = key.projection;
+            x = v.x * m.at(0, 0) + v.y * m.at(1, 0) + v.z * m.at(2, 0) + v.w * m.at(3, 0);
+            y = v.x * m.at(0, 1) + v.y * m.at(1, 1) + v.z * m.at(2, 1) + v.w * m.at(3, 1);
+            w = v.x * m.at(0, 3) + v.y * m.at(1, 3) + v.z * m.at(2, 3) + v.w * m.at(3, 3);
+        }
+        // A corner at or behind the eye: the picture of the triangle is not the triangle of its corners.
+        if (!(w > 1e-6f))
+        {
+            return whole;
+        }
+        const float px = static_cast<float>(vp.x) + (x / w + 1.0f) * 0.5f * static_cast<float>(vp.width);
+        const float py = static_cast<float>(vp.y) + (y / w + 1.0f) * 0.5f * static_cast<float>(vp.height);
+        if (!std::isfinite(px) || !std::isfinite(py))
+        {
+            return whole;
+        }
+        minX = i == 0 ? px : std::min(minX, px);
+        maxX = i == 0 ? px : std::max(maxX, px);
+        minY = i == 0 ? py : std::min(minY, py);
+        maxY = i == 0 ? py : std::max(maxY, py);
+    }
+    const float fw = static_cast<float>(Width());
+    const float fh = static_cast<float>(Height());
+    PixelBox box;
+    box.left = static_cast<int32_t>(std::floor(std::clamp(minX, 0.0f, fw))) - 1;
+    box.top = static_cast<int32_t>(std::floor(std::clamp(minY, 0.0f, fh))) - 1;
+    box.right = static_cast<int32_t>(std::ceil(std::clamp(maxX, 0.0f, fw))) + 1;
+    box.bottom = static_cast<int32_t>(std::ceil(std::clamp(maxY, 0.0f, fh))) + 1;
+    return box;
+}
+
+void GlDevice3D::AppendTriangles(uint32_t type, std::vector<GlVertex>& out) const
+{
+    const size_t count = mPrimitive.size();
+    const size_t first = out.size();
+    out.resize(first + 3 * (count - 2));
+    GlVertex* tri = out.data() + first;
+    for (size_t i = 0; i + 2 < count; ++i, tri += 3)
     {
         if (type == PRIM_TRIANGLEFAN)
         {
@@ -893,21 +1059,23 @@ void GlDevice3D::Submit(const ResolvedState& state, uint32_t type, uint32_t fvf,
     {
         EnsureTexture(texture);
     }
-    // Nothing a key is made of has changed since the pending draws: they take this one too.
+    // Nothing a key is made of has changed since the last draw: it is the same key.
     const bool screen = (fvf & FVF_XYZRHW) != 0;
-    if (!mHasPending || mPendingSerial != StateSerial() || mPendingScreen != screen)
+    if (!mKeyKnown || mKeySerial != StateSerial() || mKeyScreen != screen)
     {
-        const BatchKey key = KeyOf(state, screen, texture);
-        if (mHasPending && !(key == mPendingKey))
-        {
-            Flush();
-        }
-        mPendingKey = key;
-        mPendingSerial = StateSerial();
-        mPendingScreen = screen;
-        mHasPending = true;
+        mKey = KeyOf(state, screen, texture);
+        mKeyKnown = true;
+        mKeySerial = StateSerial();
+        mKeyScreen = screen;
+        mKeyBatch = SIZE_MAX;
     }
-    Expand(state, type, fvf, static_cast<const uint8_t*>(vertices), count);
+    Transform(state, fvf, static_cast<const uint8_t*>(vertices), count);
+    const PixelBox box = BoxOf(mKey, screen);
+    // The last draw's batch is still the newest: this draw follows it there without looking back.
+    Batch& batch = mKeyBatch < mOpen && mKeyBatch + 1 == mOpen ? mBatches[mKeyBatch] : BatchFor(mKey, box);
+    AppendTriangles(type, batch.vertices);
+    batch.boxes.push_back(box);
+    batch.bounds.Take(box);
     if (!mBatching)
     {
         Flush();
