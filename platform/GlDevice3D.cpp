@@ -222,9 +222,16 @@ void SetCombine(GLenum combine, GLenum source0, GLenum source1, TexCombine op, T
     }
 }
 
+// Rounds half away from zero, as lround does for these non-negative values, without the library call.
 uint8_t ToByte(float v)
 {
-    return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+    const float x = std::clamp(v, 0.0f, 1.0f) * 255.0f;
+    if (!(x >= 0.0f))
+    {
+        return 0; // not a number
+    }
+    const int whole = static_cast<int>(x);
+    return static_cast<uint8_t>(whole + (x - static_cast<float>(whole) >= 0.5f ? 1 : 0));
 }
 
 // A colour byte through the float form and back, as an unlit vertex colour goes.
@@ -588,6 +595,10 @@ void GlDevice3D::EnsureTexture(Surface* texture)
     const uint64_t generation = texture->Generation();
     // Draws waiting in the batch still see the old pixels.
     Flush();
+    if (!Current())
+    {
+        return;
+    }
     const bool fresh = entry.name == 0;
     if (fresh)
     {
@@ -893,30 +904,33 @@ void GlDevice3D::Transform(const ResolvedState& s, uint32_t fvf, const uint8_t* 
     }
     const std::array<uint8_t, 256>& unlit = ByteRoundTrip();
     mPrimitive.resize(count);
-    for (uint32_t i = 0; i < count; ++i)
+    GlVertex* out = mPrimitive.data();
+    // A copy the stores below cannot alias, so the compiler keeps it in registers.
+    std::array<float, 16> m = world.m;
+    for (uint32_t i = 0; i < count; ++i, ++out)
     {
         const uint8_t* src = vertices + static_cast<size_t>(i) * stride;
         float p[4];
-        std::memcpy(p, src, screen ? 16 : 12);
-        GlVertex& out = mPrimitive[i];
         if (screen)
         {
+            std::memcpy(p, src, 16);
             // Target pixels to clip space (row 0 at the top of the target).
-            out.x = 2.0f * p[0] / w - 1.0f;
-            out.y = 2.0f * p[1] / h - 1.0f;
-            out.z = 2.0f * p[2] - 1.0f;
-            out.w = 1.0f;
+            out->x = 2.0f * p[0] / w - 1.0f;
+            out->y = 2.0f * p[1] / h - 1.0f;
+            out->z = 2.0f * p[2] - 1.0f;
+            out->w = 1.0f;
         }
         else
         {
-            out.x = p[0] * world.at(0, 0) + p[1] * world.at(1, 0) + p[2] * world.at(2, 0) + world.at(3, 0);
-            out.y = p[0] * world.at(0, 1) + p[1] * world.at(1, 1) + p[2] * world.at(2, 1) + world.at(3, 1);
-            out.z = p[0] * world.at(0, 2) + p[1] * world.at(1, 2) + p[2] * world.at(2, 2) + world.at(3, 2);
-            out.w = p[0] * world.at(0, 3) + p[1] * world.at(1, 3) + p[2] * world.at(2, 3) + world.at(3, 3);
+            std::memcpy(p, src, 12);
+            out->x = p[0] * m[0] + p[1] * m[4] + p[2] * m[8] + m[12];
+            out->y = p[0] * m[1] + p[1] * m[5] + p[2] * m[9] + m[13];
+            out->z = p[0] * m[2] + p[1] * m[6] + p[2] * m[10] + m[14];
+            out->w = p[0] * m[3] + p[1] * m[7] + p[2] * m[11] + m[15];
         }
         if (!ownColors)
         {
-            std::memcpy(out.rgba, shared, 4);
+            std::memcpy(out->rgba, shared, 4);
         }
         else
         {
@@ -924,68 +938,81 @@ void GlDevice3D::Transform(const ResolvedState& s, uint32_t fvf, const uint8_t* 
             std::memcpy(&argb, src + colorAt, 4);
             if (!s.lighting)
             {
-                out.rgba[0] = unlit[(argb >> 16) & 0xFF];
-                out.rgba[1] = unlit[(argb >> 8) & 0xFF];
-                out.rgba[2] = unlit[argb & 0xFF];
-                out.rgba[3] = unlit[argb >> 24];
+                out->rgba[0] = unlit[(argb >> 16) & 0xFF];
+                out->rgba[1] = unlit[(argb >> 8) & 0xFF];
+                out->rgba[2] = unlit[argb & 0xFF];
+                out->rgba[3] = unlit[argb >> 24];
             }
             else
             {
                 shade({static_cast<float>((argb >> 16) & 0xFF) / 255.0f,
                        static_cast<float>((argb >> 8) & 0xFF) / 255.0f,
                        static_cast<float>(argb & 0xFF) / 255.0f, static_cast<float>(argb >> 24) / 255.0f},
-                      out.rgba);
+                      out->rgba);
             }
         }
-        std::memcpy(&out.u, src + uvAt, 4);
-        std::memcpy(&out.v, src + uvAt + 4, 4);
+        std::memcpy(&out->u, src + uvAt, 8);
     }
 }
 
 PixelBox GlDevice3D::BoxOf(const BatchKey& key, bool screen) const
 {
     const PixelBox whole{0, 0, Width(), Height()};
-    const Viewport3D& vp = key.viewport;
+    const std::array<float, 16>& m = key.projection.m;
+    // Clip-space extremes: the picture of the corners is the picture of the primitive while every corner is
+    // in front of the eye, and the window position grows with x / w and y / w.
     float minX = 0;
     float minY = 0;
     float maxX = 0;
     float maxY = 0;
-    for (size_t i = 0; i < mPrimitive.size(); ++i)
+    // Stays zero unless a coordinate is infinite or not a number.
+    float bad = 0;
+    const GlVertex* v = mPrimitive.data();
+    const size_t count = mPrimitive.size();
+    // Screen vertices and the 2D projections are affine: every w is 1 and nothing needs dividing.
+    const bool affine = screen || (m[3] == 0 && m[7] == 0 && m[11] == 0 && m[15] == 1);
+    for (size_t i = 0; i < count; ++i)
     {
-        const GlVertex& v = mPrimitive[i];
-        float x = v.x;
-        float y = v.y;
-        float w = v.w;
+        float x = v[i].x;
+        float y = v[i].y;
         if (!screen)
         {
-            const Matrix4& m = key.projection;
-            x = v.x * m.at(0, 0) + v.y * m.at(1, 0) + v.z * m.at(2, 0) + v.w * m.at(3, 0);
-            y = v.x * m.at(0, 1) + v.y * m.at(1, 1) + v.z * m.at(2, 1) + v.w * m.at(3, 1);
-            w = v.x * m.at(0, 3) + v.y * m.at(1, 3) + v.z * m.at(2, 3) + v.w * m.at(3, 3);
+            x = v[i].x * m[0] + v[i].y * m[4] + v[i].z * m[8] + v[i].w * m[12];
+            y = v[i].x * m[1] + v[i].y * m[5] + v[i].z * m[9] + v[i].w * m[13];
         }
-        // A corner at or behind the eye: the picture of the triangle is not the triangle of its corners.
-        if (!(w > 1e-6f))
+        if (!affine || v[i].w != 1.0f)
         {
-            return whole;
+            const float w = screen ? 1.0f : v[i].x * m[3] + v[i].y * m[7] + v[i].z * m[11] + v[i].w * m[15];
+            // A corner at or behind the eye: the picture of the triangle is not the triangle of its corners.
+            if (!(w > 1e-6f))
+            {
+                return whole;
+            }
+            x /= w;
+            y /= w;
         }
-        const float px = static_cast<float>(vp.x) + (x / w + 1.0f) * 0.5f * static_cast<float>(vp.width);
-        const float py = static_cast<float>(vp.y) + (y / w + 1.0f) * 0.5f * static_cast<float>(vp.height);
-        if (!std::isfinite(px) || !std::isfinite(py))
-        {
-            return whole;
-        }
-        minX = i == 0 ? px : std::min(minX, px);
-        maxX = i == 0 ? px : std::max(maxX, px);
-        minY = i == 0 ? py : std::min(minY, py);
-        maxY = i == 0 ? py : std::max(maxY, py);
+        bad += x * 0.0f + y * 0.0f;
+        minX = i == 0 ? x : std::min(minX, x);
+        maxX = i == 0 ? x : std::max(maxX, x);
+        minY = i == 0 ? y : std::min(minY, y);
+        maxY = i == 0 ? y : std::max(maxY, y);
     }
+    if (bad != 0.0f || bad != bad)
+    {
+        return whole;
+    }
+    const Viewport3D& vp = key.viewport;
+    const auto toX = [&](float c)
+    { return static_cast<float>(vp.x) + (c + 1.0f) * 0.5f * static_cast<float>(vp.width); };
+    const auto toY = [&](float c)
+    { return static_cast<float>(vp.y) + (c + 1.0f) * 0.5f * static_cast<float>(vp.height); };
     const float fw = static_cast<float>(Width());
     const float fh = static_cast<float>(Height());
     PixelBox box;
-    box.left = static_cast<int32_t>(std::floor(std::clamp(minX, 0.0f, fw))) - 1;
-    box.top = static_cast<int32_t>(std::floor(std::clamp(minY, 0.0f, fh))) - 1;
-    box.right = static_cast<int32_t>(std::ceil(std::clamp(maxX, 0.0f, fw))) + 1;
-    box.bottom = static_cast<int32_t>(std::ceil(std::clamp(maxY, 0.0f, fh))) + 1;
+    box.left = static_cast<int32_t>(std::floor(std::clamp(toX(minX), 0.0f, fw))) - 1;
+    box.top = static_cast<int32_t>(std::floor(std::clamp(toY(minY), 0.0f, fh))) - 1;
+    box.right = static_cast<int32_t>(std::ceil(std::clamp(toX(maxX), 0.0f, fw))) + 1;
+    box.bottom = static_cast<int32_t>(std::ceil(std::clamp(toY(maxY), 0.0f, fh))) + 1;
     return box;
 }
 
@@ -1050,7 +1077,8 @@ BatchKey GlDevice3D::KeyOf(const ResolvedState& state, bool screen, Surface* tex
 void GlDevice3D::Submit(const ResolvedState& state, uint32_t type, uint32_t fvf, const void* vertices,
                         uint32_t count)
 {
-    if (!Current())
+    // Batching needs no GL; what reaches GL makes the context current first.
+    if (mContext == nullptr)
     {
         return;
     }
