@@ -541,7 +541,7 @@ TEST_F(GlDevice, DrawsJoinEarlierSubmissionsOnlyPastDrawsThatTouchNoneOfTheirPix
         uint32_t color;
     };
     const uint32_t C = FVF_COLORED, S = FVF_SCREEN;
-    const Draw draws[] = {
+    std::vector<Draw> draws = {
         // Apart, taking turns: the third joins the first, the fourth the second.
         {0, C, 4, 4, 4, 0, 0, 0xC0FFFFFFu},
         {1, C, 14, 4, 4, 0, 0, 0xC0FFFFFFu},
@@ -562,6 +562,12 @@ TEST_F(GlDevice, DrawsJoinEarlierSubmissionsOnlyPastDrawsThatTouchNoneOfTheirPix
         {1, C, 20, 52, 8, 0.4f, 0, 0xFFFFFFFFu},
         {0, S, 28, 52, 8, 0.8f, 0, 0x90FFFFFFu},
     };
+    // A chain, each over the one before: more batches than the device keeps open.
+    const size_t turned = draws.size();
+    for (int i = 0; i < 24; ++i)
+    {
+        draws.push_back({i % 2, C, 40.0f + i, 52.0f + (i % 3), 3, 0, 0, 0xA0FFFFFFu});
+    }
     const auto drawAll = [&](size_t from, size_t to)
     {
         for (size_t i = from; i < to; ++i)
@@ -593,7 +599,7 @@ TEST_F(GlDevice, DrawsJoinEarlierSubmissionsOnlyPastDrawsThatTouchNoneOfTheirPix
 
     mDevice->SetBatching(false);
     mDevice->Clear(0xFF404040u, 1, 0);
-    drawAll(0, std::size(draws));
+    drawAll(0, draws.size());
     const std::vector<uint32_t> alone = Read();
 
     mDevice->SetBatching(true);
@@ -602,9 +608,11 @@ TEST_F(GlDevice, DrawsJoinEarlierSubmissionsOnlyPastDrawsThatTouchNoneOfTheirPix
     drawAll(0, 6);
     Read();
     EXPECT_EQ(mDevice->Stats().submits - before, 3u);
-    drawAll(6, std::size(draws));
+    drawAll(6, turned);
+    Read();
+    EXPECT_LT(mDevice->Stats().submits - before, turned);
+    drawAll(turned, draws.size());
     const std::vector<uint32_t> joined = Read();
-    EXPECT_LT(mDevice->Stats().submits - before, std::size(draws));
     int differ = 0;
     for (size_t i = 0; i < alone.size(); ++i)
     {
