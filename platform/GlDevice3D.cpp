@@ -127,6 +127,13 @@ struct Batch
     std::vector<GlVertex> vertices;
     std::vector<PixelBox> boxes; // each draw's
     PixelBox bounds;
+
+    // Keeps the memory for the next batch.
+    void Clear()
+    {
+        vertices.clear();
+        boxes.clear();
+    }
 };
 
 bool SameBits(const void* a, const void* b, size_t bytes)
@@ -541,8 +548,7 @@ void GlDevice3D::DestroyContext()
     mGl = GlShadow{};
     for (size_t i = 0; i < mOpen; ++i)
     {
-        mBatches[i].vertices.clear();
-        mBatches[i].boxes.clear();
+        mBatches[i].Clear();
     }
     mOpen = 0;
     mKeyKnown = false;
@@ -793,8 +799,7 @@ void GlDevice3D::Flush()
         {
             SubmitBatch(mBatches[i]);
         }
-        mBatches[i].vertices.clear();
-        mBatches[i].boxes.clear();
+        mBatches[i].Clear();
     }
 }
 
@@ -847,8 +852,7 @@ Batch& GlDevice3D::BatchFor(const BatchKey& key, const PixelBox& box)
         {
             SubmitBatch(mBatches[0]);
         }
-        mBatches[0].vertices.clear();
-        mBatches[0].boxes.clear();
+        mBatches[0].Clear();
         std::rotate(mBatches.begin(), mBatches.begin() + 1,
                     mBatches.begin() + static_cast<std::ptrdiff_t>(mOpen));
         --mOpen;
