@@ -6,8 +6,10 @@
 // framebuffer object whose row 0 is the picture's top row, so reads come out top first and Present flips.
 //
 // The driver's time goes per call and per state change, more than per vertex: a submission sets only the
-// GL state that differs from what the device last set, and draws in a row that need the same state go in
-// one submission, in their order.
+// GL state that differs from what the device last set, and draws that need the same state go in one
+// submission, in their order. A draw may join an earlier submission of its state past later ones that
+// cover none of its pixels: no pixel sees its draws in another order, and draws taking turns between two
+// textures (llvmpipe copies a large state block at every texture change) need few changes.
 #define GL_GLEXT_PROTOTYPES 1
 #include "platform/Device3D.h"
 #include "platform/Window.h"
@@ -20,6 +22,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <unordered_map>
@@ -85,6 +89,51 @@ struct GlShadow
     TexCombine alphaOp = TexCombine::Disable;
     TexSource alphaArg1 = TexSource::Diffuse;
     TexSource alphaArg2 = TexSource::Diffuse;
+};
+
+// The target pixels a draw may touch, a pixel of margin on every side for the rasteriser's snapping; right
+// and bottom are past the end. Empty when left >= right.
+struct PixelBox
+{
+    int32_t left = 0;
+    int32_t top = 0;
+    int32_t right = 0;
+    int32_t bottom = 0;
+
+    bool Meets(const PixelBox& o) const
+    {
+        return left < o.right && o.left < right && top < o.bottom && o.top < bottom;
+    }
+    void Take(const PixelBox& o)
+    {
+        if (o.left >= o.right)
+            return;
+        if (left >= right)
+        {
+            *this = o;
+            return;
+        }
+        left = std::min(left, o.left);
+        top = std::min(top, o.top);
+        right = std::max(right, o.right);
+        bottom = std::max(bottom, o.bottom);
+    }
+};
+
+// Draws of one state, to be submitted together.
+struct Batch
+{
+    BatchKey key;
+    std::vector<GlVertex> vertices;
+    std::vector<PixelBox> boxes; // each draw's
+    PixelBox bounds;
+
+    // Keeps the memory for the next batch.
+    void Clear()
+    {
+        vertices.clear();
+        boxes.clear();
+    }
 };
 
 bool SameBits(const void* a, const void* b, size_t bytes)
@@ -180,9 +229,16 @@ void SetCombine(GLenum combine, GLenum source0, GLenum source1, TexCombine op, T
     }
 }
 
+// Rounds half away from zero, as lround does for these non-negative values, without the library call.
 uint8_t ToByte(float v)
 {
-    return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+    const float x = std::clamp(v, 0.0f, 1.0f) * 255.0f;
+    if (!(x >= 0.0f))
+    {
+        return 0; // not a number
+    }
+    const int whole = static_cast<int>(x);
+    return static_cast<uint8_t>(whole + (x - static_cast<float>(whole) >= 0.5f ? 1 : 0));
 }
 
 // A colour byte through the float form and back, as an unlit vertex colour goes.
@@ -292,8 +348,14 @@ private:
     BatchKey KeyOf(const ResolvedState& state, bool screen, Surface* texture) const;
     void Apply(const BatchKey& key);
     void Flush();
-    void Expand(const ResolvedState& state, uint32_t type, uint32_t fvf, const uint8_t* vertices,
-                uint32_t count);
+    void SubmitBatch(Batch& batch);
+    // The open batch a draw of this key and box goes in: the latest of its key that no later one's draws
+    // meet, else a new one at the end.
+    Batch& BatchFor(const BatchKey& key, const PixelBox& box);
+    // The draw's vertices as GL takes them, into mPrimitive.
+    void Transform(const ResolvedState& state, uint32_t fvf, const uint8_t* vertices, uint32_t count);
+    PixelBox BoxOf(const BatchKey& key, bool screen) const;
+    void AppendTriangles(uint32_t type, std::vector<GlVertex>& out) const;
 
     SDL_Window* mWindow;
     static inline std::vector<GlDevice3D*> gLiveDevices;
@@ -307,11 +369,15 @@ private:
     GlShadow mGl;
     // On from the start: each submission costs the driver far more than the vertices it carries.
     bool mBatching = true;
-    bool mHasPending = false;
-    BatchKey mPendingKey;
-    uint64_t mPendingSerial = 0;
-    bool mPendingScreen = false;
-    std::vector<GlVertex> mPending;
+    // The open batches are the first mOpen, in drawing order; the rest keep their memory for later ones.
+    std::vector<Batch> mBatches;
+    size_t mOpen = 0;
+    // The key of the last draw while nothing it is made of changes, and the batch that draw went in.
+    bool mKeyKnown = false;
+    BatchKey mKey;
+    uint64_t mKeySerial = 0;
+    bool mKeyScreen = false;
+    size_t mKeyBatch = SIZE_MAX;
     std::vector<GlVertex> mPrimitive;
     std::vector<uint32_t> mScratch;
     std::vector<uint32_t> mShown;
@@ -480,8 +546,12 @@ void GlDevice3D::DestroyContext()
     mPictureFbo = 0;
     ForgetEntries();
     mGl = GlShadow{};
-    mPending.clear();
-    mHasPending = false;
+    for (size_t i = 0; i < mOpen; ++i)
+    {
+        mBatches[i].Clear();
+    }
+    mOpen = 0;
+    mKeyKnown = false;
     mFbo = 0;
     mTarget = 0;
     SDL_GL_MakeCurrent(mWindow, nullptr);
@@ -531,6 +601,10 @@ void GlDevice3D::EnsureTexture(Surface* texture)
     const uint64_t generation = texture->Generation();
     // Draws waiting in the batch still see the old pixels.
     Flush();
+    if (!Current())
+    {
+        return;
+    }
     const bool fresh = entry.name == 0;
     if (fresh)
     {
@@ -714,32 +788,87 @@ void GlDevice3D::Apply(const BatchKey& key)
 
 void GlDevice3D::Flush()
 {
-    if (!mHasPending)
+    const size_t open = mOpen;
+    mOpen = 0;
+    // The last draw's batch is gone; its key stays good.
+    mKeyBatch = SIZE_MAX;
+    const bool current = open != 0 && Current();
+    for (size_t i = 0; i < open; ++i)
+    {
+        if (current)
+        {
+            SubmitBatch(mBatches[i]);
+        }
+        mBatches[i].Clear();
+    }
+}
+
+void GlDevice3D::SubmitBatch(Batch& batch)
+{
+    if (batch.vertices.empty())
     {
         return;
     }
-    mHasPending = false;
-    if (mPending.empty() || !Current())
+    Apply(batch.key);
+    if (mGl.arrays != batch.vertices.data())
     {
-        mPending.clear();
-        return;
+        glVertexPointer(4, GL_FLOAT, sizeof(GlVertex), &batch.vertices[0].x);
+        glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(GlVertex), &batch.vertices[0].rgba[0]);
+        glTexCoordPointer(2, GL_FLOAT, sizeof(GlVertex), &batch.vertices[0].u);
+        mGl.arrays = batch.vertices.data();
     }
-    Apply(mPendingKey);
-    // The pending vertices keep their memory from one submission to the next.
-    if (mGl.arrays != mPending.data())
-    {
-        glVertexPointer(4, GL_FLOAT, sizeof(GlVertex), &mPending[0].x);
-        glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(GlVertex), &mPending[0].rgba[0]);
-        glTexCoordPointer(2, GL_FLOAT, sizeof(GlVertex), &mPending[0].u);
-        mGl.arrays = mPending.data();
-    }
-    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(mPending.size()));
-    mPending.clear();
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(batch.vertices.size()));
     ++mStats.submits;
 }
 
-void GlDevice3D::Expand(const ResolvedState& s, uint32_t type, uint32_t fvf, const uint8_t* vertices,
-                        uint32_t count)
+Batch& GlDevice3D::BatchFor(const BatchKey& key, const PixelBox& box)
+{
+    // Bounds the work one draw spends looking back.
+    constexpr size_t kMaxOpen = 16;
+    constexpr size_t kMaxBoxes = 256;
+    size_t boxes = 0;
+    for (size_t i = mOpen; i-- > 0;)
+    {
+        Batch& b = mBatches[i];
+        if (b.key == key)
+        {
+            mKeyBatch = i;
+            return b;
+        }
+        if (b.bounds.Meets(box))
+        {
+            boxes += b.boxes.size();
+            if (boxes > kMaxBoxes ||
+                std::any_of(b.boxes.begin(), b.boxes.end(), [&](const PixelBox& o) { return o.Meets(box); }))
+            {
+                break;
+            }
+        }
+    }
+    if (mOpen == kMaxOpen)
+    {
+        // The oldest goes now; the others move up a place, keeping their memory.
+        if (Current())
+        {
+            SubmitBatch(mBatches[0]);
+        }
+        mBatches[0].Clear();
+        std::rotate(mBatches.begin(), mBatches.begin() + 1,
+                    mBatches.begin() + static_cast<std::ptrdiff_t>(mOpen));
+        --mOpen;
+    }
+    if (mOpen == mBatches.size())
+    {
+        mBatches.emplace_back();
+    }
+    Batch& b = mBatches[mOpen];
+    b.key = key;
+    b.bounds = PixelBox{};
+    mKeyBatch = mOpen++;
+    return b;
+}
+
+void GlDevice3D::Transform(const ResolvedState& s, uint32_t fvf, const uint8_t* vertices, uint32_t count)
 {
     const uint32_t stride = VertexSize(fvf);
     const bool screen = (fvf & FVF_XYZRHW) != 0;
@@ -779,30 +908,33 @@ void GlDevice3D::Expand(const ResolvedState& s, uint32_t type, uint32_t fvf, con
     }
     const std::array<uint8_t, 256>& unlit = ByteRoundTrip();
     mPrimitive.resize(count);
-    for (uint32_t i = 0; i < count; ++i)
+    GlVertex* out = mPrimitive.data();
+    // A copy the stores below cannot alias, so the compiler keeps it in registers.
+    std::array<float, 16> m = world.m;
+    for (uint32_t i = 0; i < count; ++i, ++out)
     {
         const uint8_t* src = vertices + static_cast<size_t>(i) * stride;
         float p[4];
-        std::memcpy(p, src, screen ? 16 : 12);
-        GlVertex& out = mPrimitive[i];
         if (screen)
         {
+            std::memcpy(p, src, 16);
             // Target pixels to clip space (row 0 at the top of the target).
-            out.x = 2.0f * p[0] / w - 1.0f;
-            out.y = 2.0f * p[1] / h - 1.0f;
-            out.z = 2.0f * p[2] - 1.0f;
-            out.w = 1.0f;
+            out->x = 2.0f * p[0] / w - 1.0f;
+            out->y = 2.0f * p[1] / h - 1.0f;
+            out->z = 2.0f * p[2] - 1.0f;
+            out->w = 1.0f;
         }
         else
         {
-            out.x = p[0] * world.at(0, 0) + p[1] * world.at(1, 0) + p[2] * world.at(2, 0) + world.at(3, 0);
-            out.y = p[0] * world.at(0, 1) + p[1] * world.at(1, 1) + p[2] * world.at(2, 1) + world.at(3, 1);
-            out.z = p[0] * world.at(0, 2) + p[1] * world.at(1, 2) + p[2] * world.at(2, 2) + world.at(3, 2);
-            out.w = p[0] * world.at(0, 3) + p[1] * world.at(1, 3) + p[2] * world.at(2, 3) + world.at(3, 3);
+            std::memcpy(p, src, 12);
+            out->x = p[0] * m[0] + p[1] * m[4] + p[2] * m[8] + m[12];
+            out->y = p[0] * m[1] + p[1] * m[5] + p[2] * m[9] + m[13];
+            out->z = p[0] * m[2] + p[1] * m[6] + p[2] * m[10] + m[14];
+            out->w = p[0] * m[3] + p[1] * m[7] + p[2] * m[11] + m[15];
         }
         if (!ownColors)
         {
-            std::memcpy(out.rgba, shared, 4);
+            std::memcpy(out->rgba, shared, 4);
         }
         else
         {
@@ -810,26 +942,91 @@ void GlDevice3D::Expand(const ResolvedState& s, uint32_t type, uint32_t fvf, con
             std::memcpy(&argb, src + colorAt, 4);
             if (!s.lighting)
             {
-                out.rgba[0] = unlit[(argb >> 16) & 0xFF];
-                out.rgba[1] = unlit[(argb >> 8) & 0xFF];
-                out.rgba[2] = unlit[argb & 0xFF];
-                out.rgba[3] = unlit[argb >> 24];
+                out->rgba[0] = unlit[(argb >> 16) & 0xFF];
+                out->rgba[1] = unlit[(argb >> 8) & 0xFF];
+                out->rgba[2] = unlit[argb & 0xFF];
+                out->rgba[3] = unlit[argb >> 24];
             }
             else
             {
                 shade({static_cast<float>((argb >> 16) & 0xFF) / 255.0f,
                        static_cast<float>((argb >> 8) & 0xFF) / 255.0f,
                        static_cast<float>(argb & 0xFF) / 255.0f, static_cast<float>(argb >> 24) / 255.0f},
-                      out.rgba);
+                      out->rgba);
             }
         }
-        std::memcpy(&out.u, src + uvAt, 4);
-        std::memcpy(&out.v, src + uvAt + 4, 4);
+        std::memcpy(&out->u, src + uvAt, 8);
     }
-    const size_t first = mPending.size();
-    mPending.resize(first + 3 * static_cast<size_t>(count - 2));
-    GlVertex* tri = mPending.data() + first;
-    for (uint32_t i = 0; i + 2 < count; ++i, tri += 3)
+}
+
+PixelBox GlDevice3D::BoxOf(const BatchKey& key, bool screen) const
+{
+    const PixelBox whole{0, 0, Width(), Height()};
+    const std::array<float, 16>& m = key.projection.m;
+    // Clip-space extremes: the picture of the corners is the picture of the primitive while every corner is
+    // in front of the eye, and the window position grows with x / w and y / w.
+    float minX = 0;
+    float minY = 0;
+    float maxX = 0;
+    float maxY = 0;
+    // Stays zero unless a coordinate is infinite or not a number.
+    float bad = 0;
+    const GlVertex* v = mPrimitive.data();
+    const size_t count = mPrimitive.size();
+    // Screen vertices and the 2D projections are affine: every w is 1 and nothing needs dividing.
+    const bool affine = screen || (m[3] == 0 && m[7] == 0 && m[11] == 0 && m[15] == 1);
+    for (size_t i = 0; i < count; ++i)
+    {
+        float x = v[i].x;
+        float y = v[i].y;
+        if (!screen)
+        {
+            x = v[i].x * m[0] + v[i].y * m[4] + v[i].z * m[8] + v[i].w * m[12];
+            y = v[i].x * m[1] + v[i].y * m[5] + v[i].z * m[9] + v[i].w * m[13];
+        }
+        if (!affine || v[i].w != 1.0f)
+        {
+            const float w = screen ? 1.0f : v[i].x * m[3] + v[i].y * m[7] + v[i].z * m[11] + v[i].w * m[15];
+            // A corner at or behind the eye: the picture of the triangle is not the triangle of its corners.
+            if (!(w > 1e-6f))
+            {
+                return whole;
+            }
+            x /= w;
+            y /= w;
+        }
+        bad += x * 0.0f + y * 0.0f;
+        minX = i == 0 ? x : std::min(minX, x);
+        maxX = i == 0 ? x : std::max(maxX, x);
+        minY = i == 0 ? y : std::min(minY, y);
+        maxY = i == 0 ? y : std::max(maxY, y);
+    }
+    if (bad != 0.0f || bad != bad)
+    {
+        return whole;
+    }
+    const Viewport3D& vp = key.viewport;
+    const auto toX = [&](float c)
+    { return static_cast<float>(vp.x) + (c + 1.0f) * 0.5f * static_cast<float>(vp.width); };
+    const auto toY = [&](float c)
+    { return static_cast<float>(vp.y) + (c + 1.0f) * 0.5f * static_cast<float>(vp.height); };
+    const float fw = static_cast<float>(Width());
+    const float fh = static_cast<float>(Height());
+    PixelBox box;
+    box.left = static_cast<int32_t>(std::floor(std::clamp(toX(minX), 0.0f, fw))) - 1;
+    box.top = static_cast<int32_t>(std::floor(std::clamp(toY(minY), 0.0f, fh))) - 1;
+    box.right = static_cast<int32_t>(std::ceil(std::clamp(toX(maxX), 0.0f, fw))) + 1;
+    box.bottom = static_cast<int32_t>(std::ceil(std::clamp(toY(maxY), 0.0f, fh))) + 1;
+    return box;
+}
+
+void GlDevice3D::AppendTriangles(uint32_t type, std::vector<GlVertex>& out) const
+{
+    const size_t count = mPrimitive.size();
+    const size_t first = out.size();
+    out.resize(first + 3 * (count - 2));
+    GlVertex* tri = out.data() + first;
+    for (size_t i = 0; i + 2 < count; ++i, tri += 3)
     {
         if (type == PRIM_TRIANGLEFAN)
         {
@@ -884,7 +1081,8 @@ BatchKey GlDevice3D::KeyOf(const ResolvedState& state, bool screen, Surface* tex
 void GlDevice3D::Submit(const ResolvedState& state, uint32_t type, uint32_t fvf, const void* vertices,
                         uint32_t count)
 {
-    if (!Current())
+    // Batching needs no GL; what reaches GL makes the context current first.
+    if (mContext == nullptr)
     {
         return;
     }
@@ -893,21 +1091,23 @@ void GlDevice3D::Submit(const ResolvedState& state, uint32_t type, uint32_t fvf,
     {
         EnsureTexture(texture);
     }
-    // Nothing a key is made of has changed since the pending draws: they take this one too.
+    // Nothing a key is made of has changed since the last draw: it is the same key.
     const bool screen = (fvf & FVF_XYZRHW) != 0;
-    if (!mHasPending || mPendingSerial != StateSerial() || mPendingScreen != screen)
+    if (!mKeyKnown || mKeySerial != StateSerial() || mKeyScreen != screen)
     {
-        const BatchKey key = KeyOf(state, screen, texture);
-        if (mHasPending && !(key == mPendingKey))
-        {
-            Flush();
-        }
-        mPendingKey = key;
-        mPendingSerial = StateSerial();
-        mPendingScreen = screen;
-        mHasPending = true;
+        mKey = KeyOf(state, screen, texture);
+        mKeyKnown = true;
+        mKeySerial = StateSerial();
+        mKeyScreen = screen;
+        mKeyBatch = SIZE_MAX;
     }
-    Expand(state, type, fvf, static_cast<const uint8_t*>(vertices), count);
+    Transform(state, fvf, static_cast<const uint8_t*>(vertices), count);
+    const PixelBox box = BoxOf(mKey, screen);
+    // The last draw's batch is still the newest: this draw follows it there without looking back.
+    Batch& batch = mKeyBatch < mOpen && mKeyBatch + 1 == mOpen ? mBatches[mKeyBatch] : BatchFor(mKey, box);
+    AppendTriangles(type, batch.vertices);
+    batch.boxes.push_back(box);
+    batch.bounds.Take(box);
     if (!mBatching)
     {
         Flush();

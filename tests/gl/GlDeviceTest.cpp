@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
@@ -518,6 +519,111 @@ TEST_F(GlDevice, BatchedDrawsKeepTheirOrderAndThePixelsTheySaw)
     EXPECT_EQ(At(p, 20, 4) & 0xFFFFFF, 0x00FF00u);
     mDevice->SetTexture(0, nullptr);
     texture->Release();
+}
+
+// A draw joins an earlier submission of its state only past draws that touch none of its pixels: draws taking
+// turns between two textures, translucent where they overlap, turned, in each vertex format and through a
+// moved world, come out as drawn one at a time, in fewer submissions.
+TEST_F(GlDevice, DrawsJoinEarlierSubmissionsOnlyPastDrawsThatTouchNoneOfTheirPixels)
+{
+    mDevice->SetRenderState(RS_LIGHTING, 0);
+    mDevice->SetRenderState(RS_ALPHABLENDENABLE, 1);
+    mDevice->SetTextureStageState(0, TSS_MAGFILTER, TFILTER_LINEAR);
+    mDevice->SetTextureStageState(0, TSS_MINFILTER, TFILTER_LINEAR);
+    Surface* textures[2] = {MakeTexture(2, 2, {0xFFFF0000u, 0x80FF8000u, 0xC0FFFF00u, 0x40FF00FFu}),
+                            MakeTexture(2, 2, {0x8000FF00u, 0xFF00FFFFu, 0x400000FFu, 0xE0FFFFFFu})};
+    struct Draw
+    {
+        int texture;
+        uint32_t fvf;
+        float cx, cy, half, turn;
+        float worldX; // moves the world (colored vertices only)
+        uint32_t color;
+    };
+    const uint32_t C = FVF_COLORED, S = FVF_SCREEN;
+    std::vector<Draw> draws = {
+        // Apart, taking turns: the third joins the first, the fourth the second.
+        {0, C, 4, 4, 4, 0, 0, 0xC0FFFFFFu},
+        {1, C, 14, 4, 4, 0, 0, 0xC0FFFFFFu},
+        {0, C, 24, 4, 4, 0, 0, 0xC0FFFFFFu},
+        {1, C, 34, 4, 4, 0, 0, 0xC0FFFFFFu},
+        // Over the fourth: after it.
+        {0, C, 38, 8, 4, 0, 0, 0xA0FF80FFu},
+        // Apart from the fifth: joins the second and fourth.
+        {1, C, 4, 14, 4, 0, 0, 0x90FFFFFFu},
+        // Turned, in both formats and through a moved world, some over others.
+        {0, C, 6, 30, 5, 0.6f, 10, 0xB0FFFFFFu},
+        {1, C, 26, 30, 5, 0.2f, 0, 0xB0FFFFFFu},
+        {0, C, 34, 30, 5, 1.1f, 0, 0x80FFFFFFu},
+        {1, S, 42, 30, 5, 0.9f, 0, 0xC080FF80u},
+        {0, S, 50, 30, 5, 0.3f, 0, 0x70FFFFFFu},
+        {1, S, 46, 34, 5, 0.0f, 0, 0xD0FFFFFFu},
+        {0, C, 44, 40, 6, 0.7f, 0, 0x60FFFFFFu},
+        {1, C, 20, 52, 8, 0.4f, 0, 0xFFFFFFFFu},
+        {0, S, 28, 52, 8, 0.8f, 0, 0x90FFFFFFu},
+    };
+    // A chain, each over the one before: more batches than the device keeps open.
+    const size_t turned = draws.size();
+    for (int i = 0; i < 24; ++i)
+    {
+        draws.push_back({i % 2, C, 40.0f + i, 52.0f + (i % 3), 3, 0, 0, 0xA0FFFFFFu});
+    }
+    const auto drawAll = [&](size_t from, size_t to)
+    {
+        for (size_t i = from; i < to; ++i)
+        {
+            const Draw& d = draws[i];
+            mDevice->SetTexture(0, textures[d.texture]);
+            Matrix4 world;
+            world.at(3, 0) = d.worldX;
+            mDevice->SetTransform(TRANSFORM_WORLD, world);
+            const float dx[4] = {-d.half, d.half, -d.half, d.half};
+            const float dy[4] = {-d.half, -d.half, d.half, d.half};
+            const float us[4] = {0, 1, 0, 1};
+            const float vs[4] = {0, 0, 1, 1};
+            ColoredVertex colored[4];
+            ScreenVertex screen[4];
+            for (int k = 0; k < 4; ++k)
+            {
+                const float x = d.cx - d.worldX + dx[k] * std::cos(d.turn) - dy[k] * std::sin(d.turn);
+                const float y = d.cy + dx[k] * std::sin(d.turn) + dy[k] * std::cos(d.turn);
+                colored[k] = {x, y, 0.5f, d.color, us[k], vs[k]};
+                screen[k] = {x, y, 0.5f, 1, d.color, 0, us[k], vs[k]};
+            }
+            ASSERT_EQ(mDevice->DrawPrimitive(PRIM_TRIANGLESTRIP, d.fvf,
+                                             d.fvf == S ? static_cast<const void*>(screen) : colored, 4),
+                      DD_OK);
+        }
+        mDevice->SetTransform(TRANSFORM_WORLD, Matrix4{});
+    };
+
+    mDevice->SetBatching(false);
+    mDevice->Clear(0xFF404040u, 1, 0);
+    drawAll(0, draws.size());
+    const std::vector<uint32_t> alone = Read();
+
+    mDevice->SetBatching(true);
+    mDevice->Clear(0xFF404040u, 1, 0);
+    const uint64_t before = mDevice->Stats().submits;
+    drawAll(0, 6);
+    Read();
+    EXPECT_EQ(mDevice->Stats().submits - before, 3u);
+    drawAll(6, turned);
+    Read();
+    EXPECT_LT(mDevice->Stats().submits - before, turned);
+    drawAll(turned, draws.size());
+    const std::vector<uint32_t> joined = Read();
+    int differ = 0;
+    for (size_t i = 0; i < alone.size(); ++i)
+    {
+        differ += joined[i] != alone[i];
+    }
+    EXPECT_EQ(differ, 0);
+    mDevice->SetTexture(0, nullptr);
+    for (Surface* t : textures)
+    {
+        t->Release();
+    }
 }
 
 // Held scenes are done in batches like any others: when a scene stops repeating the last one, the held
