@@ -135,15 +135,7 @@ int32_t CreateSurface(const SurfaceDesc& want, PixelFormat defaultFormat, Surfac
     {
         return DDERR_OUTOFMEMORY;
     }
-    try
-    {
-        surface->mMemory.assign(static_cast<size_t>(desc.pitch) * static_cast<size_t>(desc.height), 0);
-    }
-    catch (const std::bad_alloc&)
-    {
-        delete surface;
-        return DDERR_OUTOFMEMORY;
-    }
+    surface->mSize = static_cast<size_t>(desc.pitch) * static_cast<size_t>(desc.height);
     surface->mDesc = desc;
     surface->mFormat = format;
     surface->MarkChanged();
@@ -164,6 +156,19 @@ uint32_t Surface::Release()
         delete this;
     }
     return left;
+}
+
+uint8_t* Surface::Bytes() const
+{
+    std::call_once(mMemoryMade,
+                   [this]
+                   {
+                       // calloc: the allocator's fresh pages are 0 already and stay untouched until written.
+                       mMemory.reset(static_cast<uint8_t*>(std::calloc(mSize, 1)));
+                       if (mMemory == nullptr)
+                           throw std::bad_alloc();
+                   });
+    return mMemory.get();
 }
 
 int32_t Surface::GetSurfaceDesc(SurfaceDesc& out) const
@@ -193,7 +198,7 @@ int32_t Surface::Lock(void** pixels, uint32_t flags)
     mLocked = true;
     mReadOnlyLock = (flags & DDLOCK_READONLY) != 0;
     mLockOwner = self;
-    *pixels = mMemory.data();
+    *pixels = Bytes();
     return DD_OK;
 }
 
@@ -242,7 +247,7 @@ int32_t Surface::Inspect(const std::function<void(const uint8_t* pixels)>& read)
     {
         return DDERR_SURFACEBUSY;
     }
-    read(mMemory.data());
+    read(Bytes());
     return DD_OK;
 }
 
@@ -289,8 +294,7 @@ int32_t Surface::Fill(uint32_t color, const SurfaceRect* rect)
     {
         const size_t bytes = mDesc.bitCount == 32 ? 4 : 2;
         const size_t pitch = static_cast<size_t>(mDesc.pitch);
-        uint8_t* first =
-            mMemory.data() + static_cast<size_t>(r.top) * pitch + static_cast<size_t>(r.left) * bytes;
+        uint8_t* first = Bytes() + static_cast<size_t>(r.top) * pitch + static_cast<size_t>(r.left) * bytes;
         const uint16_t c16 = static_cast<uint16_t>(color);
         for (int32_t x = 0; x < r.right - r.left; ++x)
         {
@@ -377,10 +381,9 @@ int32_t Surface::Blt(const SurfaceRect* dstRect, Surface* src, const SurfaceRect
         for (int32_t i = 0; i < rows; ++i)
         {
             const int32_t k = upward ? rows - 1 - i : i;
-            uint8_t* d = mMemory.data() +
-                         static_cast<size_t>(dst.top + k) * static_cast<size_t>(mDesc.pitch) +
+            uint8_t* d = Bytes() + static_cast<size_t>(dst.top + k) * static_cast<size_t>(mDesc.pitch) +
                          static_cast<size_t>(dst.left) * bpp;
-            const uint8_t* s = src->mMemory.data() +
+            const uint8_t* s = src->Bytes() +
                                static_cast<size_t>(from.top + k) * static_cast<size_t>(src->mDesc.pitch) +
                                static_cast<size_t>(from.left) * bpp;
             std::memmove(d, s, rowBytes);
@@ -412,8 +415,8 @@ int32_t Surface::BltConverted(const SurfaceRect* dstRect, Surface* src, const Su
     {
         for (int32_t k = 0; k < rows; ++k)
         {
-            uint8_t* d = mMemory.data() + static_cast<size_t>(dst.top + k) * static_cast<size_t>(mDesc.pitch);
-            const uint8_t* s = src->mMemory.data() +
+            uint8_t* d = Bytes() + static_cast<size_t>(dst.top + k) * static_cast<size_t>(mDesc.pitch);
+            const uint8_t* s = src->Bytes() +
                                static_cast<size_t>(from.top + k) * static_cast<size_t>(src->mDesc.pitch) +
                                static_cast<size_t>(from.left) * 4;
             if (mDesc.bitCount == 32)

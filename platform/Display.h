@@ -5,6 +5,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -124,7 +125,7 @@ public:
 
     // Direct access for the layer's own conversions and for tests; valid while the surface lives.
     // Writers through it call MarkChanged afterwards.
-    uint8_t* Memory() { return mMemory.data(); }
+    uint8_t* Memory() { return Bytes(); }
 
     // A number that changes with every write through Unlock, Fill, Blt and MarkChanged. Numbers are
     // unique across surfaces, so a new surface never matches what was uploaded for an old one.
@@ -148,7 +149,17 @@ private:
     std::atomic<uint32_t> mRefs{1};
     SurfaceDesc mDesc;
     PixelFormat mFormat = PixelFormat::Argb8888;
-    std::vector<uint8_t> mMemory;
+    // The pixels, made (all 0) at the first access: a surface nothing reads or writes, such as the primary
+    // surface or a 3D display's CPU copy, holds none. std::bad_alloc when they cannot be made.
+    uint8_t* Bytes() const;
+
+    struct FreeBytes
+    {
+        void operator()(uint8_t* bytes) const { std::free(bytes); }
+    };
+    size_t mSize = 0;
+    mutable std::once_flag mMemoryMade;
+    mutable std::unique_ptr<uint8_t[], FreeBytes> mMemory;
     std::atomic<bool> mLost{false};
     std::atomic<uint64_t> mGeneration{0};
 
