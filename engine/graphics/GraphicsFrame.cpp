@@ -204,6 +204,7 @@ bool Graphics::ShowRenderSurface()
 {
     if (!mSafeMode)
         return false;
+    MakePixels();
     const size_t size = static_cast<size_t>(mWidth) * static_cast<size_t>(mHeight);
     const bool resized = mPixels.size() != size;
     mPixels.resize(size);
@@ -349,8 +350,17 @@ void Graphics::Clear(const Color& color)
     }
 }
 
+void Graphics::MakePixels() const
+{
+    if (mPixelsToMake == 0)
+        return;
+    mPixels.assign(mPixelsToMake, 0u);
+    mPixelsToMake = 0;
+}
+
 void Graphics::ReadDevicePixels() const
 {
+    MakePixels();
     if (mDevice == nullptr || !mPixelsStale || mRenderSurface == nullptr)
         return;
     mPixelsStale = false;
