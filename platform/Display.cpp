@@ -160,14 +160,9 @@ uint32_t Surface::Release()
 
 uint8_t* Surface::Bytes() const
 {
-    std::call_once(mMemoryMade,
-                   [this]
-                   {
-                       // calloc: the allocator's fresh pages are 0 already and stay untouched until written.
-                       mMemory.reset(static_cast<uint8_t*>(std::calloc(mSize, 1)));
-                       if (mMemory == nullptr)
-                           throw std::bad_alloc();
-                   });
+    // calloc: the allocator's fresh pages are 0 already and stay untouched until written. Null for good
+    // when they cannot be made: every access then fails as out of memory.
+    std::call_once(mMemoryMade, [this] { mMemory.reset(static_cast<uint8_t*>(std::calloc(mSize, 1))); });
     return mMemory.get();
 }
 
@@ -195,10 +190,15 @@ int32_t Surface::Lock(void** pixels, uint32_t flags)
         return DDERR_SURFACEBUSY;
     }
     mUnlocked.wait(guard, [this] { return !mLocked; });
+    uint8_t* bytes = Bytes();
+    if (bytes == nullptr)
+    {
+        return DDERR_OUTOFMEMORY;
+    }
     mLocked = true;
     mReadOnlyLock = (flags & DDLOCK_READONLY) != 0;
     mLockOwner = self;
-    *pixels = Bytes();
+    *pixels = bytes;
     return DD_OK;
 }
 
@@ -247,7 +247,12 @@ int32_t Surface::Inspect(const std::function<void(const uint8_t* pixels)>& read)
     {
         return DDERR_SURFACEBUSY;
     }
-    read(Bytes());
+    const uint8_t* bytes = Bytes();
+    if (bytes == nullptr)
+    {
+        return DDERR_OUTOFMEMORY;
+    }
+    read(bytes);
     return DD_OK;
 }
 
@@ -289,6 +294,10 @@ int32_t Surface::Fill(uint32_t color, const SurfaceRect* rect)
     if (mLocked)
     {
         return DDERR_SURFACEBUSY;
+    }
+    if (Bytes() == nullptr)
+    {
+        return DDERR_OUTOFMEMORY;
     }
     if (r.top < r.bottom)
     {
@@ -352,6 +361,10 @@ template <typename Copy> int32_t Surface::RunCopy(Surface* src, Copy copy)
     if (mLocked || (src->mLocked && src->mLockOwner != std::this_thread::get_id()))
     {
         return DDERR_SURFACEBUSY;
+    }
+    if (Bytes() == nullptr || src->Bytes() == nullptr)
+    {
+        return DDERR_OUTOFMEMORY;
     }
     copy();
     MarkChanged();

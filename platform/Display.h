@@ -123,8 +123,8 @@ public:
     bool IsLost() const { return mLost.load(); }
     int32_t Restore();
 
-    // Direct access for the layer's own conversions and for tests; valid while the surface lives.
-    // Writers through it call MarkChanged afterwards.
+    // Direct access for the layer's own conversions and for tests; valid while the surface lives, null when
+    // its pixels could not be made. Writers through it call MarkChanged afterwards.
     uint8_t* Memory() { return Bytes(); }
 
     // A number that changes with every write through Unlock, Fill, Blt and MarkChanged. Numbers are
@@ -150,7 +150,7 @@ private:
     SurfaceDesc mDesc;
     PixelFormat mFormat = PixelFormat::Argb8888;
     // The pixels, made (all 0) at the first access: a surface nothing reads or writes, such as the primary
-    // surface or a 3D display's CPU copy, holds none. std::bad_alloc when they cannot be made.
+    // surface or a 3D display's CPU copy, holds none. Null when they cannot be made.
     uint8_t* Bytes() const;
 
     struct FreeBytes

@@ -205,11 +205,13 @@ bool Graphics::ShowRenderSurface()
     if (!mSafeMode)
         return false;
     MakePixels();
+    const uint8_t* drawn = mRenderSurface->Memory();
+    if (drawn == nullptr)
+        return false;
     const size_t size = static_cast<size_t>(mWidth) * static_cast<size_t>(mHeight);
     const bool resized = mPixels.size() != size;
     mPixels.resize(size);
-    const bool differs = WidenToShown(mRenderSurface->Memory(), mRenderSurface->Desc(), mWidth, mHeight,
-                                      mPixels.data(), mWidth);
+    const bool differs = WidenToShown(drawn, mRenderSurface->Desc(), mWidth, mHeight, mPixels.data(), mWidth);
     return resized || differs;
 }
 
