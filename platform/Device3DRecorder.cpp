@@ -7,8 +7,7 @@
 namespace plat
 {
 
-Device3DRecorder::Device3DRecorder(int32_t width, int32_t height)
-    : Device3D(width, height), mTarget(static_cast<size_t>(width) * static_cast<size_t>(height), 0xFF000000u)
+Device3DRecorder::Device3DRecorder(int32_t width, int32_t height) : Device3D(width, height)
 {
     // Tests see every draw they make unless they ask for scenes to be held.
     SetHoldScenes(false);
@@ -33,6 +32,13 @@ void Device3DRecorder::ClearRecord()
 {
     mDraws.clear();
     mCalls.clear();
+}
+
+uint32_t* Device3DRecorder::Target()
+{
+    if (mTarget.empty())
+        mTarget.assign(static_cast<size_t>(Width()) * static_cast<size_t>(Height()), mTargetFill);
+    return mTarget.data();
 }
 
 void Device3DRecorder::Submit(const ResolvedState& state, uint32_t type, uint32_t fvf, const void* vertices,
@@ -82,7 +88,14 @@ void Device3DRecorder::DoClear(uint32_t argb)
     GetViewport(vp);
     if (vp.width == 0 || vp.height == 0)
         return;
-    uint32_t* first = mTarget.data() + static_cast<size_t>(vp.y) * static_cast<size_t>(Width()) + vp.x;
+    if (vp.x == 0 && vp.y == 0 && static_cast<int32_t>(vp.width) == Width() &&
+        static_cast<int32_t>(vp.height) == Height())
+    {
+        mTarget.clear();
+        mTargetFill = argb;
+        return;
+    }
+    uint32_t* first = Target() + static_cast<size_t>(vp.y) * static_cast<size_t>(Width()) + vp.x;
     for (uint32_t x = 0; x < vp.width; ++x)
     {
         first[x] = argb;
@@ -109,6 +122,17 @@ void Device3DRecorder::DoForget(Surface* texture)
 
 bool Device3DRecorder::DoRead(const SurfaceRect& r, uint32_t* out, int32_t pitchBytes)
 {
+    if (mTarget.empty())
+    {
+        for (int32_t y = r.top; y < r.bottom; ++y)
+        {
+            uint32_t* row =
+                reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(out) +
+                                            static_cast<size_t>(y - r.top) * static_cast<size_t>(pitchBytes));
+            std::fill(row, row + (r.right - r.left), mTargetFill);
+        }
+        return true;
+    }
     for (int32_t y = r.top; y < r.bottom; ++y)
     {
         std::memcpy(
@@ -122,13 +146,14 @@ bool Device3DRecorder::DoRead(const SurfaceRect& r, uint32_t* out, int32_t pitch
 
 bool Device3DRecorder::DoWrite(const SurfaceRect& r, const uint32_t* in, int32_t pitchBytes)
 {
+    uint32_t* target = Target();
     for (int32_t y = r.top; y < r.bottom; ++y)
     {
-        std::memcpy(
-            &mTarget[static_cast<size_t>(y) * static_cast<size_t>(Width()) + static_cast<size_t>(r.left)],
-            reinterpret_cast<const uint8_t*>(in) +
-                static_cast<size_t>(y - r.top) * static_cast<size_t>(pitchBytes),
-            static_cast<size_t>(r.right - r.left) * 4);
+        std::memcpy(target + static_cast<size_t>(y) * static_cast<size_t>(Width()) +
+                        static_cast<size_t>(r.left),
+                    reinterpret_cast<const uint8_t*>(in) +
+                        static_cast<size_t>(y - r.top) * static_cast<size_t>(pitchBytes),
+                    static_cast<size_t>(r.right - r.left) * 4);
     }
     return true;
 }
@@ -137,7 +162,10 @@ bool Device3DRecorder::DoPresent(const uint32_t* picture, int32_t width, int32_t
 {
     if (picture == nullptr && mCaptureWindow)
     {
-        mShown = mTarget;
+        if (mTarget.empty())
+            mShown.assign(static_cast<size_t>(Width()) * static_cast<size_t>(Height()), mTargetFill);
+        else
+            mShown = mTarget;
     }
     mCalls.push_back(picture == nullptr ? std::string("present")
                                         : "picture " + std::to_string(width) + "x" + std::to_string(height));
@@ -164,7 +192,8 @@ bool Device3DRecorder::DoRecover()
     }
     mCalls.emplace_back("recover");
     mUploaded.clear();
-    std::fill(mTarget.begin(), mTarget.end(), 0xFF000000u);
+    mTarget.clear();
+    mTargetFill = 0xFF000000u;
     ++mStats.contexts;
     return true;
 }

@@ -1,5 +1,6 @@
 // A 3D device that draws nothing and records what it was asked, for tests without a GPU. It keeps a
-// CPU target that Clear and WritePixels fill, and counts texture uploads by the same rule as the real
+// CPU target that Clear and WritePixels fill (held as one colour until something else is written, so a
+// display nobody draws on costs no pixels), and counts texture uploads by the same rule as the real
 // backend (a texture is uploaded when first drawn and again after each change of its pixels).
 #pragma once
 
@@ -59,7 +60,10 @@ protected:
 private:
     std::vector<Draw> mDraws;
     std::vector<std::string> mCalls;
+    // The target's pixels once they differ from one another; until then empty, every pixel mTargetFill.
+    uint32_t* Target();
     std::vector<uint32_t> mTarget;
+    uint32_t mTargetFill = 0xFF000000u;
     std::vector<uint32_t> mShown; // the target as last presented
     std::unordered_map<Surface*, uint64_t> mUploaded;
     bool mFailRecover = false;

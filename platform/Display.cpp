@@ -135,15 +135,7 @@ int32_t CreateSurface(const SurfaceDesc& want, PixelFormat defaultFormat, Surfac
     {
         return DDERR_OUTOFMEMORY;
     }
-    try
-    {
-        surface->mMemory.assign(static_cast<size_t>(desc.pitch) * static_cast<size_t>(desc.height), 0);
-    }
-    catch (const std::bad_alloc&)
-    {
-        delete surface;
-        return DDERR_OUTOFMEMORY;
-    }
+    surface->mSize = static_cast<size_t>(desc.pitch) * static_cast<size_t>(desc.height);
     surface->mDesc = desc;
     surface->mFormat = format;
     surface->MarkChanged();
@@ -164,6 +156,14 @@ uint32_t Surface::Release()
         delete this;
     }
     return left;
+}
+
+uint8_t* Surface::Bytes() const
+{
+    // calloc: the allocator's fresh pages are 0 already and stay untouched until written. Null for good
+    // when they cannot be made: every access then fails as out of memory.
+    std::call_once(mMemoryMade, [this] { mMemory.reset(static_cast<uint8_t*>(std::calloc(mSize, 1))); });
+    return mMemory.get();
 }
 
 int32_t Surface::GetSurfaceDesc(SurfaceDesc& out) const
@@ -190,10 +190,15 @@ int32_t Surface::Lock(void** pixels, uint32_t flags)
         return DDERR_SURFACEBUSY;
     }
     mUnlocked.wait(guard, [this] { return !mLocked; });
+    uint8_t* bytes = Bytes();
+    if (bytes == nullptr)
+    {
+        return DDERR_OUTOFMEMORY;
+    }
     mLocked = true;
     mReadOnlyLock = (flags & DDLOCK_READONLY) != 0;
     mLockOwner = self;
-    *pixels = mMemory.data();
+    *pixels = bytes;
     return DD_OK;
 }
 
@@ -242,7 +247,12 @@ int32_t Surface::Inspect(const std::function<void(const uint8_t* pixels)>& read)
     {
         return DDERR_SURFACEBUSY;
     }
-    read(mMemory.data());
+    const uint8_t* bytes = Bytes();
+    if (bytes == nullptr)
+    {
+        return DDERR_OUTOFMEMORY;
+    }
+    read(bytes);
     return DD_OK;
 }
 
@@ -285,12 +295,15 @@ int32_t Surface::Fill(uint32_t color, const SurfaceRect* rect)
     {
         return DDERR_SURFACEBUSY;
     }
+    if (Bytes() == nullptr)
+    {
+        return DDERR_OUTOFMEMORY;
+    }
     if (r.top < r.bottom)
     {
         const size_t bytes = mDesc.bitCount == 32 ? 4 : 2;
         const size_t pitch = static_cast<size_t>(mDesc.pitch);
-        uint8_t* first =
-            mMemory.data() + static_cast<size_t>(r.top) * pitch + static_cast<size_t>(r.left) * bytes;
+        uint8_t* first = Bytes() + static_cast<size_t>(r.top) * pitch + static_cast<size_t>(r.left) * bytes;
         const uint16_t c16 = static_cast<uint16_t>(color);
         for (int32_t x = 0; x < r.right - r.left; ++x)
         {
@@ -349,6 +362,10 @@ template <typename Copy> int32_t Surface::RunCopy(Surface* src, Copy copy)
     {
         return DDERR_SURFACEBUSY;
     }
+    if (Bytes() == nullptr || src->Bytes() == nullptr)
+    {
+        return DDERR_OUTOFMEMORY;
+    }
     copy();
     MarkChanged();
     return DD_OK;
@@ -377,10 +394,9 @@ int32_t Surface::Blt(const SurfaceRect* dstRect, Surface* src, const SurfaceRect
         for (int32_t i = 0; i < rows; ++i)
         {
             const int32_t k = upward ? rows - 1 - i : i;
-            uint8_t* d = mMemory.data() +
-                         static_cast<size_t>(dst.top + k) * static_cast<size_t>(mDesc.pitch) +
+            uint8_t* d = Bytes() + static_cast<size_t>(dst.top + k) * static_cast<size_t>(mDesc.pitch) +
                          static_cast<size_t>(dst.left) * bpp;
-            const uint8_t* s = src->mMemory.data() +
+            const uint8_t* s = src->Bytes() +
                                static_cast<size_t>(from.top + k) * static_cast<size_t>(src->mDesc.pitch) +
                                static_cast<size_t>(from.left) * bpp;
             std::memmove(d, s, rowBytes);
@@ -412,8 +428,8 @@ int32_t Surface::BltConverted(const SurfaceRect* dstRect, Surface* src, const Su
     {
         for (int32_t k = 0; k < rows; ++k)
         {
-            uint8_t* d = mMemory.data() + static_cast<size_t>(dst.top + k) * static_cast<size_t>(mDesc.pitch);
-            const uint8_t* s = src->mMemory.data() +
+            uint8_t* d = Bytes() + static_cast<size_t>(dst.top + k) * static_cast<size_t>(mDesc.pitch);
+            const uint8_t* s = src->Bytes() +
                                static_cast<size_t>(from.top + k) * static_cast<size_t>(src->mDesc.pitch) +
                                static_cast<size_t>(from.left) * 4;
             if (mDesc.bitCount == 32)

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -122,9 +123,9 @@ public:
     bool IsLost() const { return mLost.load(); }
     int32_t Restore();
 
-    // Direct access for the layer's own conversions and for tests; valid while the surface lives.
-    // Writers through it call MarkChanged afterwards.
-    uint8_t* Memory() { return mMemory.data(); }
+    // Direct access for the layer's own conversions and for tests; valid while the surface lives, null when
+    // its pixels could not be made. Writers through it call MarkChanged afterwards.
+    uint8_t* Memory() { return Bytes(); }
 
     // A number that changes with every write through Unlock, Fill, Blt and MarkChanged. Numbers are
     // unique across surfaces, so a new surface never matches what was uploaded for an old one.
@@ -148,7 +149,17 @@ private:
     std::atomic<uint32_t> mRefs{1};
     SurfaceDesc mDesc;
     PixelFormat mFormat = PixelFormat::Argb8888;
-    std::vector<uint8_t> mMemory;
+    // The pixels, made (all 0) at the first access: a surface nothing reads or writes, such as the primary
+    // surface or a 3D display's CPU copy, holds none. Null when they cannot be made.
+    uint8_t* Bytes() const;
+
+    struct FreeBytes
+    {
+        void operator()(uint8_t* bytes) const { std::free(bytes); }
+    };
+    size_t mSize = 0;
+    mutable std::once_flag mMemoryMade;
+    mutable std::unique_ptr<uint8_t[], FreeBytes> mMemory;
     std::atomic<bool> mLost{false};
     std::atomic<uint64_t> mGeneration{0};
 

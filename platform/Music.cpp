@@ -26,10 +26,13 @@ struct Module
 
 openmpt_module* CreateModule(const std::vector<uint8_t>& bytes, int* error)
 {
+    // The library plays every song through to its end at load to time its sub-songs; nothing here asks
+    // for sub-songs or durations, and seeking by order and row does not need them.
+    static const openmpt_module_initial_ctl kCtls[] = {{"load.skip_subsongs_init", "1"}, {nullptr, nullptr}};
     int err = 0;
     openmpt_module* mod =
         openmpt_module_create_from_memory2(bytes.data(), bytes.size(), openmpt_log_func_silent, nullptr,
-                                           openmpt_error_func_ignore, nullptr, &err, nullptr, nullptr);
+                                           openmpt_error_func_ignore, nullptr, &err, nullptr, kCtls);
     if (error != nullptr)
         *error = err;
     return mod;
@@ -208,6 +211,14 @@ uint32_t MusicLoad(const std::string& file, bool* cutShort)
     {
         MixerLock lock;
         return Fail(kMusicErrorFileOpen), 0;
+    }
+    // A file no loader knows is turned away before the library builds its player for it.
+    if (openmpt_probe_file_header(OPENMPT_PROBE_FILE_HEADER_FLAGS_DEFAULT, bytes->data(), bytes->size(),
+                                  bytes->size(), openmpt_log_func_silent, nullptr, openmpt_error_func_ignore,
+                                  nullptr, nullptr, nullptr) == OPENMPT_PROBE_FILE_HEADER_RESULT_FAILURE)
+    {
+        MixerLock lock;
+        return Fail(kMusicErrorFormat), 0;
     }
     int err = 0;
     openmpt_module* mod = CreateModule(*bytes, &err);

@@ -135,6 +135,7 @@ void Graphics::Shutdown()
     ClearDisplayModes();
     mPixels.clear();
     mPixels.shrink_to_fit();
+    mPixelsToMake = 0;
     mWindow = plat::WindowHandle::None;
 }
 
@@ -303,8 +304,10 @@ void Graphics::CreateDisplay()
         else
             mSoftwareDevice.SetDisplayDesc(mDisplayDesc);
     }
-    mRenderSurface->Fill(0, nullptr);
-    mPixels.assign(static_cast<size_t>(mWidth) * static_cast<size_t>(mHeight), 0u);
+    // The render surface is new, so black already. The picture shown waits for its first reader: a display
+    // no frame is shown on (a mode change passed through, a settings check) never fills one.
+    mPixels.clear();
+    mPixelsToMake = static_cast<size_t>(mWidth) * static_cast<size_t>(mHeight);
     mShownCurrent = false;
     if (mDevice != nullptr)
     {

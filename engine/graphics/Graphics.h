@@ -348,11 +348,15 @@ private:
     void SetClipPlanes();
     void DeviceDraw(uint32_t type, uint32_t format, const void* vertices, int count);
     void ReadDevicePixels() const;
+    // Makes the new display's black picture the first time anything reads it.
+    void MakePixels() const;
     void CountChange(bool safeChanged);
     // Tells the manager where the pointer is and whether the cursor may show.
     void UpdateCursorState();
     bool mFrameOpen = false;
     mutable std::vector<uint32_t> mPixels;
+    // The size of the picture a new display has until it is made (0: made, or no display).
+    mutable size_t mPixelsToMake = 0;
     // The device's target changed since mPixels was read from it.
     mutable bool mPixelsStale = false;
     // The window shows mPixels as they are: safe mode presents an unchanged frame only when this is off.

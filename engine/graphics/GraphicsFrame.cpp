@@ -204,11 +204,14 @@ bool Graphics::ShowRenderSurface()
 {
     if (!mSafeMode)
         return false;
+    MakePixels();
+    const uint8_t* drawn = mRenderSurface->Memory();
+    if (drawn == nullptr)
+        return false;
     const size_t size = static_cast<size_t>(mWidth) * static_cast<size_t>(mHeight);
     const bool resized = mPixels.size() != size;
     mPixels.resize(size);
-    const bool differs = WidenToShown(mRenderSurface->Memory(), mRenderSurface->Desc(), mWidth, mHeight,
-                                      mPixels.data(), mWidth);
+    const bool differs = WidenToShown(drawn, mRenderSurface->Desc(), mWidth, mHeight, mPixels.data(), mWidth);
     return resized || differs;
 }
 
@@ -349,8 +352,17 @@ void Graphics::Clear(const Color& color)
     }
 }
 
+void Graphics::MakePixels() const
+{
+    if (mPixelsToMake == 0)
+        return;
+    mPixels.assign(mPixelsToMake, 0u);
+    mPixelsToMake = 0;
+}
+
 void Graphics::ReadDevicePixels() const
 {
+    MakePixels();
     if (mDevice == nullptr || !mPixelsStale || mRenderSurface == nullptr)
         return;
     mPixelsStale = false;

@@ -338,7 +338,7 @@ void HardwareTester::TestCard()
 
 void HardwareTester::Save(const char* name, plat::Surface* surface)
 {
-    if (surface == mRenderSurface)
+    if (surface == mRenderSurface && surface->Memory() != nullptr)
     {
         // The CPU copy shows what the device's target holds now.
         mDevice->ReadPixels(reinterpret_cast<uint32_t*>(surface->Memory()), mRenderDesc.pitch);
@@ -358,7 +358,7 @@ void HardwareTester::ClearSurface(plat::Surface* surface)
 
 uint8_t* HardwareTester::LockSurface(plat::Surface* surface)
 {
-    if (surface == mRenderSurface)
+    if (surface == mRenderSurface && surface->Memory() != nullptr)
         Check("Lock", mDevice->ReadPixels(reinterpret_cast<uint32_t*>(surface->Memory()), mRenderDesc.pitch));
     void* pixels = nullptr;
     Check("Lock", surface->Lock(&pixels, plat::DDLOCK_WAIT));

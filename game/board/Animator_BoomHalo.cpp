@@ -50,11 +50,10 @@ void Animator_BoomHalo::Draw()
         return;
     gGraphics.PushColor();
     gGraphics.SetColor(mColor);
-    static const char kSite[] = "Animator_BoomHalo";
-    LIST_LOOP(Point, p, mPiece->mDrawPositions, kSite, 0)
+    for (const Point& p : mPiece->mDrawPositions)
     {
         animator::DrawTransformed(&mApp->mRetroCircle, animator::ScaleRotateTranslate(
-                                                           mScale, 0.0f, Point(p->x + 40.0f, p->y + 40.0f)));
+                                                           mScale, 0.0f, Point(p.x + 40.0f, p.y + 40.0f)));
     }
     gGraphics.PopColor();
 }

@@ -89,23 +89,6 @@ Board::~Board()
     mScorePops.clear();
 }
 
-int Board::Wrap(int i)
-{
-    int r = i % kSize;
-    return r < 0 ? r + kSize : r;
-}
-
-void Board::AddDrawPosition(int x, int y)
-{
-    const int wx = Wrap(x);
-    const int wy = Wrap(y);
-    Mopplet* piece = mGrid[Index(wx, wy)];
-    if (piece == nullptr)
-        return;
-    piece->AddDrawPosition(Point(static_cast<float>(x * kCell) + mRowOffset[wy],
-                                 static_cast<float>(y * kCell) + mColumnOffset[wx]));
-}
-
 void Board::BuildColorTable()
 {
     static const float kTable[9][3][3] = {

@@ -103,13 +103,16 @@ public:
 
     // ---- Cells, pieces and doors (Board.cpp)
     // i modulo 6 into 0..5, negatives included.
-    static int Wrap(int i);
+    static int Wrap(int i)
+    {
+        const int r = i % kSize;
+        return r < 0 ? r + kSize : r;
+    }
     static int Index(int x, int y) { return x * kSize + y; }
     // Whole cells of one released drag offset: the nearest, a half cell rounding away from 0; no offset
     // keeps the previous count.
     static int ReleaseSteps(float offset, int previous);
     Mopplet* PieceAt(int x, int y) const { return mGrid[Index(x, y)]; }
-    void AddDrawPosition(int x, int y);
     void BuildColorTable();
     void StartHide();
     void StartReveal();
@@ -128,6 +131,8 @@ public:
     // ---- Drawing (BoardDraw.cpp)
     // Step 2d of Draw without any device call: every piece's draw positions for this frame.
     void BuildDrawPositions();
+    // The piece in cell (x, y), wrapped onto the board, is drawn there, shifted by its row and column.
+    void AddDrawPosition(int x, int y);
     // The frame around the pieces, at x, y.
     void DrawBorder(float x, float y);
     // The frame picture's clear inside in its safe-mode texels (left, top, right, bottom; right > left when

@@ -16,6 +16,17 @@
 
 static const char kSite[] = "BoardDraw";
 
+void Board::AddDrawPosition(int x, int y)
+{
+    const int wx = Wrap(x);
+    const int wy = Wrap(y);
+    Mopplet* piece = mGrid[Index(wx, wy)];
+    if (piece == nullptr)
+        return;
+    piece->AddDrawPosition(Point(static_cast<float>(x * kCell) + mRowOffset[wy],
+                                 static_cast<float>(y * kCell) + mColumnOffset[wx]));
+}
+
 void Board::BuildDrawPositions()
 {
     LIST_LOOP(Mopplet, piece, mPieces.mList, kSite, 0)

@@ -20,8 +20,6 @@
 namespace
 {
 
-const char kSite[] = "Mopplet";
-
 constexpr float kBreathSpeeds[3] = {0.2f, 0.22f, 0.18f};
 constexpr float kBreathScale = 0.5714286f;
 constexpr float kMaxStretch = 9.0f;
@@ -84,7 +82,6 @@ Mopplet::~Mopplet()
         // Every halo that follows this piece ends with it.
         mBoard->mUnderEffects.Broadcast(this);
     }
-    ClearDrawPositions();
 }
 
 void Mopplet::PickColor(Random& rng)
@@ -123,14 +120,12 @@ void Mopplet::PutOnGlasses()
 
 void Mopplet::ClearDrawPositions()
 {
-    for (int i = 0; i < mDrawPositions.mCount; ++i)
-        delete mDrawPositions.Get<Point>(i);
-    mDrawPositions.Clear();
+    mDrawPositions.clear();
 }
 
 void Mopplet::AddDrawPosition(const Point& position)
 {
-    mDrawPositions.Add(new Point(position));
+    mDrawPositions.push_back(position);
 }
 
 int Mopplet::BodyFrame() const
@@ -223,15 +218,15 @@ void Mopplet::UpdateLockGlint()
         return;
     const Point origin = mBoard->GetScreenPosition();
     const Rect& board = mBoard->mRect;
-    LIST_LOOP(Point, p, mDrawPositions, kSite, 2)
+    for (const Point& p : mDrawPositions)
     {
-        const float cx = p->x + 40.0f + origin.x;
-        const float cy = p->y + 40.0f + origin.y;
+        const float cx = p.x + 40.0f + origin.x;
+        const float cy = p.y + 40.0f + origin.y;
         if (!board.Contains(cx, cy))
             continue;
         // The glint lands on the lock picture drawn at the first position on the board.
-        const int gx = x + WholeNumber(p->x) + WholeNumber(origin.x) - lock.mWidth / 2 + 40;
-        const int gy = y + WholeNumber(p->y) + WholeNumber(origin.y) - lock.mHeight / 2 + 40;
+        const int gx = x + WholeNumber(p.x) + WholeNumber(origin.x) - lock.mWidth / 2 + 40;
+        const int gy = y + WholeNumber(p.y) + WholeNumber(origin.y) - lock.mHeight / 2 + 40;
         auto* light = new Animator_Light(mApp);
         light->mPosition = Point(static_cast<float>(gx), static_cast<float>(gy));
         light->mBrightness /= 3.0f;
@@ -242,9 +237,9 @@ void Mopplet::UpdateLockGlint()
 
 void Mopplet::UpdateBody()
 {
-    if (mDrawPositions.mCount > 0)
+    if (!mDrawPositions.empty())
     {
-        const Point p = *mDrawPositions.Get<Point>(0);
+        const Point p = mDrawPositions[0];
         if (mLastPos.y > p.y)
         {
             mMoveDown = 0.0f;
@@ -311,9 +306,9 @@ void Mopplet::Draw()
 {
     if (mFatPart)
         return;
-    LIST_LOOP(Point, p, mDrawPositions, kSite, 0)
+    for (const Point& p : mDrawPositions)
     {
-        DrawAt(*p);
+        DrawAt(p);
     }
     DrawLock();
 }
@@ -412,9 +407,9 @@ void Mopplet::DrawLock()
     Sprite& lock = mApp->mLock;
     const float width = mBoard != nullptr ? mBoard->mRect.w : static_cast<float>(Board::kWidth);
     const float height = mBoard != nullptr ? mBoard->mRect.h : static_cast<float>(Board::kHeight);
-    LIST_LOOP(Point, p, mDrawPositions, kSite, 1)
+    for (const Point& p : mDrawPositions)
     {
-        const Point c(p->x + 40.0f, p->y + 40.0f);
+        const Point c(p.x + 40.0f, p.y + 40.0f);
         if (!(c.x > 0.0f && c.x < width && c.y > 0.0f && c.y < height))
             continue;
         if (mLockZoom != 1.0f)

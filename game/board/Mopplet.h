@@ -6,11 +6,11 @@
 #pragma once
 
 #include "engine/Object.h"
-#include "engine/base/List.h"
 #include "engine/base/Point.h"
 #include "engine/graphics/Sprite.h"
 
 #include <cstdint>
+#include <vector>
 
 class Board;
 class GameApp;
@@ -105,8 +105,8 @@ public:
     Board* mBoard = nullptr;
     int32_t mSettleTicks = 50;
     bool mSavedFlag = false;
-    // Owned Point pointers: where the piece is drawn this frame.
-    List mDrawPositions;
+    // Where the piece is drawn this frame; rebuilt before every frame into the same storage.
+    std::vector<Point> mDrawPositions;
     int32_t mColor = 0;
     float mPhase = 0.0f;
     float mPhaseDir = 1.0f;

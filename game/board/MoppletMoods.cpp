@@ -364,8 +364,8 @@ Color Mopplet::ExplosionColour() const
 Point Mopplet::ReliefCentre() const
 {
     Point corner;
-    if (mDrawPositions.mCount > 0)
-        corner = *mDrawPositions.Get<Point>(0);
+    if (!mDrawPositions.empty())
+        corner = mDrawPositions[0];
     else
     {
         const Point cell = GridCell();

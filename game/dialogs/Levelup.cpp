@@ -312,7 +312,8 @@ void Levelup::Ding()
 {
     mApp->mSoundBonusTing.PlayAtRate(1.0f + 0.111111f * static_cast<float>(mDingStep));
     mDingStep = std::min(mDingStep + 1, 9);
-    mShownBonus = static_cast<float>((WholeNumber(mShownBonus) + 500) / 1000 * 1000);
+    // Wide: a damaged record's drain can run the bar far below empty and the shown bonus to the int limit.
+    mShownBonus = static_cast<float>((static_cast<int64_t>(WholeNumber(mShownBonus)) + 500) / 1000 * 1000);
     mFlashTimer = 30;
     BuildBonusPicture();
     if (mState == 8)

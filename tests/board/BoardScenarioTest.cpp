@@ -68,9 +68,9 @@ TEST_P(BoardScenario, TheBoardPlaysAndDraws)
     EXPECT_EQ(mBoard->mDragIndex[0], 2);
     EXPECT_EQ(mBoard->mRowOffset[2], 40.0f);
     Mopplet* end = mBoard->PieceAt(5, 2);
-    ASSERT_EQ(end->mDrawPositions.mCount, 2);
-    EXPECT_EQ(end->mDrawPositions.Get<Point>(0)->x, -40.0f);
-    EXPECT_EQ(end->mDrawPositions.Get<Point>(1)->x, 440.0f);
+    ASSERT_EQ(end->mDrawPositions.size(), 2u);
+    EXPECT_EQ(end->mDrawPositions[0].x, -40.0f);
+    EXPECT_EQ(end->mDrawPositions[1].x, 440.0f);
     Shot("row-dragged");
     Release();
     EXPECT_TRUE(mBoard->mRowsSettling);

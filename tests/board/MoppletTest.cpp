@@ -84,7 +84,7 @@ TEST_F(PieceTest, ConstructionDrawsInItsOrder)
         EXPECT_EQ(piece.mLockZoom, 1.0f);
         EXPECT_FALSE(piece.mEyesShut || piece.mLocked || piece.mSuper || piece.mFatAnchor || piece.mFatPart ||
                      piece.mWearsGlasses || piece.mStaring || piece.mBusy);
-        EXPECT_EQ(piece.mDrawPositions.mCount, 0);
+        EXPECT_TRUE(piece.mDrawPositions.empty());
         EXPECT_STREQ(piece.mTypeName, "Mopplet");
     }
 

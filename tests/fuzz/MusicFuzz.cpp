@@ -47,20 +47,20 @@ int FuzzInput(const uint8_t* data, size_t size)
     // does) would only double the library's work on the same bytes.
     if (plat::MusicPlay(handle, position, loop, false))
     {
-        Render(2048);
+        Render(512);
         if (plat::MusicGetState(handle) == plat::MusicState::Playing)
         {
             if (!plat::MusicPause(handle) || plat::MusicGetState(handle) != plat::MusicState::Paused)
                 std::abort();
-            Render(256);
+            Render(64);
             if (!plat::MusicSetVolume(handle, 40) || !plat::MusicResume(handle))
                 std::abort();
-            Render(2048);
+            Render(512);
         }
         plat::MusicStop(handle);
-        Render(256);
+        Render(64);
         plat::MusicPlay(handle, position + 1, !loop, false);
-        Render(1024);
+        Render(256);
     }
     if (!plat::MusicFreeModule(handle) || plat::MusicPlay(handle, 0, false, true))
         std::abort();

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <vector>
 
 using namespace plat;
 
@@ -272,3 +274,70 @@ TEST(DeviceState, LostDeviceRefusesWorkUntilRecoveredAndThenUploadsAgain)
 }
 
 } // namespace
+
+// The target is held as one colour until something else reaches it: every step must leave the pixels a
+// plain array of them would.
+TEST(DeviceState, RecordersTargetKeepsWhatEachClearWriteAndRecoveryLeft)
+{
+    constexpr int32_t kW = 6;
+    constexpr int32_t kH = 4;
+    Device3DRecorder device(kW, kH);
+    device.CaptureWindow(true);
+    std::vector<uint32_t> model(kW * kH, 0xFF000000u);
+    auto expectModel = [&](const char* step)
+    {
+        SCOPED_TRACE(step);
+        std::vector<uint32_t> read(kW * kH, 0u);
+        ASSERT_EQ(device.ReadPixels(nullptr, read.data(), kW * 4), DD_OK);
+        EXPECT_EQ(read, model);
+        uint32_t corner[4] = {};
+        const SurfaceRect part{4, 2, 6, 4};
+        ASSERT_EQ(device.ReadPixels(&part, corner, 8), DD_OK);
+        EXPECT_EQ(corner[0], model[2 * kW + 4]);
+        EXPECT_EQ(corner[3], model[3 * kW + 5]);
+        ASSERT_EQ(device.Present(), DD_OK);
+        std::vector<uint32_t> shown;
+        int32_t w = 0;
+        int32_t h = 0;
+        ASSERT_EQ(device.ReadWindowPixels(shown, w, h), DD_OK);
+        EXPECT_EQ(shown, model);
+    };
+    auto clear = [&](uint32_t argb, uint32_t x, uint32_t y, uint32_t w, uint32_t h)
+    {
+        Viewport3D vp;
+        vp.x = x;
+        vp.y = y;
+        vp.width = w;
+        vp.height = h;
+        ASSERT_EQ(device.SetViewport(vp), DD_OK);
+        ASSERT_EQ(device.Clear(argb, 1, 0), DD_OK);
+        for (uint32_t row = y; row < y + h; ++row)
+            for (uint32_t col = x; col < x + w; ++col)
+                model[row * kW + col] = argb;
+    };
+
+    expectModel("new");
+    clear(0xFF102030u, 0, 0, kW, kH);
+    expectModel("whole clear");
+    clear(0xFF405060u, 1, 1, 2, 2);
+    expectModel("viewport clear over a whole one");
+    const uint32_t written[2] = {0xFF0000FFu, 0xFF00FF00u};
+    ASSERT_EQ(device.WritePixels({4, 3, 6, 4}, written, 8), DD_OK);
+    model[3 * kW + 4] = written[0];
+    model[3 * kW + 5] = written[1];
+    expectModel("write");
+    clear(0xFFFFFFFFu, 0, 0, kW, kH);
+    expectModel("whole clear over drawn pixels");
+    ASSERT_EQ(device.WritePixels({0, 0, 2, 1}, written, 8), DD_OK);
+    device.MarkLost();
+    ASSERT_EQ(device.Recover(), DD_OK);
+    std::fill(model.begin(), model.end(), 0xFF000000u);
+    expectModel("recovered");
+    Device3DRecorder fresh(kW, kH);
+    ASSERT_EQ(fresh.WritePixels({5, 0, 6, 1}, written, 4), DD_OK);
+    uint32_t row[kW] = {};
+    const SurfaceRect top{0, 0, kW, 1};
+    ASSERT_EQ(fresh.ReadPixels(&top, row, kW * 4), DD_OK);
+    EXPECT_EQ(row[0], 0xFF000000u) << "a write into a target never cleared keeps the rest black";
+    EXPECT_EQ(row[5], written[0]);
+}

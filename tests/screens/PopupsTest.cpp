@@ -371,6 +371,23 @@ TEST_F(PopupsTest, LevelupRecordLayoutRoundTripMidReleaseAndRejections)
         {"scroll negative", [](LevelupRecord& r) { r.rainbowScroll = -20; }},
     };
     ExpectRefused(loaded, good, bad, bytes);
+
+    // A drain step the record allows but no release makes runs the bar far below empty on the last count:
+    // the shown bonus reaches the int limit, and the closing ding rounds it all the same.
+    LevelupRecord overshoot = good;
+    overshoot.drainStep = 1.0e7f;
+    overshoot.timer = 1;
+    overshoot.bonus = 10000;
+    mScreen->mCapacity = 10.0f;
+    IOBuffer damaged;
+    overshoot.Write(damaged);
+    damaged.Rewind();
+    Levelup drained(mScreen);
+    ASSERT_TRUE(drained.LoadState(damaged));
+    drained.Update();
+    EXPECT_EQ(drained.mState, 8);
+    EXPECT_EQ(drained.mDingStep, std::min(good.dingStep + 1, 9));
+    EXPECT_GE(drained.mShownBonus, 2.0e9f);
 }
 
 TEST_F(PopupsTest, NoMovesWithAScrambleRisesItsButtonAndScramblesAfterTheClick)

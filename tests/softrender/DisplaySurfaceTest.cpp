@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <thread>
 
 namespace
@@ -166,6 +167,66 @@ TEST(DisplaySurface, FillsAndCopiesRectangles)
     {
         s->Release();
     }
+}
+
+// A surface's pixels are made at its first access: whichever way in comes first (from either of two threads
+// at once), every byte, padding too, reads 0, and both threads see the same pixels.
+TEST(DisplaySurface, NewSurfaceReadsZeroWhicheverAccessComesFirst)
+{
+    Surface* source = Make(PixelFormat::Rgb565, 8, 4);
+    const struct
+    {
+        const char* name;
+        std::function<const uint8_t*(Surface*)> first;
+    } cases[] = {
+        {"memory", [](Surface* s) { return static_cast<const uint8_t*>(s->Memory()); }},
+        {"lock",
+         [](Surface* s)
+         {
+             void* pixels = nullptr;
+             EXPECT_EQ(s->Lock(&pixels, DDLOCK_READONLY), DD_OK);
+             EXPECT_EQ(s->Unlock(), DD_OK);
+             return static_cast<const uint8_t*>(pixels);
+         }},
+        {"inspect",
+         [](Surface* s)
+         {
+             const uint8_t* seen = nullptr;
+             EXPECT_EQ(s->Inspect([&](const uint8_t* pixels) { seen = pixels; }), DD_OK);
+             return seen;
+         }},
+        {"blit source",
+         [&](Surface* s)
+         {
+             EXPECT_EQ(source->Fill(0xFFFF, nullptr), DD_OK);
+             EXPECT_EQ(source->Blt(nullptr, s, nullptr), DD_OK);
+             for (int x = 0; x < 8; ++x)
+                 EXPECT_EQ(Read(source, x, 3), 0u);
+             return static_cast<const uint8_t*>(s->Memory());
+         }},
+        {"two threads",
+         [](Surface* s)
+         {
+             const uint8_t* other = nullptr;
+             std::thread t([&] { other = s->Memory(); });
+             const uint8_t* mine = s->Memory();
+             t.join();
+             EXPECT_EQ(mine, other);
+             return mine;
+         }},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Surface* s = Make(PixelFormat::Rgb565, 8, 4, 20);
+        const uint8_t* pixels = c.first(s);
+        ASSERT_NE(pixels, nullptr);
+        EXPECT_EQ(pixels, s->Memory());
+        for (int i = 0; i < 20 * 4; ++i)
+            EXPECT_EQ(pixels[i], 0u) << i;
+        s->Release();
+    }
+    source->Release();
 }
 
 TEST(DisplaySurface, FillReachesEveryPixelOfItsRectangleAndNoOther)
