@@ -10,12 +10,13 @@
 #include <cstdlib>
 #include <vector>
 
-// The library under test is not instrumented: a full quarantine and an allocation stack for every one of
-// its many allocations cost most of each input's time while finding nothing, so the quarantine holds about
-// one input's frees (a use after free in our own code is still caught) and reports go without those stacks.
+// The library under test is not instrumented: a full quarantine and a deep allocation stack for every one
+// of its many allocations cost most of each input's time while finding nothing, so the quarantine holds
+// about one input's frees (a use after free in our own code is still caught) and an allocation keeps two
+// frames, enough for the leak suppressions to name the library.
 extern "C" const char* __asan_default_options()
 {
-    return "quarantine_size_mb=1:malloc_context_size=0";
+    return "quarantine_size_mb=1:malloc_context_size=2";
 }
 
 namespace
