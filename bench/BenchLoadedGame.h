@@ -5,6 +5,7 @@
 
 #include "bench/BenchMedians.h"
 #include "bench/softrender/RepresentativeFrame.h"
+#include "engine/DebugLog.h"
 #include "engine/graphics/Graphics.h"
 #include "engine/gui/GadgetManager.h"
 #include "game/GameApp.h"
@@ -158,6 +159,9 @@ inline bool RunOverLoadedGame(TimesReporter& reporter, bool safeMode, const std:
     char folder[] = "/tmp/mopplet-bench-XXXXXX";
     if (mkdtemp(folder) == nullptr)
         return false;
+    // Each game logs into its own folder, which goes with it.
+    gDebugLog.mEnabled = true;
+    gDebugLog.MoveTo((std::filesystem::path(folder) / "DEBUG.TXT").string());
     gGame = StartLoadedGame(folder, gClock, "Profiles=Ann\r\nCurrentProfile=Ann\r\n", safeMode);
     const bool loaded = gGame != nullptr && gGame->mLoaded && gGraphics.mSafeMode == safeMode;
     if (loaded)
@@ -176,6 +180,8 @@ inline bool RunOverLoadedGame(TimesReporter& reporter, bool safeMode, const std:
         std::fprintf(stderr, "the game did not load in %s mode\n", safeMode ? "safe" : "hardware");
     StopLoadedGame(gGame);
     gGame = nullptr;
+    // Off before the folder goes, so the closing banner does not report the file gone.
+    gDebugLog.mEnabled = false;
     std::filesystem::remove_all(folder);
     return loaded;
 }
