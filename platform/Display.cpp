@@ -295,7 +295,8 @@ int32_t Surface::Fill(uint32_t color, const SurfaceRect* rect)
     {
         return DDERR_SURFACEBUSY;
     }
-    if (Bytes() == nullptr)
+    uint8_t* pixels = Bytes();
+    if (pixels == nullptr)
     {
         return DDERR_OUTOFMEMORY;
     }
@@ -303,7 +304,7 @@ int32_t Surface::Fill(uint32_t color, const SurfaceRect* rect)
     {
         const size_t bytes = mDesc.bitCount == 32 ? 4 : 2;
         const size_t pitch = static_cast<size_t>(mDesc.pitch);
-        uint8_t* first = Bytes() + static_cast<size_t>(r.top) * pitch + static_cast<size_t>(r.left) * bytes;
+        uint8_t* first = pixels + static_cast<size_t>(r.top) * pitch + static_cast<size_t>(r.left) * bytes;
         const uint16_t c16 = static_cast<uint16_t>(color);
         for (int32_t x = 0; x < r.right - r.left; ++x)
         {
@@ -391,12 +392,14 @@ int32_t Surface::Blt(const SurfaceRect* dstRect, Surface* src, const SurfaceRect
     {
         // Rows in an order that survives an overlapping copy within one surface.
         const bool upward = src == this && dst.top > from.top;
+        uint8_t* const to = Bytes();
+        const uint8_t* const in = src->Bytes();
         for (int32_t i = 0; i < rows; ++i)
         {
             const int32_t k = upward ? rows - 1 - i : i;
-            uint8_t* d = Bytes() + static_cast<size_t>(dst.top + k) * static_cast<size_t>(mDesc.pitch) +
+            uint8_t* d = to + static_cast<size_t>(dst.top + k) * static_cast<size_t>(mDesc.pitch) +
                          static_cast<size_t>(dst.left) * bpp;
-            const uint8_t* s = src->Bytes() +
+            const uint8_t* s = in +
                                static_cast<size_t>(from.top + k) * static_cast<size_t>(src->mDesc.pitch) +
                                static_cast<size_t>(from.left) * bpp;
             std::memmove(d, s, rowBytes);
@@ -426,10 +429,12 @@ int32_t Surface::BltConverted(const SurfaceRect* dstRect, Surface* src, const Su
     const int32_t rows = dst.bottom - dst.top;
     auto copy = [&]
     {
+        uint8_t* const to = Bytes();
+        const uint8_t* const in = src->Bytes();
         for (int32_t k = 0; k < rows; ++k)
         {
-            uint8_t* d = Bytes() + static_cast<size_t>(dst.top + k) * static_cast<size_t>(mDesc.pitch);
-            const uint8_t* s = src->Bytes() +
+            uint8_t* d = to + static_cast<size_t>(dst.top + k) * static_cast<size_t>(mDesc.pitch);
+            const uint8_t* s = in +
                                static_cast<size_t>(from.top + k) * static_cast<size_t>(src->mDesc.pitch) +
                                static_cast<size_t>(from.left) * 4;
             if (mDesc.bitCount == 32)

@@ -1001,7 +1001,8 @@ PixelBox GlDevice3D::BoxOf(const BatchKey& key, bool screen) const
         minY = i == 0 ? y : std::min(minY, y);
         maxY = i == 0 ? y : std::max(maxY, y);
     }
-    if (bad != 0.0f || bad != bad)
+    // Not a number compares unequal to zero too.
+    if (bad != 0.0f)
     {
         return whole;
     }
