@@ -112,15 +112,31 @@ Module* Find(uint32_t handle)
 
 bool MusicInit()
 {
-    MixerLock lock;
-    if (gMusic != nullptr)
-        return Fail(kMusicErrorAlready);
+    {
+        MixerLock lock;
+        if (gMusic != nullptr)
+            return Fail(kMusicErrorAlready);
+    }
+    // The output opens outside the mixer lock (the order in platform/Sound.h).
     if (!OpenAudioOutput())
+    {
+        MixerLock lock;
         return Fail(kMusicErrorDriver);
-    gMusic = new MusicMixer;
-    AddMixSource(gMusic);
-    gError = kMusicOk;
-    return true;
+    }
+    {
+        MixerLock lock;
+        if (gMusic == nullptr)
+        {
+            gMusic = new MusicMixer;
+            AddMixSource(gMusic);
+            gError = kMusicOk;
+            return true;
+        }
+        Fail(kMusicErrorAlready);
+    }
+    // Another thread started the music meanwhile.
+    CloseAudioOutput();
+    return false;
 }
 
 bool MusicStart()
@@ -146,6 +162,7 @@ void MusicFree()
     for (auto& [handle, m] : music->mModules)
         openmpt_module_destroy(m.mod);
     delete music;
+    // The close waits for SDL's thread, which may be waiting for the mixer lock.
     CloseAudioOutput();
 }
 

@@ -36,11 +36,12 @@ enum class MusicState
 };
 
 // Starts the music on the sound output (its backend as chosen in platform/Sound.h). False with
-// kMusicErrorAlready when running, kMusicErrorDriver when the output cannot open.
+// kMusicErrorAlready when running, kMusicErrorDriver when the output cannot open. Opens the output, so never
+// called with the mixer lock held (platform/Sound.h).
 bool MusicInit();
 // Nothing to start once initialised; false with kMusicErrorInit before.
 bool MusicStart();
-// Frees every module and leaves the output.
+// Frees every module and leaves the output. Never called with the mixer lock held.
 void MusicFree();
 // The error of the last failing call (kMusicOk after a success).
 int32_t MusicErrorCode();

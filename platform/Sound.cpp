@@ -19,6 +19,10 @@ namespace plat
 namespace
 {
 
+// The order of the audio locks is in platform/Sound.h: the output lock, then SDL's device lock, then the
+// mixer lock. SDL's audio thread holds its device lock while the callback takes the mixer lock, and closing
+// the SDL device waits for that thread, so neither the output lock nor any SDL audio call may be reached
+// with the mixer lock held.
 std::recursive_mutex gMixerLock;
 std::mutex gOutputLock; // open and close of the output; never held by the callback
 std::atomic<AudioBackend> gBackend{AudioBackend::Sdl};
