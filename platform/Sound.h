@@ -16,10 +16,11 @@
 //   4. the mixer lock: every buffer's play state, the set of sources, the module music.
 // So nothing opens or closes the output (CreateSoundDevice, a device's last Release, OpenAudioOutput,
 // CloseAudioOutput, MusicInit, MusicFree) while holding the mixer lock, and the callback takes only the
-// mixer lock.
+// mixer lock. The silent music clock (platform/Music.h) takes only the mixer lock too.
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace plat
 {
@@ -126,6 +127,8 @@ AudioBackend GetAudioBackend();
 void SetSdlAudioDriver(const char* name);
 // Opens the default device on the output; kSoundNoDriver when the output cannot be opened.
 int32_t CreateSoundDevice(SoundDevice** out);
+// Why the last open of the output failed, in the audio system's words; empty after a successful open.
+std::string AudioOutputError();
 
 // Mixes `frames` stereo frames into out (2 x frames samples) when the output is offline; silence when it
 // is not open or not offline. Returns false when the offline output is not open.

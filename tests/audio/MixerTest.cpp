@@ -463,7 +463,7 @@ TEST(MixerOutput, MusicBeforeSoundFromTwoThreadsFinishes)
     ASSERT_TRUE(WriteWholeFile("tune.mod", module.data(), module.size()));
     SetAudioBackend(AudioBackend::Sdl);
     SetSdlAudioDriver("dummy");
-    ASSERT_TRUE(MusicInit());
+    ASSERT_TRUE(MusicInit(kMusicDeviceOutput));
     const uint32_t h = MusicLoad("tune.mod");
     ASSERT_NE(h, 0u);
     constexpr int kRounds = 30;
@@ -485,7 +485,7 @@ TEST(MixerOutput, MusicBeforeSoundFromTwoThreadsFinishes)
             for (int i = 0; i < 2; ++i)
             {
                 MusicFree();
-                MusicInit();
+                MusicInit(kMusicDeviceOutput);
             }
             ++done;
         });
