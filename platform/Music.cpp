@@ -2,13 +2,18 @@
 
 #include "platform/Files.h"
 #include "platform/Sound.h"
+#include "platform/Thread.h"
 
 #include <libopenmpt/libopenmpt.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace plat
@@ -47,6 +52,77 @@ int gGlobalVolume = 100;
 // Handles are never reused, so a player left from before a MusicFree cannot reach a later module.
 uint32_t gNextHandle = 1;
 
+struct MixerLock
+{
+    MixerLock() { LockMixer(); }
+    ~MixerLock() { UnlockMixer(); }
+    MixerLock(const MixerLock&) = delete;
+    MixerLock& operator=(const MixerLock&) = delete;
+};
+
+// The silent device's clock: a thread that, every few milliseconds, renders the music due since its last
+// turn and throws it away. It takes only the mixer lock, never together with its own wake lock, and is
+// stopped without the mixer lock held, since it may be waiting for it.
+class SilentClock
+{
+public:
+    bool Start(MixSource* music)
+    {
+        mStop = false;
+        return mThread.Start([this, music] { Run(music); });
+    }
+    void Stop()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mWake);
+            mStop = true;
+        }
+        mWakeUp.notify_all();
+        mThread.Join();
+    }
+
+private:
+    static constexpr auto kTurn = std::chrono::milliseconds(10);
+    static constexpr int kChunk = 1024;
+    // A process stopped for longer (a debugger, a suspended machine) goes on from where the music was
+    // rather than racing through what it missed.
+    static constexpr uint64_t kMostBehind = kOutputRate / 2;
+
+    void Run(MixSource* music)
+    {
+        SetCurrentThreadName("silent music");
+        using Steady = std::chrono::steady_clock;
+        const Steady::time_point start = Steady::now();
+        uint64_t done = 0; // frames rendered since start
+        std::vector<float> scratch(static_cast<size_t>(kChunk) * 2);
+        std::unique_lock<std::mutex> wake(mWake);
+        while (!mWakeUp.wait_for(wake, kTurn, [this] { return mStop; }))
+        {
+            wake.unlock();
+            const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(Steady::now() - start);
+            const uint64_t due = static_cast<uint64_t>(micros.count()) * kOutputRate / 1000000;
+            if (due - done > kMostBehind)
+                done = due - kMostBehind;
+            while (done < due)
+            {
+                const int frames = static_cast<int>(std::min<uint64_t>(kChunk, due - done));
+                std::fill(scratch.begin(), scratch.end(), 0.0f);
+                {
+                    MixerLock lock;
+                    music->Mix(scratch.data(), frames);
+                }
+                done += static_cast<uint64_t>(frames);
+            }
+            wake.lock();
+        }
+    }
+
+    Thread mThread;
+    std::mutex mWake;
+    std::condition_variable mWakeUp;
+    bool mStop = false; // (mWake)
+};
+
 class MusicMixer final : public MixSource
 {
 public:
@@ -69,6 +145,8 @@ public:
     }
 
     std::map<uint32_t, Module> mModules;
+    // On the silent device; null on the output.
+    std::unique_ptr<SilentClock> mSilent;
 
 private:
     std::vector<float> mScratch;
@@ -77,14 +155,7 @@ private:
 // Under the mixer lock.
 MusicMixer* gMusic = nullptr;
 int32_t gError = kMusicOk;
-
-struct MixerLock
-{
-    MixerLock() { LockMixer(); }
-    ~MixerLock() { UnlockMixer(); }
-    MixerLock(const MixerLock&) = delete;
-    MixerLock& operator=(const MixerLock&) = delete;
-};
+std::atomic<bool> gSilentRefused{false};
 
 bool Fail(int32_t code)
 {
@@ -110,17 +181,57 @@ Module* Find(uint32_t handle)
 
 } // namespace
 
-bool MusicInit()
+bool MusicInit(int device)
 {
-    MixerLock lock;
-    if (gMusic != nullptr)
-        return Fail(kMusicErrorAlready);
-    if (!OpenAudioOutput())
-        return Fail(kMusicErrorDriver);
-    gMusic = new MusicMixer;
-    AddMixSource(gMusic);
-    gError = kMusicOk;
-    return true;
+    {
+        MixerLock lock;
+        if (gMusic != nullptr)
+            return Fail(kMusicErrorAlready);
+        if (device != kMusicDeviceSilent && device != kMusicDeviceOutput)
+            return Fail(kMusicErrorDevice);
+    }
+    // The output opens, and the silent clock starts, outside the mixer lock (the order in platform/Sound.h).
+    auto music = std::make_unique<MusicMixer>();
+    if (device == kMusicDeviceOutput)
+    {
+        if (!OpenAudioOutput())
+        {
+            MixerLock lock;
+            return Fail(kMusicErrorDriver);
+        }
+    }
+    else
+    {
+        music->mSilent = std::make_unique<SilentClock>();
+        if (gSilentRefused || !music->mSilent->Start(music.get()))
+        {
+            MixerLock lock;
+            return Fail(kMusicErrorMemory);
+        }
+    }
+    {
+        MixerLock lock;
+        if (gMusic == nullptr)
+        {
+            gMusic = music.release();
+            if (gMusic->mSilent == nullptr)
+                AddMixSource(gMusic);
+            gError = kMusicOk;
+            return true;
+        }
+        Fail(kMusicErrorAlready);
+    }
+    // Another thread started the music meanwhile.
+    if (music->mSilent != nullptr)
+        music->mSilent->Stop();
+    else
+        CloseAudioOutput();
+    return false;
+}
+
+void SetSilentMusicRefusedForTests(bool refused)
+{
+    gSilentRefused = refused;
 }
 
 bool MusicStart()
@@ -140,13 +251,19 @@ void MusicFree()
         music = gMusic;
         if (music == nullptr)
             return;
-        RemoveMixSource(music);
+        if (music->mSilent == nullptr)
+            RemoveMixSource(music);
         gMusic = nullptr;
     }
+    // Neither the silent clock's join nor the output's close may wait with the mixer lock held.
+    const bool onOutput = music->mSilent == nullptr;
+    if (!onOutput)
+        music->mSilent->Stop();
     for (auto& [handle, m] : music->mModules)
         openmpt_module_destroy(m.mod);
     delete music;
-    CloseAudioOutput();
+    if (onOutput)
+        CloseAudioOutput();
 }
 
 int32_t MusicErrorCode()
@@ -346,6 +463,20 @@ MusicState MusicGetState(uint32_t handle)
     MixerLock lock;
     Module* m = Find(handle);
     return m != nullptr ? m->state : MusicState::Stopped;
+}
+
+uint32_t MusicGetPosition(uint32_t handle)
+{
+    MixerLock lock;
+    Module* m = Find(handle);
+    if (m == nullptr)
+        return 0xFFFFFFFFu;
+    gError = kMusicOk;
+    if (m->mod == nullptr)
+        return 0;
+    const auto order = static_cast<uint32_t>(openmpt_module_get_current_order(m->mod));
+    const auto row = static_cast<uint32_t>(openmpt_module_get_current_row(m->mod));
+    return (order & 0xFFFFu) | (row << 16);
 }
 
 int MusicGetVolume(uint32_t handle)

@@ -1,4 +1,4 @@
-// Module music over libopenmpt, mixed into the sound output (platform/Sound.h).
+// Module music over libopenmpt, mixed into the sound output (platform/Sound.h) or on the silent device.
 //
 // Shaped like the module-music library the engine was written for: a handle per loaded module (several
 // independent handles on one file), play from an order position (order in the low 16 bits, row in the
@@ -25,6 +25,7 @@ enum MusicError : int32_t
     kMusicErrorFormat = 6,
     kMusicErrorInit = 8,
     kMusicErrorAlready = 14,
+    kMusicErrorDevice = 23,
     kMusicErrorUnknown = -1,
 };
 
@@ -35,12 +36,25 @@ enum class MusicState
     Paused,
 };
 
-// Starts the music on the sound output (its backend as chosen in platform/Sound.h). False with
-// kMusicErrorAlready when running, kMusicErrorDriver when the output cannot open.
-bool MusicInit();
+// The devices MusicInit starts on, numbered as the library numbers them.
+enum MusicDevice : int
+{
+    // No sound: the music plays on a clock of its own in real time and what it renders is thrown away, so
+    // songs, positions, ends and pauses go on as with sound and nothing is heard.
+    kMusicDeviceSilent = 0,
+    // The sound output (its backend as chosen in platform/Sound.h).
+    kMusicDeviceOutput = 1,
+};
+
+// Starts the music on a device. False with kMusicErrorAlready when running, kMusicErrorDriver when the
+// output cannot open, kMusicErrorMemory when the silent clock cannot start, kMusicErrorDevice for any other
+// device number. Opens the output, so never called with the mixer lock held (platform/Sound.h).
+bool MusicInit(int device = kMusicDeviceOutput);
+// Test seam: the silent device fails to start, as it would when the system has no thread left for it.
+void SetSilentMusicRefusedForTests(bool refused);
 // Nothing to start once initialised; false with kMusicErrorInit before.
 bool MusicStart();
-// Frees every module and leaves the output.
+// Frees every module and leaves the device. Never called with the mixer lock held.
 void MusicFree();
 // The error of the last failing call (kMusicOk after a success).
 int32_t MusicErrorCode();
@@ -67,6 +81,9 @@ bool MusicSetVolume(uint32_t handle, int volume);
 void MusicSetGlobalVolume(int volume);
 int MusicGetGlobalVolume();
 MusicState MusicGetState(uint32_t handle);
+// Where the module is in its song: order in the low 16 bits, row in the high 16 bits; 0xFFFFFFFF, with the
+// error set, for a handle that is not loaded.
+uint32_t MusicGetPosition(uint32_t handle);
 int MusicGetVolume(uint32_t handle);
 
 void MusicBegin();

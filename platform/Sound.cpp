@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -19,8 +20,13 @@ namespace plat
 namespace
 {
 
+// The order of the audio locks is in platform/Sound.h: the output lock, then SDL's device lock, then the
+// mixer lock. SDL's audio thread holds its device lock while the callback takes the mixer lock, and closing
+// the SDL device waits for that thread, so neither the output lock nor any SDL audio call may be reached
+// with the mixer lock held.
 std::recursive_mutex gMixerLock;
-std::mutex gOutputLock; // open and close of the output; never held by the callback
+std::mutex gOutputLock;   // open and close of the output; never held by the callback
+std::string gOutputError; // (output lock)
 std::atomic<AudioBackend> gBackend{AudioBackend::Sdl};
 AudioBackend gOpenBackend = AudioBackend::Null;
 int gClients = 0;
@@ -514,7 +520,10 @@ bool OpenBackend(AudioBackend backend)
     if (backend == AudioBackend::Null)
         return true;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+    {
+        gOutputError = SDL_GetError();
         return false;
+    }
     SDL_AudioSpec want{};
     want.freq = kOutputRate;
     want.format = AUDIO_S16SYS;
@@ -525,6 +534,7 @@ bool OpenBackend(AudioBackend backend)
     gSdlDevice = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (gSdlDevice == 0)
     {
+        gOutputError = SDL_GetError();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }
@@ -633,8 +643,13 @@ bool OpenAudioOutput()
         return true;
     }
     AudioBackend backend = gBackend;
+    gOutputError.clear();
     if (!OpenBackend(backend))
+    {
+        if (gOutputError.empty())
+            gOutputError = "the output did not start";
         return false;
+    }
     gOpenBackend = backend;
     gClients = 1;
     return true;
@@ -657,6 +672,12 @@ int32_t CreateSoundDevice(SoundDevice** out)
         return kSoundNoDriver;
     *out = new Device;
     return kSoundOk;
+}
+
+std::string AudioOutputError()
+{
+    std::lock_guard<std::mutex> lock(gOutputLock);
+    return gOutputError;
 }
 
 bool RenderAudio(int16_t* out, int frames)

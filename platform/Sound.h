@@ -9,11 +9,18 @@
 // Output backends: SDL audio, null (always succeeds, silent, nothing advances) and offline, where a test
 // pulls the mixed samples with RenderAudio. The module music (platform/Music.h) mixes into the same output.
 //
-// Locking: the mixer lock guards every buffer's play state and the set of sources; the output callback
-// takes only that lock. A caller holding a lock of its own takes it before any call here.
+// Locking, one order everywhere, outermost first:
+//   1. a caller's own lock (the engine's channel list), taken before any call here;
+//   2. the output lock: open and close of the output;
+//   3. SDL's device lock, which SDL takes in its open, pause and close, and holds while it runs our callback;
+//   4. the mixer lock: every buffer's play state, the set of sources, the module music.
+// So nothing opens or closes the output (CreateSoundDevice, a device's last Release, OpenAudioOutput,
+// CloseAudioOutput, MusicInit, MusicFree) while holding the mixer lock, and the callback takes only the
+// mixer lock. The silent music clock (platform/Music.h) takes only the mixer lock too.
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace plat
 {
@@ -120,6 +127,8 @@ AudioBackend GetAudioBackend();
 void SetSdlAudioDriver(const char* name);
 // Opens the default device on the output; kSoundNoDriver when the output cannot be opened.
 int32_t CreateSoundDevice(SoundDevice** out);
+// Why the last open of the output failed, in the audio system's words; empty after a successful open.
+std::string AudioOutputError();
 
 // Mixes `frames` stereo frames into out (2 x frames samples) when the output is offline; silence when it
 // is not open or not offline. Returns false when the offline output is not open.

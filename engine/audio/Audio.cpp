@@ -1,5 +1,6 @@
 #include "engine/audio/Audio.h"
 
+#include "engine/DebugLog.h"
 #include "engine/audio/Music.h"
 #include "engine/audio/Sound.h"
 #include "engine/base/String.h"
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 namespace
 {
@@ -134,7 +136,15 @@ void Audio::Init(plat::WindowHandle window)
         plat::SetBeepHandler(mBeepBuffer != nullptr ? PlayBeep : nullptr);
     }
 
-    if (!plat::MusicInit() && !plat::MusicInit())
+    // Without the sound output the music plays on the silent device, so songs still go on and end in time.
+    const bool onOutput = plat::MusicInit(plat::kMusicDeviceOutput);
+    if (!onOutput && plat::MusicInit(plat::kMusicDeviceSilent))
+    {
+        const std::string why = plat::AudioOutputError();
+        gDebugLog.Log("Music plays silently: there is no sound output (%s)",
+                      why.empty() ? InitFailureReason(plat::kMusicErrorDriver).c_str() : why.c_str());
+    }
+    else if (!onOutput)
     {
         String text;
         text.Format(

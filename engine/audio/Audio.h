@@ -1,7 +1,7 @@
 // The audio device: the sound device and its primary buffer, the module music, the two user volumes
 // with their saved values, and the lists of every sound channel and every music player that loaded a
 // module. Channels join and leave the list under mLock (the loader thread creates them); the lock is
-// always taken before the mixer's.
+// always taken before any of the layer's audio locks (their one order is in platform/Sound.h).
 #pragma once
 
 #include "engine/base/List.h"

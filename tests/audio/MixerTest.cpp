@@ -1,12 +1,17 @@
 // The sound device's mixer, heard through the offline output.
+#include "platform/Files.h"
 #include "platform/Music.h"
 #include "platform/Sound.h"
 #include "tests/audio/TestModule.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -445,6 +450,79 @@ TEST(MixerOutput, SdlOutputMixesInItsCallback)
     EXPECT_FALSE(RenderAudio(out, 1)) << "only the offline output is pulled";
     b->Release();
     device->Release();
+    SetSdlAudioDriver(nullptr);
+}
+
+// Music opens SDL's output first; then one thread plays the music and at last restarts it while another
+// opens sound devices, plays on them and closes them, all while SDL's thread mixes. The audio locks are
+// taken in one order, so this finishes; taken in two it could hang for good.
+TEST(MixerOutput, MusicBeforeSoundFromTwoThreadsFinishes)
+{
+    testing_support::TempFolder folder;
+    const std::vector<uint8_t> module = audio_test::MakeModule(2);
+    ASSERT_TRUE(WriteWholeFile("tune.mod", module.data(), module.size()));
+    SetAudioBackend(AudioBackend::Sdl);
+    SetSdlAudioDriver("dummy");
+    ASSERT_TRUE(MusicInit(kMusicDeviceOutput));
+    const uint32_t h = MusicLoad("tune.mod");
+    ASSERT_NE(h, 0u);
+    constexpr int kRounds = 30;
+    std::atomic<int> done{0};
+    std::thread music(
+        [&]
+        {
+            for (int i = 0; i < kRounds; ++i)
+            {
+                MusicBegin();
+                MusicPlay(h, static_cast<uint32_t>(i % 2), true, false);
+                MusicSetVolume(h, 50 + i);
+                MusicCommit();
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                MusicPause(h);
+                MusicResume(h);
+            }
+            // Leaving the output and opening it again, while sound devices come and go.
+            for (int i = 0; i < 2; ++i)
+            {
+                MusicFree();
+                MusicInit(kMusicDeviceOutput);
+            }
+            ++done;
+        });
+    std::thread sound(
+        [&]
+        {
+            WaveFormat f{1, 1, 44100, 88200, 2, 16};
+            BufferDesc desc{36, 0xAA, 4410, 0, &f};
+            for (int i = 0; i < kRounds; ++i)
+            {
+                SoundDevice* device = nullptr;
+                if (CreateSoundDevice(&device) != kSoundOk)
+                    continue;
+                SoundBuffer* b = nullptr;
+                if (device->CreateSoundBuffer(&desc, &b) == kSoundOk)
+                {
+                    b->Play(0, 0, kPlayLooping);
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                    b->SetVolume(-600);
+                    b->Release();
+                }
+                device->Release();
+            }
+            ++done;
+        });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (done < 2 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (done < 2)
+    {
+        // The threads hold the locks for good: nothing after this could run.
+        std::fprintf(stderr, "the audio threads did not finish within a minute: a lock-order deadlock\n");
+        std::_Exit(1);
+    }
+    music.join();
+    sound.join();
+    MusicFree();
     SetSdlAudioDriver(nullptr);
 }
 

@@ -1,14 +1,17 @@
 // Sound effects, their loaders and cache, and the audio device's volumes and pauses.
 #include "engine/audio/Sound.h"
 #include "engine/audio/Audio.h"
+#include "engine/audio/Music.h"
 #include "platform/Files.h"
 #include "platform/Music.h"
 #include "tests/audio/AudioFixture.h"
+#include "tests/audio/TestModule.h"
 #include "tests/images/LogText.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <string>
 #include <thread>
@@ -559,20 +562,33 @@ TEST_F(Volumes, SavedVolumesAreLoaded)
 namespace
 {
 
-TEST(NoDevice, SoundsAreOffAndMusicFailureIsReported)
+// Polls test() every millisecond until it holds or seconds of real time have passed.
+template <class Test> bool WithinSeconds(int seconds, Test test)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (!test())
+    {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+// Without an output, as on a machine without a sound card: sound effects are silently off, and the music
+// plays on the silent device in real time with no box. Only when even that device fails does the box show.
+TEST(NoDevice, SoundsAreOffAndMusicPlaysSilently)
 {
     testing_support::TempFolder folder;
     plat::MessageBoxRecorder boxes;
     plat::SetAudioBackend(plat::AudioBackend::Sdl);
     plat::SetSdlAudioDriver("no-such-driver");
+    const size_t mark = LogText().size();
     gAudio.Init(plat::WindowHandle::None);
     EXPECT_EQ(gAudio.mDirectSound, nullptr);
-    std::vector<plat::BoxRecord> r = boxes.Records();
-    ASSERT_EQ(r.size(), 1u);
-    EXPECT_EQ(r[0].caption, "Music Interface Error");
-    EXPECT_EQ(r[0].text,
-              "The BASS music interface could not initialize because:\n\n[There is no available device "
-              "driver... the device may already be in use.]\n\nMusic will not play during the game.");
+    EXPECT_TRUE(boxes.Records().empty()) << boxes.Records()[0].text;
+    EXPECT_NE(LogSince(mark).find("Music plays silently: there is no sound output ("), std::string::npos)
+        << LogSince(mark);
 
     std::vector<uint8_t> wav = MakeWav(1, 16, 22050, Constant16(10, 1));
     ASSERT_TRUE(plat::WriteWholeFile("beep.wav", wav.data(), wav.size()));
@@ -580,9 +596,57 @@ TEST(NoDevice, SoundsAreOffAndMusicFailureIsReported)
     s.Load("beep", 1);
     s.Play();
     EXPECT_EQ(s.mChannels.mCount, 0);
-    EXPECT_EQ(boxes.Records().size(), 1u) << "sound effects are silently off";
+    EXPECT_TRUE(boxes.Records().empty()) << "sound effects are silently off";
     EXPECT_TRUE(gAudio.mVolumesLoaded);
+
+    // The jukebox's songs go on in real time. Order 1 of the module is eight rows at speed 1 (0.16 s).
+    std::vector<uint8_t> module = audio_test::MakeModule(3);
+    ASSERT_TRUE(plat::WriteWholeFile("music\\tunes.mod", module.data(), module.size()));
+    folder.WriteText("music/jukebox.xml", "<SONGFILE>music\\tunes.mod</SONGFILE>"
+                                          "<SONG><NAME>Tune</NAME><HEX>1</HEX></SONG>");
+    {
+        Music music;
+        music.LoadJukebox("music\\jukebox");
+        ASSERT_NE(music.mHandle, 0u);
+        const uint32_t h = music.mHandle;
+        auto row = [h] { return plat::MusicGetPosition(h) >> 16; };
+
+        // Played once, the song ends when its time has passed (a turn of the silent clock aside), not before.
+        const auto start = std::chrono::steady_clock::now();
+        music.Play("tune", false);
+        EXPECT_EQ(plat::MusicGetPosition(h) & 0xFFFF, 1u) << "order 1";
+        EXPECT_TRUE(WithinSeconds(5, [h] { return plat::MusicGetState(h) == plat::MusicState::Stopped; }));
+        EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(130));
+
+        // Looping, its rows move on; paused, they stand still; resumed, they move on again.
+        music.Play("Tune", true);
+        EXPECT_TRUE(WithinSeconds(5, [&] { return row() > 0; }));
+        EXPECT_EQ(plat::MusicGetPosition(h) & 0xFFFF, 1u);
+        gAudio.Activate(false);
+        const uint32_t held = plat::MusicGetPosition(h);
+        std::this_thread::sleep_for(std::chrono::milliseconds(60));
+        EXPECT_EQ(plat::MusicGetPosition(h), held);
+        gAudio.Activate(true);
+        EXPECT_TRUE(WithinSeconds(5, [&] { return plat::MusicGetPosition(h) != held; }));
+
+        // Fades run from the updates as ever.
+        music.FadeOut(0.1f);
+        for (int i = 0; i < 11; ++i)
+            gAudio.Update();
+        EXPECT_EQ(plat::MusicGetState(h), plat::MusicState::Stopped);
+        EXPECT_EQ(music.mVolume, 0.0f);
+    }
     gAudio.Shutdown();
+
+    plat::SetSilentMusicRefusedForTests(true);
+    gAudio.Init(plat::WindowHandle::None);
+    std::vector<plat::BoxRecord> r = boxes.Records();
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_EQ(r[0].caption, "Music Interface Error");
+    EXPECT_EQ(r[0].text, "The BASS music interface could not initialize because:\n\n[There is insufficent "
+                         "memory.]\n\nMusic will not play during the game.");
+    gAudio.Shutdown();
+    plat::SetSilentMusicRefusedForTests(false);
     plat::SetSdlAudioDriver(nullptr);
     plat::SetAudioBackend(plat::AudioBackend::Offline);
 }

@@ -1,18 +1,27 @@
 // The application over the loaded game: its options and tables from the settings files, whatever those
-// hold, written back whole at exit; the score factor; the red corners of a shaken frame.
+// hold, written back whole at exit; the score factor; the red corners of a shaken frame; a start without a
+// sound card.
 #include "game/GameApp.h"
+#include "engine/DebugLog.h"
+#include "engine/audio/Audio.h"
 #include "engine/files/Registry.h"
 #include "engine/graphics/Graphics.h"
 #include "game/screens/TitleScreen.h"
+#include "platform/Music.h"
+#include "platform/Sound.h"
 #include "platform/Window.h"
 #include "support/GameTree.h"
 #include "support/Scenario.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
+#include <thread>
 
 using testing_support::Scenario;
 
@@ -141,6 +150,35 @@ TEST(GameAppPartnerFile, ADamagedFileKeepsTheUpdateCheckOff)
         EXPECT_FALSE(gGraphics.mDefaultFullscreen);
         scenario.Finish();
     }
+}
+
+// On a machine without a sound card the game starts without a box: its music plays on the silent device,
+// so the loading theme moves on in real time, and the log says why nothing is heard.
+TEST(GameAppWithoutSound, StartsWithoutABoxAndItsMusicMovesOn)
+{
+    Scenario scenario;
+    testing_support::CopyGeneratedTree(scenario);
+    scenario.Folder().WriteText("Profiles/CONFIG.CFG", "DX::SafeMode=1\r\n");
+    plat::SetAudioBackend(plat::AudioBackend::Sdl);
+    plat::SetSdlAudioDriver("no-such-driver");
+    auto* game = new GameApp();
+    ASSERT_TRUE(scenario.Start(game));
+    EXPECT_EQ(gAudio.mDirectSound, nullptr);
+    for (const plat::BoxRecord& box : scenario.Boxes().Records())
+        ADD_FAILURE() << box.caption << ": " << box.text;
+    const uint32_t theme = game->mMusic2.mHandle;
+    ASSERT_NE(theme, 0u);
+    EXPECT_EQ(plat::MusicGetState(theme), plat::MusicState::Playing);
+    const uint32_t start = plat::MusicGetPosition(theme);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (plat::MusicGetPosition(theme) == start && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_NE(plat::MusicGetPosition(theme), start) << "the theme stands still";
+    std::ifstream file(gDebugLog.Path(), std::ios::binary);
+    const std::string log((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_NE(log.find("Music plays silently: there is no sound output ("), std::string::npos) << log;
+    scenario.Finish();
+    plat::SetSdlAudioDriver(nullptr);
 }
 
 TEST_F(GameAppTest, StoredOptionsAndScoresAreReadAndTheSecretGameStaysUnlocked)

@@ -44,7 +44,10 @@ using testing_support::XvfbServer;
 // Bounds of real time; generous, since the sanitizer build starts slowly on a busy machine.
 constexpr auto kStartBound = std::chrono::seconds(60);
 constexpr auto kEndBound = std::chrono::seconds(20);
-constexpr const char* kBoxCaption = "Music Interface Error";
+// The box a start shows when the jukebox file is missing: one box up while the game starts.
+constexpr const char* kBoxCaption = "Jukebox Load Error";
+constexpr const char* kMusicBoxCaption = "Music Interface Error";
+constexpr const char* kSilentMusicLine = "Music plays silently: there is no sound output (";
 constexpr const char* kGameTitle = "Mopplet Prime";
 
 const std::string kProgram = MOPPLET_EXE;
@@ -364,6 +367,8 @@ protected:
         return WaitFor([&] { return Find(kBoxCaption).has_value() || !game.Running(); }, kStartBound) &&
                Find(kBoxCaption).has_value();
     }
+    // Without its jukebox file every start shows the jukebox box.
+    void RemoveJukebox() { fs::remove(mGame.Folder().Real("music/jukebox.xml")); }
     // The game's window shows a picture that is not all black (it drew after its start).
     bool Drawn(plat::ShownWindow* shown = nullptr)
     {
@@ -405,46 +410,37 @@ protected:
     int32_t mHeight = 0;
 };
 
-TEST_F(ShownStart, TheMusicBoxShowsOnEveryStartWithoutAnAudioDeviceThenTheGameGoesOn)
+// Without an audio device the music plays silently: the game starts and draws without a box, and its log
+// says why nothing is heard. With a device (SDL's dummy one) the music plays on it.
+TEST_F(ShownStart, WithoutAnAudioDeviceTheMusicPlaysSilentlyAndNoBoxShows)
 {
-    for (int start = 1; start <= 3; ++start)
+    const std::string log = mGame.Resolve("DEBUG.TXT");
+    for (const char* driver : {"no-such-audio-device", "dummy"})
     {
-        SCOPED_TRACE("start " + std::to_string(start));
+        SCOPED_TRACE(driver);
+        const bool silent = std::string(driver) != "dummy";
+        mGame.Env()["SDL_AUDIODRIVER"] = driver;
         Program game(mGame.Program(), mGame.Env(), mGame.Folder().Real("game.err"));
-        ASSERT_TRUE(WaitForBox(game)) << "no box; stderr: " << ReadFile(mGame.Folder().Real("game.err"));
-        ASSERT_TRUE(Find(kGameTitle).has_value());
-        if (start == 1)
-        {
-            // Killed while its box is up, as a crash would end it: the next start is a start all the same.
-            game.Signal(SIGKILL);
-            EXPECT_EQ(game.Wait(kEndBound), -2);
-            EXPECT_TRUE(WaitFor([&] { return !Find(kBoxCaption).has_value(); }, kEndBound));
-            continue;
-        }
-        ASSERT_TRUE(plat::AskShownWindowToClose(mServer.DisplayName(), Find(kBoxCaption)->id));
-        EXPECT_TRUE(WaitFor([&] { return Drawn(); }, kStartBound)) << "the start waits on a black window";
-        EXPECT_FALSE(Find(kBoxCaption).has_value());
+        bool boxed = false;
+        EXPECT_TRUE(WaitFor(
+            [&]
+            {
+                boxed = boxed || Find(kMusicBoxCaption).has_value();
+                return Drawn() || !game.Running();
+            },
+            kStartBound));
+        ASSERT_TRUE(game.Running()) << ReadFile(mGame.Folder().Real("game.err"));
+        EXPECT_FALSE(boxed);
+        EXPECT_FALSE(Find(kMusicBoxCaption).has_value());
         game.Signal(SIGTERM);
         EXPECT_EQ(game.Wait(kEndBound), 0);
+        EXPECT_EQ(ReadFile(log).find(kSilentMusicLine) != std::string::npos, silent) << ReadFile(log);
     }
-    // With an audio device (SDL's dummy one) there is no box.
-    mGame.Env()["SDL_AUDIODRIVER"] = "dummy";
-    Program game(mGame.Program(), mGame.Env(), mGame.Folder().Real("game.err"));
-    bool boxed = false;
-    EXPECT_TRUE(WaitFor(
-        [&]
-        {
-            boxed = boxed || Find(kBoxCaption).has_value();
-            return Drawn() || !game.Running();
-        },
-        kStartBound));
-    EXPECT_FALSE(boxed);
-    game.Signal(SIGTERM);
-    EXPECT_EQ(game.Wait(kEndBound), 0);
 }
 
 TEST_F(ShownStart, TerminationDuringTheBoxEndsTheGameAndTheBox)
 {
+    RemoveJukebox();
     Program game(mGame.Program(), mGame.Env(), mGame.Folder().Real("game.err"));
     ASSERT_TRUE(WaitForBox(game)) << ReadFile(mGame.Folder().Real("game.err"));
     const pid_t id = game.Pid();
@@ -456,16 +452,29 @@ TEST_F(ShownStart, TerminationDuringTheBoxEndsTheGameAndTheBox)
     EXPECT_FALSE(boxes.empty()) << "the box was not shown by a process of its own";
 }
 
-TEST_F(ShownStart, TheBoxEndsWithAKilledGame)
+// Killed while its box is up, as a crash would end it, the game takes its box along; the next start is a
+// start all the same, and once its box is closed the game goes on.
+TEST_F(ShownStart, TheBoxEndsWithAKilledGameAndTheNextStartGoesOn)
 {
+    RemoveJukebox();
+    {
+        Program game(mGame.Program(), mGame.Env(), mGame.Folder().Real("game.err"));
+        ASSERT_TRUE(WaitForBox(game)) << ReadFile(mGame.Folder().Real("game.err"));
+        ASSERT_TRUE(Find(kGameTitle).has_value());
+        const pid_t id = game.Pid();
+        game.Signal(SIGKILL);
+        EXPECT_EQ(game.Wait(kEndBound), -2);
+        EXPECT_TRUE(WaitFor([&] { return !Find(kBoxCaption).has_value(); }, kEndBound))
+            << "the box outlived the game";
+        EXPECT_TRUE(WaitFor([&] { return BoxProcessesOf(id).empty(); }, kEndBound));
+    }
     Program game(mGame.Program(), mGame.Env(), mGame.Folder().Real("game.err"));
-    ASSERT_TRUE(WaitForBox(game)) << ReadFile(mGame.Folder().Real("game.err"));
-    const pid_t id = game.Pid();
-    game.Signal(SIGKILL);
-    EXPECT_EQ(game.Wait(kEndBound), -2);
-    EXPECT_TRUE(WaitFor([&] { return !Find(kBoxCaption).has_value(); }, kEndBound))
-        << "the box outlived the game";
-    EXPECT_TRUE(WaitFor([&] { return BoxProcessesOf(id).empty(); }, kEndBound));
+    ASSERT_TRUE(WaitForBox(game)) << "no box; stderr: " << ReadFile(mGame.Folder().Real("game.err"));
+    ASSERT_TRUE(plat::AskShownWindowToClose(mServer.DisplayName(), Find(kBoxCaption)->id));
+    EXPECT_TRUE(WaitFor([&] { return Drawn(); }, kStartBound)) << "the start waits on a black window";
+    EXPECT_FALSE(Find(kBoxCaption).has_value());
+    game.Signal(SIGTERM);
+    EXPECT_EQ(game.Wait(kEndBound), 0);
 }
 
 // A saved full-screen setting fills the screen even with no window manager to do it.
