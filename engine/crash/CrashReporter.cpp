@@ -526,6 +526,10 @@ int32_t CrashReporter::WindowProc(const plat::Message& message)
         if (mView)
             mView->KeyChar(static_cast<int>(message.wParam & 0xFF));
         return 0;
+    case plat::WM_KEYDOWN:
+        if (mView)
+            mView->KeyDown(message.wParam);
+        return 0;
     default:
         return plat::DefaultWindowProc(message);
     }
