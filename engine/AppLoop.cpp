@@ -4,6 +4,7 @@
 #include "engine/DebugLog.h"
 #include "engine/FrameStats.h"
 #include "engine/audio/Audio.h"
+#include "engine/crash/CrashReporter.h"
 #include "engine/graphics/Graphics.h"
 #include "platform/System.h"
 #include "platform/Thread.h"
@@ -74,6 +75,7 @@ void App::Update()
     gAudio.Update();
     mGadgets.UpdateAll();
     mObjects.UpdateAll();
+    gCrashReporter.NoteExtendedInfo(GetExtendedInfo());
 }
 
 void App::RunFrame()

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 namespace plat
 {
@@ -248,6 +249,80 @@ int32_t Device3D::GetViewport(Viewport3D& out) const
 {
     out = mViewport;
     return DD_OK;
+}
+
+int32_t VertexBuffer3D::Lock(void** out)
+{
+    if (out == nullptr)
+    {
+        return DDERR_INVALIDPARAMS;
+    }
+    *out = nullptr;
+    if (mLocked)
+    {
+        return DDERR_SURFACEBUSY;
+    }
+    mLocked = true;
+    *out = mBytes.get();
+    return DD_OK;
+}
+
+int32_t VertexBuffer3D::Unlock()
+{
+    if (!mLocked)
+    {
+        return DDERR_NOTLOCKED;
+    }
+    mLocked = false;
+    return DD_OK;
+}
+
+int32_t Device3D::CreateVertexBuffer(uint32_t fvf, uint32_t count, std::unique_ptr<VertexBuffer3D>& out)
+{
+    out.reset();
+    const uint32_t size = VertexSize(fvf);
+    if (size == 0 || count == 0 || count > 0xFFFF)
+    {
+        return DDERR_INVALIDPARAMS;
+    }
+    if (mLost)
+    {
+        return DDERR_SURFACELOST;
+    }
+    std::unique_ptr<uint8_t[]> bytes(new (std::nothrow) uint8_t[static_cast<size_t>(size) * count]());
+    if (bytes == nullptr)
+    {
+        return DDERR_OUTOFMEMORY;
+    }
+    out.reset(new VertexBuffer3D(fvf, count, std::move(bytes)));
+    return DD_OK;
+}
+
+int32_t Device3D::GetTextureFormats(std::vector<SurfaceDesc>& out)
+{
+    out.clear();
+    if (mLost)
+    {
+        return DDERR_SURFACELOST;
+    }
+    return DoTextureFormats(out) ? DD_OK : DDERR_GENERIC;
+}
+
+bool Device3D::DoTextureFormats(std::vector<SurfaceDesc>& out)
+{
+    SurfaceDesc desc;
+    DescribeFormat(PixelFormat::Argb8888, desc);
+    out.push_back(desc);
+    return true;
+}
+
+int32_t Device3D::SetRenderTarget()
+{
+    if (mLost)
+    {
+        return DDERR_SURFACELOST;
+    }
+    return DoSetRenderTarget() ? DD_OK : DDERR_GENERIC;
 }
 
 int32_t Device3D::BeginScene()

@@ -260,6 +260,35 @@ std::array<uint8_t, 16> DeviceIdentifier(const std::string& vendor, const std::s
 // Calls answer DD_OK, DDERR_INVALIDPARAMS (bad state, format, type or count), DDERR_SURFACELOST (lost
 // device) or DDERR_GENERIC (the backend failed).
 
+// A vertex buffer: count vertices of one of the three formats. The device draws from CPU memory, so a
+// buffer is that memory; Lock hands it out until Unlock.
+class VertexBuffer3D
+{
+public:
+    VertexBuffer3D(const VertexBuffer3D&) = delete;
+    VertexBuffer3D& operator=(const VertexBuffer3D&) = delete;
+
+    uint32_t Format() const { return mFvf; }
+    uint32_t Count() const { return mCount; }
+    // DDERR_INVALIDPARAMS for a null out, DDERR_SURFACEBUSY while locked already.
+    int32_t Lock(void** out);
+    // DDERR_NOTLOCKED when not locked.
+    int32_t Unlock();
+    const uint8_t* Vertices() const { return mBytes.get(); }
+
+private:
+    friend class Device3D;
+    VertexBuffer3D(uint32_t fvf, uint32_t count, std::unique_ptr<uint8_t[]> bytes)
+        : mFvf(fvf), mCount(count), mBytes(std::move(bytes))
+    {
+    }
+
+    uint32_t mFvf;
+    uint32_t mCount;
+    std::unique_ptr<uint8_t[]> mBytes;
+    bool mLocked = false;
+};
+
 class Device3D
 {
 public:
@@ -287,12 +316,21 @@ public:
     int32_t SetClipPlane(uint32_t index, const std::array<float, 4>& plane);
     int32_t SetViewport(const Viewport3D& viewport);
     int32_t GetViewport(Viewport3D& out) const;
+    // Makes the device's own target the one its scenes draw into: DDERR_SURFACELOST while lost,
+    // DDERR_GENERIC when the backend cannot draw into it now.
+    int32_t SetRenderTarget();
     int32_t BeginScene();
     int32_t EndScene();
     // Fills the viewport of the target with a 0xAARRGGBB colour.
     int32_t Clear(uint32_t argb, float z, uint32_t stencil);
     // A strip or fan of count vertices (at least 3) in one of the three formats.
     int32_t DrawPrimitive(uint32_t type, uint32_t fvf, const void* vertices, uint32_t count);
+    // The pixel formats (bit count and masks) the device keeps textures in; a texture surface in another
+    // is converted when uploaded. DDERR_SURFACELOST while lost, DDERR_GENERIC when the backend cannot say.
+    int32_t GetTextureFormats(std::vector<SurfaceDesc>& out);
+    // A buffer of count vertices (1 to 65535) in one of the three formats: DDERR_INVALIDPARAMS for another
+    // format or count, DDERR_SURFACELOST while lost, DDERR_OUTOFMEMORY when its memory cannot be had.
+    int32_t CreateVertexBuffer(uint32_t fvf, uint32_t count, std::unique_ptr<VertexBuffer3D>& out);
     // Forgets every uploaded texture; each is uploaded again from its CPU pixels when next drawn.
     int32_t EvictManagedTextures();
     // Forgets one texture's upload (a surface about to be released).
@@ -358,6 +396,9 @@ protected:
     virtual bool DoPresent(const uint32_t* picture, int32_t width, int32_t height, int32_t pitchBytes) = 0;
     virtual bool DoRecover() = 0;
     virtual bool DoReadWindow(std::vector<uint32_t>& out, int32_t& width, int32_t& height) = 0;
+    virtual bool DoSetRenderTarget() { return true; }
+    // The base keeps textures as 32-bit ARGB.
+    virtual bool DoTextureFormats(std::vector<SurfaceDesc>& out);
     virtual void DoSetBatching(bool) {}
     virtual bool DoSetVsync(bool) { return true; }
     virtual void DoFinish() {}

@@ -322,6 +322,8 @@ protected:
         const TextureEntry& entry = EntryOf(texture);
         return entry.name == 0 || entry.generation != texture->Generation();
     }
+    bool DoSetRenderTarget() override { return mFbo != 0 && Current(); }
+    bool DoTextureFormats(std::vector<SurfaceDesc>& out) override;
     bool DoSetVsync(bool on) override { return Current() && SDL_GL_SetSwapInterval(on ? 1 : 0) == 0; }
     void DoFinish() override
     {
@@ -589,6 +591,31 @@ void GlDevice3D::BindTexture(GLuint name)
         mGl.texture = name;
         mGl.textureKnown = true;
     }
+}
+
+// Every texture is uploaded as 8-bit BGRA into an RGBA8 texture: that is the one format, when the driver
+// keeps all four channels at eight bits.
+bool GlDevice3D::DoTextureFormats(std::vector<SurfaceDesc>& out)
+{
+    if (!Current())
+    {
+        return false;
+    }
+    glTexImage2D(GL_PROXY_TEXTURE_2D, 0, GL_RGBA8, 64, 64, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, nullptr);
+    GLint width = 0;
+    GLint bits[4] = {};
+    glGetTexLevelParameteriv(GL_PROXY_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+    glGetTexLevelParameteriv(GL_PROXY_TEXTURE_2D, 0, GL_TEXTURE_RED_SIZE, &bits[0]);
+    glGetTexLevelParameteriv(GL_PROXY_TEXTURE_2D, 0, GL_TEXTURE_GREEN_SIZE, &bits[1]);
+    glGetTexLevelParameteriv(GL_PROXY_TEXTURE_2D, 0, GL_TEXTURE_BLUE_SIZE, &bits[2]);
+    glGetTexLevelParameteriv(GL_PROXY_TEXTURE_2D, 0, GL_TEXTURE_ALPHA_SIZE, &bits[3]);
+    if (width == 64 && bits[0] == 8 && bits[1] == 8 && bits[2] == 8 && bits[3] == 8)
+    {
+        SurfaceDesc desc;
+        DescribeFormat(PixelFormat::Argb8888, desc);
+        out.push_back(desc);
+    }
+    return true;
 }
 
 void GlDevice3D::EnsureTexture(Surface* texture)

@@ -14,6 +14,7 @@
 #include "platform/Thread.h"
 #include "platform/Window.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -49,7 +50,11 @@ enum Key : uint8_t
 
 // Texts the fault path copies; filled outside it.
 char gReportAddress[1024];
-char gExtendedInfo[2048];
+// The application's extended info in two slots: a change is written into the one the fault path does not
+// read and then published, so a fault, on this thread or while another writes a change, copies a whole text.
+char gExtendedInfo[2][2048];
+std::atomic<int> gExtendedSlot{0};
+static_assert(std::atomic<int>::is_always_lock_free);
 
 CrashReporter::LoopHook& LoopHookSlot()
 {
@@ -114,7 +119,8 @@ size_t WriteFaultData(char* out, size_t size)
     w.PutInt(kKeyDepth, static_cast<uint32_t>(gGraphics.mColorDepth));
     w.PutBool(kKeyConfirm, ConfirmHardwareOf(gGraphics));
     w.PutBool(kKeyRecommended, SafeModeRecommendedOf(gGraphics));
-    w.PutText(kKeyExtended, gExtendedInfo, sizeof gExtendedInfo);
+    w.PutText(kKeyExtended, gExtendedInfo[gExtendedSlot.load(std::memory_order_acquire)],
+              sizeof gExtendedInfo[0]);
     w.PutText(kKeyDriver, plat::NotedDriverVersion(), 256);
     if (app)
     {
@@ -153,6 +159,8 @@ void CrashReporter::SetLoopHookForTests(LoopHook hook)
 void CrashReporter::Install()
 {
     mCloseRequested = false;
+    // A new application has told nothing yet.
+    NoteExtendedInfo(String(""));
     std::string record;
     if (plat::IsFaultReportProcess(&record))
         RunReportProcess(record);
@@ -173,10 +181,23 @@ void CrashReporter::Arm()
         gDebugLog.Log("Fault capture could not be prepared; a crash will not be reported");
 }
 
+void CrashReporter::NoteExtendedInfo(const String& text)
+{
+    const int slot = gExtendedSlot.load(std::memory_order_relaxed);
+    const char* shown = gExtendedInfo[slot];
+    const size_t length = strnlen(text.c_str(), sizeof gExtendedInfo[0] - 1);
+    if (strncmp(shown, text.c_str(), length) == 0 && shown[length] == '\0')
+        return;
+    char* next = gExtendedInfo[1 - slot];
+    memcpy(next, text.c_str(), length);
+    next[length] = '\0';
+    gExtendedSlot.store(1 - slot, std::memory_order_release);
+}
+
 void CrashReporter::HandleCrashSwitch()
 {
     if (gApp)
-        CopyText(gExtendedInfo, sizeof gExtendedInfo, gApp->GetExtendedInfo().c_str());
+        NoteExtendedInfo(gApp->GetExtendedInfo());
     if (!plat::FaultCaptureInstalled())
         Arm();
     plat::ReportFaultHere();
@@ -525,6 +546,10 @@ int32_t CrashReporter::WindowProc(const plat::Message& message)
     case plat::WM_CHAR:
         if (mView)
             mView->KeyChar(static_cast<int>(message.wParam & 0xFF));
+        return 0;
+    case plat::WM_KEYDOWN:
+        if (mView)
+            mView->KeyDown(message.wParam);
         return 0;
     default:
         return plat::DefaultWindowProc(message);

@@ -56,6 +56,9 @@ public:
     void Install();
     // "-crash" on the command line: handled as a fault at this point would be.
     void HandleCrashSwitch();
+    // Keeps App::GetExtendedInfo's text where the fault path copies it from (it may not call the
+    // application); the main loop notes it on every update.
+    void NoteExtendedInfo(const String& text);
     // The report-only process: reads the record, reports, ends the process.
     [[noreturn]] void RunReportProcess(const std::string& recordPath);
 

@@ -56,9 +56,16 @@ constexpr uint8_t kFont[95][5] = {
     {0x00, 0x41, 0x36, 0x08, 0x00}, {0x02, 0x01, 0x02, 0x04, 0x02},
 };
 
+// Characters a text box's line holds beside its scroll bar.
+int TextColumns(int boxWidth)
+{
+    return (boxWidth - kScrollBar - 8) / kGlyphWidth;
+}
+
 } // namespace
 
-CrashWindow::CrashWindow() : mPixels(static_cast<size_t>(kWidth) * kHeight, kFace)
+CrashWindow::CrashWindow()
+    : mPixels(static_cast<size_t>(kWidth) * kHeight, kFace), mUserText(kMaxUserText, TextColumns(kWidth - 30))
 {
     const int w = kWidth;
     mBoxes.push_back({kIntroText, 10, 10, w - 20, 80, String(""), true, true, 0});
@@ -91,7 +98,13 @@ const CrashWindow::Box* CrashWindow::Find(int control) const
 
 void CrashWindow::SetText(int control, const String& text)
 {
-    if (Box* box = Find(control))
+    if (control == kUserTextBox)
+    {
+        mUserText.SetText(text.c_str());
+        ScrollToCaret();
+        mDirty = true;
+    }
+    else if (Box* box = Find(control))
     {
         box->text = text;
         box->scroll = 0;
@@ -101,6 +114,8 @@ void CrashWindow::SetText(int control, const String& text)
 
 String CrashWindow::GetText(int control) const
 {
+    if (control == kUserTextBox)
+        return String(mUserText.Text().c_str());
     const Box* box = Find(control);
     return box ? box->text : String("");
 }
@@ -159,7 +174,17 @@ void CrashWindow::MouseDown(int x, int y)
     }
     // The scroll bar: the upper half scrolls up a page, the lower half down.
     if (x >= box->x + box->w - kScrollBar)
+    {
         Wheel(x, y, y < box->y + box->h / 2 ? 5 : -5);
+    }
+    else if (box->id == kUserTextBox)
+    {
+        // The caret goes to the character boundary nearest the click.
+        const int line = box->scroll + (y - box->y - 4) / kLineHeight;
+        const int column = (x - box->x - 4 + kGlyphWidth / 2) / kGlyphWidth;
+        mUserText.MoveTo(line, column);
+        mDirty = true;
+    }
     if (box->id == kUserTextBox)
         mFocus = kUserTextBox;
 }
@@ -180,8 +205,8 @@ void CrashWindow::Wheel(int x, int y, int notches)
     Box* box = BoxAt(x, y);
     if (!box || box->id == kSendButton || box->id == kCloseButton)
         return;
-    const int columns = (box->w - kScrollBar - 8) / kGlyphWidth;
-    const int lines = static_cast<int>(Wrap(box->text, columns).size());
+    const int lines = box->id == kUserTextBox ? static_cast<int>(mUserText.Lines().size())
+                                              : static_cast<int>(Wrap(box->text, TextColumns(box->w)).size());
     const int visible = (box->h - 8) / kLineHeight;
     int scroll = box->scroll - notches;
     if (scroll > lines - visible)
@@ -192,32 +217,43 @@ void CrashWindow::Wheel(int x, int y, int notches)
     mDirty = true;
 }
 
+bool CrashWindow::UserTextFocused() const
+{
+    const Box* box = Find(kUserTextBox);
+    return mFocus == kUserTextBox && box && box->shown;
+}
+
 void CrashWindow::KeyChar(int ch)
 {
+    if (UserTextFocused() && mUserText.Char(ch))
+    {
+        ScrollToCaret();
+        mDirty = true;
+    }
+}
+
+void CrashWindow::KeyDown(uint32_t vk)
+{
+    if (UserTextFocused() && mUserText.Key(vk))
+    {
+        ScrollToCaret();
+        mDirty = true;
+    }
+}
+
+void CrashWindow::ScrollToCaret()
+{
     Box* box = Find(kUserTextBox);
-    if (mFocus != kUserTextBox || !box || !box->shown)
+    if (!box)
         return;
-    String& text = box->text;
-    const int length = text.Length();
-    if (ch == 8)
-    {
-        int cut = length > 0 ? 1 : 0;
-        if (length >= 2 && text.c_str()[length - 2] == '\r' && text.c_str()[length - 1] == '\n')
-            cut = 2;
-        String kept;
-        kept.AppendN(text.c_str(), length - cut);
-        text = kept;
-    }
-    else if (ch == '\r')
-    {
-        if (length + 2 <= kMaxUserText)
-            text.Append("\r\n");
-    }
-    else if (ch >= 32 && ch != 127 && length < kMaxUserText)
-    {
-        text.AppendChar(static_cast<char>(ch));
-    }
-    mDirty = true;
+    int line = 0;
+    int column = 0;
+    mUserText.CaretPosition(line, column);
+    const int visible = (box->h - 8) / kLineHeight;
+    if (line < box->scroll)
+        box->scroll = line;
+    else if (line >= box->scroll + visible)
+        box->scroll = line - visible + 1;
 }
 
 void CrashWindow::FillRect(int x, int y, int w, int h, uint32_t color)
@@ -250,49 +286,22 @@ void CrashWindow::DrawText(int x, int y, const char* text, int count, uint32_t c
 
 std::vector<String> CrashWindow::Wrap(const String& text, int columns)
 {
+    std::vector<CrashTextEdit::Line> layout = CrashTextEdit::Layout(text.c_str(), columns);
+    // Shown text keeps no empty line after its last line break; only the description box has a caret there.
+    if (layout.size() > 1 && layout.back().length == 0)
+        layout.pop_back();
+    return LineTexts(text.c_str(), layout);
+}
+
+std::vector<String> CrashWindow::LineTexts(const char* text, const std::vector<CrashTextEdit::Line>& layout)
+{
     std::vector<String> lines;
-    if (columns < 1)
-        columns = 1;
-    const char* p = text.c_str();
-    String line;
-    auto flush = [&]
+    for (const CrashTextEdit::Line& line : layout)
     {
-        lines.push_back(line);
-        line = String("");
-    };
-    while (*p)
-    {
-        if (*p == '\r' && p[1] == '\n')
-            ++p;
-        if (*p == '\r' || *p == '\n')
-        {
-            flush();
-            ++p;
-            continue;
-        }
-        // The next word with its blanks before it.
-        const char* end = p;
-        while (*end == ' ')
-            ++end;
-        while (*end && *end != ' ' && *end != '\r' && *end != '\n')
-            ++end;
-        const int wordLength = static_cast<int>(end - p);
-        if (line.Length() + wordLength > columns && line.Length() > 0)
-        {
-            flush();
-            while (*p == ' ')
-                ++p;
-            continue;
-        }
-        for (; p < end; ++p)
-        {
-            if (line.Length() >= columns)
-                flush();
-            line.AppendChar(*p);
-        }
+        String shown;
+        shown.AppendN(text + line.start, line.length);
+        lines.push_back(shown);
     }
-    if (line.Length() > 0 || lines.empty())
-        flush();
     return lines;
 }
 
@@ -322,8 +331,9 @@ void CrashWindow::DrawEditBox(const Box& box, uint32_t ink, uint32_t paper, bool
     FillRect(box.x + box.w - 1, box.y, 1, box.h, kWhite);
     const int barX = box.x + box.w - 1 - kScrollBar;
     FillRect(barX, box.y + 1, kScrollBar, box.h - 2, kFace);
-    const int columns = (box.w - kScrollBar - 8) / kGlyphWidth;
-    const std::vector<String> lines = Wrap(box.text, columns);
+    const bool user = box.id == kUserTextBox;
+    const std::vector<String> lines =
+        user ? LineTexts(mUserText.Text().c_str(), mUserText.Lines()) : Wrap(box.text, TextColumns(box.w));
     const int visible = (box.h - 8) / kLineHeight;
     const int total = static_cast<int>(lines.size());
     if (total > visible)
@@ -336,13 +346,14 @@ void CrashWindow::DrawEditBox(const Box& box, uint32_t ink, uint32_t paper, bool
     int y = box.y + 4;
     for (int i = box.scroll; i < total && i < box.scroll + visible; ++i, y += kLineHeight)
         DrawText(box.x + 4, y, lines[i].c_str(), lines[i].Length(), ink, barX);
-    if (caret && total - box.scroll <= visible)
+    if (caret && user)
     {
-        const String& last = lines.back();
-        const bool newLine = box.text.Length() > 0 && box.text.c_str()[box.text.Length() - 1] == '\n';
-        const int cx = box.x + 4 + (newLine ? 0 : last.Length() * kGlyphWidth);
-        const int cy = box.y + 4 + (total - 1 - box.scroll + (newLine ? 1 : 0)) * kLineHeight - 1;
-        if (cy + 9 < box.y + box.h)
+        int line = 0;
+        int column = 0;
+        mUserText.CaretPosition(line, column);
+        const int cx = box.x + 4 + column * kGlyphWidth - 1;
+        const int cy = box.y + 4 + (line - box.scroll) * kLineHeight - 1;
+        if (line >= box.scroll && line < box.scroll + visible && cx < barX)
             FillRect(cx, cy, 1, 9, ink);
     }
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine/base/String.h"
+#include "engine/crash/CrashTextEdit.h"
 
 #include <cstdint>
 #include <vector>
@@ -47,7 +48,9 @@ public:
     void MouseDown(int x, int y);
     int MouseUp(int x, int y);
     void Wheel(int x, int y, int notches);
+    // Typing (WM_CHAR) and the editing keys (WM_KEYDOWN) go to the description box while it has the focus.
     void KeyChar(int ch);
+    void KeyDown(uint32_t vk);
 
     // Draws the whole client area; the picture is 32-bit XRGB, kWidth x kHeight.
     void Draw();
@@ -72,12 +75,19 @@ private:
     void DrawText(int x, int y, const char* text, int count, uint32_t color, int clipRight);
     // Lines of text that fit columns characters, broken at words where it can.
     static std::vector<String> Wrap(const String& text, int columns);
+    static std::vector<String> LineTexts(const char* text, const std::vector<CrashTextEdit::Line>& layout);
     void DrawButton(const Box& box);
     void DrawEditBox(const Box& box, uint32_t ink, uint32_t paper, bool caret);
+    // Whether the description box takes keys now.
+    bool UserTextFocused() const;
+    // Scrolls the description box so the caret's line is in view.
+    void ScrollToCaret();
 
     std::vector<Box> mBoxes;
     std::vector<uint32_t> mPixels;
     Panel mPanel = Panel::Error;
     int mFocus = 0;
     int mPressed = 0;
+    // The description box's text and caret (its Box holds no text of its own).
+    CrashTextEdit mUserText;
 };

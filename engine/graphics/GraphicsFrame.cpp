@@ -42,6 +42,12 @@ void Graphics::BeginFrame()
     }
     else if (mDevice != nullptr)
     {
+        // A device that cannot draw into its target now skips the frame and asks for recovery.
+        if (mDevice->SetRenderTarget() != plat::DD_OK)
+        {
+            mNeedsRecovery = true;
+            return;
+        }
         mDevice->BeginScene();
         mDevice->SetTexture(0, nullptr);
         mDevice->SetTextureStageState(0, plat::TSS_MAGFILTER, plat::TFILTER_LINEAR);

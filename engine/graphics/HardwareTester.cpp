@@ -3,6 +3,7 @@
 #include "engine/DebugLog.h"
 #include "engine/graphics/ErrorNames.h"
 #include "engine/graphics/Graphics.h"
+#include "engine/graphics/VertexBuffer.h"
 #include "platform/Files.h"
 #include "platform/MessageBox.h"
 
@@ -114,6 +115,29 @@ int32_t HardwareTestDevice::ReadPixels(uint32_t* out, int32_t pitchBytes)
     return mDevice != nullptr ? mDevice->ReadPixels(nullptr, out, pitchBytes) : plat::DDERR_GENERIC;
 }
 
+int32_t HardwareTestDevice::GetTextureFormats(std::vector<plat::SurfaceDesc>& out)
+{
+    out.clear();
+    return mDevice != nullptr ? mDevice->GetTextureFormats(out) : plat::DDERR_GENERIC;
+}
+
+int32_t HardwareTestDevice::CreateVertexBuffer(uint32_t fvf, uint32_t count,
+                                               std::unique_ptr<plat::VertexBuffer3D>& out)
+{
+    out.reset();
+    return mDevice != nullptr ? mDevice->CreateVertexBuffer(fvf, count, out) : plat::DDERR_GENERIC;
+}
+
+int32_t HardwareTestDevice::LockVertexBuffer(plat::VertexBuffer3D& buffer, void** out)
+{
+    return buffer.Lock(out);
+}
+
+int32_t HardwareTestDevice::UnlockVertexBuffer(plat::VertexBuffer3D& buffer)
+{
+    return buffer.Unlock();
+}
+
 // ---- Outcomes
 
 HardwareTester::~HardwareTester()
@@ -130,6 +154,7 @@ void HardwareTester::ReleaseSurfaces()
         mTextureSurface->Release();
         mTextureSurface = nullptr;
     }
+    mVertexBuffer.reset();
     if (mRenderSurface != nullptr)
     {
         mRenderSurface->Release();
@@ -268,6 +293,19 @@ void HardwareTester::TestCapabilities()
     if (mMaxTextureSizeX < 1024.0f)
         Fail("Large textures not supported");
 
+    // The texture format every test texture is made in. A device that cannot list its formats has none.
+    std::vector<plat::SurfaceDesc> formats;
+    mDevice->GetTextureFormats(formats);
+    const bool argb = std::any_of(formats.begin(), formats.end(),
+                                  [](const plat::SurfaceDesc& f)
+                                  {
+                                      return f.bitCount == 32 && f.alphaMask == 0xFF000000u &&
+                                             f.redMask == 0x00FF0000u && f.greenMask == 0x0000FF00u &&
+                                             f.blueMask == 0x000000FFu;
+                                  });
+    if (!argb)
+        Fail("32-Bit (ARGB) texture format not supported");
+
     want.flags = plat::DDSD_WIDTH | plat::DDSD_HEIGHT | plat::DDSD_CAPS | plat::DDSD_PIXELFORMAT;
     want.width = kTextureSize;
     want.height = kTextureSize;
@@ -276,6 +314,21 @@ void HardwareTester::TestCapabilities()
     Check("CreateSurface(TextureSurface)",
           plat::CreateSurface(want, plat::PixelFormat::Argb8888, &mTextureSurface));
     mTextureSurface->GetSurfaceDesc(mTextureDesc);
+
+    // A device that answers success without a buffer or its memory has failed all the same.
+    int32_t result = mDevice->CreateVertexBuffer(plat::FVF_TEXTURED, 4, mVertexBuffer);
+    Check("CreateVertexBuffer", result >= 0 && mVertexBuffer == nullptr ? plat::DDERR_GENERIC : result);
+    void* memory = nullptr;
+    result = mDevice->LockVertexBuffer(*mVertexBuffer, &memory);
+    Check("VertexBuffer->Lock", result >= 0 && memory == nullptr ? plat::DDERR_GENERIC : result);
+    const TexVertex quad[4] = {
+        {0, 0, 0, 0, 0},
+        {0, 64, 0, 0, 1},
+        {64, 0, 0, 1, 0},
+        {64, 64, 0, 1, 1},
+    };
+    std::memcpy(memory, quad, sizeof quad);
+    Check("VertexBuffer->Unlock", mDevice->UnlockVertexBuffer(*mVertexBuffer));
 
     Check("SetTextureStageState(D3DDTSS_MAGFILTER)",
           mDevice->SetTextureStageState(0, plat::TSS_MAGFILTER, plat::TFILTER_POINT));

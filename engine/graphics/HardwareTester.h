@@ -9,7 +9,9 @@
 
 #include <cstdint>
 #include <exception>
+#include <memory>
 #include <string>
+#include <vector>
 
 class Graphics;
 
@@ -39,6 +41,11 @@ public:
     virtual int32_t Clear(uint32_t argb);
     virtual int32_t DrawPrimitive(uint32_t type, uint32_t fvf, const void* vertices, uint32_t count);
     virtual int32_t ReadPixels(uint32_t* out, int32_t pitchBytes);
+    virtual int32_t GetTextureFormats(std::vector<plat::SurfaceDesc>& out);
+    virtual int32_t CreateVertexBuffer(uint32_t fvf, uint32_t count,
+                                       std::unique_ptr<plat::VertexBuffer3D>& out);
+    virtual int32_t LockVertexBuffer(plat::VertexBuffer3D& buffer, void** out);
+    virtual int32_t UnlockVertexBuffer(plat::VertexBuffer3D& buffer);
 
 protected:
     plat::Device3D* mDevice;
@@ -106,6 +113,8 @@ public:
     plat::SurfaceDesc mRenderDesc;
     plat::Surface* mTextureSurface = nullptr;
     plat::SurfaceDesc mTextureDesc;
+    // The 4-vertex test buffer: made, filled and released, never drawn.
+    std::unique_ptr<plat::VertexBuffer3D> mVertexBuffer;
     plat::Material3D mMaterial;
     Registry mResults;
     std::string mWarnings;

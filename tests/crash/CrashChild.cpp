@@ -31,6 +31,14 @@ const char* Env(const char* name)
 
 volatile bool gKeepGoing = true;
 
+// An application whose crash reports carry a text of its own, which changes while it runs.
+class ExtendedApp : public App
+{
+public:
+    String GetExtendedInfo() override { return mInfo; }
+    String mInfo;
+};
+
 // Runs until the stack is used up; the fault then arrives with no stack left but the alternate one.
 [[gnu::noinline]] int Overflow(int depth)
 {
@@ -77,13 +85,23 @@ int main(int argc, char** argv)
     CrashReporter::SetLoopHookForTests(DriveReportWindow);
     plat::InitVideo();
 
-    App* app = new App();
+    const std::string mode = argc > 1 ? argv[1] : "";
+    ExtendedApp* extended = mode == "extended" ? new ExtendedApp() : nullptr;
+    App* app = extended ? extended : new App();
     app->SetName("Mopplet Prime");
     app->SetVersion("1.0");
     app->mAllowErrorReports = true;
-    const std::string mode = argc > 1 ? argv[1] : "";
     if (mode == "main")
         Fault();
+    else if (extended)
+    {
+        // What the last update saw is what the fault reports.
+        extended->mInfo = "Title screen";
+        extended->Update();
+        extended->mInfo = "Level 3, 1200 points";
+        extended->Update();
+        Fault();
+    }
     else if (mode == "thread")
     {
         plat::Thread thread;

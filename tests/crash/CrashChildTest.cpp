@@ -104,8 +104,10 @@ bool Shaped(const std::string& text, const char* pattern)
     return true;
 }
 
-// The crash text's structure: every element in order with a value of the right form. Returns the frames.
-std::vector<std::string> CheckCrashText(const std::string& text, const char* module)
+// The crash text's structure: every element in order with a value of the right form, EXTENDED_INFO only
+// when extended is given. Returns the frames.
+std::vector<std::string> CheckCrashText(const std::string& text, const char* module,
+                                        const char* extended = nullptr)
 {
     std::vector<std::string> frames;
     size_t pos = 0;
@@ -128,6 +130,8 @@ std::vector<std::string> CheckCrashText(const std::string& text, const char* mod
         << text;
     EXPECT_TRUE(Element(text, pos, "OS", value) && value.rfind("Linux ", 0) == 0) << text;
     EXPECT_TRUE(Element(text, pos, "DDRAW", value) && !value.empty()) << text;
+    if (extended)
+        EXPECT_TRUE(Element(text, pos, "EXTENDED_INFO", value) && value == extended) << text;
     EXPECT_EQ(text.substr(pos, 1), "\n") << text;
     return frames;
 }
@@ -144,17 +148,21 @@ TEST(CrashChild, FaultsAreReportedWithTheirFields)
         const char* mode;
         const char* module;
         bool callers;
+        const char* extended;
     };
-    for (const Case& c : {Case{"main", "crash_child", true}, Case{"thread", "crash_child", true},
-                          Case{"overflow", "crash_child", true}, Case{"abort", "libc", false},
-                          Case{"-crash", "crash_child", true}})
+    // An application's own text, as its last update left it, comes after the system summary.
+    for (const Case& c :
+         {Case{"main", "crash_child", true, nullptr}, Case{"thread", "crash_child", true, nullptr},
+          Case{"overflow", "crash_child", true, nullptr}, Case{"abort", "libc", false, nullptr},
+          Case{"-crash", "crash_child", true, nullptr},
+          Case{"extended", "crash_child", true, "Level 3, 1200 points"}})
     {
         SCOPED_TRACE(c.mode);
         testing_support::TempFolder folder;
         const ChildResult result = RunChild(folder, c.mode);
         ASSERT_TRUE(result.exited) << "code " << result.code;
         EXPECT_EQ(result.code, 1);
-        const std::vector<std::string> frames = CheckCrashText(result.out, c.module);
+        const std::vector<std::string> frames = CheckCrashText(result.out, c.module, c.extended);
         // The first frame is the faulting instruction inside the program's own code, and the walk goes on
         // to its callers.
         ASSERT_GE(frames.size(), c.callers ? 2u : 1u) << result.out;

@@ -132,7 +132,17 @@ TEST_F(CrashWindowTest, StatesAndScreenshots)
                 EXPECT_STREQ(view.GetText(CrashWindow::kSendButton).c_str(), "Send Now");
                 for (char ch : std::string("It crashed when I\rclicked Play"))
                     view.KeyChar(ch);
-                view.Draw();
+                // The caret, a line of the text's ink in the gap before a character, moves left five.
+                auto caretAt = [&view](int column)
+                {
+                    view.Draw();
+                    return view.Pixels()[127 * CrashWindow::kWidth + 15 + 4 + column * 6 - 1] == 0x008000u;
+                };
+                EXPECT_TRUE(caretAt(12));
+                for (int i = 0; i < 5; ++i)
+                    r.WindowProc({r.mReportWindow, plat::WM_KEYDOWN, plat::VK_LEFT, 0});
+                EXPECT_TRUE(caretAt(7));
+                EXPECT_FALSE(caretAt(12));
                 WriteScreenshot(view, "crash_window_asking.png");
                 r.Command(CrashWindow::kSendButton);
             }
@@ -319,12 +329,25 @@ TEST_F(CrashWindowTest, ClicksAndTyping)
                 for (int i = 0; i < 300; ++i)
                     r.WindowProc({r.mReportWindow, plat::WM_CHAR, 'x', 0});
                 EXPECT_EQ(view.GetText(CrashWindow::kUserTextBox).Length(), CrashWindow::kMaxUserText);
+                // Full is full at the caret too.
+                r.WindowProc({r.mReportWindow, plat::WM_KEYDOWN, plat::VK_HOME, 0});
+                r.WindowProc({r.mReportWindow, plat::WM_CHAR, 'y', 0});
+                EXPECT_EQ(view.GetText(CrashWindow::kUserTextBox).Find("y"), -1);
+                r.WindowProc({r.mReportWindow, plat::WM_KEYDOWN, plat::VK_END, 0});
                 for (int i = 0; i < 300; ++i)
                     view.KeyChar(8);
                 view.KeyChar('a');
                 view.KeyChar('\r');
                 view.KeyChar(8);
                 EXPECT_STREQ(view.GetText(CrashWindow::kUserTextBox).c_str(), "a");
+                // A click puts the caret at the nearest character boundary of the line clicked.
+                for (char ch : std::string("bcd\refgh"))
+                    view.KeyChar(ch);
+                view.MouseDown(15 + 4 + 2 * 6 + 1, 110 + 4 + 3);
+                view.KeyChar('!');
+                view.MouseDown(15 + 4 + 3 * 6 - 2, 110 + 4 + 10 + 3);
+                r.WindowProc({r.mReportWindow, plat::WM_KEYDOWN, plat::VK_DELETE, 0});
+                EXPECT_STREQ(view.GetText(CrashWindow::kUserTextBox).c_str(), "ab!cd\r\nefg");
                 // Close posts the close message; the loop ends when it arrives.
                 r.WindowProc({r.mReportWindow, plat::WM_LBUTTONDOWN, 0, plat::PackPoint(300, 400)});
                 r.WindowProc({r.mReportWindow, plat::WM_LBUTTONUP, 0, plat::PackPoint(300, 400)});
@@ -333,4 +356,83 @@ TEST_F(CrashWindowTest, ClicksAndTyping)
             return false;
         });
     EXPECT_TRUE(reporter.mCloseRequested);
+}
+
+// Each script is typed into an empty box; "~" starts a key: L R U D (arrows), H (Home), E (End), B
+// (Backspace), X (Delete), N (Enter). The result shows the caret as "|".
+TEST(CrashTextEdit, EditsAtTheCaret)
+{
+    struct Case
+    {
+        const char* name;
+        int limit;
+        int columns;
+        const char* script;
+        const char* want;
+    };
+    const Case cases[] = {
+        {"typing in the middle", 255, 75, "helo~L~Ll", "hel|lo"},
+        {"backspace in the middle", 255, 75, "abcd~L~L~B", "a|cd"},
+        {"delete in the middle", 255, 75, "abcd~H~R~X", "a|cd"},
+        {"enter breaks the line at the caret", 255, 75, "abcd~L~L~N", "ab\r\n|cd"},
+        {"a line break is one step back and one backspace", 255, 75, "ab~Ncd~H~L~B", "a|\r\ncd"},
+        {"a line break is one delete", 255, 75, "ab~Ncd~U~E~X", "ab|cd"},
+        {"home and end of a line", 255, 75, "ab~Ncd~Nef~U~Hx~Ey", "ab\r\nxcdy|\r\nef"},
+        {"up and down keep their column across a short line", 255, 75, "abcdef~Nxy~Nabcdef~U~U",
+         "abcdef|\r\nxy\r\nabcdef"},
+        {"down from the middle", 255, 75, "abcdef~Nabcdef~U~H~R~R~D!", "abcdef\r\nab!|cdef"},
+        {"nothing before the start or past the end", 255, 75, "ab~H~L~U~B", "|ab"},
+        {"nothing past the end", 255, 75, "ab~R~D~X", "ab|"},
+        {"home and up on wrapped lines", 255, 10, "hello world again~U~HX", "hello X|world again"},
+        {"end of a word split across lines stays on its line", 255, 4, "abcdefgh~U~E~Hx", "x|abcdefgh"},
+        {"typing at the limit is refused anywhere", 10, 75, "abcdefghij~H~R!", "a|bcdefghij"},
+        {"a line break needs room for two", 10, 75, "123456789~N", "123456789|"},
+        {"room made by deleting can be typed into", 10, 75, "abcdefghij~L~B!", "abcdefgh!|j"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CrashTextEdit edit(c.limit, c.columns);
+        for (const char* p = c.script; *p; ++p)
+        {
+            if (*p != '~')
+            {
+                edit.Char(static_cast<unsigned char>(*p));
+                continue;
+            }
+            switch (*++p)
+            {
+            case 'L':
+                edit.Key(plat::VK_LEFT);
+                break;
+            case 'R':
+                edit.Key(plat::VK_RIGHT);
+                break;
+            case 'U':
+                edit.Key(plat::VK_UP);
+                break;
+            case 'D':
+                edit.Key(plat::VK_DOWN);
+                break;
+            case 'H':
+                edit.Key(plat::VK_HOME);
+                break;
+            case 'E':
+                edit.Key(plat::VK_END);
+                break;
+            case 'B':
+                edit.Char(8);
+                break;
+            case 'X':
+                edit.Key(plat::VK_DELETE);
+                break;
+            case 'N':
+                edit.Char('\r');
+                break;
+            }
+        }
+        std::string shown = edit.Text();
+        shown.insert(static_cast<size_t>(edit.Caret()), "|");
+        EXPECT_EQ(shown, c.want);
+    }
 }

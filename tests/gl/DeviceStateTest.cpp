@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
+#include <memory>
 #include <vector>
 
 using namespace plat;
@@ -248,6 +250,23 @@ TEST(DeviceState, BadCallsAreRefusedAndShortPrimitivesDrawNothing)
     uint32_t pixel = 0;
     const SurfaceRect outside{30, 30, 33, 31};
     EXPECT_EQ(device.ReadPixels(&outside, &pixel, 12), DDERR_INVALIDPARAMS);
+
+    // Vertex buffers: one of the three formats and 1 to 65535 vertices; one lock at a time.
+    std::unique_ptr<VertexBuffer3D> buffer;
+    EXPECT_EQ(device.CreateVertexBuffer(0x152, 4, buffer), DDERR_INVALIDPARAMS);
+    EXPECT_EQ(device.CreateVertexBuffer(FVF_TEXTURED, 0, buffer), DDERR_INVALIDPARAMS);
+    EXPECT_EQ(device.CreateVertexBuffer(FVF_TEXTURED, 65536, buffer), DDERR_INVALIDPARAMS);
+    EXPECT_EQ(buffer, nullptr);
+    ASSERT_EQ(device.CreateVertexBuffer(FVF_SCREEN, 3, buffer), DD_OK);
+    EXPECT_EQ(buffer->Unlock(), DDERR_NOTLOCKED);
+    void* memory = nullptr;
+    EXPECT_EQ(buffer->Lock(nullptr), DDERR_INVALIDPARAMS);
+    ASSERT_EQ(buffer->Lock(&memory), DD_OK);
+    std::memset(memory, 0xAB, 3 * 32);
+    EXPECT_EQ(buffer->Lock(&memory), DDERR_SURFACEBUSY);
+    EXPECT_EQ(memory, nullptr);
+    EXPECT_EQ(buffer->Unlock(), DD_OK);
+    EXPECT_EQ(buffer->Vertices()[3 * 32 - 1], 0xAB);
 }
 
 TEST(DeviceState, LostDeviceRefusesWorkUntilRecoveredAndThenUploadsAgain)
@@ -258,14 +277,22 @@ TEST(DeviceState, LostDeviceRefusesWorkUntilRecoveredAndThenUploadsAgain)
     device.DrawPrimitive(PRIM_TRIANGLESTRIP, FVF_TEXTURED, kQuad, 4);
     device.DrawPrimitive(PRIM_TRIANGLESTRIP, FVF_TEXTURED, kQuad, 4);
     EXPECT_EQ(device.Stats().uploads, 1u);
+    EXPECT_EQ(device.SetRenderTarget(), DD_OK);
     device.MarkLost();
     EXPECT_EQ(device.DrawPrimitive(PRIM_TRIANGLESTRIP, FVF_TEXTURED, kQuad, 4), DDERR_SURFACELOST);
     EXPECT_EQ(device.Clear(0xFF000000u, 1, 0), DDERR_SURFACELOST);
+    EXPECT_EQ(device.SetRenderTarget(), DDERR_SURFACELOST);
+    std::vector<SurfaceDesc> formats(1);
+    EXPECT_EQ(device.GetTextureFormats(formats), DDERR_SURFACELOST);
+    EXPECT_TRUE(formats.empty());
+    std::unique_ptr<VertexBuffer3D> buffer;
+    EXPECT_EQ(device.CreateVertexBuffer(FVF_TEXTURED, 4, buffer), DDERR_SURFACELOST);
     device.FailRecover(true);
     EXPECT_NE(device.Recover(), DD_OK);
     EXPECT_TRUE(device.IsLost());
     device.FailRecover(false);
     EXPECT_EQ(device.Recover(), DD_OK);
+    EXPECT_EQ(device.SetRenderTarget(), DD_OK);
     EXPECT_EQ(device.DrawPrimitive(PRIM_TRIANGLESTRIP, FVF_TEXTURED, kQuad, 4), DD_OK);
     EXPECT_EQ(device.Stats().uploads, 2u);
     EXPECT_EQ(device.Stats().contexts, 2u);

@@ -221,6 +221,16 @@ TEST_F(GlDevice, ReportsItselfAndReadsRowsTopFirst)
     EXPECT_GE(mDevice->Facts().maxTextureWidth, 1024);
     EXPECT_EQ(mDevice->Facts().maxTextureAspect, static_cast<uint32_t>(mDevice->Facts().maxTextureWidth));
     EXPECT_GT(mDevice->Facts().freeVideoMemory, 0u);
+    // Textures are kept as 32-bit ARGB.
+    std::vector<SurfaceDesc> formats;
+    ASSERT_EQ(mDevice->GetTextureFormats(formats), DD_OK);
+    ASSERT_EQ(formats.size(), 1u);
+    EXPECT_EQ(formats[0].bitCount, 32u);
+    EXPECT_EQ(formats[0].alphaMask, 0xFF000000u);
+    EXPECT_EQ(formats[0].redMask, 0x00FF0000u);
+    EXPECT_EQ(formats[0].greenMask, 0x0000FF00u);
+    EXPECT_EQ(formats[0].blueMask, 0x000000FFu);
+    EXPECT_EQ(mDevice->SetRenderTarget(), DD_OK);
 
     mDevice->Clear(0xFF000000u, 1, 0);
     Viewport3D top;

@@ -1,7 +1,9 @@
 // Device objects, reactivation recovery and a lost display, on a safe-mode display.
 #include "engine/graphics/GraphicDevice.h"
 #include "engine/graphics/Graphics.h"
+#include "platform/Device3D.h"
 #include "support/Scenario.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -113,6 +115,50 @@ TEST_F(RecoveryTest, WindowSwitchRecreatesTheDisplayAndIsSavedAtShutdown)
     gGraphics.Shutdown();
     EXPECT_NE(mScenario.Folder().ReadText("Profiles/CONFIG.CFG").find("DX::Fullscreen=false"),
               std::string::npos);
+}
+
+// Hardware mode on the recording device: a device that cannot draw into its target skips the frame and
+// asks for recovery; the present that follows finds the display lost, and the next one makes it again.
+TEST(RenderTarget, ATargetThatCannotBeSetSkipsTheFrameUntilTheDisplayIsMadeAgain)
+{
+    testing_support::TempFolder folder;
+    folder.WriteText("Profiles/CONFIG.CFG", "DX::SafeMode=0\r\nDX::Fullscreen=0\r\n");
+    Graphics g;
+    g.mHardwareTest = [](bool& recommended, bool& required) { recommended = required = false; };
+    g.mUseRecorder = true;
+    ASSERT_TRUE(g.Init(plat::WindowHandle::None));
+    ASSERT_FALSE(g.mSafeMode);
+    ASSERT_NE(g.mDevice, nullptr);
+    auto frame = [&g](float green)
+    {
+        g.BeginFrame();
+        if (!g.IsDrawingBlocked())
+            g.Clear(0.0f, green, 1.0f);
+        g.EndFrame();
+        g.Present();
+    };
+    frame(0.0f);
+    EXPECT_TRUE(g.LastFrameDrawn());
+    EXPECT_EQ(g.PixelAt(10, 10), 0x0000FFu);
+
+    g.mDisplay.MarkLost();
+    g.BeginFrame();
+    EXPECT_TRUE(g.RecoveryPending());
+    EXPECT_TRUE(g.IsDrawingBlocked());
+    g.EndFrame();
+    EXPECT_FALSE(g.LastFrameDrawn());
+    g.Present();
+    EXPECT_TRUE(g.IsDisplayLost());
+    g.Present();
+    EXPECT_FALSE(g.IsDisplayLost());
+    EXPECT_FALSE(g.RecoveryPending());
+    ASSERT_NE(g.mDevice, nullptr);
+    EXPECT_FALSE(g.mDevice->IsLost());
+
+    frame(1.0f);
+    EXPECT_TRUE(g.LastFrameDrawn());
+    EXPECT_EQ(g.PixelAt(10, 10), 0x00FFFFu);
+    g.Shutdown();
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace plat;
@@ -41,6 +42,17 @@ enum class Fault
     AdditiveIsNormal,  // destination blend one draws as inverse source alpha
     TextureChangeLost, // a texture keeps the pixels it had when first drawn in a scene
     ClippingWrong,     // vertices past the bottom edge are moved sideways
+};
+
+// A device call the tester makes once at the start that the device refuses.
+enum class Refusal
+{
+    None,
+    NoTextureFormats,   // cannot list its texture formats
+    No32BitArgb,        // lists 16-bit and 32-bit formats, none 32-bit with alpha in the top byte
+    VertexBufferCreate, // out of memory for the buffer
+    VertexBufferLock,   // already locked
+    VertexBufferUnlock  // not locked
 };
 
 // The OpenGL device, with one fault and changed facts when asked.
@@ -115,6 +127,46 @@ public:
         }
         return HardwareTestDevice::SetTexture(stage, mCopy.get());
     }
+    int32_t GetTextureFormats(std::vector<SurfaceDesc>& out) override
+    {
+        const int32_t result = HardwareTestDevice::GetTextureFormats(out);
+        if (refusal == Refusal::NoTextureFormats)
+        {
+            out.clear();
+            return DDERR_GENERIC;
+        }
+        if (refusal == Refusal::No32BitArgb)
+        {
+            SurfaceDesc rgb565;
+            DescribeFormat(PixelFormat::Rgb565, rgb565);
+            SurfaceDesc abgr;
+            DescribeFormat(PixelFormat::Argb8888, abgr);
+            std::swap(abgr.redMask, abgr.blueMask);
+            out = {rgb565, abgr};
+        }
+        return result;
+    }
+    int32_t CreateVertexBuffer(uint32_t fvf, uint32_t count, std::unique_ptr<VertexBuffer3D>& out) override
+    {
+        made = {fvf, count};
+        if (refusal == Refusal::VertexBufferCreate)
+            return DDERR_OUTOFMEMORY;
+        return HardwareTestDevice::CreateVertexBuffer(fvf, count, out);
+    }
+    int32_t LockVertexBuffer(VertexBuffer3D& buffer, void** out) override
+    {
+        if (refusal == Refusal::VertexBufferLock)
+            return DDERR_SURFACEBUSY;
+        return HardwareTestDevice::LockVertexBuffer(buffer, out);
+    }
+    int32_t UnlockVertexBuffer(VertexBuffer3D& buffer) override
+    {
+        if (refusal == Refusal::VertexBufferUnlock)
+            return DDERR_NOTLOCKED;
+        const int32_t result = HardwareTestDevice::UnlockVertexBuffer(buffer);
+        written.assign(buffer.Vertices(), buffer.Vertices() + VertexSize(buffer.Format()) * buffer.Count());
+        return result;
+    }
     ~FaultyDevice() override
     {
         if (mCopy != nullptr)
@@ -128,6 +180,10 @@ public:
     std::optional<uint64_t> freeMemory;
     std::optional<int32_t> maxTexture;
     std::optional<SurfaceDesc> desktop;
+    Refusal refusal = Refusal::None;
+    // The vertex buffer asked for (format, count) and its bytes when it was unlocked.
+    std::pair<uint32_t, uint32_t> made;
+    std::vector<uint8_t> written;
 
 private:
     struct Releaser
@@ -256,6 +312,44 @@ TEST_F(HardwareTesterTest, EachMisdrawingDeviceChangesTheResults)
         EXPECT_EQ(Value("HWTEST::Warnings"), c.warnings);
         EXPECT_EQ(Value("HWTEST::SafeModeRequired"), c.required ? "true" : "false");
         EXPECT_EQ(Value("HWTEST::SafeModeRecommended"), "true");
+    }
+}
+
+TEST_F(HardwareTesterTest, TheTextureFormatAndTheVertexBufferAreChecked)
+{
+    // A passing run fills a 4-vertex buffer of position and one texture coordinate pair with the quad.
+    RunTester();
+    EXPECT_EQ(mDevice->made, std::make_pair(FVF_TEXTURED, 4u));
+    const float quad[20] = {0, 0, 0, 0, 0, 0, 64, 0, 0, 1, 64, 0, 0, 1, 0, 64, 64, 0, 1, 1};
+    ASSERT_EQ(mDevice->written.size(), sizeof quad);
+    EXPECT_EQ(std::memcmp(mDevice->written.data(), quad, sizeof quad), 0);
+
+    struct Case
+    {
+        Refusal refusal;
+        std::string failReason;
+    } cases[] = {
+        {Refusal::NoTextureFormats, "32-Bit (ARGB) texture format not supported"},
+        {Refusal::No32BitArgb, "32-Bit (ARGB) texture format not supported"},
+        {Refusal::VertexBufferCreate,
+         std::string("CreateVertexBuffer: ") + ErrorNameText(DDERR_OUTOFMEMORY).c_str()},
+        {Refusal::VertexBufferLock,
+         std::string("VertexBuffer->Lock: ") + ErrorNameText(DDERR_SURFACEBUSY).c_str()},
+        {Refusal::VertexBufferUnlock,
+         std::string("VertexBuffer->Unlock: ") + ErrorNameText(DDERR_NOTLOCKED).c_str()},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.failReason);
+        DeleteTree("HardwareTestResults");
+        mDevice->refusal = c.refusal;
+        const Outcome o = RunTester();
+        EXPECT_TRUE(o.required);
+        EXPECT_TRUE(o.recommended);
+        EXPECT_EQ(Value("HWTEST::FailReason"), c.failReason);
+        EXPECT_EQ(Value("HWTEST::SafeModeRequired"), "true");
+        // What the failing run made is let go: nothing stays bound to the device.
+        EXPECT_EQ(mGl->GetTexture(), nullptr);
     }
 }
 
