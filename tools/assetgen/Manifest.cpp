@@ -214,7 +214,9 @@ std::vector<Asset> Build()
     v.push_back(S("Textures\\rainbowchaser", 64, 64, Art::Rainbow, "chaser"));
     v.push_back(S("Textures\\rainbowbonus", 320, 60, Art::Title, "Rainbow Bonus!", kPink));
     v.push_back(S("Textures\\Difficulty", 300, 56, Art::Title, "Difficulty", kBlue));
-    v.push_back(St("Textures\\matchthis", 5, 64, 64, Art::Glow, "pulse", kTeal));
+    // Centred at (129, 166): between the mode label's plate, which ends at y 142, and the preview's window
+    // from y 193, pointing down at the preview.
+    v.push_back(St("Textures\\matchthis", 5, 190, 48, Art::MatchThis, "", kTeal));
     v.push_back(St("Textures\\rarudumini", 3, 36, 36, Art::Button, "", kTeal));
     v.push_back(S("Textures\\rarudumini_select", 44, 44, Art::Ring, "select"));
     v.push_back(With(S("Textures\\rarudumini_check", 24, 24, Art::Check, "", kGreen), Format::Gif));

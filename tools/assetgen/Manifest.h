@@ -104,7 +104,8 @@ enum class Art
     RaruduGadget,
     NoMovesSign,
     HallBack,
-    HallFront
+    HallFront,
+    MatchThis
 };
 
 struct Asset
