@@ -2,6 +2,7 @@
 #include "AssetTree.h"
 #include "tools/assetgen/AudioLevels.h"
 
+#include "engine/MainIcon.h"
 #include "engine/audio/Audio.h"
 #include "engine/audio/Music.h"
 #include "engine/audio/Sound.h"
@@ -641,6 +642,37 @@ TEST_F(EngineLoaders, EveryTrophyStandsWholeOnItsShelf)
         const int y = py + solid.bottom - i * fh + 4;
         for (int x : {footLeft, (footLeft + footRight) / 2, footRight})
             EXPECT_TRUE(wood(px + x, y)) << "under the plinth at " << px + x << "," << y;
+    }
+    EXPECT_TRUE(mBoxes.Records().empty());
+}
+
+// The program's icon at every size the windows hand the desktop: a round face on a clear ground, with
+// white eyes and dark pupils and rim that still show at 16 pixels.
+TEST_F(EngineLoaders, TheIconIsAFaceAtEverySize)
+{
+    for (int size : MainIcon::kSizes)
+    {
+        SCOPED_TRACE(testing::Message() << size << " pixels");
+        Image icon(FormatString("Icons\\MAINICON%d", size).c_str(), nullptr);
+        ASSERT_EQ(icon.mWidth, size);
+        ASSERT_EQ(icon.mHeight, size);
+        EXPECT_EQ(icon.GetPixel(0, 0) >> 24, 0u);
+        EXPECT_EQ(icon.GetPixel(size - 1, size - 1) >> 24, 0u);
+        EXPECT_EQ(icon.GetPixel(size / 2, size / 2) >> 24, 255u);
+        int solid = 0, white = 0, dark = 0;
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x)
+            {
+                const uint32_t c = icon.GetPixel(x, y);
+                if ((c >> 24) < 255u)
+                    continue;
+                ++solid;
+                white += Luminance(c) > 220;
+                dark += Luminance(c) < 60;
+            }
+        EXPECT_GT(solid, size * size / 2);
+        EXPECT_GE(white, size * size / 40);
+        EXPECT_GE(dark, size * size / 40);
     }
     EXPECT_TRUE(mBoxes.Records().empty());
 }

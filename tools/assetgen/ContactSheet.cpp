@@ -86,7 +86,7 @@ Picture ContactSheet::Build(const std::vector<std::pair<std::string, Picture>>& 
     };
     std::vector<Cell> cells;
     int x = 10, y = 10, rowH = 0;
-    // Pieces, game screens, moods and the puzzle screen's side; then the Trophy Room.
+    // Pieces, game screens, moods and the puzzle screen's side; then the Trophy Room and the icon.
     const int pieceRowH = 300 + 610 + 160 + 420 + 620;
     y += pieceRowH;
     for (const auto& [name, pic] : pictures)
@@ -344,7 +344,8 @@ Picture ContactSheet::Build(const std::vector<std::pair<std::string, Picture>>& 
         cairo_restore(cr);
     }
 
-    // The Trophy Room with every trophy on its shelf, as the room draws its strip's frames at their places.
+    // The Trophy Room with every trophy on its shelf, as the room draws its strip's frames at their
+    // places; beside it the icon at each of its sizes, and enlarged to judge its pixels.
     {
         const double ox = 10, oy = 10 + 300 + 610 + 160 + 420;
         cairo_save(cr);
@@ -360,6 +361,19 @@ Picture ContactSheet::Build(const std::vector<std::pair<std::string, Picture>>& 
                             ox + TrophyArt::kPlaces[n - 1][0], oy + TrophyArt::kPlaces[n - 1][1]);
             }
         cairo_restore(cr);
+        double ix = 830;
+        for (int size : {16, 32, 48, 64})
+        {
+            const Picture* icon = Find(pictures, "Icons\\MAINICON" + std::to_string(size));
+            if (!icon)
+                continue;
+            Checker(cr, ix, oy, size, size);
+            sheet.Paste(*icon, ix, oy);
+            Canvas tile(size, size);
+            tile.Paste(*icon, 0, 0);
+            ShowEnlarged(cr, tile, ix, oy + 80, size <= 32 ? 4 : 2);
+            ix += size * (size <= 32 ? 4 : 2) + 16;
+        }
     }
 
     for (const Cell& c : cells)

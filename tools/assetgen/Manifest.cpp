@@ -286,6 +286,9 @@ std::vector<Asset> Build()
     v.push_back(Var(Scr("Textures\\sadsadtears", 1, 160, 90, Art::SadCreature), 1));
     v.push_back(Var(Scr("Textures\\sadsadblink", 1, 120, 50, Art::SadCreature), 2));
     v.push_back(Scr("Textures\\zenlight", 1, 160, 160, Art::Glow, "", 0xFFF8D0));
+    // The program's icon "MAINICON", one picture a size, which the windows hand the desktop.
+    for (int size : {16, 32, 48, 64})
+        v.push_back(Scr("Icons\\MAINICON" + std::to_string(size), 1, size, size, Art::Icon));
     v.push_back(Scr("textures\\zens\\pop-color", 4, 112, 112, Art::ZenPop));
     v.push_back(Scr("textures\\zens\\pop-hilite", 4, 112, 112, Art::ZenPop, "hilite"));
     v.push_back(Scr("Textures\\zens\\Squeezer-Color", 16, 120, 120, Art::Squeezer));

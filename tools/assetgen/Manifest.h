@@ -105,7 +105,8 @@ enum class Art
     NoMovesSign,
     HallBack,
     HallFront,
-    MatchThis
+    MatchThis,
+    Icon
 };
 
 struct Asset

@@ -736,6 +736,9 @@ void DrawFrame(cairo_t* cr, const Asset& a, int frame, double w, double h)
     case Art::MatchThis:
         GadgetArt::DrawMatchThis(cr, frame, a.mFrames, color, w, h);
         break;
+    case Art::Icon:
+        CreatureArt::DrawAppIcon(cr, w);
+        break;
     }
 }
 } // namespace
