@@ -3,6 +3,7 @@
 #include "engine/App.h"
 
 #include "engine/DebugLog.h"
+#include "engine/MainIcon.h"
 #include "engine/audio/Audio.h"
 #include "engine/graphics/Graphics.h"
 #include "engine/gui/Gadget.h"
@@ -56,6 +57,7 @@ void App::CreateAppWindow()
         gDebugLog.Log("Could not create the window: %s", plat::VideoError().c_str());
         return;
     }
+    MainIcon::Apply(mWindow);
 
     plat::Message message;
     while (plat::PeekMessage(message))

@@ -2,6 +2,7 @@
 
 #include "engine/App.h"
 #include "engine/DebugLog.h"
+#include "engine/MainIcon.h"
 #include "engine/base/ParseString.h"
 #include "engine/crash/VersionInfo.h"
 #include "engine/files/IOBuffer.h"
@@ -481,6 +482,8 @@ void CrashReporter::RunWindow(const String& displayText)
                                                { return WindowProc(message); });
     if (mReportWindow == plat::WindowHandle::None)
         gDebugLog.Log("The crash report window could not be made");
+    else
+        MainIcon::Apply(mReportWindow);
 
     while (!mCloseRequested)
     {

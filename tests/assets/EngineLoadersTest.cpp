@@ -2,10 +2,13 @@
 #include "AssetTree.h"
 #include "tools/assetgen/AudioLevels.h"
 
+#include "engine/MainIcon.h"
 #include "engine/audio/Audio.h"
 #include "engine/audio/Music.h"
 #include "engine/audio/Sound.h"
+#include "engine/base/String.h"
 #include "engine/graphics/Image.h"
+#include "game/screens/TrophyTable.h"
 #include "platform/MessageBox.h"
 #include "platform/Sound.h"
 #include "support/TempFolder.h"
@@ -526,6 +529,151 @@ TEST_F(EngineLoaders, TheContinueQuestionsButtonsLetterAlike)
     ASSERT_EQ(one.size(), 1u);
     ASSERT_EQ(two.size(), 2u);
     EXPECT_GE(one[0] * 5, two[0] * 4) << one[0] << " rows against " << two[0];
+    EXPECT_TRUE(mBoxes.Records().empty());
+}
+
+int Luminance(uint32_t c)
+{
+    return (((c >> 16) & 0xFF) * 299 + ((c >> 8) & 0xFF) * 587 + (c & 0xFF) * 114) / 1000;
+}
+
+// The level number stands on the gold level star, so each digit is a light face inside a dark rim of its
+// own: the rim parts it from any ground, the face from the rim.
+TEST_F(EngineLoaders, LevelDigitsAreLightFacesInDarkRims)
+{
+    Image colour("Textures\\levelfont_color", nullptr);
+    ASSERT_EQ(colour.mWidth, 200);
+    const int cell = colour.mWidth / 10;
+    for (int d = 0; d < 10; ++d)
+    {
+        SCOPED_TRACE(testing::Message() << "digit " << d);
+        int edge = 0, edgeLight = 0, brightest = 0;
+        for (int y = 0; y < colour.mHeight; ++y)
+            for (int x = d * cell; x < d * cell + cell; ++x)
+            {
+                const uint32_t c = colour.GetPixel(x, y);
+                if ((c >> 24) < 128)
+                    continue;
+                const bool onEdge =
+                    (colour.GetPixel(x - 1, y) >> 24) < 128 || (colour.GetPixel(x + 1, y) >> 24) < 128 ||
+                    (colour.GetPixel(x, y - 1) >> 24) < 128 || (colour.GetPixel(x, y + 1) >> 24) < 128;
+                if (onEdge)
+                {
+                    ++edge;
+                    edgeLight += Luminance(c) > 100;
+                }
+                else if ((c >> 24) == 255u)
+                    brightest = std::max(brightest, Luminance(c));
+            }
+        ASSERT_GT(edge, 0);
+        EXPECT_EQ(edgeLight, 0) << "of " << edge << " rim pixels";
+        EXPECT_GT(brightest, 220);
+    }
+    EXPECT_TRUE(mBoxes.Records().empty());
+}
+
+// Frame trunc(pulse) of the caption is centred at (129, 166) on the Vaze Rarudu panel: in every frame its
+// words and arrow lie across the panel between the mode label, centred at (128, 121), and the preview's
+// window below, which the panel leaves clear.
+TEST_F(EngineLoaders, TheMatchCaptionStandsBetweenTheModeLabelAndThePreview)
+{
+    Image caption("Textures\\matchthis", nullptr);
+    Image panel("Textures\\rarudumarquee", nullptr);
+    Image titles("Textures\\gamemodetitle", nullptr);
+    ASSERT_GT(caption.mWidth, 0);
+    ASSERT_EQ(panel.mWidth, 240);
+    ASSERT_EQ(titles.mHeight, 5 * 40);
+    const Ink label = InkOf(titles, 0, 0, titles.mWidth, 40, 128);
+    ASSERT_FALSE(label.Empty());
+    const int labelBottom = 121 - 20 + label.bottom;
+    int windowTop = 150;
+    while (windowTop < panel.mHeight && (panel.GetPixel(129, windowTop) >> 24) != 0u)
+        ++windowTop;
+    const int fw = caption.mWidth / 5, fh = caption.mHeight;
+    for (int frame = 0; frame < 5; ++frame)
+    {
+        SCOPED_TRACE(testing::Message() << "frame " << frame);
+        const Ink ink = InkOf(caption, frame * fw, 0, fw, fh, 128);
+        ASSERT_FALSE(ink.Empty());
+        const int left = 129 - fw / 2 + ink.left - frame * fw, right = 129 - fw / 2 + ink.right - frame * fw;
+        const int top = 166 - fh / 2 + ink.top, bottom = 166 - fh / 2 + ink.bottom;
+        EXPECT_GT(top, labelBottom);
+        EXPECT_LT(bottom, windowTop - 4) << "clear of the window's rim";
+        EXPECT_GE(left, 8);
+        EXPECT_LE(right, 232);
+        EXPECT_GT(right - left, fw / 2) << "words across the panel";
+    }
+    EXPECT_TRUE(mBoxes.Records().empty());
+}
+
+// The room draws frame n - 1 of its strip with its top-left corner at trophy n's place, some partly off the
+// left edge. What of each trophy a player sees and points at (alpha above a quarter, as the hover test
+// counts it) lies inside the screen, and the trophy's plinth stands on the shelf the background draws.
+TEST_F(EngineLoaders, EveryTrophyStandsWholeOnItsShelf)
+{
+    Image strip("textures\\trophies\\trophy-strip", nullptr);
+    Image room("Textures\\TrophyRoomBG", nullptr);
+    ASSERT_EQ(strip.mHeight % kTrophyCount, 0);
+    ASSERT_EQ(room.mWidth, 800);
+    const int fh = strip.mHeight / kTrophyCount;
+    const auto wood = [&](int x, int y)
+    {
+        const uint32_t c = room.GetPixel(x, y);
+        return ((c >> 16) & 0xFF) > 120 && ((c >> 16) & 0xFF) > (c & 0xFF) + 40;
+    };
+    for (int i = 0; i < kTrophyCount; ++i)
+    {
+        SCOPED_TRACE(testing::Message() << "trophy " << i + 1);
+        const int px = static_cast<int>(TrophyPositions[i].x), py = static_cast<int>(TrophyPositions[i].y);
+        const Ink seen = InkOf(strip, 0, i * fh, strip.mWidth, fh, 0x41);
+        ASSERT_FALSE(seen.Empty());
+        EXPECT_GE(px + seen.left, 4);
+        EXPECT_LE(px + seen.right, 795);
+        // The plinth's foot is the frame's lowest solid row.
+        const Ink solid = InkOf(strip, 0, i * fh, strip.mWidth, fh, 255);
+        ASSERT_FALSE(solid.Empty());
+        int footLeft = strip.mWidth, footRight = -1;
+        for (int x = 0; x < strip.mWidth; ++x)
+            if ((strip.GetPixel(x, solid.bottom) >> 24) == 255u)
+            {
+                footLeft = std::min(footLeft, x);
+                footRight = std::max(footRight, x);
+            }
+        const int y = py + solid.bottom - i * fh + 4;
+        for (int x : {footLeft, (footLeft + footRight) / 2, footRight})
+            EXPECT_TRUE(wood(px + x, y)) << "under the plinth at " << px + x << "," << y;
+    }
+    EXPECT_TRUE(mBoxes.Records().empty());
+}
+
+// The program's icon at every size the windows hand the desktop: a round face on a clear ground, with
+// white eyes and dark pupils and rim that still show at 16 pixels.
+TEST_F(EngineLoaders, TheIconIsAFaceAtEverySize)
+{
+    for (int size : MainIcon::kSizes)
+    {
+        SCOPED_TRACE(testing::Message() << size << " pixels");
+        Image icon(FormatString("Icons\\MAINICON%d", size).c_str(), nullptr);
+        ASSERT_EQ(icon.mWidth, size);
+        ASSERT_EQ(icon.mHeight, size);
+        EXPECT_EQ(icon.GetPixel(0, 0) >> 24, 0u);
+        EXPECT_EQ(icon.GetPixel(size - 1, size - 1) >> 24, 0u);
+        EXPECT_EQ(icon.GetPixel(size / 2, size / 2) >> 24, 255u);
+        int solid = 0, white = 0, dark = 0;
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x)
+            {
+                const uint32_t c = icon.GetPixel(x, y);
+                if ((c >> 24) < 255u)
+                    continue;
+                ++solid;
+                white += Luminance(c) > 220;
+                dark += Luminance(c) < 60;
+            }
+        EXPECT_GT(solid, size * size / 2);
+        EXPECT_GE(white, size * size / 40);
+        EXPECT_GE(dark, size * size / 40);
+    }
     EXPECT_TRUE(mBoxes.Records().empty());
 }
 

@@ -6,6 +6,8 @@
 #include "platform/Files.h"
 #include "platform/Net.h"
 #include "platform/Window.h"
+#include "platform/WindowIcon.h"
+#include "support/IconFiles.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -286,6 +288,22 @@ TEST_F(CrashWindowTest, WithoutAnAddressOrAllowance)
             });
         EXPECT_TRUE(reporter.mCloseRequested);
     }
+}
+
+TEST_F(CrashWindowTest, TheWindowCarriesTheProgramsIcon)
+{
+    ASSERT_TRUE(testing_support::WriteIconPictures(mFolder));
+    CrashReporter reporter;
+    Prepare(reporter);
+    std::vector<plat::IconSize> sizes;
+    Run(reporter,
+        [&](CrashReporter& r)
+        {
+            if (plat::IsWindow(r.mReportWindow))
+                sizes = plat::WindowIconSizes(r.mReportWindow);
+            return true;
+        });
+    EXPECT_EQ(sizes, (std::vector<plat::IconSize>{{16, 16}, {32, 32}, {48, 48}, {64, 64}}));
 }
 
 TEST_F(CrashWindowTest, TerminationSignalClosesTheWindow)

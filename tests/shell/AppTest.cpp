@@ -1,5 +1,6 @@
 #include "engine/App.h"
 #include "engine/DebugLog.h"
+#include "engine/MainIcon.h"
 #include "engine/files/Registry.h"
 #include "engine/graphics/Graphics.h"
 #include "game/GameApp.h"
@@ -7,13 +8,17 @@
 #include "platform/System.h"
 #include "platform/Thread.h"
 #include "platform/Window.h"
+#include "platform/WindowIcon.h"
+#include "support/IconFiles.h"
 #include "support/Scenario.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <string>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -268,6 +273,70 @@ TEST(AppTest, WithoutADisplayTheRunOnlyPumpsUntilLoadingEnds)
     EXPECT_EQ(scenario.Clock().SleptTotal() - slept, 25u);
     EXPECT_EQ(app->mUpdates, 0);
     EXPECT_FALSE(scenario.Finish());
+}
+
+// The window takes every picture of the program's icon that reads whole at its size; the others are named
+// in one log line, and without any the window keeps the desktop's icon. Nothing else comes of them.
+TEST(AppTest, TheWindowTakesTheIconPicturesThatReadWhole)
+{
+    using testing_support::TempFolder;
+    struct Case
+    {
+        const char* name;
+        std::function<void(const TempFolder&)> prepare;
+        std::vector<plat::IconSize> taken;
+        std::vector<std::string> logged;
+    };
+    // The first is the folder the window is made in; the others are given to it afterwards.
+    const Case kCases[] = {
+        {"none",
+         [](const TempFolder&) {},
+         {},
+         {"Icons\\MAINICON16.png is missing", "Icons\\MAINICON64.png is missing",
+          "the window keeps the desktop's icon"}},
+        {"every size",
+         [](const TempFolder& f) { testing_support::WriteIconPictures(f); },
+         {{16, 16}, {32, 32}, {48, 48}, {64, 64}},
+         {}},
+        {"one damaged, one of another size",
+         [](const TempFolder& f)
+         {
+             f.WriteText("Icons/MAINICON32.png", "\x89PNG\r\n\x1a\n not a picture");
+             testing_support::WriteDiscPng(f.Real("Icons/MAINICON48.png"), 40, 40);
+         },
+         {{16, 16}, {64, 64}},
+         {"Icons\\MAINICON32.png does not read", "Icons\\MAINICON48.png is not of its size"}},
+    };
+    const auto logText = []
+    {
+        std::ifstream log(gDebugLog.Path(), std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    };
+    Scenario scenario;
+    for (const Case& c : kCases)
+    {
+        SCOPED_TRACE(c.name);
+        c.prepare(scenario.Folder());
+        const size_t before = logText().size();
+        if (scenario.HasApp())
+            MainIcon::Apply(gApp->mWindow);
+        else
+            ASSERT_TRUE(scenario.Start(new ScriptedApp()));
+        EXPECT_EQ(plat::WindowIconSizes(gApp->mWindow), c.taken);
+        EXPECT_TRUE(scenario.Boxes().Records().empty());
+        const std::string all = logText();
+        const std::string text = all.substr(std::min(before, all.size()));
+        const size_t line = text.find("Window icon: ");
+        if (c.logged.empty())
+            EXPECT_EQ(line, std::string::npos) << text;
+        else
+        {
+            ASSERT_NE(line, std::string::npos);
+            const std::string logged = text.substr(line, text.find('\n', line) - line);
+            for (const std::string& part : c.logged)
+                EXPECT_NE(logged.find(part), std::string::npos) << part << " in " << logged;
+        }
+    }
 }
 
 TEST(GameAppTest, DistributorPropertiesApplyBeforeTheWindowExists)

@@ -2,9 +2,11 @@
 
 #include "tools/assetgen/Canvas.h"
 #include "tools/assetgen/Rng.h"
+#include "tools/assetgen/TrophyArt.h"
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 namespace assetgen
 {
@@ -84,7 +86,8 @@ Picture ContactSheet::Build(const std::vector<std::pair<std::string, Picture>>& 
     };
     std::vector<Cell> cells;
     int x = 10, y = 10, rowH = 0;
-    const int pieceRowH = 300 + 610 + 160 + 420;
+    // Pieces, game screens, moods and the puzzle screen's side; then the Trophy Room and the icon.
+    const int pieceRowH = 300 + 610 + 160 + 420 + 620;
     y += pieceRowH;
     for (const auto& [name, pic] : pictures)
     {
@@ -315,12 +318,62 @@ Picture ContactSheet::Build(const std::vector<std::pair<std::string, Picture>>& 
             sheet.Paste(*m, ox, oy);
         centred("Textures\\gamemodetitle", 128, 121, 0, 5, true);
         centred("Textures\\matchthis", 129, 166, 2, 5);
-        centred("Textures\\rarudubigstar", 124, 454);
+        centred("Textures\\rarudubigstar", 126, 454);
+        // Level 12 on the big star as the screen composes its number: the digits' outlines darkened at
+        // half strength under their faces, in a 90 x 45 picture centred 12 left of and 13 below (124, 454).
+        const Picture* face = Find(pictures, "Textures\\levelfont_color");
+        const Picture* rim = Find(pictures, "Textures\\levelfont_outline");
+        if (face && rim)
+        {
+            const int cw = face->mWidth / 10;
+            for (int i = 0; i < 2; ++i)
+            {
+                const int digit = i + 1;
+                const double dx = ox + 112 - 45 + 25 + 20 * i, dy = oy + 467 - 22.5;
+                Picture shade = Region(*rim, digit * cw, 0, cw, rim->mHeight);
+                for (auto& px : shade.mPixels)
+                    px = ((px >> 25) << 24);
+                sheet.Paste(shade, dx, dy);
+                sheet.Paste(Region(*face, digit * cw, 0, cw, face->mHeight), dx, dy);
+            }
+        }
         centred("Textures\\rarudusmallstarleft", 51, 482, 0, 3);
         centred("Textures\\rarudusmallstarright", 198, 482, 0, 3);
         if (const Picture* b = Find(pictures, "Textures\\border"))
             sheet.Paste(*b, ox + 229, oy + 29);
         cairo_restore(cr);
+    }
+
+    // The Trophy Room with every trophy on its shelf, as the room draws its strip's frames at their
+    // places; beside it the icon at each of its sizes, and enlarged to judge its pixels.
+    {
+        const double ox = 10, oy = 10 + 300 + 610 + 160 + 420;
+        cairo_save(cr);
+        cairo_rectangle(cr, ox, oy, 800, 600);
+        cairo_clip(cr);
+        if (const Picture* room = Find(pictures, "Textures\\TrophyRoomBG"))
+            sheet.Paste(*room, ox, oy);
+        if (const Picture* strip = Find(pictures, "textures\\trophies\\trophy-strip"))
+            for (int n = 1; n <= 26; ++n)
+            {
+                const int fh = strip->mHeight / 26;
+                sheet.Paste(Region(*strip, 0, (n - 1) * fh, strip->mWidth, fh),
+                            ox + TrophyArt::kPlaces[n - 1][0], oy + TrophyArt::kPlaces[n - 1][1]);
+            }
+        cairo_restore(cr);
+        double ix = 830;
+        for (int size : {16, 32, 48, 64})
+        {
+            const Picture* icon = Find(pictures, "Icons\\MAINICON" + std::to_string(size));
+            if (!icon)
+                continue;
+            Checker(cr, ix, oy, size, size);
+            sheet.Paste(*icon, ix, oy);
+            Canvas tile(size, size);
+            tile.Paste(*icon, 0, 0);
+            ShowEnlarged(cr, tile, ix, oy + 80, size <= 32 ? 4 : 2);
+            ix += size * (size <= 32 ? 4 : 2) + 16;
+        }
     }
 
     for (const Cell& c : cells)

@@ -776,6 +776,104 @@ void CreatureArt::DrawCreatureIcon(cairo_t* cr, Rng& rng, Rgb color, double cx, 
     }
 }
 
+void CreatureArt::DrawAppIcon(cairo_t* cr, double size)
+{
+    const Rgb blue = kPieceColors[4], ink{0.08, 0.1, 0.28};
+    const bool small = size < 32, large = size >= 48;
+    const double cx = size / 2, cy = size * 0.54, R = size * (small ? 0.4 : 0.37);
+    const double line = std::max(1.0, size / 22);
+    // A tuft of three hairs on the crown, which says "furry" even at 16 pixels.
+    cairo_new_path(cr);
+    for (int i = -1; i <= 1; ++i)
+    {
+        const double a = -kPi / 2 + i * 0.42, spread = 0.2;
+        const double tip = R * ((small ? 1.3 : 1.42) - 0.1 * std::abs(i));
+        cairo_move_to(cr, cx + R * 0.8 * std::cos(a - spread), cy + R * 0.8 * std::sin(a - spread));
+        cairo_line_to(cr, cx + tip * std::cos(a + 0.08 * i), cy + tip * std::sin(a + 0.08 * i));
+        cairo_line_to(cr, cx + R * 0.8 * std::cos(a + spread), cy + R * 0.8 * std::sin(a + spread));
+        cairo_close_path(cr);
+    }
+    // The body: round with soft tufts all round where the picture is big enough to show them.
+    const int tufts = small ? 0 : (large ? 22 : 16);
+    const double tuft = small ? 0 : 0.09;
+    const int n = 180;
+    for (int i = 0; i <= n; ++i)
+    {
+        const double t = i * 2 * kPi / n;
+        const double wave = 0.5 + 0.5 * std::cos(tufts * t);
+        const double r = R * (1 + tuft * wave * wave * wave);
+        if (i == 0)
+            cairo_move_to(cr, cx + r * std::cos(t), cy + r * std::sin(t));
+        else
+            cairo_line_to(cr, cx + r * std::cos(t), cy + r * std::sin(t));
+    }
+    cairo_close_path(cr);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    cairo_set_line_width(cr, line * 2);
+    Src(cr, ink);
+    cairo_stroke_preserve(cr);
+    FillWith(cr, cairo_pattern_create_radial(cx - R * 0.35, cy - R * 0.45, R * 0.05, cx, cy, R * 1.3),
+             {{0, Lighter(blue, 0.6)}, {0.5, blue}, {1, Darker(blue, 0.35)}});
+    if (!small)
+    {
+        // Fur strands: short light and dark strokes pointing outwards.
+        cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+        cairo_set_line_width(cr, size / 64);
+        for (int i = 0; i < tufts * 2; ++i)
+        {
+            const double t = (i + 0.5) * kPi / tufts, r0 = R * 0.72, r1 = R * 0.95;
+            cairo_move_to(cr, cx + r0 * std::cos(t), cy + r0 * std::sin(t));
+            cairo_line_to(cr, cx + r1 * std::cos(t + 0.05), cy + r1 * std::sin(t + 0.05));
+            if (i % 2)
+                cairo_set_source_rgba(cr, 1, 1, 1, 0.35);
+            else
+                Src(cr, Darker(blue, 0.5), 0.4);
+            cairo_stroke(cr);
+        }
+    }
+    if (large)
+        for (int side = 0; side < 2; ++side)
+        {
+            const double x = cx + (side ? 1 : -1) * R * 0.6, y = cy + R * 0.38;
+            Glow(cr, x, y, R * 0.2, {1, 0.45, 0.6}, 0.6);
+        }
+    // The eyes: big white eyeballs, their pupils looking a little down and in. At 16 pixels a rim would
+    // eat the white, and a smaller pupil keeps the two eyes from reading as a mask.
+    for (int side = 0; side < 2; ++side)
+    {
+        const double s = side ? 1 : -1;
+        const double ex = cx + s * R * (small ? 0.4 : 0.43), ey = cy - R * 0.08;
+        const double rx = R * (small ? 0.34 : 0.31), ry = R * 0.42;
+        cairo_save(cr);
+        cairo_translate(cr, ex, ey);
+        cairo_scale(cr, rx, ry);
+        cairo_arc(cr, 0, 0, 1, 0, 2 * kPi);
+        cairo_restore(cr);
+        cairo_set_source_rgb(cr, 1, 1, 1);
+        if (small)
+            cairo_fill(cr);
+        else
+        {
+            cairo_fill_preserve(cr);
+            cairo_set_line_width(cr, line);
+            Src(cr, ink);
+            cairo_stroke(cr);
+        }
+        const double px = ex - s * rx * (small ? 0.15 : 0.25), py = ey + ry * 0.22,
+                     pr = rx * (small ? 0.5 : 0.55);
+        cairo_arc(cr, px, py, pr, 0, 2 * kPi);
+        Src(cr, ink);
+        cairo_fill(cr);
+        if (!small)
+        {
+            cairo_arc(cr, px - pr * 0.35, py - pr * 0.4, pr * 0.32, 0, 2 * kPi);
+            cairo_set_source_rgb(cr, 1, 1, 1);
+            cairo_fill(cr);
+        }
+    }
+}
+
 void CreatureArt::DrawMiniPiece(cairo_t* cr, Rng& rng, int frame, double w, double h)
 {
     // The target preview's pieces: frame i is the board's colour i.

@@ -38,6 +38,9 @@ public:
 
     // A small coloured creature with a face centred on (cx, cy); it leaves rng where it was.
     static void DrawCreatureIcon(cairo_t* cr, Rng& rng, Rgb color, double cx, double cy, double size);
+    // The program's icon, a size x size picture: a blue mopplet's round furry face with big eyes, drawn
+    // for its size, so the fur and the eyes' glints show where there are pixels for them.
+    static void DrawAppIcon(cairo_t* cr, double size);
     // A piece of the target preview, in the board's colour of its frame.
     static void DrawMiniPiece(cairo_t* cr, Rng& rng, int frame, double w, double h);
 

@@ -269,7 +269,7 @@ void EffectArt::DrawStarPicture(cairo_t* cr, const Asset& a, Rgb color, double w
         DrawStar(cr, color, w, h, 0);
 }
 
-void EffectArt::DrawGlowPicture(cairo_t* cr, const Asset& a, Rgb color, int frame, double w, double h)
+void EffectArt::DrawGlowPicture(cairo_t* cr, const Asset& a, Rgb color, double w, double h)
 {
     if (a.mLabel == "disc")
     {
@@ -289,10 +289,7 @@ void EffectArt::DrawGlowPicture(cairo_t* cr, const Asset& a, Rgb color, int fram
         DrawLight(cr, color, w, h);
         return;
     }
-    double strength = 1.0;
-    if (a.mLabel == "pulse")
-        strength = 0.4 + 0.6 * std::sin(kPi * (frame + 1) / (a.mFrames + 1));
-    DrawGlow(cr, color, w, h, strength);
+    DrawGlow(cr, color, w, h, 1.0);
 }
 
 void EffectArt::DrawSpiral(cairo_t* cr, const Asset& a, double w, double h)

@@ -16,9 +16,8 @@ class EffectArt
 public:
     // A soft round glow filling w x h, strength its centre's alpha.
     static void DrawGlow(cairo_t* cr, Rgb c, double w, double h, double strength);
-    // The glow strips: a round stage ("disc"), a light flash ("light"), a pulse over the frames
-    // ("pulse") or a steady glow.
-    static void DrawGlowPicture(cairo_t* cr, const Asset& a, Rgb color, int frame, double w, double h);
+    // The glow pictures: a round stage ("disc"), a light flash ("light") or a steady glow.
+    static void DrawGlowPicture(cairo_t* cr, const Asset& a, Rgb color, double w, double h);
     static void DrawStar(cairo_t* cr, Rgb c, double w, double h, double rot);
     // A star, or for "ring" a pale one under the high score's caption.
     static void DrawStarPicture(cairo_t* cr, const Asset& a, Rgb color, double w, double h);

@@ -75,14 +75,32 @@ void DrawDisplayBox(cairo_t* cr, Rgb base, double w, double h)
     }
 }
 
-// The outline's stroke: half of it stands outside the digit on each side.
+// The level digits' strokes, the same width across and down however the digit is squeezed: the face
+// thickened by its own colour, its dark rim, and the outline's silhouette a little beyond the rim. Half of
+// each stands outside the digit's shape.
+double DigitFaceStroke(double h)
+{
+    return h * 0.045;
+}
+double DigitRimStroke(double h)
+{
+    return h * 0.11;
+}
 double DigitStroke(double h)
 {
-    return h * 0.14;
+    return h * 0.18;
 }
 
-// narrow squeezes the digit sideways about its cell's centre.
-void DrawDigit(cairo_t* cr, int d, double x, double y, double w, double h, Rgb c, bool outline, double narrow)
+enum class DigitLook
+{
+    Plain, // a flat digit the game tints
+    Face,  // a light, thickened digit with a dark rim of its own, legible on the gold level star
+    Halo   // the face's silhouette grown beyond its rim, which the game lays under it darkened
+};
+
+// narrow squeezes the digit's shape sideways about its cell's centre.
+void DrawDigit(cairo_t* cr, int d, double x, double y, double w, double h, Rgb c, DigitLook look,
+               double narrow)
 {
     const std::string s(1, static_cast<char>('0' + d));
     double cx = x + w / 2;
@@ -95,24 +113,41 @@ void DrawDigit(cairo_t* cr, int d, double x, double y, double w, double h, Rgb c
         cx = 0;
         cy = 0;
     }
-    if (outline)
+    if (look == DigitLook::Plain)
     {
-        Canvas::SelectLabelFont(cr, h * 0.85);
-        cairo_text_extents_t ext;
-        cairo_text_extents(cr, s.c_str(), &ext);
-        cairo_move_to(cr, cx - ext.width / 2 - ext.x_bearing, cy - ext.height / 2 - ext.y_bearing);
-        cairo_text_path(cr, s.c_str());
-        cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+        Canvas::DrawLabel(cr, s, cx, cy, h * 0.85, c.r, c.g, c.b, 0);
+        cairo_restore(cr);
+        return;
+    }
+    Canvas::SelectLabelFont(cr, h * 0.85);
+    cairo_text_extents_t ext;
+    cairo_text_extents(cr, s.c_str(), &ext);
+    cairo_move_to(cr, cx - ext.width / 2 - ext.x_bearing, cy - ext.height / 2 - ext.y_bearing);
+    cairo_text_path(cr, s.c_str());
+    // The path stays; the strokes are laid unsqueezed.
+    cairo_restore(cr);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    if (look == DigitLook::Halo)
+    {
         cairo_set_line_width(cr, DigitStroke(h));
         cairo_set_source_rgb(cr, 1, 1, 1);
         cairo_stroke_preserve(cr);
         cairo_fill(cr);
+        return;
     }
-    else
-    {
-        Canvas::DrawLabel(cr, s, cx, cy, h * 0.85, c.r, c.g, c.b, 0);
-    }
-    cairo_restore(cr);
+    cairo_set_line_width(cr, DigitRimStroke(h));
+    Src(cr, Darker(c, 0.75));
+    cairo_stroke_preserve(cr);
+    const double top = y + h / 2 - ext.height / 2;
+    cairo_pattern_t* face = cairo_pattern_create_linear(0, top, 0, top + ext.height);
+    Stop(face, 0, {1, 1, 1});
+    Stop(face, 0.5, Lighter(c, 0.75));
+    Stop(face, 1, Lighter(c, 0.4));
+    cairo_set_source(cr, face);
+    cairo_set_line_width(cr, DigitFaceStroke(h));
+    cairo_stroke_preserve(cr);
+    cairo_fill(cr);
+    cairo_pattern_destroy(face);
 }
 
 // The cursor's outline for its kind, about the hot spot at the origin.
@@ -426,10 +461,38 @@ void GadgetArt::DrawModeTitle(cairo_t* cr, int frame, double w, double h)
     DrawTitle(cr, kModes[frame % 5], FromHex(kModeColors[frame % 5]), w, h);
 }
 
+void GadgetArt::DrawMatchThis(cairo_t* cr, int frame, int frames, Rgb color, double w, double h)
+{
+    // The screen swings through the frames and back, so frame by frame is a smooth swell and bob.
+    const double t = frames > 1 ? frame / double(frames - 1) : 0;
+    const double textH = h * 0.64;
+    cairo_save(cr);
+    cairo_translate(cr, w / 2, textH / 2);
+    cairo_scale(cr, w * 0.42, textH * 0.62);
+    cairo_arc(cr, 0, 0, 1, 0, 2 * kPi);
+    cairo_restore(cr);
+    FillWith(cr, cairo_pattern_create_radial(w / 2, textH / 2, 0, w / 2, textH / 2, w * 0.42),
+             {{0, Lighter(color, 0.5), 0.2 + 0.25 * t}, {0.6, color, 0.08 + 0.12 * t}, {1, color, 0}});
+    DrawTitle(cr, "Match this!", color, w, textH);
+    // The arrow under the words points down at the preview and bobs toward it.
+    const double a = h * 0.18, y = textH + a * 0.55 + h * 0.06 * t;
+    cairo_move_to(cr, w / 2 - a, y - a * 0.5);
+    cairo_line_to(cr, w / 2 + a, y - a * 0.5);
+    cairo_line_to(cr, w / 2, y + a * 0.6);
+    cairo_close_path(cr);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    cairo_set_line_width(cr, h * 0.07);
+    Src(cr, Darker(color, 0.55));
+    cairo_stroke_preserve(cr);
+    FillWith(cr, cairo_pattern_create_linear(0, y - a * 0.5, 0, y + a * 0.6),
+             {{0, Lighter(color, 0.7)}, {1, color}});
+}
+
 void GadgetArt::DrawDigitStrip(cairo_t* cr, const Asset& a, Rgb color, double w, double h)
 {
     // The game cuts the strip into tenths: each digit and its outline keep inside their own tenth, or a
-    // cut digit takes slivers of its neighbours. Both strips squeeze alike, so the outline fits its digit.
+    // cut digit takes slivers of its neighbours. Both strips squeeze alike, so the outline fits its digit;
+    // a digit's shape is squeezed to leave room for the outline's stroke, which is not.
     const double cell = w / 10;
     double widest = 0;
     cairo_save(cr);
@@ -442,9 +505,10 @@ void GadgetArt::DrawDigitStrip(cairo_t* cr, const Asset& a, Rgb color, double w,
         widest = std::max(widest, ext.width);
     }
     cairo_restore(cr);
-    const double narrow = std::min(1.0, (cell - 2) / (widest + DigitStroke(h)));
+    const double narrow = std::min(1.0, (cell - 2 - DigitStroke(h)) / widest);
     for (int d = 0; d < 10; ++d)
-        DrawDigit(cr, d, d * cell, 0, cell, h, color, a.mArt == Art::DigitsOutline, narrow);
+        DrawDigit(cr, d, d * cell, 0, cell, h, color,
+                  a.mArt == Art::DigitsOutline ? DigitLook::Halo : DigitLook::Face, narrow);
 }
 
 void GadgetArt::DrawScoreUp(cairo_t* cr, const Asset& a, int frame, double w, double h)
@@ -456,7 +520,7 @@ void GadgetArt::DrawScoreUp(cairo_t* cr, const Asset& a, int frame, double w, do
         Canvas::DrawLabel(cr, s, w / 2, h / 2, h * 0.8, 1, 0.88, 0.3, h * 0.06);
     }
     else
-        DrawDigit(cr, frame, 0, 0, w, h, {1, 1, 1}, false, 1);
+        DrawDigit(cr, frame, 0, 0, w, h, {1, 1, 1}, DigitLook::Plain, 1);
 }
 
 void GadgetArt::DrawSliderBar(cairo_t* cr, double w, double h)

@@ -33,6 +33,9 @@ public:
     // The title of the label, or for "menucontext" the main menu's line of its frame.
     static void DrawTitlePicture(cairo_t* cr, const Asset& a, int frame, Rgb color, double w, double h);
     static void DrawModeTitle(cairo_t* cr, int frame, double w, double h);
+    // The puzzle screen's caption over the target preview: "Match this!" over an arrow that points down
+    // at the preview, the arrow bobbing and a glow behind the words swelling from frame to frame.
+    static void DrawMatchThis(cairo_t* cr, int frame, int frames, Rgb color, double w, double h);
     // The ten digits side by side, plain or outlined.
     static void DrawDigitStrip(cairo_t* cr, const Asset& a, Rgb color, double w, double h);
     static void DrawScoreUp(cairo_t* cr, const Asset& a, int frame, double w, double h);

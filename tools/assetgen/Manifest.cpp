@@ -214,7 +214,9 @@ std::vector<Asset> Build()
     v.push_back(S("Textures\\rainbowchaser", 64, 64, Art::Rainbow, "chaser"));
     v.push_back(S("Textures\\rainbowbonus", 320, 60, Art::Title, "Rainbow Bonus!", kPink));
     v.push_back(S("Textures\\Difficulty", 300, 56, Art::Title, "Difficulty", kBlue));
-    v.push_back(St("Textures\\matchthis", 5, 64, 64, Art::Glow, "pulse", kTeal));
+    // Centred at (129, 166): between the mode label's plate, which ends at y 142, and the preview's window
+    // from y 193, pointing down at the preview.
+    v.push_back(St("Textures\\matchthis", 5, 190, 48, Art::MatchThis, "", kTeal));
     v.push_back(St("Textures\\rarudumini", 3, 36, 36, Art::Button, "", kTeal));
     v.push_back(S("Textures\\rarudumini_select", 44, 44, Art::Ring, "select"));
     v.push_back(With(S("Textures\\rarudumini_check", 24, 24, Art::Check, "", kGreen), Format::Gif));
@@ -284,6 +286,9 @@ std::vector<Asset> Build()
     v.push_back(Var(Scr("Textures\\sadsadtears", 1, 160, 90, Art::SadCreature), 1));
     v.push_back(Var(Scr("Textures\\sadsadblink", 1, 120, 50, Art::SadCreature), 2));
     v.push_back(Scr("Textures\\zenlight", 1, 160, 160, Art::Glow, "", 0xFFF8D0));
+    // The program's icon "MAINICON", one picture a size, which the windows hand the desktop.
+    for (int size : {16, 32, 48, 64})
+        v.push_back(Scr("Icons\\MAINICON" + std::to_string(size), 1, size, size, Art::Icon));
     v.push_back(Scr("textures\\zens\\pop-color", 4, 112, 112, Art::ZenPop));
     v.push_back(Scr("textures\\zens\\pop-hilite", 4, 112, 112, Art::ZenPop, "hilite"));
     v.push_back(Scr("Textures\\zens\\Squeezer-Color", 16, 120, 120, Art::Squeezer));

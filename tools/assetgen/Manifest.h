@@ -104,7 +104,9 @@ enum class Art
     RaruduGadget,
     NoMovesSign,
     HallBack,
-    HallFront
+    HallFront,
+    MatchThis,
+    Icon
 };
 
 struct Asset

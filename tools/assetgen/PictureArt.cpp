@@ -586,7 +586,7 @@ void DrawFrame(cairo_t* cr, const Asset& a, int frame, double w, double h)
         EffectArt::DrawRing(cr, a, w, h);
         break;
     case Art::Glow:
-        EffectArt::DrawGlowPicture(cr, a, color, frame, w, h);
+        EffectArt::DrawGlowPicture(cr, a, color, w, h);
         break;
     case Art::Burst:
         EffectArt::DrawBurst(cr, a, rng, frame, w, h);
@@ -677,7 +677,7 @@ void DrawFrame(cairo_t* cr, const Asset& a, int frame, double w, double h)
         GadgetArt::DrawSliderThumb(cr, w, h);
         break;
     case Art::Trophy:
-        TrophyArt::DrawTrophy(cr, rng, a.mVariant ? a.mVariant : frame + 1, w, h);
+        TrophyArt::DrawTrophy(cr, rng, a.mVariant ? a.mVariant : frame + 1, w, h, a.mVariant == 0);
         break;
     case Art::Glasses:
         DrawGlasses(cr, a, w, h);
@@ -732,6 +732,12 @@ void DrawFrame(cairo_t* cr, const Asset& a, int frame, double w, double h)
         break;
     case Art::StarButton:
         GadgetArt::DrawStarButton(cr, frame, w, h);
+        break;
+    case Art::MatchThis:
+        GadgetArt::DrawMatchThis(cr, frame, a.mFrames, color, w, h);
+        break;
+    case Art::Icon:
+        CreatureArt::DrawAppIcon(cr, w);
         break;
     }
 }

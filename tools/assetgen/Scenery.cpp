@@ -2,6 +2,7 @@
 
 #include "tools/assetgen/Paint.h"
 #include "tools/assetgen/Rng.h"
+#include "tools/assetgen/TrophyArt.h"
 
 #include <cmath>
 #include <vector>
@@ -642,15 +643,10 @@ void Scenery::DrawTrophyRoom(cairo_t* cr, double w, double h)
     }
     // Lamplight from above.
     Glow(cr, w * 0.5, -40, w * 0.7, {1, 0.85, 0.6}, 0.22);
-    // The trophies' places (top-left corners of their 96-pixel pictures); each stands on a shelf.
-    static const int kPlaces[26][2] = {{-19, 75},  {62, 39},   {56, 121},  {98, 303},  {100, 209}, {218, 220},
-                                       {-28, 284}, {657, 129}, {371, 412}, {288, 409}, {451, 371}, {560, 163},
-                                       {447, 225}, {-19, 179}, {471, 103}, {20, 375},  {131, 406}, {218, 355},
-                                       {332, 299}, {175, 100}, {541, 299}, {645, 356}, {545, 392}, {630, 245},
-                                       {328, 128}, {579, 60}};
-    for (const auto& p : kPlaces)
+    // Each trophy stands on a shelf under the middle of its trophy as the strip draws it.
+    for (int n = 1; n <= 26; ++n)
     {
-        const double x = p[0] + 48, y = p[1] + 92;
+        const double x = TrophyArt::ShelfCentreX(n), y = TrophyArt::kPlaces[n - 1][1] + 92;
         // Bracket, shadow, then the wooden ledge.
         cairo_move_to(cr, x - 20, y + 8);
         cairo_line_to(cr, x, y + 22);

@@ -5,6 +5,7 @@
 #include "tools/assetgen/EffectArt.h"
 #include "tools/assetgen/Paint.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -469,7 +470,34 @@ void DrawLightBulb(cairo_t* cr, double w, double h)
 }
 } // namespace
 
-void TrophyArt::DrawTrophy(cairo_t* cr, Rng& rng, int number, double w, double h)
+const int TrophyArt::kPlaces[26][2] = {{-19, 75},  {62, 39},   {56, 121},  {98, 303},  {100, 209}, {218, 220},
+                                       {-28, 284}, {657, 129}, {371, 412}, {288, 409}, {451, 371}, {560, 163},
+                                       {447, 225}, {-19, 179}, {471, 103}, {20, 375},  {131, 406}, {218, 355},
+                                       {332, 299}, {175, 100}, {541, 299}, {645, 356}, {545, 392}, {630, 245},
+                                       {328, 128}, {579, 60}};
+
+TrophyArt::Stand TrophyArt::StandOf(int number)
+{
+    // The medal and the padlock reach from 21 to 75 and 83 of their frames, Big Boy from 15 to 83: each
+    // keeps 6 pixels clear of the screen's edge and, Big Boy made a little smaller, of its frame's right.
+    switch (number)
+    {
+    case 1:
+    case 14:
+        return {4, 1};
+    case 7:
+        return {15, 0.86};
+    default:
+        return {};
+    }
+}
+
+double TrophyArt::ShelfCentreX(int number)
+{
+    return kPlaces[(number - 1) % 26][0] + 48 + StandOf(number).dx;
+}
+
+void TrophyArt::DrawTrophy(cairo_t* cr, Rng& rng, int number, double w, double h, bool onShelf)
 {
     static const Rgb kGlows[26] = {
         kGold,         kGold,         {0.4, 0.9, 0.5}, kBronze,       kSilver,       kGold,
@@ -477,7 +505,17 @@ void TrophyArt::DrawTrophy(cairo_t* cr, Rng& rng, int number, double w, double h
         {0.5, 0.8, 1}, kSilver,       {1, 0.45, 0.3},  {1, 0.9, 0.4}, {1, 0.9, 0.4}, {1, 0.6, 0.3},
         {1, 0.6, 0.3}, {0.6, 0.9, 1}, {0.6, 1, 0.6},   {0.8, 0.6, 1}, {0.7, 0.5, 1}, kGold,
         kGold,         {1, 1, 0.6}};
-    EffectArt::DrawGlow(cr, Lighter(kGlows[(number - 1) % 26], 0.3), w, h, 0.5);
+    const Stand stand = onShelf ? StandOf(number) : Stand{};
+    // The glow stays round about the moved trophy and inside the frame, which would cut it.
+    const double glow = std::min(w, h) / 2 - stand.dx;
+    cairo_save(cr);
+    cairo_translate(cr, w / 2 + stand.dx - glow, h / 2 - glow);
+    EffectArt::DrawGlow(cr, Lighter(kGlows[(number - 1) % 26], 0.3), 2 * glow, 2 * glow, 0.5);
+    cairo_restore(cr);
+    cairo_save(cr);
+    cairo_translate(cr, w / 2 + stand.dx, h * 0.96);
+    cairo_scale(cr, stand.scale, stand.scale);
+    cairo_translate(cr, -w / 2, -h * 0.96);
     Plinth(cr, w, h);
     switch (number)
     {
@@ -546,6 +584,7 @@ void TrophyArt::DrawTrophy(cairo_t* cr, Rng& rng, int number, double w, double h
         DrawLightBulb(cr, w, h);
         break;
     }
+    cairo_restore(cr);
 }
 
 } // namespace assetgen
