@@ -693,7 +693,13 @@ void SetWindowBordered(WindowHandle window, bool bordered)
 bool SetWindowFullscreen(WindowHandle window, bool fullscreen)
 {
     SDL_Window* sdl = SdlOf(window);
-    if (!sdl || SDL_SetWindowFullscreen(sdl, fullscreen ? SDL_WINDOW_FULLSCREEN : 0) != 0)
+    if (!sdl)
+        return false;
+    // A window the display made full screen keeps its kind: one filling the desktop (the display has no
+    // mode of the picture's size) would otherwise be switched to whatever mode is nearest the window.
+    if (fullscreen && (SDL_GetWindowFlags(sdl) & SDL_WINDOW_FULLSCREEN) != 0)
+        return true;
+    if (SDL_SetWindowFullscreen(sdl, fullscreen ? SDL_WINDOW_FULLSCREEN : 0) != 0)
         return false;
     CoverDisplayWithoutWindowManager(sdl);
     return true;

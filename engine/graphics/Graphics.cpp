@@ -506,6 +506,29 @@ bool Graphics::HasDisplayMode(int width, int height)
     return false;
 }
 
+Point Graphics::WindowToDisplay(int x, int y) const
+{
+    float fx = static_cast<float>(x);
+    float fy = static_cast<float>(y);
+    plat::PictureArea area;
+    if (mDisplay.ShownArea(area) &&
+        (area.width != mWidth || area.height != mHeight || area.x != 0 || area.y != 0))
+    {
+        fx = (fx - static_cast<float>(area.x)) * static_cast<float>(mWidth) / static_cast<float>(area.width);
+        fy =
+            (fy - static_cast<float>(area.y)) * static_cast<float>(mHeight) / static_cast<float>(area.height);
+    }
+    return Point(fx, fy);
+}
+
+Point Graphics::WindowToLogical(int x, int y) const
+{
+    const Point p = WindowToDisplay(x, y);
+    const float sx = mScaleWidth > 0.0f ? mScaleWidth : 1.0f;
+    const float sy = mScaleHeight > 0.0f ? mScaleHeight : 1.0f;
+    return Point(p.x / sx, p.y / sy);
+}
+
 void Graphics::SetLogicalSize(int width, int height)
 {
     mLogicalWidth = width;

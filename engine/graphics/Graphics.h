@@ -106,6 +106,13 @@ public:
     void* LockSurface(plat::Surface* surface, bool wait);
     void UnlockSurface(plat::Surface* surface);
 
+    // A point in the window's client pixels (a mouse position) in logical screen coordinates, and in the
+    // display's own pixels, through the part of the window the picture is shown in.
+    Point WindowToLogical(int x, int y) const;
+    Point WindowToDisplay(int x, int y) const;
+    // The line the log gets at start: which renderer draws, at what size, and why.
+    std::string RendererLine() const;
+
     // State queries.
     bool IsReady() const { return mInitialised; }
     bool RecoveryPending() const { return mNeedsRecovery; }
