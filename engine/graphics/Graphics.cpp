@@ -452,12 +452,17 @@ bool Graphics::CheckDesktop()
     return false;
 }
 
-bool Graphics::DisplayCanShow()
+bool Graphics::CanShow(int width, int height, bool fullscreen)
 {
     // Full screen shows a mode the display offers, or a smaller picture scaled to the desktop.
-    if (mFullscreen)
-        return (mWidth <= mDesktopWidth && mHeight <= mDesktopHeight) || HasDisplayMode(mWidth, mHeight);
-    return mWidth <= mDesktopWidth - 50 && mHeight <= mDesktopHeight - 50;
+    if (fullscreen)
+        return (width <= mDesktopWidth && height <= mDesktopHeight) || HasDisplayMode(width, height);
+    return width <= mDesktopWidth - 50 && height <= mDesktopHeight - 50;
+}
+
+bool Graphics::DisplayCanShow()
+{
+    return CanShow(mWidth, mHeight, mFullscreen);
 }
 
 void Graphics::FitWindowSize()
@@ -471,18 +476,17 @@ void Graphics::FitWindowSize()
         {
             mWidth = 1024;
             mHeight = 768;
-            if (mFullscreen || HasDisplayMode(1024, 768))
-                continue;
         }
-        if (mWidth > 800)
+        else if (mWidth > 800)
         {
             mWidth = 800;
             mHeight = 600;
-            if (mFullscreen || HasDisplayMode(800, 600))
-                continue;
         }
-        mWidth = 640;
-        mHeight = 480;
+        else
+        {
+            mWidth = 640;
+            mHeight = 480;
+        }
     }
 }
 

@@ -71,7 +71,9 @@ public:
     bool CheckDesktop();
     void FitWindowSize();
     // The size and mode can be shown: a window fits the desktop, a full-screen size is a display mode or
-    // no larger than the desktop.
+    // no larger than the desktop (shown scaled to it). The modes the display lists matter to full screen
+    // only. DisplayCanShow asks it of the current mode.
+    bool CanShow(int width, int height, bool fullscreen);
     bool DisplayCanShow();
     bool HasDisplayMode(int width, int height);
     void SetLogicalSize(int width, int height);
