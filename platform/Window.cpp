@@ -384,9 +384,14 @@ bool StartVideoDriver(std::string& error)
         error = SDL_GetError();
         return false;
     }
+    // Without WAYLAND_DISPLAY there is no compositor to find, and the Wayland library's probe prints a
+    // line of its own when XDG_RUNTIME_DIR is not set either.
+    const char* waylandDisplay = getenv("WAYLAND_DISPLAY");
+    const bool noWayland = waylandDisplay == nullptr || waylandDisplay[0] == '\0';
     std::vector<std::string> drivers;
     for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i)
-        if (const char* name = SDL_GetVideoDriver(i); name != nullptr && !IsInvisibleDriver(name))
+        if (const char* name = SDL_GetVideoDriver(i);
+            name != nullptr && !IsInvisibleDriver(name) && !(noWayland && strcasecmp(name, "wayland") == 0))
             drivers.push_back(name);
     std::string reasons;
     bool started = false;

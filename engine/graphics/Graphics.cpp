@@ -176,6 +176,8 @@ bool Graphics::Init(plat::WindowHandle window)
     }
     mSafeModeRecommended = false;
     mSafeModeRequired = false;
+    mCardTableForcedSafeMode = false;
+    mDeviceFailure.clear();
     if (mHardwareTest)
         mHardwareTest(mSafeModeRecommended, mSafeModeRequired);
     else
@@ -214,6 +216,7 @@ bool Graphics::Init(plat::WindowHandle window)
     mUseSplatter = mSafeMode ||
                    (mMaxTextureSize.x >= 2048.0f && mMaxTextureSize.y >= 2048.0f && GetVideoMemoryMB() >= 20);
     mInitialised = true;
+    gDebugLog.Log("%s", RendererLine().c_str());
     mCursorManager.LoadSheet();
     if (mUseCustomCursors)
         mCursorManager.StartThread();
@@ -264,6 +267,8 @@ void Graphics::CreateDisplay()
     options.recorderMaxTextureSize = mRecorderMaxTextureSize;
     int32_t hr = OpenDisplay(options);
     const std::string unusable = hr == plat::DD_OK && !mSafeMode ? UnusableDeviceReason() : std::string();
+    if (!mSafeMode)
+        mDeviceFailure = unusable;
     if (!unusable.empty())
     {
         // No usable 3D device: this display is made in safe mode instead, so the screen never stays blank.
@@ -342,6 +347,33 @@ void Graphics::CreateDisplay()
         mQuadBuffer->Create(25, false);
     }
     mInitialised = true;
+}
+
+std::string Graphics::RendererLine() const
+{
+    std::string line =
+        mSafeMode ? "Renderer: safe mode (software)"
+                  : std::string("Renderer: hardware acceleration (OpenGL, ") + mCardName.c_str() + ")";
+    line += ", " + std::to_string(mWidth) + "x" + std::to_string(mHeight) +
+            (mFullscreen ? " full screen" : " windowed");
+    if (mDisplay.ScaledToDesktop())
+        line += " (the display has no such mode: shown scaled to the desktop's " +
+                std::to_string(mDesktopWidth) + "x" + std::to_string(mDesktopHeight) + ")";
+    const char* verdict = mSafeModeRequired      ? "safe mode required"
+                          : mSafeModeRecommended ? "safe mode recommended"
+                                                 : "hardware acceleration fit";
+    line += "; because ";
+    if (!mDeviceFailure.empty())
+        line += "the 3D device could not be made: " + mDeviceFailure;
+    else if (mSafeMode && mSafeModeRequired)
+        line +=
+            mCardTableForcedSafeMode ? "the card table forces safe mode" : "the hardware test requires it";
+    else if (mSafeModeSettingMissing)
+        line += "the settings had no choice yet, so the hardware test's verdict decided";
+    else
+        line += mSafeMode ? "the settings choose safe mode" : "the settings choose hardware acceleration";
+    line += std::string(" (hardware test: ") + verdict + ")";
+    return line;
 }
 
 std::string Graphics::UnusableDeviceReason() const

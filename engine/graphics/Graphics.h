@@ -329,6 +329,12 @@ public:
     std::function<void(bool&, bool&)> mHardwareTest;
     // The installed card's name, from the device identifier; empty when it cannot be read.
     String mCardName;
+    // What the start-up's choice of renderer came from, for its line in the log: the settings had no
+    // "DX::SafeMode" yet (the hardware test's verdict filled it in), the card table forced safe mode, and
+    // why the last display made in hardware mode had no 3D device (empty: it had one).
+    bool mSafeModeSettingMissing = false;
+    bool mCardTableForcedSafeMode = false;
+    std::string mDeviceFailure;
     // The display's pixel format: the desktop's (windowed) or the mode's depth (full screen), unless set.
     bool mDisplayFormatForced = false;
     plat::PixelFormat mForcedDisplayFormat = plat::PixelFormat::Xrgb8888;
