@@ -11,12 +11,10 @@
 namespace
 {
 
-// Window pixels to logical screen coordinates.
+// Window pixels to logical screen coordinates, through the part of the window the picture is shown in.
 Point Logical(int x, int y)
 {
-    const float sx = gGraphics.mScaleWidth > 0.0f ? gGraphics.mScaleWidth : 1.0f;
-    const float sy = gGraphics.mScaleHeight > 0.0f ? gGraphics.mScaleHeight : 1.0f;
-    return Point(static_cast<float>(x) / sx, static_cast<float>(y) / sy);
+    return gGraphics.WindowToLogical(x, y);
 }
 
 int Whole(float v)
@@ -145,13 +143,14 @@ void App::SetCursor(plat::CursorHandle cursor)
 void App::UpdateCursor()
 {
     plat::PointerPosition pointer;
-    plat::ScreenRect client;
     bool inside = false;
-    if (plat::GetPointerPosition(mWindow, pointer) && plat::GetClientRectOnScreen(mWindow, client))
+    if (plat::GetPointerPosition(mWindow, pointer))
     {
-        // The corner points count as inside.
-        inside = !(pointer.screenX < client.left || pointer.screenY < client.top ||
-                   pointer.screenX > client.right || pointer.screenY > client.bottom);
+        // Inside the picture (the whole client area, unless full screen shows it scaled with bars beside
+        // it, where a drawn cursor could not show); the corner points count as inside.
+        const Point p = gGraphics.WindowToDisplay(pointer.clientX, pointer.clientY);
+        inside = !(p.x < 0.0f || p.y < 0.0f || p.x > static_cast<float>(gGraphics.mWidth) ||
+                   p.y > static_cast<float>(gGraphics.mHeight));
     }
     if (gGraphics.mUseCustomCursors && inside)
     {

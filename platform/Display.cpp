@@ -670,31 +670,42 @@ void CoverDisplayWithoutWindowManager(SDL_Window* window);
 
 namespace
 {
-// Puts the SDL window into the mode: a real mode change when SDL gives one, else a desktop-sized window
-// that the picture is scaled into.
-void ApplyWindowMode(SDL_Window* sdl, const DisplayOptions& o)
+bool IsListedMode(int32_t width, int32_t height)
+{
+    for (const DisplayModeInfo& mode : ListDisplayModes())
+        if (mode.width == width && mode.height == height)
+            return true;
+    return false;
+}
+
+// Puts the SDL window into the mode: a real mode change to a mode the display lists (the list the engine
+// is given) when SDL gives it, else a desktop-sized window that the picture is scaled into (FitPicture),
+// which is what it returns. Some drivers take any size as a mode without listing it.
+bool ApplyWindowMode(SDL_Window* sdl, const DisplayOptions& o)
 {
     if (!o.fullscreen)
     {
         SDL_SetWindowFullscreen(sdl, 0);
         SDL_SetWindowSize(sdl, o.width, o.height);
-        return;
+        return false;
     }
     SDL_DisplayMode want{};
     want.w = o.width;
     want.h = o.height;
     SDL_DisplayMode got;
-    if (SDL_GetClosestDisplayMode(0, &want, &got) != nullptr && got.w == o.width && got.h == o.height)
+    if (IsListedMode(o.width, o.height) && SDL_GetClosestDisplayMode(0, &want, &got) != nullptr &&
+        got.w == o.width && got.h == o.height)
     {
         SDL_SetWindowDisplayMode(sdl, &got);
         if (SDL_SetWindowFullscreen(sdl, SDL_WINDOW_FULLSCREEN) == 0)
         {
             CoverDisplayWithoutWindowManager(sdl);
-            return;
+            return false;
         }
     }
     SDL_SetWindowFullscreen(sdl, SDL_WINDOW_FULLSCREEN_DESKTOP);
     CoverDisplayWithoutWindowManager(sdl);
+    return true;
 }
 } // namespace
 
@@ -719,6 +730,7 @@ void Display::ReleaseAll()
 {
     mDevice.reset();
     mPresenter.reset();
+    mScaledToDesktop = false;
     if (mRender != nullptr)
     {
         mRender->Release();
@@ -757,10 +769,7 @@ int32_t Display::Open(WindowHandle window, const DisplayOptions& options)
     }
     mWindow = window;
     mOptions = options;
-    if (sdl != nullptr)
-    {
-        ApplyWindowMode(sdl, options);
-    }
+    mScaledToDesktop = sdl != nullptr && ApplyWindowMode(sdl, options);
     const bool glWindow = sdl != nullptr && (SDL_GetWindowFlags(sdl) & SDL_WINDOW_OPENGL) != 0;
     if (options.hardware)
     {
@@ -878,6 +887,11 @@ int32_t Display::PresentPicture(const uint32_t* pixels, int32_t pitchBytes)
     }
     return PresentPixels(mWindow, pixels, mOptions.width, mOptions.height, pitchBytes) ? DD_OK
                                                                                        : DDERR_GENERIC;
+}
+
+bool Display::ShownArea(PictureArea& out) const
+{
+    return IsOpen() && WindowPictureArea(mWindow, mOptions.width, mOptions.height, out);
 }
 
 void Display::MarkLost()

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/Messages.h"
+#include "platform/Present.h"
 
 namespace plat
 {
@@ -268,6 +269,12 @@ public:
     // Shows a 32-bit XRGB picture of the display's size in place of the frame (a frame with the
     // program-drawn cursor composed in), without touching the device's target.
     int32_t PresentPicture(const uint32_t* pixels, int32_t pitchBytes);
+    // Where the window shows the display's pictures, in the window's client pixels (FitPicture): the
+    // whole window unless a full screen the display has no mode for shows the picture scaled. False
+    // without a window.
+    bool ShownArea(PictureArea& out) const;
+    // Full screen asked for a size the display could not switch to: the window fills the desktop instead.
+    bool ScaledToDesktop() const { return mScaledToDesktop; }
     // How many pictures were sent towards the window (a count for tests of the loop).
     int64_t PicturesSent() const { return mPicturesSent; }
 
@@ -289,6 +296,7 @@ private:
     std::unique_ptr<Device3D> mPresenter;
     std::string mDeviceError;
     bool mLost = false;
+    bool mScaledToDesktop = false;
     std::vector<uint32_t> mScratch;
     int64_t mPicturesSent = 0;
 };

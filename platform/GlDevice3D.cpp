@@ -12,6 +12,7 @@
 // textures (llvmpipe copies a large state block at every texture change) need few changes.
 #define GL_GLEXT_PROTOTYPES 1
 #include "platform/Device3D.h"
+#include "platform/Present.h"
 #include "platform/Window.h"
 #include "platform/XErrorTrap.h"
 
@@ -1242,12 +1243,26 @@ bool GlDevice3D::DoPresent(const uint32_t* picture, int32_t width, int32_t heigh
     mGl.framebuffer = false;
     mGl.textureKnown = false;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    const int32_t shownWidth = picture == nullptr ? Width() : width;
+    const int32_t shownHeight = picture == nullptr ? Height() : height;
+    const PictureArea area = FitPicture(shownWidth, shownHeight, dw, dh);
+    glDisable(GL_SCISSOR_TEST);
+    if (area.width != dw || area.height != dh)
+    {
+        // The bars beside a picture of another shape.
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    // The window's row 0 is its bottom: flipped on the way.
+    const GLint left = area.x;
+    const GLint right = area.x + area.width;
+    const GLint top = dh - area.y;
+    const GLint bottom = dh - area.y - area.height;
     if (picture == nullptr)
     {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, mFbo);
-        const bool same = dw == Width() && dh == Height();
-        // The window's row 0 is its bottom: flipped on the way.
-        glBlitFramebuffer(0, 0, Width(), Height(), 0, dh, dw, 0, GL_COLOR_BUFFER_BIT,
+        const bool same = area.width == Width() && area.height == Height();
+        glBlitFramebuffer(0, 0, Width(), Height(), left, top, right, bottom, GL_COLOR_BUFFER_BIT,
                           same ? GL_NEAREST : GL_LINEAR);
     }
     else
@@ -1280,11 +1295,9 @@ bool GlDevice3D::DoPresent(const uint32_t* picture, int32_t width, int32_t heigh
         glPixelStorei(GL_UNPACK_ROW_LENGTH, pitchBytes / 4);
         glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, picture);
         glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-        glDisable(GL_SCISSOR_TEST);
         glBindFramebuffer(GL_READ_FRAMEBUFFER, mPictureFbo);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-        // Row 0 of the picture is its top, the window's its bottom: flipped on the way.
-        glBlitFramebuffer(0, 0, width, height, 0, dh, dw, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBlitFramebuffer(0, 0, width, height, left, top, right, bottom, GL_COLOR_BUFFER_BIT, GL_NEAREST);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
     }
     if (mCaptureWindow)

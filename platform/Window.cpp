@@ -384,9 +384,14 @@ bool StartVideoDriver(std::string& error)
         error = SDL_GetError();
         return false;
     }
+    // Without WAYLAND_DISPLAY there is no compositor to find, and the Wayland library's probe prints a
+    // line of its own when XDG_RUNTIME_DIR is not set either.
+    const char* waylandDisplay = getenv("WAYLAND_DISPLAY");
+    const bool noWayland = waylandDisplay == nullptr || waylandDisplay[0] == '\0';
     std::vector<std::string> drivers;
     for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i)
-        if (const char* name = SDL_GetVideoDriver(i); name != nullptr && !IsInvisibleDriver(name))
+        if (const char* name = SDL_GetVideoDriver(i);
+            name != nullptr && !IsInvisibleDriver(name) && !(noWayland && strcasecmp(name, "wayland") == 0))
             drivers.push_back(name);
     std::string reasons;
     bool started = false;
@@ -693,7 +698,13 @@ void SetWindowBordered(WindowHandle window, bool bordered)
 bool SetWindowFullscreen(WindowHandle window, bool fullscreen)
 {
     SDL_Window* sdl = SdlOf(window);
-    if (!sdl || SDL_SetWindowFullscreen(sdl, fullscreen ? SDL_WINDOW_FULLSCREEN : 0) != 0)
+    if (!sdl)
+        return false;
+    // A window the display made full screen keeps its kind: one filling the desktop (the display has no
+    // mode of the picture's size) would otherwise be switched to whatever mode is nearest the window.
+    if (fullscreen && (SDL_GetWindowFlags(sdl) & SDL_WINDOW_FULLSCREEN) != 0)
+        return true;
+    if (SDL_SetWindowFullscreen(sdl, fullscreen ? SDL_WINDOW_FULLSCREEN : 0) != 0)
         return false;
     CoverDisplayWithoutWindowManager(sdl);
     return true;

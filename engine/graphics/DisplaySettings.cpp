@@ -64,7 +64,8 @@ void Graphics::LoadConfig()
     if (cfg.Find("DX::UseCustomCursors") == nullptr)
         cfg.SetBool("DX::UseCustomCursors", false);
     mConfirmHardware = cfg.GetBool("DX::ConfirmHardware");
-    if (cfg.Find("DX::SafeMode") == nullptr)
+    mSafeModeSettingMissing = cfg.Find("DX::SafeMode") == nullptr;
+    if (mSafeModeSettingMissing)
         cfg.SetBool("DX::SafeMode", mSafeModeRecommended || mSafeModeRequired);
     mWidth = cfg.GetInt("DX::ScreenWidth");
     mHeight = cfg.GetInt("DX::ScreenHeight");
@@ -166,6 +167,7 @@ void Graphics::ApplyDevicesXml(const void* data, size_t size)
                 }
                 mSafeModeRecommended = true;
                 mSafeModeRequired = true;
+                mCardTableForcedSafeMode = true;
             }
         }
     }

@@ -176,6 +176,8 @@ bool Graphics::Init(plat::WindowHandle window)
     }
     mSafeModeRecommended = false;
     mSafeModeRequired = false;
+    mCardTableForcedSafeMode = false;
+    mDeviceFailure.clear();
     if (mHardwareTest)
         mHardwareTest(mSafeModeRecommended, mSafeModeRequired);
     else
@@ -214,6 +216,7 @@ bool Graphics::Init(plat::WindowHandle window)
     mUseSplatter = mSafeMode ||
                    (mMaxTextureSize.x >= 2048.0f && mMaxTextureSize.y >= 2048.0f && GetVideoMemoryMB() >= 20);
     mInitialised = true;
+    gDebugLog.Log("%s", RendererLine().c_str());
     mCursorManager.LoadSheet();
     if (mUseCustomCursors)
         mCursorManager.StartThread();
@@ -264,6 +267,8 @@ void Graphics::CreateDisplay()
     options.recorderMaxTextureSize = mRecorderMaxTextureSize;
     int32_t hr = OpenDisplay(options);
     const std::string unusable = hr == plat::DD_OK && !mSafeMode ? UnusableDeviceReason() : std::string();
+    if (!mSafeMode)
+        mDeviceFailure = unusable;
     if (!unusable.empty())
     {
         // No usable 3D device: this display is made in safe mode instead, so the screen never stays blank.
@@ -342,6 +347,33 @@ void Graphics::CreateDisplay()
         mQuadBuffer->Create(25, false);
     }
     mInitialised = true;
+}
+
+std::string Graphics::RendererLine() const
+{
+    std::string line =
+        mSafeMode ? "Renderer: safe mode (software)"
+                  : std::string("Renderer: hardware acceleration (OpenGL, ") + mCardName.c_str() + ")";
+    line += ", " + std::to_string(mWidth) + "x" + std::to_string(mHeight) +
+            (mFullscreen ? " full screen" : " windowed");
+    if (mDisplay.ScaledToDesktop())
+        line += " (the display has no such mode: shown scaled to the desktop's " +
+                std::to_string(mDesktopWidth) + "x" + std::to_string(mDesktopHeight) + ")";
+    const char* verdict = mSafeModeRequired      ? "safe mode required"
+                          : mSafeModeRecommended ? "safe mode recommended"
+                                                 : "hardware acceleration fit";
+    line += "; because ";
+    if (!mDeviceFailure.empty())
+        line += "the 3D device could not be made: " + mDeviceFailure;
+    else if (mSafeMode && mSafeModeRequired)
+        line +=
+            mCardTableForcedSafeMode ? "the card table forces safe mode" : "the hardware test requires it";
+    else if (mSafeModeSettingMissing)
+        line += "the settings had no choice yet, so the hardware test's verdict decided";
+    else
+        line += mSafeMode ? "the settings choose safe mode" : "the settings choose hardware acceleration";
+    line += std::string(" (hardware test: ") + verdict + ")";
+    return line;
 }
 
 std::string Graphics::UnusableDeviceReason() const
@@ -452,12 +484,17 @@ bool Graphics::CheckDesktop()
     return false;
 }
 
-bool Graphics::DisplayCanShow()
+bool Graphics::CanShow(int width, int height, bool fullscreen)
 {
     // Full screen shows a mode the display offers, or a smaller picture scaled to the desktop.
-    if (mFullscreen)
-        return (mWidth <= mDesktopWidth && mHeight <= mDesktopHeight) || HasDisplayMode(mWidth, mHeight);
-    return mWidth <= mDesktopWidth - 50 && mHeight <= mDesktopHeight - 50;
+    if (fullscreen)
+        return (width <= mDesktopWidth && height <= mDesktopHeight) || HasDisplayMode(width, height);
+    return width <= mDesktopWidth - 50 && height <= mDesktopHeight - 50;
+}
+
+bool Graphics::DisplayCanShow()
+{
+    return CanShow(mWidth, mHeight, mFullscreen);
 }
 
 void Graphics::FitWindowSize()
@@ -471,18 +508,17 @@ void Graphics::FitWindowSize()
         {
             mWidth = 1024;
             mHeight = 768;
-            if (mFullscreen || HasDisplayMode(1024, 768))
-                continue;
         }
-        if (mWidth > 800)
+        else if (mWidth > 800)
         {
             mWidth = 800;
             mHeight = 600;
-            if (mFullscreen || HasDisplayMode(800, 600))
-                continue;
         }
-        mWidth = 640;
-        mHeight = 480;
+        else
+        {
+            mWidth = 640;
+            mHeight = 480;
+        }
     }
 }
 
@@ -504,6 +540,29 @@ bool Graphics::HasDisplayMode(int width, int height)
             return true;
     }
     return false;
+}
+
+Point Graphics::WindowToDisplay(int x, int y) const
+{
+    float fx = static_cast<float>(x);
+    float fy = static_cast<float>(y);
+    plat::PictureArea area;
+    if (mDisplay.ShownArea(area) &&
+        (area.width != mWidth || area.height != mHeight || area.x != 0 || area.y != 0))
+    {
+        fx = (fx - static_cast<float>(area.x)) * static_cast<float>(mWidth) / static_cast<float>(area.width);
+        fy =
+            (fy - static_cast<float>(area.y)) * static_cast<float>(mHeight) / static_cast<float>(area.height);
+    }
+    return Point(fx, fy);
+}
+
+Point Graphics::WindowToLogical(int x, int y) const
+{
+    const Point p = WindowToDisplay(x, y);
+    const float sx = mScaleWidth > 0.0f ? mScaleWidth : 1.0f;
+    const float sy = mScaleHeight > 0.0f ? mScaleHeight : 1.0f;
+    return Point(p.x / sx, p.y / sy);
 }
 
 void Graphics::SetLogicalSize(int width, int height)

@@ -71,7 +71,9 @@ public:
     bool CheckDesktop();
     void FitWindowSize();
     // The size and mode can be shown: a window fits the desktop, a full-screen size is a display mode or
-    // no larger than the desktop.
+    // no larger than the desktop (shown scaled to it). The modes the display lists matter to full screen
+    // only. DisplayCanShow asks it of the current mode.
+    bool CanShow(int width, int height, bool fullscreen);
     bool DisplayCanShow();
     bool HasDisplayMode(int width, int height);
     void SetLogicalSize(int width, int height);
@@ -105,6 +107,13 @@ public:
     void FlushRenderTarget();
     void* LockSurface(plat::Surface* surface, bool wait);
     void UnlockSurface(plat::Surface* surface);
+
+    // A point in the window's client pixels (a mouse position) in logical screen coordinates, and in the
+    // display's own pixels, through the part of the window the picture is shown in.
+    Point WindowToLogical(int x, int y) const;
+    Point WindowToDisplay(int x, int y) const;
+    // The line the log gets at start: which renderer draws, at what size, and why.
+    std::string RendererLine() const;
 
     // State queries.
     bool IsReady() const { return mInitialised; }
@@ -320,6 +329,12 @@ public:
     std::function<void(bool&, bool&)> mHardwareTest;
     // The installed card's name, from the device identifier; empty when it cannot be read.
     String mCardName;
+    // What the start-up's choice of renderer came from, for its line in the log: the settings had no
+    // "DX::SafeMode" yet (the hardware test's verdict filled it in), the card table forced safe mode, and
+    // why the last display made in hardware mode had no 3D device (empty: it had one).
+    bool mSafeModeSettingMissing = false;
+    bool mCardTableForcedSafeMode = false;
+    std::string mDeviceFailure;
     // The display's pixel format: the desktop's (windowed) or the mode's depth (full screen), unless set.
     bool mDisplayFormatForced = false;
     plat::PixelFormat mForcedDisplayFormat = plat::PixelFormat::Xrgb8888;

@@ -188,7 +188,11 @@ void Graphics::UpdateCursorState()
 {
     plat::PointerPosition pointer;
     if (plat::GetPointerPosition(mWindow, pointer))
-        mCursorManager.PublishPointer(pointer.clientX, pointer.clientY);
+    {
+        // The cursor is drawn into the picture, which a scaled full screen does not show pixel for pixel.
+        const Point at = WindowToDisplay(pointer.clientX, pointer.clientY);
+        mCursorManager.PublishPointer(static_cast<int>(std::floor(at.x)), static_cast<int>(std::floor(at.y)));
+    }
     mCursorManager.SetVisible(mUseCustomCursors && !mCursorSuppressed && !AppInactive());
 }
 

@@ -297,8 +297,8 @@ void Options::UpdateResolutionButtons()
         const int h = kResolutionHeights[i];
         b.HandleMouseLeave();
         b.mDisabled = false;
-        const bool available =
-            (gGraphics.mDesktopHeight > h || mFullScreen) && gGraphics.HasDisplayMode(w, h) && !mSoftware;
+        // The start-up's own test: what the dialog offers is what the display is then made at.
+        const bool available = gGraphics.CanShow(w, h, mFullScreen) && !mSoftware;
         if (available)
             continue;
         b.HandleMouseLeave();

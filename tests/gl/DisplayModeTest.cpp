@@ -137,11 +137,11 @@ protected:
         }
         ShutdownVideo();
     }
-    void MakeWindow(bool openGL)
+    void MakeWindow(bool openGL, int32_t width = 64, int32_t height = 48)
     {
         WindowOptions options;
-        options.width = 64;
-        options.height = 48;
+        options.width = width;
+        options.height = height;
         options.openGL = openGL;
         mWindow = CreateTopLevelWindow(options, nullptr);
         ASSERT_NE(mWindow, WindowHandle::None) << VideoError();
@@ -250,6 +250,94 @@ TEST_F(DisplayTest, HardwareDisplayDrawsIntoItsTargetAndFallsBackWithoutOpenGl)
     EXPECT_FALSE(mDisplay.DeviceError().empty());
     EXPECT_EQ(mDisplay.Facts().description, "Software renderer");
     EXPECT_EQ(mDisplay.Present(), DD_OK);
+}
+
+TEST(PictureFit, TheWholeWindowForItsOwnSizeElseAsLargeAsFitsWithItsShapeKeptAndCentred)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t pw, ph, ww, wh;
+        PictureArea want;
+    };
+    const Case cases[] = {
+        {"same size", 800, 600, 800, 600, {0, 0, 800, 600}},
+        {"same shape, larger", 800, 600, 1024, 768, {0, 0, 1024, 768}},
+        {"bars at the sides", 800, 600, 1920, 1080, {240, 0, 1440, 1080}},
+        {"bars above and below", 800, 600, 1280, 1024, {0, 32, 1280, 960}},
+        {"a larger picture shrinks", 1280, 1024, 1024, 768, {32, 0, 960, 768}},
+        {"rounded to the nearest pixel", 800, 600, 1000, 701, {32, 0, 935, 701}},
+        {"a sliver of a window keeps a pixel", 800, 600, 1, 1000, {0, 499, 1, 1}},
+        {"no window", 800, 600, 0, 600, {0, 0, 0, 0}},
+        {"no picture", 0, 600, 800, 600, {0, 0, 0, 0}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const PictureArea a = FitPicture(c.pw, c.ph, c.ww, c.wh);
+        EXPECT_EQ(a.x, c.want.x);
+        EXPECT_EQ(a.y, c.want.y);
+        EXPECT_EQ(a.width, c.want.width);
+        EXPECT_EQ(a.height, c.want.height);
+    }
+}
+
+// The offscreen display lists one mode, its 1024 x 768 desktop: a full screen of another size fills the
+// desktop and the device's picture shows in its middle, black beside it. (The window starts at the
+// desktop's size: this driver's OpenGL surface keeps the size the window was made with.)
+TEST_F(DisplayTest, FullScreenWithoutSuchAModeShowsThePictureScaledIntoTheDesktop)
+{
+    MakeWindow(true, 1024, 768);
+    DisplayOptions options;
+    options.width = 80; // 5:3, wider than the desktop's 4:3
+    options.height = 48;
+    options.fullscreen = true;
+    ASSERT_EQ(mDisplay.Open(mWindow, options), DD_OK);
+    ASSERT_NE(mDisplay.Device(), nullptr) << mDisplay.DeviceError();
+    EXPECT_TRUE(mDisplay.ScaledToDesktop());
+    PictureArea area;
+    ASSERT_TRUE(mDisplay.ShownArea(area));
+    EXPECT_EQ(area.x, 0);
+    EXPECT_EQ(area.y, 77);
+    EXPECT_EQ(area.width, 1024);
+    EXPECT_EQ(area.height, 614);
+
+    Device3D& device = *mDisplay.Device();
+    device.CaptureWindow(true);
+    ASSERT_EQ(device.Clear(0xFFFF0000u, 1, 0), DD_OK);
+    ASSERT_EQ(mDisplay.Present(), DD_OK);
+    std::vector<uint32_t> shown;
+    int32_t w = 0;
+    int32_t h = 0;
+    ASSERT_EQ(device.ReadWindowPixels(shown, w, h), DD_OK);
+    ASSERT_EQ(w, 1024);
+    ASSERT_EQ(h, 768);
+    const auto at = [&](int x, int y) { return shown[static_cast<size_t>(y) * 1024 + x] & 0xFFFFFFu; };
+    for (int x : {0, 512, 1023})
+    {
+        EXPECT_EQ(at(x, 0), 0u) << x;
+        EXPECT_EQ(at(x, 76), 0u) << x;
+        EXPECT_EQ(at(x, 77), 0xFF0000u) << x;
+        EXPECT_EQ(at(x, 690), 0xFF0000u) << x;
+        EXPECT_EQ(at(x, 691), 0u) << x;
+        EXPECT_EQ(at(x, 767), 0u) << x;
+    }
+    // The picture the cursor is composed into takes the same way.
+    std::vector<uint32_t> picture(80 * 48, 0xFF00FF00u);
+    ASSERT_EQ(mDisplay.PresentPicture(picture.data(), 80 * 4), DD_OK);
+    ASSERT_EQ(device.ReadWindowPixels(shown, w, h), DD_OK);
+    EXPECT_EQ(at(512, 76), 0u);
+    EXPECT_EQ(at(512, 77), 0x00FF00u);
+
+    // Windowed again: the window is the picture.
+    options.fullscreen = false;
+    ASSERT_EQ(mDisplay.Open(mWindow, options), DD_OK);
+    EXPECT_FALSE(mDisplay.ScaledToDesktop());
+    ASSERT_TRUE(mDisplay.ShownArea(area));
+    EXPECT_EQ(area.x, 0);
+    EXPECT_EQ(area.y, 0);
+    EXPECT_EQ(area.width, 80);
+    EXPECT_EQ(area.height, 48);
 }
 
 TEST_F(DisplayTest, BadSizesAreRefused)

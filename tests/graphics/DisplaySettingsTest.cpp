@@ -209,9 +209,9 @@ TEST_F(DisplaySettingsTest, WindowFitsTheDesktopInModeSteps)
     };
     const Case cases[] = {
         {"1280 on 1280 x 1024 steps to 1024", false, 1280, 1024, true, true, 1024, 768},
-        {"without 1024 x 768 it goes on to 800", false, 1280, 1024, false, true, 800, 600},
-        {"without either it ends at 640", false, 1280, 1024, false, false, 640, 480},
-        {"an odd width still ends", false, 1100, 1000, false, false, 640, 480},
+        // The modes the display lists are for full screen: a window needs only room on the desktop.
+        {"a window steps by the desktop alone", false, 1280, 1024, false, false, 1024, 768},
+        {"an odd width steps to the next size that fits", false, 1100, 1000, false, false, 1024, 768},
         {"a narrow window taller than the desktop ends at 640 x 480", false, 640, 100000, true, true, 640,
          480},
         {"full screen keeps a mode above the desktop that the display offers", true, 1600, 1200, false, false,

@@ -1,12 +1,17 @@
 // Making the display: a new 3D target starts opaque white, a display that cannot be made ends the program
-// with the box that says so, and the caption height stands at the layer's estimate where no window manager
-// decorates the window.
+// with the box that says so, the caption height stands at the layer's estimate where no window manager
+// decorates the window, and the log says which renderer the start chose and why.
 #include "engine/App.h"
+#include "engine/DebugLog.h"
 #include "engine/graphics/Graphics.h"
 #include "platform/Window.h"
 #include "support/Scenario.h"
 
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
 
 using testing_support::Scenario;
 using testing_support::ScriptedApp;
@@ -77,6 +82,69 @@ TEST(DisplaySetupTest, DisplayThatCannotBeMadeShowsTheBoxAndEndsTheProgram)
     EXPECT_FALSE(started);
     EXPECT_EQ(scenario.ExitCode(), 0);
     expectOneBox(scenario);
+}
+
+// A player's log answers "why is it in safe mode?": the settings, the hardware test's verdict, or a 3D device
+// that could not be used.
+TEST(DisplaySetupTest, TheLogNamesTheRendererChosenAtStartAndWhy)
+{
+    struct Case
+    {
+        const char* settings;
+        bool recommended, required;
+        int maxTexture; // the recording device's largest texture; 0: the OpenGL device
+        const char* line;
+    };
+    const Case cases[] = {
+        {"DX::SafeMode=1\r\n", false, false, 0,
+         "Renderer: safe mode (software), 640x480 windowed; because the settings choose safe mode (hardware "
+         "test: hardware acceleration fit)"},
+        {"DX::SafeMode=0\r\n", false, false, 0,
+         "800x600 windowed; because the settings choose hardware acceleration (hardware test: hardware "
+         "acceleration fit)"},
+        {"", true, false, 0,
+         "Renderer: safe mode (software), 640x480 windowed; because the settings had no choice yet, so the "
+         "hardware test's verdict decided (hardware test: safe mode recommended)"},
+        {"DX::SafeMode=0\r\n", true, true, 0,
+         "Renderer: safe mode (software), 640x480 windowed; because the hardware test requires it (hardware "
+         "test: safe mode required)"},
+        {"DX::SafeMode=0\r\n", false, false, 16,
+         "Renderer: safe mode (software), 640x480 windowed; because the 3D device could not be made: its "
+         "largest texture, 16x16, is below 256x256 (hardware test: hardware acceleration fit)"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.line);
+        // This process's starts share one log: what this start added.
+        const auto logText = []
+        {
+            std::ifstream file(gDebugLog.Path(), std::ios::binary);
+            return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+        };
+        const size_t before = logText().size();
+        std::string log;
+        {
+            Scenario scenario;
+            scenario.Folder().WriteText("Profiles/CONFIG.CFG",
+                                        std::string("DX::Fullscreen=0\r\n") + c.settings);
+            gGraphics.mHardwareTest = [&c](bool& recommended, bool& required)
+            {
+                recommended = c.recommended;
+                required = c.required;
+            };
+            gGraphics.mUseRecorder = c.maxTexture > 0;
+            gGraphics.mRecorderMaxTextureSize = c.maxTexture;
+            const bool started = scenario.Start(new ScriptedApp());
+            gGraphics.mHardwareTest = nullptr;
+            gGraphics.mUseRecorder = false;
+            gGraphics.mRecorderMaxTextureSize = -1;
+            ASSERT_TRUE(started);
+            scenario.Finish();
+            log = logText().substr(before);
+        }
+        EXPECT_NE(log.find(std::string(c.line) + "\r\n"), std::string::npos) << log;
+        EXPECT_EQ(log.find("Renderer: "), log.rfind("Renderer: ")) << "one line a start:\n" << log;
+    }
 }
 
 } // namespace

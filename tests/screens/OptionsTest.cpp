@@ -68,12 +68,13 @@ protected:
         ASSERT_TRUE(gGraphics.mSafeMode);
         mProbe = std::make_unique<Probe>(mGame, mScenario);
         mGame->mObjects.Add(mProbe.get());
-        mSaved = {gGraphics.mDesktopHeight, gGraphics.mSafeModeRequired, gGraphics.mSafeModeRecommended,
-                  gGraphics.mWindowedImpossible};
+        mSaved = {gGraphics.mDesktopWidth, gGraphics.mDesktopHeight, gGraphics.mSafeModeRequired,
+                  gGraphics.mSafeModeRecommended, gGraphics.mWindowedImpossible};
     }
     void TearDown() override
     {
         SetModes({});
+        gGraphics.mDesktopWidth = mSaved.desktopWidth;
         gGraphics.mDesktopHeight = mSaved.desktopHeight;
         gGraphics.mSafeModeRequired = mSaved.required;
         gGraphics.mSafeModeRecommended = mSaved.recommended;
@@ -85,6 +86,11 @@ protected:
         mScenario.Finish();
     }
 
+    static void SetDesktop(int width, int height)
+    {
+        gGraphics.mDesktopWidth = width;
+        gGraphics.mDesktopHeight = height;
+    }
     // The adapter's modes as the device lists them; none lets the device list them again.
     static void SetModes(const std::vector<Point>& modes)
     {
@@ -182,12 +188,12 @@ protected:
         return heights;
     }
     // Ends this game and starts another over settings that also hold these lines.
-    void Restart(const std::string& settings)
+    void Restart(const std::string& settings, bool safeMode = true)
     {
         if (mGame != nullptr)
             mGame->mObjects.Remove(mProbe.get());
         mScenario.Finish();
-        mGame = testing_support::StartLoadedGame(mScenario, true, settings);
+        mGame = testing_support::StartLoadedGame(mScenario, safeMode, settings);
         ASSERT_NE(mGame, nullptr);
         mProbe = std::make_unique<Probe>(mGame, mScenario);
         mGame->mObjects.Add(mProbe.get());
@@ -203,7 +209,7 @@ protected:
 
     struct Saved
     {
-        int desktopHeight;
+        int desktopWidth, desktopHeight;
         bool required, recommended, windowedImpossible;
     } mSaved{};
     Scenario mScenario;
@@ -211,15 +217,18 @@ protected:
     std::unique_ptr<Probe> mProbe;
 };
 
+// The same test as the display's: a window fits the desktop whatever modes the display lists, a full
+// screen is a listed mode or fits the desktop (shown scaled to it).
 TEST_F(OptionsTest, ResolutionFallsBackToWhatTheDesktopAndAdapterShow)
 {
     const std::vector<Point> all = {{640, 480}, {800, 600}, {1024, 768}, {1280, 1024}};
     const std::vector<Point> no1280 = {{640, 480}, {800, 600}, {1024, 768}};
+    const std::vector<Point> oneMode = {{1280, 1024}};
     struct
     {
         const char* what;
         std::vector<Point> modes;
-        int desktopHeight;
+        int desktopWidth, desktopHeight;
         bool fullScreen;
         bool software;
         int chosen;
@@ -227,18 +236,44 @@ TEST_F(OptionsTest, ResolutionFallsBackToWhatTheDesktopAndAdapterShow)
         // Enabled, smallest first.
         bool enabled[4];
     } const cases[] = {
-        {"windowed on a 768 desktop", all, 768, false, false, 1280, 800, {true, true, false, false}},
-        {"full screen on a 768 desktop", all, 768, true, false, 1280, 1280, {true, true, true, true}},
-        {"adapter without 1280", no1280, 1200, false, false, 1280, 1024, {true, true, true, false}},
-        {"windowed on a 600 desktop", all, 600, false, false, 1024, 640, {true, false, false, false}},
-        {"a fitting choice stays", all, 1200, false, false, 1024, 1024, {true, true, true, true}},
-        {"software keeps the choice", all, 600, false, true, 1280, 1280, {false, false, false, false}},
+        {"windowed on a 768 desktop", all, 1024, 768, false, false, 1280, 800, {true, true, false, false}},
+        {"full screen on a 768 desktop", all, 1024, 768, true, false, 1280, 1280, {true, true, true, true}},
+        {"full screen beyond the desktop and the modes",
+         no1280,
+         1024,
+         768,
+         true,
+         false,
+         1280,
+         1024,
+         {true, true, true, false}},
+        {"full screen within the desktop on a one-mode display",
+         oneMode,
+         1280,
+         1024,
+         true,
+         false,
+         800,
+         800,
+         {true, true, true, true}},
+        {"windowed on a one-mode display",
+         oneMode,
+         1600,
+         1200,
+         false,
+         false,
+         1024,
+         1024,
+         {true, true, true, true}},
+        {"windowed on a 600 desktop", all, 800, 600, false, false, 1024, 640, {true, false, false, false}},
+        {"a fitting choice stays", all, 1600, 1200, false, false, 1024, 1024, {true, true, true, true}},
+        {"software keeps the choice", all, 800, 600, false, true, 1280, 1280, {false, false, false, false}},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.what);
         SetModes(c.modes);
-        gGraphics.mDesktopHeight = c.desktopHeight;
+        SetDesktop(c.desktopWidth, c.desktopHeight);
         Options options(mGame);
         options.mFullScreen = c.fullScreen;
         options.mSoftware = c.software;
@@ -256,10 +291,47 @@ TEST_F(OptionsTest, ResolutionFallsBackToWhatTheDesktopAndAdapterShow)
     }
 }
 
+// The offscreen display lists one mode, its 1024 x 768 desktop, as XWayland and Xvfb do. Turning
+// acceleration on from safe mode keeps the size the player had (800 x 600, the default); an 800 x 600
+// window opened and closed over the options stays so, in the settings too.
+TEST_F(OptionsTest, AWindowKeepsItsSizeOnAOneModeDisplay)
+{
+    ASSERT_FALSE(gGraphics.HasDisplayMode(800, 600));
+    ASSERT_FALSE(gGraphics.mFullscreen);
+    gGraphics.mSafeModeRequired = false;
+    gGraphics.mSafeModeRecommended = false;
+    Options* options = Open();
+    EXPECT_EQ(options->mWidth, 800);
+    Press(options->mAccelerationBox);
+    ASSERT_FALSE(options->mSoftware);
+    EXPECT_EQ(options->mWidth, 800);
+    CloseAndDelete(options, {kNo});
+    EXPECT_TRUE(gGraphics.mPendingModeChange);
+    EXPECT_EQ(gGraphics.mPendingWidth, 800.0f);
+    EXPECT_EQ(gGraphics.mPendingHeight, 600.0f);
+
+    Restart("DX::Fullscreen=0\r\nDX::ScreenWidth=800\r\nDX::ScreenHeight=600\r\n", false);
+    ASSERT_FALSE(gGraphics.mSafeMode);
+    ASSERT_FALSE(gGraphics.mFullscreen);
+    ASSERT_EQ(gGraphics.mWidth, 800);
+    options = Open();
+    EXPECT_EQ(options->mWidth, 800);
+    EXPECT_FALSE(options->mResolutionButtons[1].mDisabled);
+    EXPECT_TRUE(options->mResolutionButtons[1].mDown);
+    CloseAndDelete(options);
+    EXPECT_EQ(gGraphics.mWidth, 800);
+    EXPECT_EQ(gGraphics.mHeight, 600);
+    EXPECT_FALSE(gGraphics.mPendingModeChange);
+    mGame->mObjects.Remove(mProbe.get());
+    mScenario.Finish();
+    mGame = nullptr;
+    EXPECT_EQ(StoredSize(), std::make_pair(800, 600));
+}
+
 TEST_F(OptionsTest, ResolutionPressesLatchAndSoftwareIgnoresTheLargerOnes)
 {
     SetModes({{640, 480}, {800, 600}, {1024, 768}, {1280, 1024}});
-    gGraphics.mDesktopHeight = 1200;
+    SetDesktop(1600, 1200);
     Options* options = Open();
     options->mSoftware = false;
     options->mWidth = 800;
@@ -333,7 +405,7 @@ TEST_F(OptionsTest, DeletionAppliesTheChoicesAndTheRestartComesLast)
     gGraphics.mSafeModeRequired = false;
     gGraphics.mSafeModeRecommended = false;
     SetModes({{640, 480}, {800, 600}, {1024, 768}, {1280, 1024}});
-    gGraphics.mDesktopHeight = 1200;
+    SetDesktop(1600, 1200);
 
     // Declined: the choice waits for the next start; the software device keeps its resolution.
     {
@@ -464,7 +536,7 @@ TEST_F(OptionsTest, BothLayoutsOfTheBottomButtons)
         gGraphics.mPendingModeChange = c.updates;
         gGraphics.mPendingSafeMode = false;
         SetModes({{640, 480}, {800, 600}, {1024, 768}, {1280, 1024}});
-        gGraphics.mDesktopHeight = 1200;
+        SetDesktop(1600, 1200);
         Options* options = Open();
         EXPECT_EQ(options->mSoftware, !c.updates);
         Pass(10);

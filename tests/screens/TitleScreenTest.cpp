@@ -7,6 +7,7 @@
 #include "game/board/Animator_RetroCircle2.h"
 #include "game/screens/HowToPlay.h"
 #include "game/screens/MainMenu.h"
+#include "platform/Display.h"
 #include "platform/Messages.h"
 #include "support/GameTree.h"
 #include "support/Scenario.h"
@@ -207,6 +208,76 @@ TEST_F(TitleScreenTest, PlayWithAProfileGoesStraightToTheMenu)
     EXPECT_TRUE(mGame->mExpert);
     EXPECT_TRUE(mGame->mSpeedMode);
     EXPECT_FALSE(mGame->mClassicMode);
+}
+
+// A full screen at a size the display has no mode for fills the desktop, the picture scaled into its
+// middle with its shape kept. The display here lists only its desktop mode, 1600 x 1200, so 1280 x 1024
+// (and safe mode's 640 x 480) are not modes; the offscreen window fills its own 1024 x 768 desktop. A press
+// lands where Play is drawn, in both renderers; one on the black bar beside the picture lands on nothing.
+TEST_F(TitleScreenTest, InAScaledFullScreenPlayTakesTheClickWhereItIsDrawn)
+{
+    const plat::DisplayModeInfo desktop{1600, 1200, 32};
+    const std::vector<plat::DisplayModeInfo> modes{desktop};
+    plat::InjectDisplayModes(&desktop, &modes);
+    struct Restore
+    {
+        ~Restore() { plat::InjectDisplayModes(nullptr, nullptr); }
+    } restore;
+    struct Case
+    {
+        const char* name;
+        bool safe;
+        int width, height;
+        // Logical point to window pixel: left + x * perX, y * perY.
+        float left, perX, perY;
+    };
+    const Case cases[] = {
+        // 1280 x 1024 shown at 960 x 768, 32 black columns at each side.
+        {"hardware", false, 1280, 1024, 32.0f, 1.2f, 1.28f},
+        // 640 x 480 fills the window of its own shape.
+        {"safe mode", true, 640, 480, 0.0f, 1.28f, 1.28f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Start(c.safe, "Profiles=Ann\r\nCurrentProfile=Ann\r\nDX::Fullscreen=1\r\nDX::ScreenWidth=1280\r\n"
+                      "DX::ScreenHeight=1024\r\n");
+        ASSERT_EQ(gGraphics.mSafeMode, c.safe);
+        ASSERT_TRUE(gGraphics.mFullscreen);
+        ASSERT_EQ(gGraphics.mWidth, c.width);
+        ASSERT_EQ(gGraphics.mHeight, c.height);
+        EXPECT_TRUE(gGraphics.mDisplay.ScaledToDesktop());
+        const auto at = [&](float x, float y)
+        {
+            return plat::PackPoint(static_cast<int32_t>(std::lround(c.left + x * c.perX)),
+                                   static_cast<int32_t>(std::lround(y * c.perY)));
+        };
+        if (c.left > 0.0f)
+        {
+            const int32_t bar = plat::PackPoint(10, static_cast<int32_t>(std::lround(kPlayY * c.perY)));
+            mScenario.Post(plat::WM_MOUSEMOVE, 0, bar);
+            mScenario.Post(plat::WM_LBUTTONDOWN, plat::MK_LBUTTON, bar);
+            Passes(1);
+            EXPECT_LT(mGame->mMouse.x, 0.0f);
+            EXPECT_EQ(mGame->mGadgets.GadgetAt(static_cast<int>(mGame->mMouse.x),
+                                               static_cast<int>(mGame->mMouse.y)),
+                      nullptr);
+            mScenario.Post(plat::WM_LBUTTONUP, 0, bar);
+            Passes(3);
+            EXPECT_EQ(mGame->mMainMenu, nullptr);
+        }
+        mScenario.Post(plat::WM_MOUSEMOVE, 0, at(kPlayX, kPlayY));
+        Passes(1);
+        EXPECT_NEAR(mGame->mMouse.x, kPlayX, 1.0f);
+        EXPECT_NEAR(mGame->mMouse.y, kPlayY, 1.0f);
+        EXPECT_TRUE(mTitle->mPlayButton.mMouseOver);
+        mScenario.Post(plat::WM_LBUTTONDOWN, plat::MK_LBUTTON, at(kPlayX, kPlayY));
+        mScenario.Post(plat::WM_LBUTTONUP, 0, at(kPlayX, kPlayY));
+        Passes(1);
+        EXPECT_NE(mGame->mMainMenu, nullptr);
+        mScenario.Finish();
+        mGame = nullptr;
+    }
 }
 
 TEST_F(TitleScreenTest, PlayOnAFirstStartAsksTheNameThenStartsClassicOnce)

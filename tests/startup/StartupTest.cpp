@@ -260,10 +260,14 @@ TEST(Startup, WithoutADisplayOneLineSaysWhyAndTheStatusIsOne)
                                 {"WAYLAND_DISPLAY", std::nullopt},
                                 {"XDG_RUNTIME_DIR", folder.Path()},
                                 {"XDG_DATA_HOME", folder.Real("data")}};
+    // Without XDG_RUNTIME_DIR too, the Wayland library would say so in a line of its own if asked.
+    for (const bool runtimeDir : {true, false})
     {
-        SCOPED_TRACE("no DISPLAY");
+        SCOPED_TRACE(runtimeDir ? "no DISPLAY" : "no DISPLAY, no XDG_RUNTIME_DIR");
         Environment env = common;
         env["DISPLAY"] = std::nullopt;
+        if (!runtimeDir)
+            env["XDG_RUNTIME_DIR"] = std::nullopt;
         Program program(kProgram, env, folder.Real("none.err"));
         EXPECT_EQ(program.Wait(kEndBound), 1) << "it ran on without a window";
         const std::vector<std::string> lines = Lines(ReadFile(folder.Real("none.err")));
@@ -518,8 +522,9 @@ struct WithoutOpenGl
     const char* name;
     std::vector<std::string> serverArguments;
     Environment env;
-    const char* logLine; // the start of the line that gives the reason
-    bool closeWindow;    // ended by the window's close box, else by SIGTERM
+    const char* logLine;        // the start of the line that gives the reason
+    bool closeWindow;           // ended by the window's close box, else by SIGTERM
+    const char* rendererReason; // the start of the renderer line's reason
 };
 
 void PrintTo(const WithoutOpenGl& c, std::ostream* out)
@@ -555,6 +560,10 @@ TEST_P(WithoutOpenGlStart, TheTitleShowsInSafeModeAndTheChoiceIsKept)
     EXPECT_EQ(game.Wait(kEndBound), 0) << ReadFile(mGame.Folder().Real("game.err"));
     const std::string text = ReadFile(log);
     EXPECT_NE(text.find(std::string("\r\n") + c.logLine), std::string::npos) << text;
+    EXPECT_NE(text.find(std::string("\r\nRenderer: safe mode (software), 640x480 windowed; because ") +
+                        c.rendererReason),
+              std::string::npos)
+        << text;
     EXPECT_NE(ReadFile(config).find("DX::SafeMode=true\r\n"), std::string::npos) << ReadFile(config);
 }
 
@@ -567,14 +576,21 @@ INSTANTIATE_TEST_SUITE_P(
                       {},
                       {{"LIBGL_DRIVERS_PATH", "/nonexistent"}},
                       "Could not create an OpenGL window: the X server refused an OpenGL request: ",
-                      false},
-        WithoutOpenGl{"NoGlx", {"-extension", "GLX"}, {}, "Could not create an OpenGL window: ", true},
+                      false,
+                      "the hardware test requires it"},
+        WithoutOpenGl{"NoGlx",
+                      {"-extension", "GLX"},
+                      {},
+                      "Could not create an OpenGL window: ",
+                      true,
+                      "the hardware test requires it"},
         // A context that falls short of what the 3D device needs.
         WithoutOpenGl{"OldContext",
                       {},
                       {{"MESA_GL_VERSION_OVERRIDE", "1.4"}},
                       "Hardware test: no 3D device: OpenGL 2.1 with framebuffer objects is needed",
-                      false}),
+                      false,
+                      "the hardware test requires it"}),
     [](const testing::TestParamInfo<WithoutOpenGl>& info) { return std::string(info.param.name); });
 
 } // namespace

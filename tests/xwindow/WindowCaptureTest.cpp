@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <optional>
 #include <ostream>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -210,6 +211,85 @@ INSTANTIATE_TEST_SUITE_P(Modes, WindowCaptureTest,
                                          Mode{"hardware16", false, 8, "1024x768x16"}),
                          [](const testing::TestParamInfo<Mode>& info)
                          { return std::string(info.param.name); });
+
+// Full screen on a 1280 x 720 server, which has no mode of the picture's size: the window covers the
+// screen, the picture shows scaled to 960 x 720 with its shape kept and black bars at the sides, and the
+// mouse maps through the same area, in both renderers.
+class ScaledFullScreenTest : public testing::TestWithParam<bool>
+{
+};
+
+TEST_P(ScaledFullScreenTest, PictureAndMouseShareTheAreaBetweenTheBars)
+{
+    const bool safe = GetParam();
+    XvfbServer server;
+    ASSERT_TRUE(server.Start("1280x720x24")) << server.Error();
+    Scenario scenario;
+    scenario.Folder().WriteText("Profiles/CONFIG.CFG", std::string("DX::Fullscreen=1\r\nDX::SafeMode=") +
+                                                           (safe ? "1" : "0") + "\r\n");
+    gGraphics.mHardwareTest = [](bool& recommended, bool& required) { recommended = required = false; };
+    const bool started = scenario.Start(new ScriptedApp());
+    gGraphics.mHardwareTest = nullptr;
+    ASSERT_TRUE(started);
+    ASSERT_EQ(gGraphics.mSafeMode, safe);
+    ASSERT_TRUE(gGraphics.mFullscreen);
+    EXPECT_TRUE(gGraphics.mDisplay.ScaledToDesktop());
+
+    const Palette& palette = kPalettes[0];
+    std::vector<uint32_t> shown;
+    int32_t width = 0;
+    int32_t height = 0;
+    const auto at = [&](int x, int y) { return shown[static_cast<size_t>(y) * width + x] & 0xFFFFFFu; };
+    // The server resizes the window a moment after the start: drawn until it shows the scene at its size.
+    uint32_t background = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    bool ready = false;
+    do
+    {
+        scenario.Pass();
+        DrawScene(palette);
+        ASSERT_NE(gGraphics.Pixels(), nullptr);
+        background = gGraphics.Pixels()[5 * gGraphics.mWidth + 5] & 0xFFFFFFu;
+        ready = plat::CaptureWindowPixels(gApp->mWindow, shown, width, height) && width == 1280 &&
+                height == 720 && at(166, 6) == background;
+        if (!ready)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    } while (!ready && std::chrono::steady_clock::now() < deadline);
+    const std::string shot = gShotFolder + "/window_fullscreen_" + (safe ? "safe" : "hardware") + ".png";
+    if (!shown.empty())
+        EXPECT_TRUE(Scenario::WritePng(shot, shown.data(), width, height)) << shot;
+    ASSERT_TRUE(ready) << "see " << shot;
+    for (int y : {0, 360, 719})
+    {
+        SCOPED_TRACE(y);
+        EXPECT_EQ(at(0, y), 0u);
+        EXPECT_EQ(at(159, y), 0u);
+        EXPECT_EQ(at(1120, y), 0u);
+        EXPECT_EQ(at(1279, y), 0u);
+    }
+    // The scene's background near both sides of the picture (safe mode blacks its outermost pixels).
+    EXPECT_EQ(at(170, 700), background);
+    EXPECT_EQ(at(1110, 300), background);
+
+    struct Point2
+    {
+        int wx, wy;
+        float lx, ly;
+    };
+    for (const Point2& p : {Point2{160, 0, 0, 0}, Point2{640, 360, 400, 300}, Point2{1120, 720, 800, 600},
+                            Point2{100, 360, -50, 300}})
+    {
+        SCOPED_TRACE(std::to_string(p.wx) + ", " + std::to_string(p.wy));
+        const Point logical = gGraphics.WindowToLogical(p.wx, p.wy);
+        EXPECT_NEAR(logical.x, p.lx, 0.01f);
+        EXPECT_NEAR(logical.y, p.ly, 0.01f);
+    }
+    scenario.Finish();
+}
+
+INSTANTIATE_TEST_SUITE_P(Renderers, ScaledFullScreenTest, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info)
+                         { return std::string(info.param ? "safe" : "hardware"); });
 
 TEST(WindowCaptureFailure, FalseAndUntouchedWhereTheWindowCannotBeRead)
 {
