@@ -240,7 +240,8 @@ bool App::IsUpdateCheckDue(bool remember)
     {
         config.SetInt64("App::LastUpdate", now - kFirstCheckBackdate);
     }
-    else if (now - config.GetInt64("App::LastUpdate") < kCheckInterval)
+    // Compared without taking the difference: the stored time may be anything an edited file holds.
+    else if (config.GetInt64("App::LastUpdate") > now - kCheckInterval)
     {
         if (remember)
             config.SetInt64("App::LastUpdate", now);

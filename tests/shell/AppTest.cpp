@@ -12,9 +12,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -145,6 +150,33 @@ TEST(AppTest, UpdateCheckFallsDueThirtyDaysAfterTheLast)
     app.mUpdateChecksAllowed = false;
     EXPECT_FALSE(app.IsUpdateCheckDue(false));
     EXPECT_FALSE(scenario.Folder().Has("Profiles/CONFIG.CFG"));
+}
+
+// An edited file may hold any number as the time of the last check: a time at the ends of the int or int64
+// range reads as long past or yet to come, never as an overflow.
+TEST(AppTest, AStoredCheckTimeAtTheEndsOfTheRangeIsReadWithoutOverflow)
+{
+    constexpr int64_t kInterval = 30 * 86400;
+    const int64_t stored[] = {INT32_MIN, INT32_MAX, INT64_MIN, INT64_MAX};
+    for (const int64_t value : stored)
+        for (const bool remember : {false, true})
+        {
+            SCOPED_TRACE(std::to_string(value) + (remember ? ", remembered" : ""));
+            Scenario scenario;
+            ScriptedApp app;
+            scenario.Folder().WriteText("Profiles/CONFIG.CFG",
+                                        "App::LastUpdate=" + std::to_string(value) + "\r\n");
+            const bool due = value <= plat::SecondsSince1970() - kInterval;
+            EXPECT_EQ(app.IsUpdateCheckDue(remember), due);
+            Registry config;
+            config.Load("Profiles\\CONFIG.CFG");
+            const int64_t now = plat::SecondsSince1970();
+            if (due || remember)
+                EXPECT_NEAR(static_cast<double>(config.GetInt64("App::LastUpdate")), static_cast<double>(now),
+                            2.0);
+            else
+                EXPECT_EQ(config.GetInt64("App::LastUpdate"), value);
+        }
 }
 
 TEST(AppTest, SwitchesAreWholeArgumentsInAnyCaseAfterTheProgramPath)
