@@ -4,6 +4,7 @@
 #include "engine/graphics/Graphics.h"
 #include "game/GameApp.h"
 #include "platform/Files.h"
+#include "platform/Instance.h"
 #include "platform/System.h"
 #include "platform/Thread.h"
 #include "platform/Window.h"
@@ -212,33 +213,48 @@ TEST(AppTest, SwitchesAreWholeArgumentsInAnyCaseAfterTheProgramPath)
     App::SetProcessArguments(0, nullptr);
 }
 
+// The second start, also where no lock file can be made (a read-only data folder and no runtime folder;
+// here a folder stands where the lock file would go, which holds for root too): the user's instance socket
+// still hands it over.
 TEST(AppTest, SecondStartNotifiesTheFirstAndEndsWithZero)
 {
     testing::FLAGS_gtest_death_test_style = "fast";
-    Scenario scenario;
-    auto* first = new ScriptedApp();
-    ASSERT_TRUE(scenario.Start(first));
-    plat::ShowWindow(first->mWindow, plat::ShowCommand::Minimize);
-    EXPECT_EXIT(
-        {
-            plat::SetExitHook(nullptr);
-            ScriptedApp second;
-            second.Init(nullptr);
-            plat::ExitProcess(3); // not reached: the second start ends in Init
-        },
-        testing::ExitedWithCode(0), "");
-    bool notified = false;
-    for (int i = 0; i < 2000 && !notified; ++i)
+    for (const bool lockFile : {true, false})
     {
-        scenario.Pass();
-        notified =
-            std::find(first->mSeen.begin(), first->mSeen.end(), first->mNotifyMessage) != first->mSeen.end();
-        if (!notified)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        SCOPED_TRACE(lockFile ? "lock file" : "no lock file can be made");
+        Scenario scenario;
+        auto* first = new ScriptedApp();
+        if (!lockFile)
+        {
+            unsetenv("XDG_RUNTIME_DIR");
+            std::string lock = std::string(first->mName.c_str()) + "Mutex.lock";
+            std::replace(lock.begin(), lock.end(), ' ', '_');
+            std::filesystem::create_directories(scenario.Folder().Real(lock));
+        }
+        ASSERT_TRUE(scenario.Start(first));
+        EXPECT_NE(first->mMutex->LockFileFailure().empty(), !lockFile);
+        plat::ShowWindow(first->mWindow, plat::ShowCommand::Minimize);
+        EXPECT_EXIT(
+            {
+                plat::SetExitHook(nullptr);
+                ScriptedApp second;
+                second.Init(nullptr);
+                plat::ExitProcess(3); // not reached: the second start ends in Init
+            },
+            testing::ExitedWithCode(0), "");
+        bool notified = false;
+        for (int i = 0; i < 2000 && !notified; ++i)
+        {
+            scenario.Pass();
+            notified = std::find(first->mSeen.begin(), first->mSeen.end(), first->mNotifyMessage) !=
+                       first->mSeen.end();
+            if (!notified)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        EXPECT_TRUE(notified);
+        EXPECT_FALSE(plat::IsMinimized(first->mWindow));
+        EXPECT_EQ(first->mInputQueue.mCount, 0);
     }
-    EXPECT_TRUE(notified);
-    EXPECT_FALSE(plat::IsMinimized(first->mWindow));
-    EXPECT_EQ(first->mInputQueue.mCount, 0);
 }
 
 // What a save killed between writing its temporary file and renaming it leaves behind goes at the next
