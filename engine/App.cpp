@@ -139,7 +139,8 @@ void App::Init(InstanceHandle instance)
     mutexName.Format("%sMutex", mName.c_str());
     mNotifyMessage = plat::RegisterMessage(notifyName.c_str());
     auto instanceLock = std::make_unique<plat::Instance>(mutexName.c_str(), notifyName.c_str());
-    if (instanceLock->Acquire() == plat::Instance::Result::AlreadyRunning)
+    const plat::Instance::Result held = instanceLock->Acquire();
+    if (held == plat::Instance::Result::AlreadyRunning)
     {
         // The running game's log stays as it is: this process never opens it.
         instanceLock->Notify();
@@ -147,6 +148,14 @@ void App::Init(InstanceHandle instance)
     }
     mMutex = std::move(instanceLock);
     gDebugLog.Open();
+    if (!mMutex->RefusedFolder().empty())
+        gDebugLog.Log("The runtime folder %s is not the player's own or is open to others; the instance lock "
+                      "is kept in the data folder",
+                      mMutex->RefusedFolder().c_str());
+    if (!mMutex->LockFileFailure().empty())
+        gDebugLog.Log("The instance lock file cannot be made (%s)", mMutex->LockFileFailure().c_str());
+    if (held == plat::Instance::Result::Failed)
+        gDebugLog.Log("No instance lock could be held: a second start would run beside this one");
     // Writes cut short by a kill leave their temporary files behind; those of other running instances stay.
     if (const int stale = plat::RemoveStaleTemporaryFiles(); stale > 0)
         gDebugLog.Log("Removed %d temporary files left by unfinished writes", stale);
@@ -240,7 +249,8 @@ bool App::IsUpdateCheckDue(bool remember)
     {
         config.SetInt64("App::LastUpdate", now - kFirstCheckBackdate);
     }
-    else if (now - config.GetInt64("App::LastUpdate") < kCheckInterval)
+    // Compared without taking the difference: the stored time may be anything an edited file holds.
+    else if (config.GetInt64("App::LastUpdate") > now - kCheckInterval)
     {
         if (remember)
             config.SetInt64("App::LastUpdate", now);

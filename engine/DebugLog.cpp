@@ -45,10 +45,10 @@ void DebugLog::StartFile(const std::string& realPath, bool empty)
     mPath = realPath;
     mOpen = true;
     mOnStandardError = false;
-    // "e" keeps the descriptor from leaking into programs we start.
+    // A link planted in the log's place is replaced, never written through.
     if (empty && !mPath.empty())
     {
-        if (std::FILE* f = std::fopen(mPath.c_str(), "wbe"))
+        if (std::FILE* f = plat::OpenAppendFile(mPath, true))
             std::fclose(f);
     }
     if (!mHeld.empty())
@@ -108,7 +108,7 @@ void DebugLog::WriteLine(const char* text, size_t length)
 void DebugLog::WriteBlock(const char* bytes, size_t length)
 {
     // Append mode puts every write at the current end, even if another process appended meanwhile.
-    mFile = mPath.empty() ? nullptr : std::fopen(mPath.c_str(), "abe");
+    mFile = plat::OpenAppendFile(mPath, false);
     if (mFile != nullptr)
     {
         const bool written = std::fwrite(bytes, 1, length, mFile) == length;

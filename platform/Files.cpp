@@ -55,8 +55,6 @@ std::map<std::string, int>& WriteErrors()
     return errors;
 }
 
-// Links followed in the place of a file being written before giving up, as the kernel's own limit.
-constexpr int kMaxLinkHops = 40;
 // Bounds on the search for stale temporary files.
 constexpr int kMaxStaleDepth = 8;
 constexpr int kMaxStaleEntries = 100000;
@@ -539,43 +537,6 @@ bool ReadWholeFile(const std::string& name, std::vector<uint8_t>& out, ReadFailu
 
 namespace
 {
-
-// Follows links in the place of leaf (relative to dir) to the file they end at, moving dir along. False
-// for a link that ends in a folder name or a loop.
-bool FollowLinks(Fd& dir, std::string& leaf)
-{
-    for (int hop = 0; hop < kMaxLinkHops; ++hop)
-    {
-        struct stat st
-        {
-        };
-        if (fstatat(dir.Get(), leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(st.st_mode))
-            return true;
-        char buffer[PATH_MAX];
-        const ssize_t n = readlinkat(dir.Get(), leaf.c_str(), buffer, sizeof buffer);
-        if (n <= 0 || static_cast<size_t>(n) >= sizeof buffer)
-            return false;
-        std::string target(buffer, static_cast<size_t>(n));
-        const size_t slash = target.rfind('/');
-        if (slash != std::string::npos)
-        {
-            const std::string folder = slash == 0 ? "/" : target.substr(0, slash);
-            dir.Reset(openat(dir.Get(), folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-            if (!dir.Ok())
-                return false;
-            target.erase(0, slash + 1);
-        }
-        if (target.empty() || target == "." || target == "..")
-            return false;
-        leaf = target;
-    }
-    return false;
-}
-
-} // namespace
-
-namespace
-{
 std::atomic<bool> gDurableWrites{true};
 
 // The error a test set for writes to what name resolves to or to a folder above it; 0 for none.
@@ -653,16 +614,30 @@ bool WriteWholeFile(const std::string& name, const void* data, size_t size, int*
         if (const int why = MakeOwnerFolders(root))
             return Fail(error, why);
     }
-    int folderError = 0;
-    if (parts.size() > 1 && !MakeFolderChain(JoinName(parts, parts.size() - 1)))
-        folderError = errno;
-    MatchParts(parts);
-    std::string leaf = parts.back();
-    Fd dir(open(RealPathOf(parts, false, parts.size() - 1).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    // Down from the root one folder at a time, none of them through a link, making what is missing: a link
+    // planted in a shared data folder must not lead the write anywhere else.
+    Fd dir(open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!dir.Ok())
-        return Fail(error, folderError != 0 ? folderError : errno);
-    if (!FollowLinks(dir, leaf))
-        return Fail(error, ELOOP);
+        return Fail(error, errno);
+    for (size_t i = 0; i + 1 < parts.size(); ++i)
+    {
+        std::string folder;
+        if (!FindEntry(dir.Get(), parts[i], folder))
+        {
+            folder = parts[i];
+            if (mkdirat(dir.Get(), folder.c_str(), 0777) != 0 && errno != EEXIST)
+                return Fail(error, errno);
+        }
+        if (fstatat(dir.Get(), folder.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode))
+            return Fail(error, ELOOP);
+        dir.Reset(openat(dir.Get(), folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (!dir.Ok())
+            return Fail(error, errno);
+    }
+    // The file itself is never followed: a link in its place is replaced by the rename, its target untouched.
+    std::string leaf;
+    if (!FindEntry(dir.Get(), parts.back(), leaf))
+        leaf = parts.back();
     struct stat old
     {
     };
@@ -705,6 +680,42 @@ bool WriteWholeFile(const std::string& name, const void* data, size_t size, int*
     if (gDurableWrites)
         fsync(dir.Get());
     return true;
+}
+
+std::FILE* OpenAppendFile(const std::string& realPath, bool empty)
+{
+    if (realPath.empty())
+        return nullptr;
+    for (int attempt = 0; attempt < 2; ++attempt)
+    {
+        // Non-blocking only for the open, so a pipe of that name cannot hang us.
+        Fd fd(open(realPath.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
+                   0666));
+        struct stat st
+        {
+        };
+        if (fd.Ok() && fstat(fd.Get(), &st) != 0)
+            return nullptr;
+        // A second name of a file is a link as much as a symbolic one is.
+        if (fd.Ok() && !(S_ISREG(st.st_mode) && st.st_nlink > 1))
+        {
+            // Emptied only now: emptying at the open would have emptied what a second name leads to.
+            const int flags = fcntl(fd.Get(), F_GETFL);
+            if (flags < 0 || fcntl(fd.Get(), F_SETFL, flags & ~O_NONBLOCK) != 0 ||
+                (empty && S_ISREG(st.st_mode) && ftruncate(fd.Get(), 0) != 0))
+                return nullptr;
+            std::FILE* file = fdopen(fd.Get(), "a");
+            if (file != nullptr)
+                fd.Release();
+            return file;
+        }
+        if (!fd.Ok() && errno != ELOOP)
+            return nullptr;
+        // A link in the file's place goes, and a file of our own is made there.
+        if (attempt > 0 || unlink(realPath.c_str()) != 0)
+            return nullptr;
+    }
+    return nullptr;
 }
 
 namespace

@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -57,12 +58,19 @@ enum class ReadFailure
 bool ReadWholeFile(const std::string& name, std::vector<uint8_t>& out, ReadFailure* failure = nullptr);
 // Test seam: reading the file that name resolves to now fails as an I/O error would (error 0 ends that).
 void SetReadErrorForTests(const std::string& name, int error);
-// Writes the whole file to a temporary file (".tmp-<pid>-<n>") in the same folder, flushes it and renames
-// it over the old one (whatever its case), so a crash or a full disk never leaves a half-written file; on
-// failure the old file stays. Missing folders are created. A file that exists keeps its permission bits; a
-// link in the file's place stays and its target is replaced. On failure error, when given, receives the
-// system's error number of the step that failed (EINVAL for a refused name).
+// Writes the whole file to a temporary file (".tmp-<pid>-<n>", made new, never through a link) in the same
+// folder, flushes it and renames it over the old one (whatever its case), so a crash or a full disk never
+// leaves a half-written file; on failure the old file stays. Missing folders are created. No link below the
+// root folder is followed: a link in the file's place is replaced by the new file and its target left as
+// it was, and a link in place of a folder on the way fails the write (ELOOP). A file that exists keeps its
+// permission bits. On failure error, when given, receives the system's error number of the step that failed
+// (EINVAL for a refused name).
 bool WriteWholeFile(const std::string& name, const void* data, size_t size, int* error = nullptr);
+// Opens a file at a real path (the log's, as ResolvePath gives it) for appending, made when missing and
+// emptied first when asked, close-on-exec. A link in its place, symbolic or a second name of another file,
+// is removed and a new file made, so a link planted there never leads the writes into another file. Null
+// when it cannot be opened.
+std::FILE* OpenAppendFile(const std::string& realPath, bool empty);
 // Test seam: writing the file that name resolves to, or any file below it when it is a folder, fails with
 // error before anything is made, as a full disk or a read-only folder would (error 0 ends that).
 void SetWriteErrorForTests(const std::string& name, int error);

@@ -59,3 +59,9 @@ Point Math::RandomVector(float maxLength) const
     float length = gRandom.GetFloat() * maxLength;
     return Point(v.x * length, v.y * length);
 }
+
+int SaturatingAdd(int a, int b)
+{
+    const int64_t sum = static_cast<int64_t>(a) + b;
+    return sum > INT32_MAX ? INT32_MAX : (sum < INT32_MIN ? INT32_MIN : static_cast<int>(sum));
+}

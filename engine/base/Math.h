@@ -28,3 +28,5 @@ extern Math gMath;
 
 // A float truncated toward zero to an int, saturating at the int range; NaN gives 0.
 int WholeNumber(float v);
+// a + b held at the int range instead of overflowing (counters and scores taken from files may be anywhere).
+int SaturatingAdd(int a, int b);

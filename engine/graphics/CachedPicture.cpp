@@ -79,8 +79,9 @@ bool CachedPicture::BuildFrames(std::vector<Image>& frames)
     frames.clear();
     if (mFrameCount <= 0 || (mSourceFailed && (mSourceHadFile || !Image::HasFile(mSource.c_str()))))
         return false;
-    mSourceHadFile = Image::HasFile(mSource.c_str());
     Image picture(mSource.c_str(), mSourceAlpha.Length() > 0 ? mSourceAlpha.c_str() : nullptr);
+    // A picture that loaded had a file; only a failure needs the search for one.
+    mSourceHadFile = !picture.IsEmpty() || Image::HasFile(mSource.c_str());
     const int frameWidth = picture.IsEmpty() ? 0 : picture.mWidth / mFrameCount;
     if (frameWidth <= 0)
     {

@@ -112,7 +112,12 @@ bool GetOSIZSize(const Image& image, int& width, int& height)
 {
     if (!IsOSIZBlock(image.mExtraData, image.mExtraSize))
         return false;
-    width = GetInt(image.mExtraData + 4);
-    height = GetInt(image.mExtraData + 8);
+    const int32_t w = GetInt(image.mExtraData + 4);
+    const int32_t h = GetInt(image.mExtraData + 8);
+    // A sprite takes its logical size from here: a size no picture can have is no size at all.
+    if (!Image::IsAllowedSize(w, h))
+        return false;
+    width = w;
+    height = h;
     return true;
 }

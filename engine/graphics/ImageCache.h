@@ -27,5 +27,6 @@ public:
 bool IsOSIZBlock(const uint8_t* data, int size);
 // Attaches an "OSIZ" block with the given unscaled size.
 void SetOSIZBlock(Image& image, int width, int height);
-// The unscaled size from the image's "OSIZ" block; false (sizes untouched) when it has none.
+// The unscaled size from the image's "OSIZ" block; false (sizes untouched) when it has none, or one whose
+// size no picture can have (Image::IsAllowedSize).
 bool GetOSIZSize(const Image& image, int& width, int& height);

@@ -1,9 +1,11 @@
 #include "engine/net/UpdateCheck.h"
 
 #include "engine/App.h"
+#include "engine/DebugLog.h"
 #include "platform/Shell.h"
 
 #include <string>
+#include <strings.h>
 
 namespace
 {
@@ -33,6 +35,26 @@ void DropCarriageReturn(std::string& line)
         line.pop_back();
 }
 
+bool StartsWithNoCase(const std::string& text, const char* prefix)
+{
+    const size_t n = std::char_traits<char>::length(prefix);
+    return text.size() >= n && strncasecmp(text.c_str(), prefix, n) == 0;
+}
+
+// The page as a log line may show it: printable ASCII only, and not too long to read.
+std::string Printable(const std::string& text)
+{
+    std::string out;
+    for (size_t i = 0; i < text.size() && i < 200; ++i)
+    {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        out += c >= 0x20 && c < 0x7F ? static_cast<char>(c) : '?';
+    }
+    if (text.size() > 200)
+        out += "...";
+    return out;
+}
+
 } // namespace
 
 UpdateCheck::UpdateCheck() : mDownloadPage("")
@@ -59,6 +81,7 @@ void UpdateCheck::Start(const String& name, const String& version)
         StatusChanged();
         return;
     }
+    mServer = server;
     String address = server;
     String query;
     query.Format("/win32updatecheck2.php?prod=%s&ver=%s", name.c_str(), version.c_str());
@@ -89,10 +112,31 @@ void UpdateCheck::StatusChanged()
 
 void UpdateCheck::ParseReply()
 {
-    ReadReply(mText, mUpdateAvailable, mDownloadPage);
+    ReadReply(mText, mServer, mUpdateAvailable, mDownloadPage);
 }
 
-void UpdateCheck::ReadReply(const String& reply, bool& updateAvailable, String& downloadPage)
+std::string UpdateCheck::HostOf(const std::string& address)
+{
+    size_t start;
+    if (StartsWithNoCase(address, "http://"))
+        start = 7;
+    else if (StartsWithNoCase(address, "https://"))
+        start = 8;
+    else
+        return std::string();
+    std::string host;
+    for (size_t i = start; i < address.size(); ++i)
+    {
+        const char c = address[i];
+        if (c == ':' || c == '/' || c == '?' || c == '#')
+            break;
+        host += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    }
+    return host;
+}
+
+void UpdateCheck::ReadReply(const String& reply, const String& server, bool& updateAvailable,
+                            String& downloadPage)
 {
     const std::string text(reply.c_str(), static_cast<size_t>(reply.Length()));
     size_t pos = 0;
@@ -115,8 +159,21 @@ void UpdateCheck::ReadReply(const String& reply, bool& updateAvailable, String& 
     std::string page;
     if (NextLine(text, pos, page))
         DropCarriageReturn(page);
-    // The page is offered to the player as a link: only what the opener would accept is kept.
-    if (!plat::IsOpenableUrl(page))
+    // The page is offered to the player as a link, and the reply came over plain HTTP, which anyone on the
+    // way can change: a page is kept only when the opener accepts it and it either comes over https or
+    // from the update server's own host.
+    std::string why;
+    if (!page.empty() && plat::IsOpenableUrl(page, &why) && !StartsWithNoCase(page, "https://"))
+    {
+        const std::string serverHost = HostOf(server.c_str() != nullptr ? server.c_str() : "");
+        if (serverHost.empty() || HostOf(page) != serverHost)
+            why = "neither https nor on the update server's host";
+    }
+    if (!page.empty() && !why.empty())
+    {
+        gDebugLog.Log("UpdateCheck: the download page \"%s\" is refused (%s)", Printable(page).c_str(),
+                      why.c_str());
         page.clear();
+    }
     downloadPage.AssignN(page.c_str(), static_cast<int>(page.size()));
 }

@@ -7,6 +7,8 @@
 #include "engine/base/String.h"
 #include "engine/net/WebClient.h"
 
+#include <string>
+
 class UpdateCheck : public WebClient
 {
 public:
@@ -21,8 +23,13 @@ public:
 
     // Reads a raw reply (header lines, the line holding a lone CR, then the body). Without a body nothing
     // changes. A first body line "0" sets updateAvailable; the second line becomes the page, kept only
-    // when it can be opened as an http or https address with a host.
-    static void ReadReply(const String& reply, bool& updateAvailable, String& downloadPage);
+    // when it can be opened as an http or https address with a host and is either https or on the host
+    // of server, the address the reply came from; a page refused leaves a log line.
+    static void ReadReply(const String& reply, const String& server, bool& updateAvailable,
+                          String& downloadPage);
+    // The host of an "http://" or "https://" address, in lower case: what follows the scheme up to a
+    // ':', '/', '?', '#' or the end. Empty when the address has neither scheme.
+    static std::string HostOf(const std::string& address);
 
     bool mBusy = true;
     bool mUpdateAvailable = false;
@@ -30,4 +37,7 @@ public:
 
 private:
     void Start(const String& name, const String& version);
+
+    // The service's address the request went to.
+    String mServer;
 };

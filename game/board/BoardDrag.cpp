@@ -3,6 +3,7 @@
 // that stay when they make a group and glide back otherwise.
 #include "engine/App.h"
 #include "engine/audio/Sound.h"
+#include "engine/base/Math.h"
 #include "game/GameApp.h"
 #include "game/board/Board.h"
 #include "game/board/Mopplet.h"
@@ -279,7 +280,7 @@ void Board::DragEnd(int, int)
 
     mEvaluatingMove = true;
     std::copy(std::begin(mGrid), std::end(mGrid), std::begin(mBackup));
-    mLockGrace = std::max(0, mLockGrace - 1);
+    mLockGrace = std::max(0, SaturatingAdd(mLockGrace, -1));
     if (mGameScreen != nullptr)
         mGameScreen->PushScoreState();
 

@@ -1,6 +1,7 @@
 // Locks: the roll after each landing, the lock itself with its second roll, the graces the player earns
 // from good play, and the locks broken in one sweep.
 #include "engine/audio/Sound.h"
+#include "engine/base/Math.h"
 #include "engine/base/Random.h"
 #include "game/GameApp.h"
 #include "game/board/Board.h"
@@ -15,7 +16,7 @@ static const char kSite[] = "BoardLocks";
 
 void Board::AddLockGrace(int n)
 {
-    mLockGrace = std::clamp(mLockGrace + n, 0, 1);
+    mLockGrace = std::clamp(SaturatingAdd(mLockGrace, n), 0, 1);
     if (mApp != nullptr && mApp->mSpeedMode && mGameScreen != nullptr)
         mGameScreen->mSpeedBarHold = 100;
 }
@@ -51,7 +52,7 @@ void Board::MaybeLockPiece()
     int a = mChanceToLock;
     const float fill = mGameScreen != nullptr ? mGameScreen->mFill : 0.0f;
     if (fill < 50.0f)
-        a = static_cast<int>(std::trunc(fill * 0.02f * static_cast<float>(a)));
+        a = WholeNumber(fill * 0.02f * static_cast<float>(a));
     if (a >= gRandom.Get(100))
         LockRandomPiece(false);
 }

@@ -61,7 +61,8 @@ void UpdateCheckDialog::TakeAnswer()
         return;
     }
     mMessage = mApp->mBauhaus9316.WrapText(kNewVersionText, kWrapWidth);
-    // A link to nowhere would only end the game; the checker keeps a page only when it can be opened.
+    // A link to nowhere would only end the game; the checker keeps a page only when it can be opened and
+    // comes from where the update server vouches for it.
     if (mChecker.GetURL().Length() == 0)
         return;
     mDownloadLink.Setup(kLinkText, this, &mApp->mBauhaus9316, Point(326.0f, 295.0f), true);

@@ -34,6 +34,10 @@ namespace
 
 // The scramble-count strip has frames for -1..3 only.
 constexpr int kMaxScrambles = 3;
+// Bounds for tuning values that later sums and products take up: far beyond any real tuning, and far
+// from where the arithmetic on them would overflow.
+constexpr int kMaxExpertStart = 1000000;
+constexpr int kMaxTuning = 1000000;
 
 const char* SongFor(const GameApp* app)
 {
@@ -92,7 +96,17 @@ void GameInterface::LoadTuningFile()
     // The tuning ships with the game: read, never written.
     mLevelTuning.Load("data\\gamedata.cfg");
     mLevelTuning.mReadOnly = true;
-    mExpertLevelShift = mLevelTuning.GetInt("ClassicMopplet::ExpertStartsAtLevel") - 1;
+    mExpertLevelShift = ExpertStartLevel() - 1;
+}
+
+int GameInterface::ExpertStartLevel()
+{
+    const int level = mLevelTuning.GetInt("ClassicMopplet::ExpertStartsAtLevel");
+    if (level >= 1 && level <= kMaxExpertStart)
+        return level;
+    gDebugLog.Log("GameInterface: \"ClassicMopplet::ExpertStartsAtLevel\" %d is outside 1..%d", level,
+                  kMaxExpertStart);
+    return std::clamp(level, 1, kMaxExpertStart);
 }
 
 void GameInterface::ReadProfileTotals()
@@ -226,7 +240,7 @@ int GameInterface::TuningRow(int shift) const
 
 int GameInterface::TuningInt(const char* key, int row)
 {
-    return mLevelTuning.GetInt(FormatString("%s_%d", key, row).c_str());
+    return std::clamp(mLevelTuning.GetInt(FormatString("%s_%d", key, row).c_str()), -kMaxTuning, kMaxTuning);
 }
 
 void GameInterface::LoadLevelTuning()
@@ -243,7 +257,7 @@ void GameInterface::LoadLevelTuning()
     }
     if (mApp != nullptr && mApp->mSpeedMode)
     {
-        const int n = TuningRow(mLevelTuning.GetInt("ClassicMopplet::ExpertStartsAtLevel") - 1);
+        const int n = TuningRow(ExpertStartLevel() - 1);
         mCapacity = static_cast<float>(TuningInt("SpeedMopplet::BottleFill", n));
         mSpeedIncrement = mLevelTuning.GetFloat(FormatString("SpeedMopplet::SpeedIncrement_%d", n).c_str());
     }
@@ -273,11 +287,12 @@ void GameInterface::StartNextLevel()
     mBoard->mLockGrace = 0;
     mBoard->mLockFreeMoves = 0;
     const bool expert = mApp != nullptr && mApp->mExpert;
+    // The counters may come from a saved game, which may hold anything.
     if (mLevel + (expert ? mExpertLevelShift : 0) >= 6)
-        mBoard->mChainGraceChance -= expert ? 12 : 10;
+        mBoard->mChainGraceChance = SaturatingAdd(mBoard->mChainGraceChance, expert ? -12 : -10);
     LoadLevelTuning();
-    mLevelsWithoutWarning++;
-    mLevelsWithoutLock++;
+    mLevelsWithoutWarning = SaturatingAdd(mLevelsWithoutWarning, 1);
+    mLevelsWithoutLock = SaturatingAdd(mLevelsWithoutLock, 1);
 }
 
 void GameInterface::Update()
@@ -421,7 +436,7 @@ void GameInterface::AddScore(int points)
 {
     const int p = WholeNumber(mApp != nullptr ? mApp->ApplyScoreFactor(static_cast<float>(points))
                                               : static_cast<float>(points));
-    mScore += p;
+    mScore = SaturatingAdd(mScore, p);
     if (mApp != nullptr && (mApp->mClassicMode || mApp->mSpeedMode))
         for (int& threshold : mBonusThresholds)
             if (threshold != 0 && mScore >= threshold && mScrambles < kMaxScrambles)

@@ -205,8 +205,10 @@ private:
 
     // The tuning row of the level: shifted in an expert game, at most 10.
     int TuningRow(int shift) const;
-    // The key of a tuning row: "<key>_<row>".
+    // The key of a tuning row: "<key>_<row>", kept within a million either side of 0.
     int TuningInt(const char* key, int row);
+    // The level an expert game's tuning starts at, kept within 1 to a million (with a log line outside).
+    int ExpertStartLevel();
     void UpdateSpeedBar();
     void UpdateTrophies();
     void HintPressed();

@@ -82,7 +82,7 @@ void GameInterface_Zen::AddLandedPiece(float x, float y, int kind)
     mLandedPieces.push_back({x, y, kind, 1.0f});
     PaintPiece(static_cast<int>(x), static_cast<int>(y), kind);
     mFallingPiece = nullptr;
-    mLandedSinceClear++;
+    mLandedSinceClear = SaturatingAdd(mLandedSinceClear, 1);
     if (mLandedSinceClear < 5)
         return;
     // A landing during a boil starts it over, the silhouette now holding the new piece.
@@ -508,7 +508,7 @@ void GameInterface_Zen::SparkleCharms()
 
 void GameInterface_Zen::AddCharms(int n)
 {
-    mCharms += n;
+    mCharms = SaturatingAdd(mCharms, n);
 }
 
 void GameInterface_Zen::DrawPicture()

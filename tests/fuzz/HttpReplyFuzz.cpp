@@ -1,5 +1,6 @@
 // Bytes as a server's reply: the text the web client keeps of it and the update check's reading of that
-// text must stay in bounds, and a page that is kept must be one the opener accepts.
+// text must stay in bounds, and a page that is kept must be one the opener accepts, over https or on the
+// update server's host.
 #include "engine/net/UpdateCheck.h"
 #include "engine/net/WebClient.h"
 #include "platform/Shell.h"
@@ -8,6 +9,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 
 int FuzzInput(const uint8_t* data, size_t size)
 {
@@ -21,8 +23,11 @@ int FuzzInput(const uint8_t* data, size_t size)
 
     bool update = false;
     String page("");
-    UpdateCheck::ReadReply(text, update, page);
-    if (page.Length() > 0 && !plat::IsOpenableUrl(page.c_str()))
+    const String server("http://updates.example.com");
+    UpdateCheck::ReadReply(text, server, update, page);
+    if (page.Length() > 0 &&
+        (!plat::IsOpenableUrl(page.c_str()) || (strncasecmp(page.c_str(), "https://", 8) != 0 &&
+                                                UpdateCheck::HostOf(page.c_str()) != "updates.example.com")))
         std::abort();
 
     // The same bytes as an address: the request line must stay one line of printable text.

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <fstream>
 #include <iterator>
 
@@ -140,6 +141,20 @@ TEST(ImageCache, OriginalSizeBlock)
     w = -5;
     EXPECT_FALSE(GetOSIZSize(image, w, h));
     EXPECT_EQ(w, -5);
+
+    // A damaged cache file's block: a size no picture can have is no size, and the sprite keeps its own.
+    const int sizes[][2] = {{0, 200},       {300, 0},  {-1, 200},    {INT32_MIN, INT32_MIN},
+                            {INT32_MAX, 1}, {8193, 1}, {8192, 8192}, {1, 1}};
+    for (const auto& size : sizes)
+    {
+        SetOSIZBlock(image, size[0], size[1]);
+        w = -5;
+        h = -5;
+        const bool allowed = Image::IsAllowedSize(size[0], size[1]);
+        EXPECT_EQ(GetOSIZSize(image, w, h), allowed) << size[0] << " x " << size[1];
+        EXPECT_EQ(w, allowed ? size[0] : -5);
+        EXPECT_EQ(h, allowed ? size[1] : -5);
+    }
 }
 
 } // namespace

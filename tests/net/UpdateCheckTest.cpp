@@ -1,5 +1,6 @@
 #include "engine/net/UpdateCheck.h"
 
+#include "engine/DebugLog.h"
 #include "net/TestHttpServer.h"
 #include "net/WebTestSupport.h"
 #include "platform/System.h"
@@ -7,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 
 using namespace web_test;
@@ -33,18 +36,18 @@ TEST(UpdateCheck, ReadsTheAnswerFromTheBody)
         const char* page;
     };
     const Case cases[] = {
-        {"newer version", std::string(kHeader) + "0\r\nhttp://example.com/get\r\n", true,
-         "http://example.com/get"},
-        {"https page without a last line end", std::string(kHeader) + "0\r\nhttps://example.com/get", true,
-         "https://example.com/get"},
-        {"none, page still kept", std::string(kHeader) + "1\r\nhttp://example.com/get\r\n", false,
-         "http://example.com/get"},
+        {"newer version, page on the server's host", std::string(kHeader) + "0\r\nhttp://127.0.0.1/get\r\n",
+         true, "http://127.0.0.1/get"},
+        {"https page elsewhere without a last line end",
+         std::string(kHeader) + "0\r\nhttps://example.com/get", true, "https://example.com/get"},
+        {"none, page still kept", std::string(kHeader) + "1\r\nHTTP://127.0.0.1:8080/get\r\n", false,
+         "HTTP://127.0.0.1:8080/get"},
         {"other first line", std::string(kHeader) + "00\r\n", false, ""},
         {"no page line", std::string(kHeader) + "0\r\n", true, ""},
         {"page that is not a web address", std::string(kHeader) + "0\r\nftp://example.com/get\r\n", true, ""},
         {"page without a host", std::string(kHeader) + "0\r\nhttp:///get\r\n", true, ""},
         {"page running a command", std::string(kHeader) + "0\r\n; rm -rf ~\r\n", true, ""},
-        {"bare line feeds", "HTTP/1.0 200 OK\nContent-Type: text/plain\n\n0\nhttp://example.com/get\n", false,
+        {"bare line feeds", "HTTP/1.0 200 OK\nContent-Type: text/plain\n\n0\nhttp://127.0.0.1/get\n", false,
          ""},
         {"no body", "HTTP/1.0 204 No Content\r\n", false, ""},
         {"nothing", "", false, ""},
@@ -68,6 +71,44 @@ TEST(UpdateCheck, ReadsTheAnswerFromTheBody)
                   "GET http://127.0.0.1/win32updatecheck2.php?prod=Mopplet%20Prime&ver=1.0 "
                   "HTTP/1.0\r\nUser-Agent:Quillfernware\r\n\r\n");
     }
+}
+
+// The reply comes over plain HTTP: a page is offered only over https or on the update server's own host.
+TEST(UpdateCheck, APageOnAnotherPlainHttpHostIsRefused)
+{
+    struct Case
+    {
+        const char* server;
+        const char* page;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"http://updates.example.com", "http://updates.example.com/get", true},
+        {"http://Updates.Example.com/service", "http://UPDATES.example.COM:8080/get?x=1", true},
+        {"http://updates.example.com:8000", "http://updates.example.com#top", true},
+        {"http://updates.example.com", "https://downloads.example.org/get", true},
+        {"http://updates.example.com", "HTTPS://downloads.example.org/get", true},
+        {"http://updates.example.com", "http://downloads.example.org/get", false},
+        {"http://updates.example.com", "http://updates.example.com.example.org/get", false},
+        {"http://updates.example.com", "http://example.com/get", false},
+        {"http://updates.example.com", "http://updates.example.co/get", false},
+        {"", "http://updates.example.com/get", false},
+        {"http://updates.example.com", "https://user@updates.example.com/get", false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.server) + " offering " + c.page);
+        bool update = false;
+        String page("");
+        UpdateCheck::ReadReply(String(kHeader) + "0\r\n" + c.page + "\r\n", c.server, update, page);
+        EXPECT_TRUE(update);
+        EXPECT_STREQ(page.c_str(), c.kept ? c.page : "");
+    }
+    std::ifstream log(gDebugLog.Path(), std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("UpdateCheck: the download page \"http://downloads.example.org/get\" is refused "
+                        "(neither https nor on the update server's host)\r\n"),
+              std::string::npos);
 }
 
 TEST(UpdateCheck, WithoutAServerItEndsAtOnceWithNoUpdate)

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -577,7 +578,7 @@ TEST(PlatformFiles, ReadFailuresTellMissingFromUnreadable)
     EXPECT_EQ(Read("Profiles\\config.cfg"), "Profiles=Ann\r\n");
 }
 
-TEST(PlatformFiles, ARewriteKeepsTheModeAndReplacesALinksTarget)
+TEST(PlatformFiles, ARewriteKeepsTheModeAndReplacesALinkNeverItsTarget)
 {
     testing_support::DurableWrites durable;
     TempFolder tmp;
@@ -592,34 +593,47 @@ TEST(PlatformFiles, ARewriteKeepsTheModeAndReplacesALinksTarget)
     EXPECT_EQ(st.st_mode & 0777, 0640u);
     EXPECT_EQ(tmp.ReadText("Profiles/CONFIG.CFG"), "new");
 
-    // Settings kept elsewhere through links, one relative and chained, one absolute.
+    // Links planted in a shared data folder: absolute, relative and chained, dangling, a loop, to a folder,
+    // and a second name of a file elsewhere. Each is replaced by the file written; what it led to stays.
     const fs::path target = outside.Path() / "inner" / "scores.cfg";
     std::ofstream(target) << "old scores";
     ASSERT_EQ(chmod(target.c_str(), 0604), 0);
+    fs::remove(tmp.Real("Profiles/CONFIG.CFG"));
+    fs::create_symlink(target, tmp.Real("Profiles/CONFIG.CFG"));
     fs::create_symlink(target, tmp.Real("Profiles/HSMoppletPuzzle.cfg"));
     fs::create_symlink("HSMoppletPuzzle.cfg", tmp.Real("Profiles/chained.cfg"));
-    ASSERT_TRUE(Write("Profiles\\chained.cfg", "new scores"));
-    EXPECT_TRUE(fs::is_symlink(tmp.Real("Profiles/HSMoppletPuzzle.cfg")));
-    EXPECT_TRUE(fs::is_symlink(tmp.Real("Profiles/chained.cfg")));
-    EXPECT_EQ(Read("Profiles\\HSMoppletPuzzle.cfg"), "new scores");
-    ASSERT_EQ(stat(target.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0604u);
-    EXPECT_EQ(Names("Profiles"),
-              (std::vector<std::string>{"CONFIG.CFG", "HSMoppletPuzzle.cfg", "chained.cfg"}));
-    EXPECT_EQ(std::distance(fs::directory_iterator(target.parent_path()), fs::directory_iterator()), 2)
-        << "no temporary file left beside the target";
-
-    // A dangling link gets its target made; a loop or a link to a folder is refused, the link kept.
     fs::create_symlink(outside.Path() / "made.cfg", tmp.Real("Profiles/dangling.cfg"));
-    ASSERT_TRUE(Write("Profiles\\dangling.cfg", "made"));
-    EXPECT_TRUE(fs::is_symlink(tmp.Real("Profiles/dangling.cfg")));
-    EXPECT_TRUE(fs::exists(outside.Path() / "made.cfg"));
     fs::create_symlink("loop.cfg", tmp.Real("Profiles/loop.cfg"));
     fs::create_directory_symlink(outside.Path() / "inner", tmp.Real("Profiles/folder.cfg"));
-    EXPECT_FALSE(Write("Profiles\\loop.cfg", "x"));
-    EXPECT_FALSE(Write("Profiles\\folder.cfg", "x"));
-    EXPECT_TRUE(fs::is_symlink(tmp.Real("Profiles/loop.cfg")));
-    EXPECT_TRUE(fs::is_symlink(tmp.Real("Profiles/folder.cfg")));
+    fs::create_hard_link(target, tmp.Real("Profiles/second.cfg"));
+    for (const char* name :
+         {"CONFIG.CFG", "chained.cfg", "dangling.cfg", "loop.cfg", "folder.cfg", "second.cfg"})
+    {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(Write(std::string("Profiles\\") + name, std::string("new ") + name));
+        const fs::path written = tmp.Real(std::string("Profiles/") + name);
+        EXPECT_FALSE(fs::is_symlink(written));
+        EXPECT_EQ(fs::hard_link_count(written), 1u);
+        EXPECT_EQ(tmp.ReadText(std::string("Profiles/") + name), std::string("new ") + name);
+    }
+    EXPECT_TRUE(fs::is_symlink(tmp.Real("Profiles/HSMoppletPuzzle.cfg")));
+    std::ifstream kept(target);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), std::istreambuf_iterator<char>()),
+              "old scores");
+    ASSERT_EQ(stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0604u);
+    EXPECT_FALSE(fs::exists(outside.Path() / "made.cfg"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(target.parent_path()), fs::directory_iterator()), 2)
+        << "nothing written beside the target";
+
+    // A link in place of a folder on the way is not followed either: the write fails and makes nothing there.
+    fs::create_directory_symlink(outside.Path() / "inner", tmp.Real("Profiles/Eve"));
+    int error = 0;
+    EXPECT_FALSE(plat::WriteWholeFile("Profiles\\Eve\\INFO.CFG", "x", 1, &error));
+    EXPECT_EQ(error, ELOOP);
+    EXPECT_FALSE(plat::WriteWholeFile("Profiles\\Eve\\Saves\\one.sav", "x", 1, &error));
+    EXPECT_EQ(error, ELOOP);
+    EXPECT_EQ(std::distance(fs::directory_iterator(target.parent_path()), fs::directory_iterator()), 2);
     EXPECT_TRUE(outside.Intact());
 }
 

@@ -4,6 +4,7 @@
 #include "BareGameFixture.h"
 #include "engine/App.h"
 #include "engine/base/Random.h"
+#include "engine/files/Registry.h"
 #include "engine/graphics/ImageCanvas.h"
 #include "engine/gui/GadgetManager.h"
 #include "game/GameApp.h"
@@ -17,7 +18,9 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -376,6 +379,108 @@ TEST_F(GameScreenTest, MissingOrWildTuningIsKeptInRange)
     EXPECT_EQ(mScreen->mScrambles, 0);
     EXPECT_GE(mScreen->mCapacity, 1.0f);
     EXPECT_EQ(mScreen->mBoard->mChanceToLock, 0);
+}
+
+// An edited file may hold values at the ends of the int and int64 ranges: every key the screen does sums
+// or products with is held in range first, and the counters a saved game brings saturate (the sanitizers
+// stop the test on any overflow). Each file holds one end in every key, or the ends alternating.
+TEST_F(GameScreenTest, ExtremeValuesFromFilesAreHeldBeforeArithmetic)
+{
+    const std::vector<std::string> ends = {"-2147483648", "2147483647", "-9223372036854775808",
+                                           "9223372036854775807"};
+    // Row keys get the value in every row; the first of a key in the file is the one read.
+    const struct
+    {
+        const char* key;
+        bool rows;
+    } tuningKeys[] = {
+        {"ScrambleCount", false},
+        {"ClassicMopplet::ExpertStartsAtLevel", false},
+        {"ClassicMopplet::BottleFill", true},
+        {"ClassicMopplet::ChanceToLock", true},
+        {"ClassicMopplet::AllowedLocks", true},
+        {"SpeedMopplet::BottleFill", true},
+        {"SpeedMopplet::SpeedIncrement", true},
+    };
+    const char* profileKeys[] = {"TotalPopped", "TotalPoppedFatties", "TotalPoppedSupers"};
+    std::vector<std::vector<std::string>> files;
+    for (const std::string& end : ends)
+        files.push_back(std::vector<std::string>(10, end));
+    for (int shift : {0, 1})
+    {
+        std::vector<std::string> alternating;
+        for (int k = 0; k < 10; ++k)
+            alternating.push_back(ends[static_cast<size_t>(2 + (k + shift) % 2)]);
+        files.push_back(alternating);
+    }
+    const struct
+    {
+        Mode mode;
+        bool expert;
+        int level;
+    } games[] = {{Mode::Classic, false, 1}, {Mode::Classic, true, 7}, {Mode::Speed, true, 2}};
+    for (const std::vector<std::string>& values : files)
+    {
+        SCOPED_TRACE(values[0] + ", " + values[1] + ", ...");
+        std::string tuning;
+        size_t v = 0;
+        for (const auto& k : tuningKeys)
+        {
+            for (int row = k.rows ? 1 : 0; row <= (k.rows ? 10 : 0); ++row)
+                tuning +=
+                    std::string(k.key) + (k.rows ? "_" + std::to_string(row) : "") + "=" + values[v] + "\r\n";
+            ++v;
+        }
+        mFolder.WriteText("data/gamedata.cfg", tuning + Tuning());
+        {
+            Registry profile;
+            profile.Load(mGame->mProfiles.GetPath("INFO.CFG").c_str());
+            for (const char* key : profileKeys)
+                profile.SetString(key, values[v++].c_str());
+        }
+        for (const auto& g : games)
+        {
+            Make(g.mode, g.expert, g.level);
+            EXPECT_GE(mScreen->mScrambles, 0);
+            EXPECT_LE(mScreen->mScrambles, 3);
+            EXPECT_GE(mScreen->mCapacity, 1.0f);
+            EXPECT_GE(mScreen->mExpertLevelShift, 0);
+            mScreen->AddScore(160000);
+            for (float fill : {25.0f, 49.999f, 60.0f})
+            {
+                mScreen->mFill = fill;
+                mScreen->mBoard->MaybeLockPiece();
+            }
+            mScreen->CountPop();
+            mScreen->CountFatPop();
+            mScreen->CountSuperPop();
+            mScreen->StartNextLevel();
+            Tick(3);
+            EXPECT_GE(mScreen->mTotalPopped, 0);
+        }
+    }
+
+    // What a saved game brings back: the score, the level counters and the board's graces at the ends.
+    mFolder.WriteText("data/gamedata.cfg", Tuning());
+    for (const int end : {INT32_MIN, INT32_MAX})
+    {
+        SCOPED_TRACE(end);
+        Make(Mode::Classic, true, 7);
+        mScreen->mScore = end == INT32_MIN ? 0 : end;
+        mScreen->mLevelsWithoutWarning = end;
+        mScreen->mLevelsWithoutLock = end;
+        mScreen->mBoard->mChainGraceChance = end;
+        mScreen->mBoard->mLockGrace = end;
+        mScreen->mBoard->mChanceToLock = end;
+        mScreen->AddScore(1000);
+        mScreen->mBoard->AddLockGrace(end == INT32_MIN ? -1 : 1);
+        mScreen->mFill = 49.999f;
+        mScreen->mBoard->MaybeLockPiece();
+        mScreen->StartNextLevel();
+        EXPECT_EQ(mScreen->mScore == INT32_MAX, end == INT32_MAX);
+        EXPECT_GT(mScreen->mScore, 0);
+        EXPECT_EQ(mScreen->mLevelsWithoutLock, end == INT32_MIN ? INT32_MIN + 1 : INT32_MAX);
+    }
 }
 
 TEST_F(GameScreenTest, ThePieceUnderTheMouseAtCellEdges)

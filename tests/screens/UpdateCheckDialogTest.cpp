@@ -37,7 +37,7 @@ namespace
 const std::string gShotFolder = std::filesystem::current_path().string();
 
 const char kReplyHeader[] = "HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\n\r\n";
-const char kPage[] = "http://example.com/get";
+const char kPage[] = "https://example.com/get";
 constexpr int64_t kOldCheck = 12345;
 
 // Serves every connection the same way: reads the request, then (once released, when held) sends the
@@ -454,17 +454,28 @@ TEST(UpdateCheckDialog, ALinkIsOfferedOnlyForAPageThatOpensAndAFailedOpenKeepsTh
     const std::string newer =
         game->mBauhaus9316.WrapText("A new version of Mopplet is available!", 275).c_str();
 
-    // A newer version whose page is no web address: the news without a link that could only end the game.
+    // A newer version whose page is no web address, or one on another plain-HTTP host than the update
+    // server's (anyone on the way may have put it there): the news without a link. The server's own host
+    // is offered.
+    const struct
     {
-        LoopbackServer server(std::string(kReplyHeader) + "0\r\nftp://example.com/get\r\n", false);
+        const char* page;
+        bool offered;
+    } pages[] = {
+        {"ftp://example.com/get", false}, {"http://example.com/get", false}, {"http://127.0.0.1/get", true}};
+    for (const auto& c : pages)
+    {
+        SCOPED_TRACE(c.page);
+        LoopbackServer server(std::string(kReplyHeader) + "0\r\n" + c.page + "\r\n", false);
         WebPort port(server.Port());
         auto* dialog = new UpdateCheckDialog(game);
         game->mGadgets.Add(dialog);
         ASSERT_TRUE(PassUntil(scenario, [&] { return !dialog->mWaiting; }));
         EXPECT_TRUE(dialog->mChecker.mUpdateAvailable);
         EXPECT_STREQ(dialog->mMessage.c_str(), newer.c_str());
-        EXPECT_FALSE(dialog->mShowLink);
-        EXPECT_EQ(dialog->mDownloadLink.mParent, nullptr);
+        EXPECT_EQ(dialog->mShowLink, c.offered);
+        EXPECT_EQ(dialog->mDownloadLink.mParent, c.offered ? dialog : nullptr);
+        EXPECT_STREQ(dialog->mChecker.GetURL().c_str(), c.offered ? c.page : "");
         dialog->Kill();
         scenario.Advance(10);
     }

@@ -5,6 +5,7 @@
 #include "engine/graphics/Graphics.h"
 #include "game/GameApp.h"
 #include "platform/Files.h"
+#include "platform/Instance.h"
 #include "platform/System.h"
 #include "platform/Thread.h"
 #include "platform/Window.h"
@@ -15,11 +16,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <string>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -152,6 +157,33 @@ TEST(AppTest, UpdateCheckFallsDueThirtyDaysAfterTheLast)
     EXPECT_FALSE(scenario.Folder().Has("Profiles/CONFIG.CFG"));
 }
 
+// An edited file may hold any number as the time of the last check: a time at the ends of the int or int64
+// range reads as long past or yet to come, never as an overflow.
+TEST(AppTest, AStoredCheckTimeAtTheEndsOfTheRangeIsReadWithoutOverflow)
+{
+    constexpr int64_t kInterval = 30 * 86400;
+    const int64_t stored[] = {INT32_MIN, INT32_MAX, INT64_MIN, INT64_MAX};
+    for (const int64_t value : stored)
+        for (const bool remember : {false, true})
+        {
+            SCOPED_TRACE(std::to_string(value) + (remember ? ", remembered" : ""));
+            Scenario scenario;
+            ScriptedApp app;
+            scenario.Folder().WriteText("Profiles/CONFIG.CFG",
+                                        "App::LastUpdate=" + std::to_string(value) + "\r\n");
+            const bool due = value <= plat::SecondsSince1970() - kInterval;
+            EXPECT_EQ(app.IsUpdateCheckDue(remember), due);
+            Registry config;
+            config.Load("Profiles\\CONFIG.CFG");
+            const int64_t now = plat::SecondsSince1970();
+            if (due || remember)
+                EXPECT_NEAR(static_cast<double>(config.GetInt64("App::LastUpdate")), static_cast<double>(now),
+                            2.0);
+            else
+                EXPECT_EQ(config.GetInt64("App::LastUpdate"), value);
+        }
+}
+
 TEST(AppTest, SwitchesAreWholeArgumentsInAnyCaseAfterTheProgramPath)
 {
     struct Case
@@ -185,33 +217,48 @@ TEST(AppTest, SwitchesAreWholeArgumentsInAnyCaseAfterTheProgramPath)
     App::SetProcessArguments(0, nullptr);
 }
 
+// The second start, also where no lock file can be made (a read-only data folder and no runtime folder;
+// here a folder stands where the lock file would go, which holds for root too): the user's instance socket
+// still hands it over.
 TEST(AppTest, SecondStartNotifiesTheFirstAndEndsWithZero)
 {
     testing::FLAGS_gtest_death_test_style = "fast";
-    Scenario scenario;
-    auto* first = new ScriptedApp();
-    ASSERT_TRUE(scenario.Start(first));
-    plat::ShowWindow(first->mWindow, plat::ShowCommand::Minimize);
-    EXPECT_EXIT(
-        {
-            plat::SetExitHook(nullptr);
-            ScriptedApp second;
-            second.Init(nullptr);
-            plat::ExitProcess(3); // not reached: the second start ends in Init
-        },
-        testing::ExitedWithCode(0), "");
-    bool notified = false;
-    for (int i = 0; i < 2000 && !notified; ++i)
+    for (const bool lockFile : {true, false})
     {
-        scenario.Pass();
-        notified =
-            std::find(first->mSeen.begin(), first->mSeen.end(), first->mNotifyMessage) != first->mSeen.end();
-        if (!notified)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        SCOPED_TRACE(lockFile ? "lock file" : "no lock file can be made");
+        Scenario scenario;
+        auto* first = new ScriptedApp();
+        if (!lockFile)
+        {
+            unsetenv("XDG_RUNTIME_DIR");
+            std::string lock = std::string(first->mName.c_str()) + "Mutex.lock";
+            std::replace(lock.begin(), lock.end(), ' ', '_');
+            std::filesystem::create_directories(scenario.Folder().Real(lock));
+        }
+        ASSERT_TRUE(scenario.Start(first));
+        EXPECT_NE(first->mMutex->LockFileFailure().empty(), !lockFile);
+        plat::ShowWindow(first->mWindow, plat::ShowCommand::Minimize);
+        EXPECT_EXIT(
+            {
+                plat::SetExitHook(nullptr);
+                ScriptedApp second;
+                second.Init(nullptr);
+                plat::ExitProcess(3); // not reached: the second start ends in Init
+            },
+            testing::ExitedWithCode(0), "");
+        bool notified = false;
+        for (int i = 0; i < 2000 && !notified; ++i)
+        {
+            scenario.Pass();
+            notified = std::find(first->mSeen.begin(), first->mSeen.end(), first->mNotifyMessage) !=
+                       first->mSeen.end();
+            if (!notified)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        EXPECT_TRUE(notified);
+        EXPECT_FALSE(plat::IsMinimized(first->mWindow));
+        EXPECT_EQ(first->mInputQueue.mCount, 0);
     }
-    EXPECT_TRUE(notified);
-    EXPECT_FALSE(plat::IsMinimized(first->mWindow));
-    EXPECT_EQ(first->mInputQueue.mCount, 0);
 }
 
 // What a save killed between writing its temporary file and renaming it leaves behind goes at the next

@@ -164,6 +164,37 @@ TEST(DebugLog, AContinuedSessionAppendsAndTheHeldLinesAreBounded)
     EXPECT_GT(lines.size(), DebugLog::kHeldLimit / line.size() - 2);
 }
 
+// A link planted as the log in a shared data folder, symbolic or a second name, is replaced by the log's
+// own file when the session starts or goes on: what it leads to is never emptied or written.
+TEST(DebugLog, ALinkInTheLogsPlaceIsReplacedItsTargetUntouched)
+{
+    testing_support::TempFolder folder;
+    namespace fs = std::filesystem;
+    for (const DebugLog::Session session : {DebugLog::Session::New, DebugLog::Session::Continued})
+        for (const bool symbolic : {true, false})
+        {
+            SCOPED_TRACE(std::string(session == DebugLog::Session::New ? "new" : "continued") +
+                         (symbolic ? ", symbolic link" : ", second name"));
+            folder.WriteText("elsewhere/precious.txt", "precious");
+            const fs::path target = folder.Real("elsewhere/precious.txt");
+            if (symbolic)
+                fs::create_symlink(target, folder.Real("DEBUG.TXT"));
+            else
+                fs::create_hard_link(target, folder.Real("DEBUG.TXT"));
+            {
+                DebugLog log;
+                log.Open(session);
+                log.Log("mine");
+                log.mEnabled = false;
+            }
+            EXPECT_EQ(folder.ReadText("elsewhere/precious.txt"), "precious");
+            EXPECT_FALSE(fs::is_symlink(folder.Real("DEBUG.TXT")));
+            EXPECT_EQ(fs::hard_link_count(folder.Real("DEBUG.TXT")), 1u);
+            EXPECT_EQ(folder.ReadText("DEBUG.TXT"), kBegin + "mine\r\n");
+            fs::remove(folder.Real("DEBUG.TXT"));
+        }
+}
+
 // A log file that cannot be written (a file where its folder should be, a full disk) loses nothing: the
 // lines go to standard error, after one note naming the file, and to the file again once it takes them.
 TEST(DebugLog, LinesGoToStandardErrorWhileTheFileCannotBeWritten)

@@ -162,12 +162,81 @@ TEST_F(InstanceFixture, StaleSocketFileIsReplaced)
     EXPECT_TRUE(WaitForNotify());
 }
 
-TEST_F(InstanceFixture, UnusableFolderFailsWithoutClaimingAnotherInstance)
+TEST(Instance, ARuntimeFolderServesOnlyWhenItIsTheUsersAndClosedToOthers)
 {
-    UseRuntime(mFolder.Real("missing"));
-    Instance first("AppMutex", "AppNotify");
-    EXPECT_EQ(first.Acquire(), Instance::Result::Failed);
-    EXPECT_FALSE(first.Listen(mNotify));
+    struct Case
+    {
+        bool isFolder;
+        uint32_t mode;
+        uint32_t owner;
+        bool used;
+    };
+    const uint32_t me = 1000;
+    const Case cases[] = {
+        {true, 040700, me, true},    {true, 040755, me, true},  {true, 040500, me, true},
+        {true, 040770, me, false},   {true, 040777, me, false}, {true, 041777, me, false},
+        {true, 040722, me, false},   {true, 040700, 0, false},  {true, 040700, 1001, false},
+        {false, 0100600, me, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Instance::IsPrivateFolder(c.isFolder, c.mode, c.owner, me), c.used)
+            << std::oct << c.mode << std::dec << " owned by " << c.owner;
+}
+
+// A runtime folder that is missing, no folder, or open to others' writes is passed over for the data folder.
+TEST_F(InstanceFixture, AnUnusableRuntimeFolderGivesWayToTheDataFolder)
+{
+    mFolder.WriteText("a-file", "x");
+    const std::string open = mFolder.Real("open");
+    std::filesystem::create_directories(open);
+    std::filesystem::permissions(open, std::filesystem::perms::all);
+    for (const std::string& runtime : {mFolder.Real("missing"), mFolder.Real("a-file"), open})
+    {
+        SCOPED_TRACE(runtime);
+        UseRuntime(runtime);
+        std::string refused;
+        EXPECT_EQ(Instance::Folder(&refused), DataFolder());
+        EXPECT_EQ(refused, runtime);
+        Instance first("AppMutex", "AppNotify");
+        EXPECT_EQ(first.RefusedFolder(), runtime);
+        EXPECT_EQ(first.Acquire(), Instance::Result::First);
+        EXPECT_TRUE(std::filesystem::exists(DataFolder() + "/AppMutex.lock"));
+        EXPECT_FALSE(std::filesystem::exists(open + "/AppMutex.lock"));
+    }
+}
+
+// Where no lock file can be made (a folder stands in its place, as a read-only data folder would refuse it),
+// the user's instance socket still keeps a second start out and carries its notify; it is free again once
+// the first lets go.
+TEST_F(InstanceFixture, WithoutALockFileTheInstanceSocketStillKeepsASecondStartOut)
+{
+    UseRuntime("");
+    std::filesystem::create_directories(DataFolder() + "/AppMutex.lock");
+    {
+        Instance first("AppMutex", "AppNotify");
+        ASSERT_EQ(first.Acquire(), Instance::Result::First);
+        EXPECT_NE(first.LockFileFailure(), "");
+        ASSERT_TRUE(first.Listen(mNotify));
+        Instance second("AppMutex", "AppNotify");
+        EXPECT_EQ(second.Acquire(), Instance::Result::AlreadyRunning);
+        EXPECT_TRUE(second.Notify());
+        EXPECT_TRUE(WaitForNotify());
+        EXPECT_EQ(mNotified, 1);
+        // Another application name is another instance.
+        Instance other("OtherMutex", "OtherNotify");
+        EXPECT_EQ(other.Acquire(), Instance::Result::First);
+    }
+    Instance next("AppMutex", "AppNotify");
+    EXPECT_EQ(next.Acquire(), Instance::Result::First);
+
+    // Copies given runtime folders of their own still share the data folder: the later one is kept out.
+    std::filesystem::remove(DataFolder() + "/AppMutex.lock");
+    const std::string own = mFolder.Real("own-runtime");
+    std::filesystem::create_directories(own);
+    std::filesystem::permissions(own, std::filesystem::perms::owner_all);
+    UseRuntime(own);
+    Instance elsewhere("AppMutex", "AppNotify");
+    EXPECT_EQ(elsewhere.Acquire(), Instance::Result::AlreadyRunning);
 }
 
 TEST_F(InstanceFixture, NamesAreMadeSafeForFileNames)
