@@ -11,8 +11,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <mutex>
-#include <set>
 #include <string>
 #include <utility>
 
@@ -41,18 +41,23 @@ bool IsSpace(char c)
     return c == ' ' || (c >= '\t' && c <= '\r');
 }
 
-// Real paths of the settings files found unreadable in this run. Settings are read on the loader thread too.
+// Real paths of the settings files found unreadable in this run, with the system's reason. Settings are
+// read on the loader thread too.
 std::mutex gKeptLock;
-std::set<std::string>& KeptFiles()
+std::map<std::string, int>& KeptFiles()
 {
-    static std::set<std::string> files;
+    static std::map<std::string, int> files;
     return files;
 }
 
 // Whether the file must be kept as it is: true when it is unreadable now or was at some time in this run,
-// so a read that fails once cannot let a later save replace it with what little was read.
-bool KeepFile(const char* name, bool unreadableNow)
+// so a read that fails once cannot let a later save replace it with what little was read. A file that is
+// gone since (the program cleared its own folder) has nothing left to keep. error receives the reason it
+// was first found unreadable.
+bool KeepFile(const char* name, plat::ReadFailure failure, int& error)
 {
+    const bool unreadableNow =
+        failure == plat::ReadFailure::Unreadable || failure == plat::ReadFailure::TooLarge;
     if (!unreadableNow)
     {
         std::lock_guard<std::mutex> lock(gKeptLock);
@@ -63,11 +68,22 @@ bool KeepFile(const char* name, bool unreadableNow)
     if (!plat::ResolvePath(name, real))
         return unreadableNow;
     std::lock_guard<std::mutex> lock(gKeptLock);
+    const auto kept = KeptFiles().find(real);
+    if (kept != KeptFiles().end() && failure == plat::ReadFailure::Missing)
+    {
+        KeptFiles().erase(kept);
+        return false;
+    }
+    if (kept != KeptFiles().end())
+    {
+        error = kept->second;
+        return true;
+    }
     if (!unreadableNow)
-        return KeptFiles().count(real) > 0;
-    if (KeptFiles().insert(real).second)
-        gDebugLog.Log("Settings file %s could not be read; it is kept as it is and not written in this run",
-                      name);
+        return false;
+    KeptFiles()[real] = error;
+    gDebugLog.Log("Settings file %s could not be read (%s); it is kept as it is and not written in this run",
+                  name, plat::ErrorText(error).c_str());
     return true;
 }
 
@@ -109,6 +125,12 @@ int ParseDecimal(const char* text)
 
 Registry::Registry() = default;
 
+void Registry::ForgetKeptFiles()
+{
+    std::lock_guard<std::mutex> lock(gKeptLock);
+    KeptFiles().clear();
+}
+
 Registry::~Registry()
 {
     Close();
@@ -128,9 +150,10 @@ bool Registry::Load(const char* path)
     std::memcpy(mFileName, name.c_str(), name.size() + 1);
 
     IOBuffer buffer;
-    bool unreadable = false;
-    const bool read = buffer.LoadFile(mFileName, &unreadable);
-    mKeepFile = KeepFile(mFileName, unreadable);
+    plat::ReadFailure failure = plat::ReadFailure::None;
+    mKeepError = 0;
+    const bool read = buffer.LoadFile(mFileName, kMaxFileSize, &failure, &mKeepError);
+    mKeepFile = KeepFile(mFileName, failure, mKeepError);
     if (!read)
         return false;
     int ignored = LoadFromBuffer(buffer);
@@ -176,8 +199,13 @@ void Registry::SaveToBuffer(IOBuffer& buffer)
 
 bool Registry::Save()
 {
-    if (mReadOnly || mKeepFile || mFileName == nullptr)
+    if (mReadOnly || mFileName == nullptr)
         return false;
+    if (mKeepFile)
+    {
+        gWriteFailureNotice.ReportUnreadable(mFileName, mKeepError);
+        return false;
+    }
     IOBuffer buffer;
     SaveToBuffer(buffer);
     int error = 0;

@@ -91,7 +91,7 @@ void Graphics::ReadDevicesXml()
 {
     std::vector<uint8_t> bytes;
     // A missing table leaves the defaults.
-    if (mCardName.Length() == 0 || !plat::ReadWholeFile("data\\devices.xml", bytes))
+    if (mCardName.Length() == 0 || !plat::ReadWholeFile("data\\devices.xml", bytes, XmlReader::kMaxFileSize))
         return;
     ApplyDevicesXml(bytes.data(), bytes.size());
 }
