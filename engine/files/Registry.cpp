@@ -87,6 +87,15 @@ bool KeepFile(const char* name, plat::ReadFailure failure, int& error)
     return true;
 }
 
+// The end of the line that starts at text: the next CR or LF, or the end.
+size_t LineEnd(const uint8_t* text, size_t size, size_t start)
+{
+    size_t end = start;
+    while (end < size && text[end] != '\r' && text[end] != '\n')
+        ++end;
+    return end;
+}
+
 } // namespace
 
 int64_t ParseDecimal64(const char* text)
@@ -165,8 +174,19 @@ bool Registry::Load(const char* path)
 int Registry::LoadFromBuffer(IOBuffer& buffer)
 {
     int ignored = 0;
-    for (String line = buffer.ReadLine(); !line.IsNull(); line = buffer.ReadLine())
+    const size_t size = buffer.mSize > 0 ? static_cast<size_t>(buffer.mSize) : 0;
+    size_t start = buffer.mPosition > 0 ? static_cast<size_t>(buffer.mPosition) : 0;
+    while (start < size)
     {
+        const size_t end = LineEnd(buffer.mData, size, start);
+        // CR LF is one line end; a lone CR or LF is one as well.
+        size_t next = end + 1;
+        if (end + 1 < size && buffer.mData[end] == '\r' && buffer.mData[end + 1] == '\n')
+            next = end + 2;
+        // A NUL inside a line ends its text, as it would for any C text.
+        const String line(
+            std::string(reinterpret_cast<const char*>(buffer.mData + start), end - start).c_str());
+        start = next;
         const char* text = line.c_str();
         const char* equals = std::strchr(text, '=');
         if (equals == nullptr)
@@ -181,6 +201,7 @@ int Registry::LoadFromBuffer(IOBuffer& buffer)
             entry->mValue = equals + 1;
         mEntries.Add(entry);
     }
+    buffer.mPosition = buffer.mSize;
     return ignored;
 }
 

@@ -1,7 +1,8 @@
-// Settings files: text lines of key=value, each ended by CR LF. A CR ends a line and LF bytes are ignored
-// wherever they stand; a line without '=' is dropped; the key ends at the first '='. Keys are matched
-// without regard to ASCII case and keep the spelling they were first read or set with. Saving writes the
-// entries in file order, keys added since at the end. Destroying a Registry saves it unless mReadOnly.
+// Settings files: text lines of key=value, written with CR LF. Reading takes CR LF, a lone LF and a lone CR
+// alike as a line end (an editor's file keeps its lines); a line without '=' is dropped; the key ends at the
+// first '='. Keys are matched without regard to ASCII case and keep the spelling they were first read or set
+// with. Saving writes the entries in file order, keys added since at the end. Destroying a Registry saves it
+// unless mReadOnly.
 #pragma once
 
 #include "engine/base/List.h"

@@ -66,8 +66,8 @@ TEST(RegistryTest, LoadsLinesWithEqualsAndLooksKeysUpWithoutCase)
     EXPECT_EQ(registry.mEntries.mCount, 0);
 }
 
-// What a file reads as and how it is written back: order kept, CR LF written, LF ignored, lines without
-// '=' dropped, blanks kept, duplicates kept separate.
+// What a file reads as and how it is written back: order kept, CR LF written, CR LF, LF and CR read alike
+// as line ends, lines without '=' dropped, blanks kept, duplicates kept separate.
 struct RoundTripCase
 {
     const char* name;
@@ -83,8 +83,12 @@ TEST(RegistryTest, FilesRoundTripByteForByte)
         {"blanks are part of keys and values", " k = v \r\n", " k = v \r\n"},
         {"empty key", "=v\r\n", "=v\r\n"},
         {"duplicates stay", "k=1\r\nK=2\r\n", "k=1\r\nK=2\r\n"},
-        {"LF-only file is one line", "a=1\nb=2\n", "a=1b=2\r\n"},
-        {"stray LF dropped", "a=\n1\r\n\n\r\n", "a=1\r\n"},
+        {"LF line ends, as a Linux editor writes", "Profiles=Ann,Bob\nCurrentProfile=Bob\n",
+         "Profiles=Ann,Bob\r\nCurrentProfile=Bob\r\n"},
+        {"CR line ends", "a=1\rb=2\r", "a=1\r\nb=2\r\n"},
+        {"mixed line ends", "a=1\r\nb=2\nc=3\rd=4", "a=1\r\nb=2\r\nc=3\r\nd=4\r\n"},
+        {"LF CR is two line ends, empty lines dropped", "a=1\n\rb=2\n\n\r\n", "a=1\r\nb=2\r\n"},
+        {"a line end inside a value ends it", "a=\n1\r\n", "a=\r\n"},
         {"lines without = dropped", "[section]\r\n# note\r\n\r\nk=v\r\n", "k=v\r\n"},
         {"NUL ends a line's text", std::string("k=v\0junk\r\nx=y\r\n", 15), "k=v\r\nx=y\r\n"},
         {"high bytes kept", "n=\xE9t\xE9\r\n", "n=\xE9t\xE9\r\n"},
