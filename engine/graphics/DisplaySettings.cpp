@@ -203,7 +203,7 @@ void Graphics::SaveConfig()
 void Graphics::ConfirmHardware()
 {
     Registry cfg;
-    cfg.Load("Profiles\\config.cfg");
+    cfg.Load(kConfigFile);
     cfg.SetBool("DX::ConfirmHardware", true);
     cfg.Close();
     mConfirmHardware = false;
@@ -212,7 +212,7 @@ void Graphics::ConfirmHardware()
 void Graphics::UnconfirmHardware()
 {
     Registry cfg;
-    cfg.Load("Profiles\\config.cfg");
+    cfg.Load(kConfigFile);
     cfg.SetBool("DX::ConfirmHardware", false);
     cfg.Close();
     mConfirmHardware = false;

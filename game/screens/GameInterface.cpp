@@ -73,7 +73,7 @@ GameInterface::GameInterface(GameApp* app) : mApp(app)
 void GameInterface::ReadTrophiesAllowed()
 {
     Registry config;
-    config.Load("Profiles\\config.cfg");
+    config.Load(GameApp::kConfigFile);
     mTrophiesAllowed = config.GetBool("AllowTrophies");
     // Only read here: closing must not write the file back.
     config.mReadOnly = true;
@@ -204,7 +204,7 @@ GameInterface::~GameInterface()
         mApp->mMusic.Stop();
     {
         Registry config;
-        config.Load("Profiles\\config.cfg");
+        config.Load(GameApp::kConfigFile);
         config.SetBool("AllowTrophies", mTrophiesAllowed);
         config.Close();
     }

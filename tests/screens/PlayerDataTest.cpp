@@ -251,6 +251,40 @@ TEST_F(PlayerData, SettingsThatCannotBeReadAreToldOnceAndKeptAsTheyAre)
     }
 }
 
+// A copied or restored folder holding the settings under two spellings: every part of the game reads and
+// writes the one the game writes, so what one run stores the next one finds; the other copy stays.
+TEST_F(PlayerData, WithTheSettingsUnderTwoSpellingsAProfileMadeInOneRunIsThereInTheNext)
+{
+    testing_support::CopyGeneratedTree(mScenario);
+    mScenario.Folder().WriteText("Profiles/CONFIG.CFG", "DX::SafeMode=1\r\n");
+    const std::string old = "Profiles=Old\r\nCurrentProfile=Old\r\nDX::SafeMode=0\r\n";
+    mScenario.Folder().WriteText("Profiles/config.cfg", old);
+    StartHere();
+    EXPECT_EQ(mGame->mProfiles.GetCount(), 0);
+    Play({Now([&] { Click(Point(400, 476)); }),
+          mPlayer.When<NewProfileDialog>(
+              [&](NewProfileDialog& d)
+              {
+                  for (char ch : std::string("Eve"))
+                      mScenario.Post(plat::WM_CHAR, static_cast<uint8_t>(ch));
+                  Click(Centre(d.mOKButton));
+              }),
+          mPlayer.When<HowToPlay>([&](HowToPlay& t) { Click(Centre(t.mPlayButton)); })});
+    gGraphics.ConfirmHardware();
+    FinishGame();
+
+    StartHere();
+    ASSERT_EQ(mGame->mProfiles.GetCount(), 1);
+    EXPECT_STREQ(mGame->mProfiles.GetName(0).c_str(), "Eve");
+    EXPECT_STREQ(mGame->mProfiles.mCurrent.c_str(), "Eve");
+    EXPECT_TRUE(gGraphics.mSafeMode);
+    FinishGame();
+    const std::string config = mScenario.Folder().ReadText("Profiles/CONFIG.CFG");
+    EXPECT_NE(config.find("DX::ConfirmHardware=true\r\n"), std::string::npos) << config;
+    EXPECT_EQ(mScenario.Folder().ReadText("Profiles/config.cfg"), old);
+    EXPECT_TRUE(mScenario.Boxes().Records().empty());
+}
+
 // A file-size limit of nothing: every write that would grow a file fails as on a full disk.
 class FullDisk
 {
