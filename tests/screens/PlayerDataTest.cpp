@@ -173,7 +173,8 @@ TEST_F(PlayerData, AProfileMadeInTheDialogOutlivesAProcessEndedWithoutShutdown)
 }
 
 // Settings that cannot be read make a first start: the player is told once that this run is not kept, the
-// file stays as it was (never replaced by the little that was read), and the run goes on.
+// file stays as it was (never replaced by the little that was read), and the run goes on. (A file too large
+// to be read takes the same way: the settings tests and the start of the real program show it.)
 TEST_F(PlayerData, SettingsThatCannotBeReadAreToldOnceAndKeptAsTheyAre)
 {
     namespace fs = std::filesystem;
@@ -191,13 +192,6 @@ TEST_F(PlayerData, SettingsThatCannotBeReadAreToldOnceAndKeptAsTheyAre)
     const Case cases[] = {
         {"a folder of that name", [&] { fs::create_directories(config + "/inner"); }, EISDIR,
          [&] { EXPECT_TRUE(fs::is_directory(config + "/inner")); }},
-        {"a terabyte that takes no disk",
-         [&]
-         {
-             mScenario.Folder().WriteText("Profiles/CONFIG.CFG", text);
-             fs::resize_file(config, uintmax_t{1} << 40);
-         },
-         EFBIG, [&] { EXPECT_EQ(fs::file_size(config), uintmax_t{1} << 40); }},
         // The privilege that reads anything reads this one too.
         {"no read permission",
          [&]
