@@ -79,8 +79,10 @@ bool App::HasSwitch(const char* name)
 
 App::App()
 {
-    // A run begins: its first failed write of the player's data is told (tests build several in a process).
+    // A run begins: its first failed write of the player's data is told, and settings files are looked at
+    // afresh (tests build several in a process).
     gWriteFailureNotice.Reset();
+    Registry::ForgetKeptFiles();
     gGraphics.Reset();
     MakeFolders("Profiles\\");
     gApp = this;

@@ -8,29 +8,38 @@
 namespace
 {
 const char kLogName[] = "DEBUG.TXT";
+
+void LogFileNote(const char* line)
+{
+    gDebugLog.Log("%s", line);
+}
 } // namespace
 
 DebugLog::DebugLog()
 {
     mEnabled = true;
     Log("*** BEGIN QUILLFERN SESSION ***");
+    // The file layer's notes (names several files answer to) belong in the session log.
+    plat::SetFileNoteSink(&LogFileNote);
 }
 
 DebugLog::~DebugLog()
 {
+    if (this == &gDebugLog)
+        plat::SetFileNoteSink(nullptr);
     Log("*** END QUILLFERN SESSION ***");
 }
 
 void DebugLog::Open(Session session)
 {
-    std::lock_guard<std::mutex> lock(mLock);
-    if (mOpen)
-        return;
     // A name the resolver refuses (there is no data folder) leaves the log without a file: its lines go to
-    // standard error.
+    // standard error. Resolved before the lock is taken, as the resolver may log a note.
     std::string path;
     if (!plat::ResolvePath(kLogName, path))
         path.clear();
+    std::lock_guard<std::mutex> lock(mLock);
+    if (mOpen)
+        return;
     StartFile(path, session == Session::New);
 }
 

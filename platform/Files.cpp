@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <map>
 #include <mutex>
+#include <set>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -174,30 +175,81 @@ bool ListNames(int dirFd, std::vector<std::pair<std::string, unsigned char>>& ou
 }
 
 // Finds the entry of a folder that a name component means: the exact spelling when it exists, else the
-// first entry in byte order equal to it without regard to ASCII case.
-bool FindEntry(int dirFd, const std::string& want, std::string& found)
+// first entry in byte order equal to it without regard to ASCII case. The folder is listed only when the
+// exact spelling is missing, or always when asked; others, when given, receives the entries of a listing
+// that answer to the name as well and were not chosen.
+bool FindEntry(int dirFd, const std::string& want, std::string& found,
+               std::vector<std::string>* others = nullptr, bool listAlways = false)
 {
     struct stat st
     {
     };
-    if (fstatat(dirFd, want.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
-    {
+    const bool exact = fstatat(dirFd, want.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+    if (exact)
         found = want;
+    if (exact && !listAlways)
         return true;
-    }
     std::vector<std::pair<std::string, unsigned char>> names;
     if (!ListNames(dirFd, names))
-        return false;
-    bool any = false;
+        return exact;
+    bool any = exact;
     for (const auto& [entry, type] : names)
     {
-        if (EqualNoCase(want, entry.c_str()) && (!any || entry < found))
+        if (!EqualNoCase(want, entry.c_str()) || (exact && entry == want))
+            continue;
+        if (!exact && (!any || entry < found))
         {
+            if (any && others != nullptr)
+                others->push_back(found);
             found = entry;
             any = true;
         }
+        else if (others != nullptr)
+        {
+            others->push_back(entry);
+        }
     }
+    if (others != nullptr)
+        std::sort(others->begin(), others->end());
     return any;
+}
+
+std::atomic<FileNoteSink> gNoteSink{nullptr};
+// Data names already looked at for entries that differ only by case, and the real paths already noted.
+std::mutex gNoteLock;
+std::set<std::string>& CheckedNames()
+{
+    static std::set<std::string> names;
+    return names;
+}
+std::set<std::string>& NotedNames()
+{
+    static std::set<std::string> names;
+    return names;
+}
+
+// Whether the entries beside a data name are still to be looked at in this run (each is looked at once, so a
+// name the program uses all the time costs one listing).
+bool FirstLook(const std::string& realPath)
+{
+    std::lock_guard<std::mutex> lock(gNoteLock);
+    return CheckedNames().insert(realPath).second;
+}
+
+void NoteOthers(const std::string& name, const std::string& chosen, const std::vector<std::string>& others)
+{
+    {
+        std::lock_guard<std::mutex> lock(gNoteLock);
+        if (!NotedNames().insert(chosen).second)
+            return;
+    }
+    const FileNoteSink sink = gNoteSink.load();
+    if (sink == nullptr)
+        return;
+    std::string line = "Several entries answer to " + name + ": " + chosen + " is used; left alone:";
+    for (const std::string& other : others)
+        line += " " + other;
+    sink(line.c_str());
 }
 
 bool IsDataPart(const std::string& first)
@@ -221,21 +273,6 @@ int OpenRoot(const std::vector<std::string>& parts)
     return open(RootOf(parts).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 }
 
-// Maps the components onto the real spelling, component by component from their root folder.
-void MatchParts(std::vector<std::string>& parts)
-{
-    Fd dir(OpenRoot(parts));
-    for (size_t i = 0; i < parts.size() && dir.Ok(); ++i)
-    {
-        std::string found;
-        if (!FindEntry(dir.Get(), parts[i], found))
-            return;
-        parts[i] = found;
-        if (i + 1 < parts.size())
-            dir.Reset(openat(dir.Get(), found.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    }
-}
-
 // The real path of the first count components (all when count is npos); the root is the whole name's.
 // Empty for a data name when there is no data folder.
 std::string RealPathOf(const std::vector<std::string>& parts, bool folderName,
@@ -254,6 +291,29 @@ std::string RealPathOf(const std::vector<std::string>& parts, bool folderName,
     if (folderName)
         path += '/';
     return path;
+}
+
+// Maps the components onto the real spelling, component by component from their root folder. Entries
+// that differ from the chosen one only by case are noted: for the program's own data (where a copied or
+// restored folder brings them) whenever they exist, elsewhere when the folder is listed anyway.
+void MatchParts(std::vector<std::string>& parts)
+{
+    const bool data = !parts.empty() && IsDataPart(parts[0]);
+    const std::vector<std::string> given = parts;
+    Fd dir(OpenRoot(parts));
+    for (size_t i = 0; i < parts.size() && dir.Ok(); ++i)
+    {
+        std::string found;
+        std::vector<std::string> others;
+        const bool look = data && FirstLook(RealPathOf(parts, false, i + 1));
+        if (!FindEntry(dir.Get(), parts[i], found, &others, look))
+            return;
+        parts[i] = found;
+        if (!others.empty())
+            NoteOthers(JoinName(given, i + 1), RealPathOf(parts, false, i + 1), others);
+        if (i + 1 < parts.size())
+            dir.Reset(openat(dir.Get(), found.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    }
 }
 
 // False with errno set when the data could not all be written.
@@ -463,6 +523,11 @@ bool ResolvePath(const std::string& name, std::string& realPath)
     return true;
 }
 
+FileNoteSink SetFileNoteSink(FileNoteSink sink)
+{
+    return gNoteSink.exchange(sink);
+}
+
 void SetReadErrorForTests(const std::string& name, int error)
 {
     std::string path;
@@ -475,42 +540,50 @@ void SetReadErrorForTests(const std::string& name, int error)
         ReadErrors()[path] = error;
 }
 
-bool ReadWholeFile(const std::string& name, std::vector<uint8_t>& out, ReadFailure* failure)
+bool ReadWholeFile(const std::string& name, std::vector<uint8_t>& out, size_t limit, ReadFailure* failure,
+                   int* error)
 {
     out.clear();
-    ReadFailure dummy = ReadFailure::None;
-    ReadFailure& why = failure ? *failure : dummy;
+    ReadFailure dummyFailure = ReadFailure::None;
+    int dummyError = 0;
+    ReadFailure& why = failure ? *failure : dummyFailure;
+    int& code = error ? *error : dummyError;
     why = ReadFailure::None;
+    code = 0;
+    const auto fail = [&](ReadFailure reason, int number)
+    {
+        out.clear();
+        why = reason;
+        code = number;
+        return false;
+    };
     std::string path;
     if (!ResolvePath(name, path))
-    {
-        why = ReadFailure::Missing;
-        return false;
-    }
+        return fail(ReadFailure::Missing, ENOENT);
     // Non-blocking only for the open, so a pipe or device with that name cannot hang us.
     Fd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (!fd.Ok())
-    {
-        why = errno == ENOENT || errno == ENOTDIR ? ReadFailure::Missing : ReadFailure::Unreadable;
-        return false;
-    }
+        return fail(errno == ENOENT || errno == ENOTDIR ? ReadFailure::Missing : ReadFailure::Unreadable,
+                    errno);
     struct stat st
     {
     };
+    if (fstat(fd.Get(), &st) != 0)
+        return fail(ReadFailure::Unreadable, errno);
+    if (!S_ISREG(st.st_mode) || st.st_size < 0)
+        return fail(ReadFailure::Unreadable, S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+    // Before anything is allocated: the size on disk (a sparse file costs no space) must not decide it.
+    if (static_cast<uint64_t>(st.st_size) > limit)
+        return fail(ReadFailure::TooLarge, EFBIG);
     const int flags = fcntl(fd.Get(), F_GETFL);
-    if (fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0 || flags < 0 ||
-        fcntl(fd.Get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
-    {
-        why = ReadFailure::Unreadable;
-        return false;
-    }
+    if (flags < 0 || fcntl(fd.Get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
+        return fail(ReadFailure::Unreadable, errno);
     {
         std::lock_guard<std::mutex> lock(gReadErrorLock);
         if (!ReadErrors().empty() && ReadErrors().count(path) > 0)
         {
             errno = ReadErrors()[path];
-            why = ReadFailure::Unreadable;
-            return false;
+            return fail(ReadFailure::Unreadable, errno);
         }
     }
     out.resize(static_cast<size_t>(st.st_size));
@@ -522,11 +595,7 @@ bool ReadWholeFile(const std::string& name, std::vector<uint8_t>& out, ReadFailu
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
-        {
-            out.clear();
-            why = ReadFailure::Unreadable;
-            return false;
-        }
+            return fail(ReadFailure::Unreadable, errno);
         if (n == 0)
             break;
         got += static_cast<size_t>(n);
@@ -935,6 +1004,36 @@ bool DeleteFile(const std::string& name)
     if (lstat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode))
         return false;
     return unlink(path.c_str()) == 0;
+}
+
+bool RenameFile(const std::string& from, const std::string& to, int* error)
+{
+    std::vector<std::string> source;
+    std::vector<std::string> target;
+    bool folderName = false;
+    if (!SplitName(from, source, folderName) || folderName || !SplitName(to, target, folderName) ||
+        folderName)
+        return Fail(error, EINVAL);
+    if (RootOf(source) != RootOf(target))
+        return Fail(error, EXDEV);
+    if (const int why = TestWriteError(to))
+        return Fail(error, why);
+    MatchParts(source);
+    MatchParts(target);
+    const std::string sourcePath = RealPathOf(source, false);
+    const std::string targetPath = RealPathOf(target, false);
+    if (sourcePath.empty() || targetPath.empty())
+        return Fail(error, ENOENT);
+    struct stat st
+    {
+    };
+    if (lstat(sourcePath.c_str(), &st) != 0)
+        return Fail(error, errno);
+    if (S_ISDIR(st.st_mode) || (lstat(targetPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode)))
+        return Fail(error, EISDIR);
+    if (rename(sourcePath.c_str(), targetPath.c_str()) != 0)
+        return Fail(error, errno);
+    return true;
 }
 
 bool DeleteTree(const std::string& name)

@@ -44,18 +44,26 @@ std::string DataFolder();
 bool IsDataName(const std::string& name);
 
 // Maps a program-relative name onto the real absolute path (a trailing separator is kept as "/"). Returns
-// false for refused names. Components that do not exist keep the spelling given.
+// false for refused names. Components that do not exist keep the spelling given. Where several entries
+// answer to a name, the one chosen is noted once a run (see SetFileNoteSink); the others are left alone.
 bool ResolvePath(const std::string& name, std::string& realPath);
+// Where the layer's notes go (one line each, any thread, never while the layer holds a lock); none while
+// null. Returns the sink before.
+using FileNoteSink = void (*)(const char* line);
+FileNoteSink SetFileNoteSink(FileNoteSink sink);
 
 enum class ReadFailure
 {
     None,
     Missing,    // nothing of that name
     Unreadable, // something is there but could not be read: not a regular file, no permission, I/O error
+    TooLarge,   // a regular file larger than the reader's limit; nothing of it was read
 };
-// Reads a whole regular file, at most the size it had when opened. False (and out empty) otherwise, with
-// the reason in failure when asked.
-bool ReadWholeFile(const std::string& name, std::vector<uint8_t>& out, ReadFailure* failure = nullptr);
+// Reads a whole regular file of at most limit bytes, at most the size it had when opened; the size is
+// checked before anything is allocated. False (and out empty) otherwise, with the reason in failure and
+// the system's error number in error when asked (EISDIR for a folder, EFBIG for a file over the limit).
+bool ReadWholeFile(const std::string& name, std::vector<uint8_t>& out, size_t limit,
+                   ReadFailure* failure = nullptr, int* error = nullptr);
 // Test seam: reading the file that name resolves to now fails as an I/O error would (error 0 ends that).
 void SetReadErrorForTests(const std::string& name, int error);
 // Writes the whole file to a temporary file (".tmp-<pid>-<n>", made new, never through a link) in the same
@@ -101,6 +109,9 @@ struct FolderEntry
 bool ListFolder(const std::string& name, std::vector<FolderEntry>& out);
 // Deletes a file or a link (never a folder). False when nothing was deleted.
 bool DeleteFile(const std::string& name);
+// Renames a file or a link (never a folder) within its root folder, replacing a file of the new name
+// (whatever its case). False, with the system's error number in error when given, when nothing was renamed.
+bool RenameFile(const std::string& from, const std::string& to, int* error = nullptr);
 // Deletes a folder and everything inside it. Links inside are removed as links, a link on the way to it
 // or in its place is refused, so nothing outside the program folder is touched. True when the folder is
 // gone (or never existed); false when it is not a folder or something could not be removed.

@@ -47,6 +47,9 @@ openmpt_module* CreateModule(const std::vector<uint8_t>& bytes, int* error)
 // 3 dB to sit beside the sound effects at full volume.
 constexpr float kModuleGain = 1.4125f;
 
+// The game's module holds every song and is well under a megabyte; a larger file is not ours.
+constexpr size_t kMaxModuleFileSize = 64 * 1024 * 1024;
+
 // Under the mixer lock; kept across MusicFree like the library's other settings.
 int gGlobalVolume = 100;
 // Handles are never reused, so a player left from before a MusicFree cannot reach a later module.
@@ -324,10 +327,11 @@ uint32_t MusicLoad(const std::string& file, bool* cutShort)
             return Fail(kMusicErrorInit), 0;
     }
     auto bytes = std::make_shared<std::vector<uint8_t>>();
-    if (!ReadWholeFile(file, *bytes))
+    ReadFailure failure = ReadFailure::None;
+    if (!ReadWholeFile(file, *bytes, kMaxModuleFileSize, &failure))
     {
         MixerLock lock;
-        return Fail(kMusicErrorFileOpen), 0;
+        return Fail(failure == ReadFailure::TooLarge ? kMusicErrorFormat : kMusicErrorFileOpen), 0;
     }
     // A file no loader knows is turned away before the library builds its player for it.
     if (openmpt_probe_file_header(OPENMPT_PROBE_FILE_HEADER_FLAGS_DEFAULT, bytes->data(), bytes->size(),

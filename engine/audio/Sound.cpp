@@ -21,6 +21,9 @@ namespace
 
 constexpr uint32_t kBufferFlags = 0xAA;
 constexpr int64_t kMaxOggBytes = 64 * 1024 * 1024;
+// The files: the longest real sound is well under a megabyte. A WAV or a cache holds at most the PCM bytes a
+// sound may have, with its headers; an Ogg stream is smaller than its PCM.
+constexpr size_t kMaxSoundFileSize = kMaxOggBytes + 64 * 1024;
 
 // The box and the log line both name the file, so the player and the log say which one is bad.
 void ShowHey(const String& file, const char* text)
@@ -342,8 +345,12 @@ void Sound::LoadWav(const String& file, int copies)
     if (gAudio.mDirectSound == nullptr)
         return;
     std::vector<uint8_t> bytes;
-    if (!plat::ReadWholeFile(file.c_str(), bytes))
+    plat::ReadFailure failure = plat::ReadFailure::None;
+    if (!plat::ReadWholeFile(file.c_str(), bytes, kMaxSoundFileSize, &failure))
     {
+        // Too large is as damaged as a file that is no WAV; one that cannot be opened is only logged.
+        if (failure == plat::ReadFailure::TooLarge)
+            return ShowHey(file, "Could not load WAV sound (too large)");
         gDebugLog.Log("WAV sound %s could not be read", file.c_str());
         return;
     }
@@ -412,7 +419,7 @@ void Sound::LoadOgg(const String& file, int copies)
     if (gAudio.mDirectSound == nullptr)
         return;
     std::vector<uint8_t> bytes;
-    if (!plat::ReadWholeFile(file.c_str(), bytes))
+    if (!plat::ReadWholeFile(file.c_str(), bytes, kMaxSoundFileSize))
     {
         gDebugLog.Log("Ogg sound %s could not be read", file.c_str());
         return;
@@ -529,8 +536,13 @@ bool Sound::LoadCache(const String& file, int copies)
     if (gAudio.mDirectSound == nullptr)
         return false;
     std::vector<uint8_t> bytes;
-    if (!plat::ReadWholeFile(file.c_str(), bytes) || bytes.size() < 56)
+    plat::ReadFailure failure = plat::ReadFailure::None;
+    if (!plat::ReadWholeFile(file.c_str(), bytes, kMaxSoundFileSize, &failure) || bytes.size() < 56)
+    {
+        if (failure == plat::ReadFailure::TooLarge)
+            gDebugLog.Log("Sound cache %s is too large; made again", file.c_str());
         return false;
+    }
     plat::WaveFormat format = ReadFormat(bytes.data());
     plat::BufferDesc desc;
     desc.size = U32(bytes.data() + 16);

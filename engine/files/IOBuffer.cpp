@@ -2,6 +2,7 @@
 
 #include "platform/Files.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -23,21 +24,25 @@ void IOBuffer::Clear()
     mFailed = false;
 }
 
-bool IOBuffer::LoadFile(const char* path, bool* unreadable)
+bool IOBuffer::LoadFile(const char* path, size_t limit, plat::ReadFailure* failure, int* error)
 {
     Clear();
-    if (unreadable != nullptr)
-        *unreadable = false;
+    plat::ReadFailure dummyFailure = plat::ReadFailure::None;
+    int dummyError = 0;
+    plat::ReadFailure& why = failure != nullptr ? *failure : dummyFailure;
+    int& code = error != nullptr ? *error : dummyError;
+    why = plat::ReadFailure::None;
+    code = 0;
     if (path == nullptr)
+    {
+        why = plat::ReadFailure::Missing;
+        code = EINVAL;
         return false;
+    }
     std::vector<uint8_t> bytes;
-    plat::ReadFailure failure = plat::ReadFailure::None;
-    const bool read = plat::ReadWholeFile(path, bytes, &failure);
-    // Records and settings are small; anything that does not fit an int is not ours.
-    const bool tooLarge = bytes.size() > 0x7FFFFFFFu;
-    if (unreadable != nullptr)
-        *unreadable = failure == plat::ReadFailure::Unreadable || tooLarge;
-    if (!read || bytes.empty() || tooLarge)
+    // The content is counted in an int.
+    const size_t bound = std::min<size_t>(limit, 0x7FFFFFFF);
+    if (!plat::ReadWholeFile(path, bytes, bound, &why, &code) || bytes.empty())
         return false;
     SetData(bytes.data(), static_cast<int>(bytes.size()));
     return true;

@@ -9,7 +9,9 @@
 #pragma once
 
 #include "engine/base/String.h"
+#include "platform/Files.h"
 
+#include <cstddef>
 #include <cstdint>
 
 class IOBuffer
@@ -21,9 +23,10 @@ public:
     IOBuffer& operator=(const IOBuffer&) = delete;
 
     // Replaces the content by the whole file, position 0. False (and empty) when the file is missing,
-    // unreadable or empty; unreadable, when given, tells a file that is there but could not be read (or is
-    // too large to be ours) from one that is missing or empty.
-    bool LoadFile(const char* path, bool* unreadable = nullptr);
+    // unreadable, empty or larger than limit (checked before anything is read; the reader's own bound, and
+    // never above what an int counts). failure and error, when given, receive the layer's reason and the
+    // system's error number; an empty file is no failure.
+    bool LoadFile(const char* path, size_t limit, plat::ReadFailure* failure = nullptr, int* error = nullptr);
     // Writes all mSize bytes atomically: a failed save keeps the old file, and error, when given, receives
     // the system's error number. Content and position unchanged.
     bool SaveFile(const char* path, int* error = nullptr) const;

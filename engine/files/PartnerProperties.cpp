@@ -68,7 +68,8 @@ PartnerProperties::PartnerProperties(PartnerTarget& target)
 {
     std::vector<uint8_t> bytes;
     plat::ReadFailure failure = plat::ReadFailure::None;
-    if (!plat::ReadWholeFile(kFileName, bytes, &failure) && failure == plat::ReadFailure::Missing)
+    if (!plat::ReadWholeFile(kFileName, bytes, XmlReader::kMaxFileSize, &failure) &&
+        failure == plat::ReadFailure::Missing)
         return;
     // Read whole before anything applies: half a file must not apply its first half.
     std::vector<Entry> entries;

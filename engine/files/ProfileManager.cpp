@@ -83,6 +83,12 @@ void ProfileManager::Load(String file)
             gDebugLog.Log("Profile name \"%s\" is not usable; dropped", token.c_str());
             continue;
         }
+        // Names that differ only by case share one folder: the first spelling is the profile.
+        if (Exists(token))
+        {
+            gDebugLog.Log("Profile name \"%s\" repeats an earlier one but for case; dropped", token.c_str());
+            continue;
+        }
         mNames.Add(new String(token));
     }
 
@@ -93,6 +99,9 @@ void ProfileManager::Load(String file)
     }
     if (mCurrent.IsNull() && mNames.mCount > 0)
         mCurrent = *mNames.Get<String>(0);
+    // The current profile takes the listed spelling, so its folder is the one the list means.
+    if (const int index = GetCurrentIndex(); index >= 0)
+        mCurrent = *mNames.Get<String>(index);
     mLoaded = true;
 }
 
@@ -170,7 +179,13 @@ void ProfileManager::Delete(int index)
     mNames.RemoveAt(index);
     // The check keeps the delete inside the profile's own folder whatever the list was given.
     if (IsValidName(*name))
-        DeleteFolder(ProfileFolder(*name));
+    {
+        if (const String* owner = FolderOwner(ProfileFolder(*name)))
+            gDebugLog.Log("Profile \"%s\" removed; its folder stays, as profile \"%s\" uses it",
+                          name->c_str(), owner->c_str());
+        else
+            DeleteFolder(ProfileFolder(*name));
+    }
     if (SameName(*name, mCurrent))
     {
         if (mNames.mCount > 0)
@@ -180,6 +195,21 @@ void ProfileManager::Delete(int index)
     }
     delete name;
     mChanged = true;
+}
+
+const String* ProfileManager::FolderOwner(const String& folder)
+{
+    std::string real;
+    if (!plat::ResolvePath(folder.c_str(), real))
+        return nullptr;
+    ListCursor* cursor = mNames.GetCursor(kSite, 5);
+    for (String* name = mNames.First<String>(cursor); name != nullptr; name = mNames.Next<String>(cursor))
+    {
+        std::string other;
+        if (IsValidName(*name) && plat::ResolvePath(ProfileFolder(*name).c_str(), other) && other == real)
+            return name;
+    }
+    return nullptr;
 }
 
 void ProfileManager::Select(int index)

@@ -5,6 +5,9 @@
 // Names become folder names and list items, so a name is refused when it is empty or ".", or holds ',',
 // '\', '/', "..", or a control character. Stored names are checked the same way before any folder is
 // touched: a bad stored name is dropped at load, and a bad current name counts as no current profile.
+// Folders are found without regard to case, so there is one profile per name without regard to case: a
+// stored name that repeats an earlier one but for case is dropped at load, and deleting a profile never
+// removes a folder that a remaining profile's name leads to.
 #pragma once
 
 #include "engine/base/List.h"
@@ -56,4 +59,6 @@ public:
 
 private:
     void DeleteNames();
+    // The listed name whose folder is the folder given (as the resolver finds it), or null.
+    const String* FolderOwner(const String& folder);
 };

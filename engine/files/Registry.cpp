@@ -11,8 +11,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <mutex>
-#include <set>
 #include <string>
 #include <utility>
 
@@ -41,18 +41,23 @@ bool IsSpace(char c)
     return c == ' ' || (c >= '\t' && c <= '\r');
 }
 
-// Real paths of the settings files found unreadable in this run. Settings are read on the loader thread too.
+// Real paths of the settings files found unreadable in this run, with the system's reason. Settings are
+// read on the loader thread too.
 std::mutex gKeptLock;
-std::set<std::string>& KeptFiles()
+std::map<std::string, int>& KeptFiles()
 {
-    static std::set<std::string> files;
+    static std::map<std::string, int> files;
     return files;
 }
 
 // Whether the file must be kept as it is: true when it is unreadable now or was at some time in this run,
-// so a read that fails once cannot let a later save replace it with what little was read.
-bool KeepFile(const char* name, bool unreadableNow)
+// so a read that fails once cannot let a later save replace it with what little was read. A file that is
+// gone since (the program cleared its own folder) has nothing left to keep. error receives the reason it
+// was first found unreadable.
+bool KeepFile(const char* name, plat::ReadFailure failure, int& error)
 {
+    const bool unreadableNow =
+        failure == plat::ReadFailure::Unreadable || failure == plat::ReadFailure::TooLarge;
     if (!unreadableNow)
     {
         std::lock_guard<std::mutex> lock(gKeptLock);
@@ -63,12 +68,32 @@ bool KeepFile(const char* name, bool unreadableNow)
     if (!plat::ResolvePath(name, real))
         return unreadableNow;
     std::lock_guard<std::mutex> lock(gKeptLock);
+    const auto kept = KeptFiles().find(real);
+    if (kept != KeptFiles().end() && failure == plat::ReadFailure::Missing)
+    {
+        KeptFiles().erase(kept);
+        return false;
+    }
+    if (kept != KeptFiles().end())
+    {
+        error = kept->second;
+        return true;
+    }
     if (!unreadableNow)
-        return KeptFiles().count(real) > 0;
-    if (KeptFiles().insert(real).second)
-        gDebugLog.Log("Settings file %s could not be read; it is kept as it is and not written in this run",
-                      name);
+        return false;
+    KeptFiles()[real] = error;
+    gDebugLog.Log("Settings file %s could not be read (%s); it is kept as it is and not written in this run",
+                  name, plat::ErrorText(error).c_str());
     return true;
+}
+
+// The end of the line that starts at text: the next CR or LF, or the end.
+size_t LineEnd(const uint8_t* text, size_t size, size_t start)
+{
+    size_t end = start;
+    while (end < size && text[end] != '\r' && text[end] != '\n')
+        ++end;
+    return end;
 }
 
 } // namespace
@@ -109,6 +134,12 @@ int ParseDecimal(const char* text)
 
 Registry::Registry() = default;
 
+void Registry::ForgetKeptFiles()
+{
+    std::lock_guard<std::mutex> lock(gKeptLock);
+    KeptFiles().clear();
+}
+
 Registry::~Registry()
 {
     Close();
@@ -128,9 +159,10 @@ bool Registry::Load(const char* path)
     std::memcpy(mFileName, name.c_str(), name.size() + 1);
 
     IOBuffer buffer;
-    bool unreadable = false;
-    const bool read = buffer.LoadFile(mFileName, &unreadable);
-    mKeepFile = KeepFile(mFileName, unreadable);
+    plat::ReadFailure failure = plat::ReadFailure::None;
+    mKeepError = 0;
+    const bool read = buffer.LoadFile(mFileName, kMaxFileSize, &failure, &mKeepError);
+    mKeepFile = KeepFile(mFileName, failure, mKeepError);
     if (!read)
         return false;
     int ignored = LoadFromBuffer(buffer);
@@ -142,8 +174,19 @@ bool Registry::Load(const char* path)
 int Registry::LoadFromBuffer(IOBuffer& buffer)
 {
     int ignored = 0;
-    for (String line = buffer.ReadLine(); !line.IsNull(); line = buffer.ReadLine())
+    const size_t size = buffer.mSize > 0 ? static_cast<size_t>(buffer.mSize) : 0;
+    size_t start = buffer.mPosition > 0 ? static_cast<size_t>(buffer.mPosition) : 0;
+    while (start < size)
     {
+        const size_t end = LineEnd(buffer.mData, size, start);
+        // CR LF is one line end; a lone CR or LF is one as well.
+        size_t next = end + 1;
+        if (end + 1 < size && buffer.mData[end] == '\r' && buffer.mData[end + 1] == '\n')
+            next = end + 2;
+        // A NUL inside a line ends its text, as it would for any C text.
+        const String line(
+            std::string(reinterpret_cast<const char*>(buffer.mData + start), end - start).c_str());
+        start = next;
         const char* text = line.c_str();
         const char* equals = std::strchr(text, '=');
         if (equals == nullptr)
@@ -158,6 +201,7 @@ int Registry::LoadFromBuffer(IOBuffer& buffer)
             entry->mValue = equals + 1;
         mEntries.Add(entry);
     }
+    buffer.mPosition = buffer.mSize;
     return ignored;
 }
 
@@ -176,8 +220,13 @@ void Registry::SaveToBuffer(IOBuffer& buffer)
 
 bool Registry::Save()
 {
-    if (mReadOnly || mKeepFile || mFileName == nullptr)
+    if (mReadOnly || mFileName == nullptr)
         return false;
+    if (mKeepFile)
+    {
+        gWriteFailureNotice.ReportUnreadable(mFileName, mKeepError);
+        return false;
+    }
     IOBuffer buffer;
     SaveToBuffer(buffer);
     int error = 0;

@@ -1,12 +1,14 @@
-// Settings files: text lines of key=value, each ended by CR LF. A CR ends a line and LF bytes are ignored
-// wherever they stand; a line without '=' is dropped; the key ends at the first '='. Keys are matched
-// without regard to ASCII case and keep the spelling they were first read or set with. Saving writes the
-// entries in file order, keys added since at the end. Destroying a Registry saves it unless mReadOnly.
+// Settings files: text lines of key=value, written with CR LF. Reading takes CR LF, a lone LF and a lone CR
+// alike as a line end (an editor's file keeps its lines); a line without '=' is dropped; the key ends at the
+// first '='. Keys are matched without regard to ASCII case and keep the spelling they were first read or set
+// with. Saving writes the entries in file order, keys added since at the end. Destroying a Registry saves it
+// unless mReadOnly.
 #pragma once
 
 #include "engine/base/List.h"
 #include "engine/base/String.h"
 
+#include <cstddef>
 #include <cstdint>
 
 class IOBuffer;
@@ -27,17 +29,24 @@ public:
     Registry(const Registry&) = delete;
     Registry& operator=(const Registry&) = delete;
 
+    // No settings file comes near this; a larger one is not ours and is refused unread.
+    static constexpr size_t kMaxFileSize = 4 * 1024 * 1024;
+
     // Closes (and so saves) held entries first, remembers path and appends the file's entries. A missing or
-    // empty file reads as empty and is written fresh. A file that is there but cannot be read reads as
-    // empty too, but is kept as it is: neither this nor any later Registry writes it during this run. The
-    // result tells whether anything was read.
+    // empty file reads as empty and is written fresh. A file that is there but cannot be read (or is over
+    // kMaxFileSize) reads as empty too, but is kept as it is: neither this nor any later Registry writes it
+    // during this run, and the first save it refuses of the player's data is told as WriteFailureNotice
+    // says. The result tells whether anything was read.
     bool Load(const char* path);
+    // Starts a new run: the files kept for being unreadable are read and written again (the application does
+    // so as it is built).
+    static void ForgetKeptFiles();
     // Appends the entries of the text from the buffer's position to its end. Returns how many lines that
     // were not empty held no '=' and were dropped.
     int LoadFromBuffer(IOBuffer& buffer);
     // Writes every entry to the remembered file, replacing it atomically. False when read-only, when the
-    // file is kept for being unreadable, when no file is known or when the write failed; a failed write is
-    // told as WriteFailureNotice says.
+    // file is kept for being unreadable, when no file is known or when the write failed; a kept file and a
+    // failed write are told as WriteFailureNotice says.
     bool Save();
     // Appends the file text of every entry to the buffer.
     void SaveToBuffer(IOBuffer& buffer);
@@ -72,8 +81,9 @@ public:
     bool mReadOnly = false;
 
 private:
-    // The remembered file could not be read in this run, so it must not be written.
+    // The remembered file could not be read in this run, so it must not be written; the system's reason.
     bool mKeepFile = false;
+    int mKeepError = 0;
 
     RegistryEntry* FindOrAdd(const char* key);
     void DeleteEntries();

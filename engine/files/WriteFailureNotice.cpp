@@ -24,16 +24,27 @@ bool WriteFailureNotice::IsPlayerData(const char* name)
 
 void WriteFailureNotice::Report(const char* name, int error)
 {
+    Tell("The game could not write to its data folder", name, error,
+         "The progress of this run will not be kept.");
+}
+
+void WriteFailureNotice::ReportUnreadable(const char* name, int error)
+{
+    Tell("The game could not read a file in its data folder", name, error,
+         "The file is left as it is, and the progress of this run will not be kept.");
+}
+
+void WriteFailureNotice::Tell(const char* opening, const char* name, int error, const char* closing)
+{
     if (!IsPlayerData(name) || mTold.exchange(true))
         return;
     const std::string reason = plat::ErrorText(error);
-    gDebugLog.Log("The player is told that %s could not be written", name);
+    gDebugLog.Log("The player is told: %s (%s: %s)", opening, name, reason.c_str());
     std::string folder = plat::DataFolder();
     if (folder.empty())
         folder = "(there is none: neither XDG_DATA_HOME nor HOME names one)";
     // The box does not wrap: the lines are broken here, the folder on one of its own.
-    const String text = FormatString("The game could not write to its data folder\r\n%s\r\n(%s: %s).\r\nThe "
-                                     "progress of this run will not be kept.",
-                                     folder.c_str(), name, reason.c_str());
+    const String text =
+        FormatString("%s\r\n%s\r\n(%s: %s).\r\n%s", opening, folder.c_str(), name, reason.c_str(), closing);
     plat::ShowMessageBox(plat::WindowHandle::None, text.c_str(), kCaption, plat::BoxButtons::Ok);
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/DebugLog.h"
 #include "platform/Files.h"
 
 namespace
@@ -142,8 +143,13 @@ void XmlReader::OpenFile(const String& path)
 {
     Close();
     std::vector<uint8_t> bytes;
-    if (!plat::ReadWholeFile(path.c_str(), bytes))
+    plat::ReadFailure failure = plat::ReadFailure::None;
+    if (!plat::ReadWholeFile(path.c_str(), bytes, kMaxFileSize, &failure))
+    {
+        if (failure == plat::ReadFailure::TooLarge)
+            gDebugLog.Log("%s is too large to be read", path.c_str());
         return;
+    }
     OpenBytes(bytes.data(), bytes.size());
 }
 

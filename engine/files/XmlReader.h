@@ -48,8 +48,8 @@ public:
     XmlReader(const XmlReader&) = delete;
     XmlReader& operator=(const XmlReader&) = delete;
 
-    // Closes the previous source and reads the whole file; at end when it cannot be read. A file ends
-    // at its last byte: NUL bytes inside it are data.
+    // Closes the previous source and reads the whole file; at end when it cannot be read or is larger
+    // than kMaxFileSize. A file ends at its last byte: NUL bytes inside it are data.
     void OpenFile(const String& path);
     // Closes the previous source and reads a copy of size bytes as a file's content (NUL bytes are data).
     void OpenBytes(const void* data, size_t size);
@@ -63,6 +63,8 @@ public:
     void NextElement(XmlElement& out);
 
     static constexpr int kMaxClosingTag = 255;
+    // The files read are tables of a few kilobytes; a larger one is not ours.
+    static constexpr size_t kMaxFileSize = 4 * 1024 * 1024;
 
     // Reading from a file rather than from a text.
     bool mFromFile = false;

@@ -65,8 +65,8 @@ bool CachedPicture::ReadFile(int frame, Image* out) const
     const String path = FilePath(frame);
     std::vector<uint8_t> bytes;
     plat::ReadFailure failure = plat::ReadFailure::None;
-    bool whole =
-        plat::ReadWholeFile(path.c_str(), bytes, &failure) && ImageCache::IsWhole(bytes.data(), bytes.size());
+    bool whole = plat::ReadWholeFile(path.c_str(), bytes, Image::kMaxFileBytes, &failure) &&
+                 ImageCache::IsWhole(bytes.data(), bytes.size());
     if (whole && out != nullptr)
         whole = ImageCache::Decode(bytes.data(), bytes.size(), *out);
     if (!whole && failure != plat::ReadFailure::Missing)

@@ -92,7 +92,7 @@ void Graphics::ReadDevicesXml()
 {
     std::vector<uint8_t> bytes;
     // A missing table leaves the defaults.
-    if (mCardName.Length() == 0 || !plat::ReadWholeFile("data\\devices.xml", bytes))
+    if (mCardName.Length() == 0 || !plat::ReadWholeFile("data\\devices.xml", bytes, XmlReader::kMaxFileSize))
         return;
     ApplyDevicesXml(bytes.data(), bytes.size());
 }
@@ -205,7 +205,7 @@ void Graphics::SaveConfig()
 void Graphics::ConfirmHardware()
 {
     Registry cfg;
-    cfg.Load("Profiles\\config.cfg");
+    cfg.Load(kConfigFile);
     cfg.SetBool("DX::ConfirmHardware", true);
     cfg.Close();
     mConfirmHardware = false;
@@ -214,7 +214,7 @@ void Graphics::ConfirmHardware()
 void Graphics::UnconfirmHardware()
 {
     Registry cfg;
-    cfg.Load("Profiles\\config.cfg");
+    cfg.Load(kConfigFile);
     cfg.SetBool("DX::ConfirmHardware", false);
     cfg.Close();
     mConfirmHardware = false;

@@ -101,7 +101,7 @@ bool Font::Load(const char* name, bool keepColors)
     if (FileExists(path))
     {
         IOBuffer buffer;
-        buffer.LoadFile(path.c_str());
+        buffer.LoadFile(path.c_str(), kMaxDescriptionSize);
         ok =
             LoadBinaryDescription(buffer.mData, static_cast<size_t>(buffer.mSize), mName.c_str(), keepColors);
     }
@@ -222,8 +222,15 @@ bool Font::LoadDescriptionText(const char* name)
     mName = name != nullptr ? name : "";
     IOBuffer buffer;
     const String file = FormatString("%s.txt", mName.c_str());
-    if (!buffer.LoadFile(file.c_str()))
-        return true;
+    plat::ReadFailure failure = plat::ReadFailure::None;
+    if (!buffer.LoadFile(file.c_str(), kMaxDescriptionSize, &failure))
+    {
+        if (failure != plat::ReadFailure::TooLarge)
+            return true;
+        gDebugLog.Log("Font description %s is too large", file.c_str());
+        Clear();
+        return false;
+    }
     FontDescription description;
     if (!description.ParseText(buffer))
     {

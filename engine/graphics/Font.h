@@ -63,6 +63,9 @@ public:
     // glyph absent, with a log line. The font counts as loaded afterwards in every case; false when a
     // description was found but refused.
     bool Load(const char* name, bool keepColors);
+    // Either description is a few kilobytes; a larger file is refused unread, as one that does not check
+    // out.
+    static constexpr size_t kMaxDescriptionSize = 4 * 1024 * 1024;
     // The two forms from data already read; sheets are loaded from the program folder.
     bool LoadBinaryDescription(const uint8_t* data, size_t size, const char* folder, bool keepColors);
     bool LoadDescriptionText(const char* name);

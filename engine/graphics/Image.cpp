@@ -27,8 +27,13 @@ bool DecodeFile(const char* path, Decoder decode, Image& out)
 {
     out.Free();
     std::vector<uint8_t> bytes;
-    if (path == nullptr || !plat::ReadWholeFile(path, bytes))
+    plat::ReadFailure failure = plat::ReadFailure::None;
+    if (path == nullptr || !plat::ReadWholeFile(path, bytes, Image::kMaxFileBytes, &failure))
+    {
+        if (failure == plat::ReadFailure::TooLarge)
+            gDebugLog.Log("Image file %s is too large to be a picture", path);
         return false;
+    }
     if (decode(bytes.data(), bytes.size(), path, out))
         return true;
     gDebugLog.Log("Could not decode image file %s", path);

@@ -70,6 +70,9 @@ public:
 
     static constexpr int kMaxSide = 8192;
     static constexpr int64_t kMaxPixelBytes = 64ll * 1024 * 1024;
+    // A picture file or its cache: at most the pixels a picture may have, with room for headers and
+    // extras (the real ones are well under a megabyte). A larger file is refused unread.
+    static constexpr size_t kMaxFileBytes = static_cast<size_t>(kMaxPixelBytes) + 1024 * 1024;
 
     int32_t mWidth = -1;
     int32_t mHeight = -1;

@@ -77,7 +77,7 @@ GameInterface::GameInterface(GameApp* app) : mApp(app)
 void GameInterface::ReadTrophiesAllowed()
 {
     Registry config;
-    config.Load("Profiles\\config.cfg");
+    config.Load(GameApp::kConfigFile);
     mTrophiesAllowed = config.GetBool("AllowTrophies");
     // Only read here: closing must not write the file back.
     config.mReadOnly = true;
@@ -218,7 +218,7 @@ GameInterface::~GameInterface()
         mApp->mMusic.Stop();
     {
         Registry config;
-        config.Load("Profiles\\config.cfg");
+        config.Load(GameApp::kConfigFile);
         config.SetBool("AllowTrophies", mTrophiesAllowed);
         config.Close();
     }

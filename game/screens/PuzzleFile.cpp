@@ -85,7 +85,7 @@ bool ReadPuzzles(IOBuffer& buffer, PuzzleRecords& records, PuzzleFileFault& faul
 bool ReadPuzzleFile(PuzzleRecords& records, PuzzleFileFault& fault)
 {
     IOBuffer buffer;
-    if (!buffer.LoadFile(kPuzzleFileName))
+    if (!buffer.LoadFile(kPuzzleFileName, kMaxPuzzleFileSize))
     {
         fault.mLine = 0;
         fault.mReason = "the file is missing or unreadable";

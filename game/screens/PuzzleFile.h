@@ -6,6 +6,8 @@
 
 #include "engine/base/String.h"
 
+#include <cstddef>
+
 class GameApp;
 class IOBuffer;
 
@@ -13,6 +15,8 @@ constexpr int kPuzzleCount = 100;
 constexpr int kPuzzleRecordSize = 50;
 constexpr int kPuzzleLayoutOffset = 7;
 extern const char kPuzzleFileName[];
+// The real file is a few kilobytes; a larger one is refused unread, as a file that cannot be read.
+constexpr size_t kMaxPuzzleFileSize = 1024 * 1024;
 
 using PuzzleRecords = char[kPuzzleCount][kPuzzleRecordSize];
 

@@ -16,6 +16,7 @@
 #include "platform/MessageBox.h"
 
 #include <cmath>
+#include <set>
 #include <string>
 
 namespace SavedGame
@@ -187,40 +188,80 @@ bool HasValidSavedGame(GameApp& app)
     return HasValidSavedGame(app, PathFor(app));
 }
 
+namespace
+{
+
+// Moves a refused file out of the way of the next save as "<file>.damaged" and tells the player. A file
+// that cannot be moved stays where it is and is looked at again on every try: that is told once a run.
+void SetAside(const String& path, const std::string& reason)
+{
+    static std::set<std::string> toldInPlace;
+    const String damaged = FormatString("%s.damaged", path.c_str());
+    int error = 0;
+    const bool moved = plat::RenameFile(path.c_str(), damaged.c_str(), &error);
+    const String kept = moved ? damaged : path;
+    std::string real;
+    if (!plat::ResolvePath(kept.c_str(), real))
+        real = kept.c_str();
+    if (moved)
+        gDebugLog.Log("Saved game %s refused (%s): kept as %s; a new game starts", path.c_str(),
+                      reason.c_str(), damaged.c_str());
+    else
+        gDebugLog.Log(
+            "Saved game %s refused (%s) and could not be renamed (%s): left as it is; a new game starts",
+            path.c_str(), reason.c_str(), plat::ErrorText(error).c_str());
+    if (!moved && !toldInPlace.insert(real).second)
+        return;
+    // The box does not wrap: the file's name goes on a line of its own.
+    const String text =
+        FormatString("Your saved game could not be read: %s.\r\n%s\r\n%s\r\nA new game starts.",
+                     reason.c_str(), moved ? "It is kept as" : "It is left as it is:", real.c_str());
+    plat::ShowMessageBox(plat::WindowHandle::None, text.c_str(), kLoadErrorCaption, plat::BoxButtons::Ok);
+}
+
+} // namespace
+
 bool HasValidSavedGame(GameApp& app, const String& path)
 {
     if (path.c_str() == nullptr || path.c_str()[0] == '\0' || !FileExists(path))
         return false;
     IOBuffer buffer;
-    bool unreadable = false;
-    if (!buffer.LoadFile(path.c_str(), &unreadable))
+    plat::ReadFailure failure = plat::ReadFailure::None;
+    int error = 0;
+    std::string reason;
+    if (!buffer.LoadFile(path.c_str(), kMaxFileSize, &failure, &error))
     {
-        // An empty file is no saved game; one that cannot be read is left for a later try.
-        if (unreadable)
-            gDebugLog.Log("Saved game %s could not be read", path.c_str());
-        else
-            plat::DeleteFile(path.c_str());
-        return false;
+        switch (failure)
+        {
+        case plat::ReadFailure::Missing:
+            // Gone since it was seen: nothing to keep or tell.
+            return false;
+        case plat::ReadFailure::None:
+            reason = "it is empty";
+            break;
+        case plat::ReadFailure::TooLarge:
+            reason = "it is too large to be a saved game";
+            break;
+        case plat::ReadFailure::Unreadable:
+            reason = plat::ErrorText(error);
+            break;
+        }
     }
-    switch (Examine(buffer, app.mSaveVersion, BodyOf(path)))
+    else
     {
-    case Verdict::Good:
-        return true;
-    case Verdict::BadHeader:
-        gDebugLog.Log("Saved game %s is not of version %s: deleted", path.c_str(), app.mSaveVersion.c_str());
-        plat::DeleteFile(path.c_str());
-        return false;
-    case Verdict::BadBody:
-    {
-        const String damaged = FormatString("%s.damaged", path.c_str());
-        buffer.Rewind();
-        if (buffer.SaveFile(damaged.c_str()))
-            plat::DeleteFile(path.c_str());
-        gDebugLog.Log("Saved game %s is damaged: kept as %s; a new game starts", path.c_str(),
-                      damaged.c_str());
-        return false;
+        switch (Examine(buffer, app.mSaveVersion, BodyOf(path)))
+        {
+        case Verdict::Good:
+            return true;
+        case Verdict::BadHeader:
+            reason = FormatString("it is not a saved game of version %s", app.mSaveVersion.c_str()).c_str();
+            break;
+        case Verdict::BadBody:
+            reason = "it is damaged";
+            break;
+        }
     }
-    }
+    SetAside(path, reason);
     return false;
 }
 
@@ -313,7 +354,8 @@ bool GameInterface::LoadGame()
         return false;
     const String path = SavedGame::PathFor(*mApp);
     IOBuffer buffer;
-    if (path.c_str() == nullptr || path.c_str()[0] == '\0' || !buffer.LoadFile(path.c_str()))
+    if (path.c_str() == nullptr || path.c_str()[0] == '\0' ||
+        !buffer.LoadFile(path.c_str(), SavedGame::kMaxFileSize))
         return false;
     if (LoadFrom(buffer))
         return true;

@@ -6,6 +6,7 @@
 #include "engine/base/Point.h"
 #include "engine/base/String.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -22,6 +23,11 @@ constexpr int kRestLimit = 10000;
 constexpr int32_t kMaxLevel = 1000000;
 // The box of a save that could not be written.
 constexpr const char* kSaveErrorCaption = "Save Error";
+// The box of a saved game that could not be read and is not offered.
+constexpr const char* kLoadErrorCaption = "Saved Game Error";
+// A long game saves well under a megabyte (the Zen picture is the largest part); a larger file is not a
+// saved game and is refused unread.
+constexpr size_t kMaxFileSize = 16 * 1024 * 1024;
 
 // The screen's part of a saved game.
 struct ScreenRecord
@@ -91,8 +97,9 @@ bool BodyGood(IOBuffer& buffer, Body body);
 Verdict ReadScreen(IOBuffer& buffer, const String& stamp, ScreenRecord& record, const char** fault);
 // The whole reader over a file's bytes: header, screen, popups and the body.
 Verdict Examine(IOBuffer& buffer, const String& stamp, Body body);
-// The main menu's check of a mode's file: true when it may be continued. A file whose header fails is
-// deleted; a good header over a bad body is renamed "<file>.damaged" (replacing an older one).
+// The main menu's check of a mode's file: true when it may be continued. Anything else in its place (a file
+// that cannot be read, is empty or too large, or fails its checks) is renamed "<file>.damaged" (replacing
+// an older one), never deleted, and the player is told once in a box naming the file it is kept as.
 bool HasValidSavedGame(GameApp& app, const String& path);
 // The same for the running mode's file.
 bool HasValidSavedGame(GameApp& app);

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <thread>
 #include <vector>
@@ -206,7 +207,7 @@ TEST_F(SoundTest, CorruptOggLeavesTheSoundEmptyAndLogsTheFile)
 {
     CopyFixture("mono22k.ogg", "good.ogg");
     std::vector<uint8_t> good;
-    ASSERT_TRUE(plat::ReadWholeFile("good.ogg", good));
+    ASSERT_TRUE(plat::ReadWholeFile("good.ogg", good, SIZE_MAX));
     std::vector<std::vector<uint8_t>> bad = {
         {},
         {'O', 'g', 'g', 'S'},
@@ -241,7 +242,7 @@ TEST_F(SoundTest, CorruptOggLeavesTheSoundEmptyAndLogsTheFile)
     // decoder's: it plays, the log says it is cut off, and the cache does not keep it.
     CopyFixture("long22k.ogg", "long.ogg");
     std::vector<uint8_t> longer;
-    ASSERT_TRUE(plat::ReadWholeFile("long.ogg", longer));
+    ASSERT_TRUE(plat::ReadWholeFile("long.ogg", longer, SIZE_MAX));
     // Half-way into its last page.
     const std::string text(longer.begin(), longer.end());
     const size_t lastPage = text.rfind("OggS");
@@ -281,7 +282,7 @@ TEST_F(SoundTest, CacheIsWrittenAndPreferred)
         decoded = Pcm(Channel(first, 0));
     }
     std::vector<uint8_t> cache;
-    ASSERT_TRUE(plat::ReadWholeFile("cached\\Sounds\\Bonus\\GotJewel.cached", cache));
+    ASSERT_TRUE(plat::ReadWholeFile("cached\\Sounds\\Bonus\\GotJewel.cached", cache, SIZE_MAX));
     ASSERT_EQ(cache.size(), 56 + decoded.size());
     EXPECT_EQ(cache[0] | (cache[1] << 8), 1);    // PCM
     EXPECT_EQ(cache[16] | (cache[17] << 8), 36); // description size
@@ -306,7 +307,7 @@ TEST_F(SoundTest, CorruptCacheFallsThroughToTheFile)
         s.Load("Sounds\\Pop", 0);
     }
     std::vector<uint8_t> cache;
-    ASSERT_TRUE(plat::ReadWholeFile("cached\\Sounds\\Pop.cached", cache));
+    ASSERT_TRUE(plat::ReadWholeFile("cached\\Sounds\\Pop.cached", cache, SIZE_MAX));
     std::vector<std::vector<uint8_t>> corrupt = {{},
                                                  std::vector<uint8_t>(cache.begin(), cache.begin() + 55),
                                                  std::vector<uint8_t>(cache.begin(), cache.end() - 1)};

@@ -105,7 +105,8 @@ TEST(HighScoreTableTest, CorruptFilesGiveDefaultsOrZeroScores)
         {{"d0", 3}, {"d1", 2}, {"d2", 1}},
         {{"d0", 0}, {"d1", 0}, {"d2", 2147483647}},
         {{"", 0}, {"d1", 2}, {"d2", 1}},
-        {{"ASCORE0=5", 3}, {"d1", 2}, {"d2", 1}},
+        // LF line ends, as an editor writes them, keep their entries.
+        {{"A", 5}, {"d1", 2}, {"d2", 1}},
     };
     for (size_t i = 0; i < std::size(files); ++i)
     {

@@ -263,12 +263,12 @@ TEST(IOBufferTest, FilesLoadAndSaveWholeAndAtomically)
 {
     TempFolder folder;
     IOBuffer buffer;
-    EXPECT_FALSE(buffer.LoadFile("Profiles\\missing.dat"));
+    EXPECT_FALSE(buffer.LoadFile("Profiles\\missing.dat", 1024));
     EXPECT_EQ(buffer.mSize, 0);
     EXPECT_EQ(buffer.mData, nullptr);
 
     folder.WriteText("Profiles/empty.dat", "");
-    EXPECT_FALSE(buffer.LoadFile("Profiles\\empty.dat"));
+    EXPECT_FALSE(buffer.LoadFile("Profiles\\empty.dat", 1024));
     EXPECT_FALSE(buffer.SaveFile(nullptr));
 
     buffer.PutString("abc");
@@ -281,7 +281,7 @@ TEST(IOBufferTest, FilesLoadAndSaveWholeAndAtomically)
 
     // Names match without regard to case, and the old spelling is kept.
     IOBuffer other;
-    ASSERT_TRUE(other.LoadFile("profiles\\game.sav"));
+    ASSERT_TRUE(other.LoadFile("profiles\\game.sav", 1024));
     EXPECT_EQ(other.mSize, 8);
     EXPECT_EQ(other.mPosition, 0);
     EXPECT_STREQ(other.GetString().c_str(), "abc");

@@ -65,11 +65,17 @@ TEST(ProfileManagerTest, StoredListAndCurrentNameLoad)
          "Ann",
          0},
         {"missing current picks none", "Profiles=Ann,Bob\r\n", {"Ann", "Bob"}, "", -1},
-        {"current matched without case",
+        {"current matched without case takes the listed spelling",
          "Profiles=Ann,Bob\r\nCurrentProfile=bob\r\n",
          {"Ann", "Bob"},
-         "bob",
+         "Bob",
          1},
+        // An edited file: names that differ only by case would share one folder.
+        {"one profile per name without regard to case",
+         "Profiles=Tess,tess,Ann,TESS,ann\r\nCurrentProfile=tess\r\n",
+         {"Tess", "Ann"},
+         "Tess",
+         0},
         {"current not in the list", "Profiles=Ann\r\nCurrentProfile=Zed\r\n", {"Ann"}, "Zed", -1},
         {"empty list", "Profiles=\r\nCurrentProfile=\r\n", {}, nullptr, -1},
         {"empty items kept out", "Profiles=,Ann,,Bob,\r\n", {"Ann", "Bob"}, "", -1},
@@ -183,6 +189,36 @@ TEST(ProfileManagerTest, DeleteRemovesTheProfileAndItsFolderOnly)
     EXPECT_FALSE(folder.Has("Profiles/Ann"));
     EXPECT_STREQ(profiles.GetFolder().c_str(), "Profiles\\Nobody");
     EXPECT_TRUE(folder.Has("Profiles/Bobby/INFO.CFG"));
+}
+
+// Folders are found without regard to case: deleting a profile must not take the folder, saved game and
+// trophies of another listed name that leads to the same folder.
+TEST(ProfileManagerTest, DeleteNeverRemovesAFolderAnotherProfileUses)
+{
+    TempFolder folder;
+    folder.WriteText(kConfigReal, "Profiles=Tess,tess,Ann\r\nCurrentProfile=tess\r\n");
+    folder.WriteText("Profiles/Tess/INFO.CFG", "T1=yes\r\n");
+    folder.WriteText("Profiles/Tess/SAVEGAME-ZENMOPPLET.DAT", "game");
+    folder.WriteText("Profiles/Ann/INFO.CFG", "x=1\r\n");
+    ProfileManager profiles;
+    profiles.Load(kConfig);
+    ASSERT_EQ(Names(profiles), (std::vector<std::string>{"Tess", "Ann"}));
+    profiles.Delete(1);
+    EXPECT_FALSE(folder.Has("Profiles/Ann"));
+    EXPECT_TRUE(folder.Has("Profiles/Tess/SAVEGAME-ZENMOPPLET.DAT"));
+    EXPECT_TRUE(profiles.Save());
+    EXPECT_NE(folder.ReadText(kConfigReal).find("Profiles=Tess\r\nCurrentProfile=Tess\r\n"),
+              std::string::npos);
+
+    // However a second spelling got into the list, its delete leaves the folder to the first.
+    profiles.mNames.Add(new String("TESS"));
+    profiles.Delete(1);
+    EXPECT_EQ(Names(profiles), std::vector<std::string>{"Tess"});
+    EXPECT_EQ(folder.ReadText("Profiles/Tess/INFO.CFG"), "T1=yes\r\n");
+    EXPECT_TRUE(folder.Has("Profiles/Tess/SAVEGAME-ZENMOPPLET.DAT"));
+    EXPECT_STREQ(profiles.mCurrent.c_str(), "Tess");
+    profiles.Delete(0);
+    EXPECT_FALSE(folder.Has("Profiles/Tess"));
 }
 
 TEST(ProfileManagerTest, SelectClearsJustCreatedOnlyWhenTheNameChanges)

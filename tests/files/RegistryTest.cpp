@@ -3,7 +3,9 @@
 #include "engine/files/HighScoreTable.h"
 #include "engine/files/IOBuffer.h"
 #include "engine/files/ProfileManager.h"
+#include "engine/files/WriteFailureNotice.h"
 #include "platform/Files.h"
+#include "platform/MessageBox.h"
 
 #include "support/TempFolder.h"
 
@@ -64,8 +66,8 @@ TEST(RegistryTest, LoadsLinesWithEqualsAndLooksKeysUpWithoutCase)
     EXPECT_EQ(registry.mEntries.mCount, 0);
 }
 
-// What a file reads as and how it is written back: order kept, CR LF written, LF ignored, lines without
-// '=' dropped, blanks kept, duplicates kept separate.
+// What a file reads as and how it is written back: order kept, CR LF written, CR LF, LF and CR read alike
+// as line ends, lines without '=' dropped, blanks kept, duplicates kept separate.
 struct RoundTripCase
 {
     const char* name;
@@ -81,8 +83,12 @@ TEST(RegistryTest, FilesRoundTripByteForByte)
         {"blanks are part of keys and values", " k = v \r\n", " k = v \r\n"},
         {"empty key", "=v\r\n", "=v\r\n"},
         {"duplicates stay", "k=1\r\nK=2\r\n", "k=1\r\nK=2\r\n"},
-        {"LF-only file is one line", "a=1\nb=2\n", "a=1b=2\r\n"},
-        {"stray LF dropped", "a=\n1\r\n\n\r\n", "a=1\r\n"},
+        {"LF line ends, as a Linux editor writes", "Profiles=Ann,Bob\nCurrentProfile=Bob\n",
+         "Profiles=Ann,Bob\r\nCurrentProfile=Bob\r\n"},
+        {"CR line ends", "a=1\rb=2\r", "a=1\r\nb=2\r\n"},
+        {"mixed line ends", "a=1\r\nb=2\nc=3\rd=4", "a=1\r\nb=2\r\nc=3\r\nd=4\r\n"},
+        {"LF CR is two line ends, empty lines dropped", "a=1\n\rb=2\n\n\r\n", "a=1\r\nb=2\r\n"},
+        {"a line end inside a value ends it", "a=\n1\r\n", "a=\r\n"},
         {"lines without = dropped", "[section]\r\n# note\r\n\r\nk=v\r\n", "k=v\r\n"},
         {"NUL ends a line's text", std::string("k=v\0junk\r\nx=y\r\n", 15), "k=v\r\nx=y\r\n"},
         {"high bytes kept", "n=\xE9t\xE9\r\n", "n=\xE9t\xE9\r\n"},
@@ -321,10 +327,13 @@ unsigned Mode(const std::string& path)
 }
 
 // Settings, profiles and scores that cannot be read are not replaced by what little was read: the files
-// stay byte for byte, with their mode, for the whole run, and the log says so once per file.
+// stay byte for byte, with their mode, for the whole run, the log says so once per file, and the player is
+// told once, at the first save held back.
 TEST(RegistryTest, UnreadableFilesAreKeptForTheRun)
 {
     TempFolder folder;
+    plat::MessageBoxRecorder boxes;
+    gWriteFailureNotice.Reset();
     const std::string config = "Profiles=Ann,Bob\r\nCurrentProfile=Bob\r\nAudio::MusicVolume=0.5\r\n";
     const std::string scores = "NAME0=Ann\r\nSCORE0=9000\r\n";
     folder.WriteText(kReal, config);
@@ -365,13 +374,18 @@ TEST(RegistryTest, UnreadableFilesAreKeptForTheRun)
     EXPECT_EQ(folder.ReadText("Profiles/HSMoppletPuzzle.cfg"), scores);
     EXPECT_EQ(Mode(folder.Real(kReal)), 0640u);
     const std::string log = LogText();
-    EXPECT_EQ(
-        Count(log,
-              "Settings file Profiles\\CONFIG.CFG could not be read; it is kept as it is and not written "
-              "in this run"),
-        1u);
+    EXPECT_EQ(Count(log, "Settings file Profiles\\CONFIG.CFG could not be read (" + plat::ErrorText(EIO) +
+                             "); it is kept as it is and not written in this run"),
+              1u);
     EXPECT_EQ(Count(log, "Settings file Profiles\\HSMoppletPuzzle.cfg could not be read"), 1u);
     EXPECT_EQ(Count(log, "could not be written"), 0u);
+    const std::vector<plat::BoxRecord> told = boxes.Records();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].caption, WriteFailureNotice::kCaption);
+    EXPECT_EQ(told[0].text,
+              "The game could not read a file in its data folder\r\n" + plat::DataFolder() +
+                  "\r\n(Profiles\\CONFIG.CFG: " + plat::ErrorText(EIO) +
+                  ").\r\nThe file is left as it is, and the progress of this run will not be kept.");
 
     // Something that is not a file in its place is kept the same way.
     std::filesystem::create_directories(folder.Real("cached/cacheinfo.cfg/inner"));
@@ -383,6 +397,38 @@ TEST(RegistryTest, UnreadableFilesAreKeptForTheRun)
     EXPECT_TRUE(folder.Has("cached/cacheinfo.cfg/inner"));
     EXPECT_NE(LogText().find("Settings file cached\\cacheinfo.cfg could not be read"), std::string::npos);
     EXPECT_EQ(Count(LogText(), "could not be written"), 0u);
+
+    // Nor is one far larger than any settings file (a terabyte that takes no disk): refused unread.
+    folder.WriteText("Profiles/Ann/INFO.CFG", "Trophies=3\r\n");
+    std::filesystem::resize_file(folder.Real("Profiles/Ann/INFO.CFG"), uintmax_t{1} << 40);
+    {
+        Registry info;
+        EXPECT_FALSE(info.Load("Profiles\\Ann\\INFO.CFG"));
+        EXPECT_EQ(info.mEntries.mCount, 0);
+        info.SetInt("Trophies", 4);
+        EXPECT_FALSE(info.Save());
+    }
+    EXPECT_EQ(std::filesystem::file_size(folder.Real("Profiles/Ann/INFO.CFG")), uintmax_t{1} << 40);
+    EXPECT_NE(
+        LogText().find("Settings file Profiles\\Ann\\INFO.CFG could not be read (" + plat::ErrorText(EFBIG)),
+        std::string::npos);
+    EXPECT_EQ(boxes.Records().size(), 1u) << "one box a run";
+
+    // The program's own file, once it has cleared its folder, is written afresh: nothing is left to keep.
+    std::filesystem::remove_all(folder.Real("cached"));
+    folder.WriteText("cached/cacheinfo.cfg", "Version=0.9\r\n");
+    std::filesystem::resize_file(folder.Real("cached/cacheinfo.cfg"), uintmax_t{1} << 40);
+    {
+        Registry info;
+        EXPECT_FALSE(info.Load("cached\\cacheinfo.cfg"));
+        EXPECT_FALSE(info.Save());
+        DeleteFolder("cached");
+        MakeFolders("cached\\");
+        info.Load("cached\\cacheinfo.cfg");
+        info.SetString("Version", "1.0");
+        EXPECT_TRUE(info.Save());
+    }
+    EXPECT_EQ(folder.ReadText("cached/cacheinfo.cfg"), "Version=1.0\r\n");
 
     // Without the privilege that reads anything, permission bits keep a file from being read as well.
     if (geteuid() != 0)
@@ -397,6 +443,7 @@ TEST(RegistryTest, UnreadableFilesAreKeptForTheRun)
         ASSERT_EQ(chmod(folder.Real("Profiles/Bob/INFO.CFG").c_str(), 0600), 0);
         EXPECT_EQ(folder.ReadText("Profiles/Bob/INFO.CFG"), "Trophies=3\r\n");
     }
+    gWriteFailureNotice.Reset();
 }
 
 TEST(RegistryTest, AbsentAndEmptyFilesStartFresh)

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 using testing_support::Scenario;
 using testing_support::ScriptedApp;
 
@@ -110,7 +112,7 @@ TEST_F(DrawStateTest, SurfaceSavedAsBitmapHasItsHeaderAndBottomUpRows)
     ASSERT_TRUE(gGraphics.SaveSurfaceBMP("shot.bmp", surface));
     surface->Release();
     std::vector<uint8_t> file;
-    ASSERT_TRUE(plat::ReadWholeFile("shot.bmp", file));
+    ASSERT_TRUE(plat::ReadWholeFile("shot.bmp", file, SIZE_MAX));
     ASSERT_EQ(file.size(), 54u + 300u * 60u);
     EXPECT_EQ(file[0], 'B');
     EXPECT_EQ(file[10], 54);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -41,7 +42,7 @@ bool Write(const std::string& name, const std::string& text)
 std::string Read(const std::string& name)
 {
     std::vector<uint8_t> bytes;
-    if (!plat::ReadWholeFile(name, bytes))
+    if (!plat::ReadWholeFile(name, bytes, SIZE_MAX))
         return "<unreadable>";
     return std::string(bytes.begin(), bytes.end());
 }
@@ -77,6 +78,52 @@ TEST(PlatformResolver, MatchesCaseExactFirstAndKeepsMissingSpelling)
         ASSERT_TRUE(plat::ResolvePath(c.name, real)) << c.name;
         EXPECT_EQ(real, plat::ProgramFolder() + "/" + c.real) << c.name;
     }
+}
+
+std::vector<std::string>& NotedLines()
+{
+    static std::vector<std::string> lines;
+    return lines;
+}
+
+void CollectNote(const char* line)
+{
+    NotedLines().push_back(line);
+}
+
+// A copied or restored folder may hold one file under two spellings: every reader and writer takes the same
+// one, the others stay as they are, and the choice is noted once.
+TEST(PlatformResolver, EntriesThatDifferOnlyByCaseAreNotedOnceAndLeftAlone)
+{
+    TempFolder tmp;
+    tmp.WriteText("Profiles/CONFIG.CFG", "upper");
+    tmp.WriteText("Profiles/config.cfg", "lower");
+    tmp.WriteText("Textures/Pic.png", "first");
+    tmp.WriteText("Textures/pic.png", "second");
+    NotedLines().clear();
+    const plat::FileNoteSink before = plat::SetFileNoteSink(&CollectNote);
+
+    for (const char* name : {"Profiles\\CONFIG.CFG", "profiles\\Config.Cfg", "PROFILES\\CONFIG.CFG"})
+    {
+        std::string real;
+        ASSERT_TRUE(plat::ResolvePath(name, real));
+        EXPECT_EQ(real, tmp.Real("Profiles/CONFIG.CFG")) << name;
+    }
+    ASSERT_TRUE(Write("Profiles\\CONFIG.CFG", "written"));
+    EXPECT_EQ(Read("profiles\\config.CFG"), "written");
+    EXPECT_EQ(tmp.ReadText("Profiles/config.cfg"), "lower");
+    // Shipped files are noted when the folder is searched anyway (no exact spelling).
+    EXPECT_EQ(Read("textures\\PIC.png"), "first");
+    EXPECT_EQ(Read("Textures\\pic.png"), "second");
+
+    plat::SetFileNoteSink(before);
+    const std::vector<std::string> expected = {
+        "Several entries answer to Profiles\\CONFIG.CFG: " + tmp.Real("Profiles/CONFIG.CFG") +
+            " is used; left alone: config.cfg",
+        "Several entries answer to textures\\PIC.png: " + tmp.Real("Textures/Pic.png") +
+            " is used; left alone: pic.png",
+    };
+    EXPECT_EQ(NotedLines(), expected);
 }
 
 TEST(PlatformResolver, RefusesAbsoluteDotAndEmptyComponents)
@@ -539,43 +586,95 @@ TEST(PlatformDataFolder, AFolderThatCannotBeMadeStaysAndIsTriedAgain)
     EXPECT_TRUE(fs::is_empty(program.Path()));
 }
 
-TEST(PlatformFiles, ReadFailuresTellMissingFromUnreadable)
+TEST(PlatformFiles, ReadFailuresTellMissingFromUnreadableAndTooLarge)
 {
     TempFolder tmp;
     tmp.WriteText("Profiles/config.cfg", "Profiles=Ann\r\n");
     tmp.WriteText("Profiles/empty.cfg", "");
     fs::create_directories(tmp.Real("Profiles/folder.cfg"));
     ASSERT_EQ(mkfifo(tmp.Real("Profiles/pipe.cfg").c_str(), 0600), 0);
+    // A terabyte that takes no disk: its size alone must not decide what is allocated.
+    tmp.WriteText("Profiles/huge.cfg", "");
+    fs::resize_file(tmp.Real("Profiles/huge.cfg"), uintmax_t{1} << 40);
     struct Case
     {
         const char* name;
+        size_t limit;
         bool read;
         plat::ReadFailure failure;
+        int error;
     };
     const Case cases[] = {
-        {"Profiles\\config.cfg", true, plat::ReadFailure::None},
-        {"Profiles\\empty.cfg", true, plat::ReadFailure::None},
-        {"Profiles\\missing.cfg", false, plat::ReadFailure::Missing},
-        {"Nowhere\\missing.cfg", false, plat::ReadFailure::Missing},
-        {"Profiles\\folder.cfg", false, plat::ReadFailure::Unreadable},
-        {"Profiles\\pipe.cfg", false, plat::ReadFailure::Unreadable},
+        {"Profiles\\config.cfg", SIZE_MAX, true, plat::ReadFailure::None, 0},
+        {"Profiles\\config.cfg", 14, true, plat::ReadFailure::None, 0}, // exactly the limit
+        {"Profiles\\config.cfg", 13, false, plat::ReadFailure::TooLarge, EFBIG},
+        {"Profiles\\empty.cfg", 0, true, plat::ReadFailure::None, 0},
+        {"Profiles\\huge.cfg", size_t{1} << 30, false, plat::ReadFailure::TooLarge, EFBIG},
+        {"Profiles\\missing.cfg", SIZE_MAX, false, plat::ReadFailure::Missing, ENOENT},
+        {"Nowhere\\missing.cfg", SIZE_MAX, false, plat::ReadFailure::Missing, ENOENT},
+        {"Profiles\\folder.cfg", SIZE_MAX, false, plat::ReadFailure::Unreadable, EISDIR},
+        {"Profiles\\pipe.cfg", SIZE_MAX, false, plat::ReadFailure::Unreadable, EINVAL},
     };
     for (const Case& c : cases)
     {
-        std::vector<uint8_t> bytes;
+        SCOPED_TRACE(std::string(c.name) + " limit " + std::to_string(c.limit));
+        std::vector<uint8_t> bytes{1, 2, 3};
         plat::ReadFailure failure = plat::ReadFailure::Unreadable;
-        EXPECT_EQ(plat::ReadWholeFile(c.name, bytes, &failure), c.read) << c.name;
-        EXPECT_EQ(failure, c.failure) << c.name;
+        int error = -1;
+        EXPECT_EQ(plat::ReadWholeFile(c.name, bytes, c.limit, &failure, &error), c.read);
+        EXPECT_EQ(failure, c.failure);
+        EXPECT_EQ(error, c.error);
+        if (!c.read)
+            EXPECT_TRUE(bytes.empty());
     }
+    EXPECT_EQ(fs::file_size(tmp.Real("Profiles/huge.cfg")), uintmax_t{1} << 40) << "a refused file stays";
 
     plat::SetReadErrorForTests("PROFILES\\CONFIG.CFG", EIO);
     std::vector<uint8_t> bytes;
     plat::ReadFailure failure = plat::ReadFailure::None;
-    EXPECT_FALSE(plat::ReadWholeFile("profiles\\config.cfg", bytes, &failure));
+    int error = 0;
+    EXPECT_FALSE(plat::ReadWholeFile("profiles\\config.cfg", bytes, SIZE_MAX, &failure, &error));
     EXPECT_EQ(failure, plat::ReadFailure::Unreadable);
+    EXPECT_EQ(error, EIO);
     EXPECT_TRUE(bytes.empty());
     plat::SetReadErrorForTests("Profiles\\config.cfg", 0);
     EXPECT_EQ(Read("Profiles\\config.cfg"), "Profiles=Ann\r\n");
+}
+
+TEST(PlatformFiles, RenameMovesAFileOverAnyCaseOfTheNewNameAndNeverAFolder)
+{
+    TempFolder tmp;
+    tmp.WriteText("Profiles/Ann/SAVE.DAT", "new damage");
+    tmp.WriteText("Profiles/Ann/save.dat.DAMAGED", "old damage");
+    fs::create_directories(tmp.Real("Profiles/Ann/Folder.dat"));
+    int error = 0;
+    ASSERT_TRUE(plat::RenameFile("profiles\\ann\\save.dat", "Profiles\\Ann\\SAVE.DAT.damaged", &error));
+    EXPECT_EQ(Names("Profiles\\Ann"), (std::vector<std::string>{"Folder.dat", "save.dat.DAMAGED"}));
+    EXPECT_EQ(tmp.ReadText("Profiles/Ann/save.dat.DAMAGED"), "new damage");
+
+    struct Case
+    {
+        const char* from;
+        const char* to;
+        int error;
+    };
+    const Case refused[] = {
+        {"Profiles\\Ann\\Folder.dat", "Profiles\\Ann\\Folder.dat.damaged", EISDIR},
+        {"Profiles\\Ann\\save.dat.damaged", "Profiles\\Ann\\folder.DAT", EISDIR},
+        {"Profiles\\Ann\\missing.dat", "Profiles\\Ann\\missing.dat.damaged", ENOENT},
+        {"Profiles\\Ann\\save.dat.damaged", "..\\outside", EINVAL},
+    };
+    for (const Case& c : refused)
+    {
+        error = 0;
+        EXPECT_FALSE(plat::RenameFile(c.from, c.to, &error)) << c.from << " -> " << c.to;
+        EXPECT_EQ(error, c.error) << c.from << " -> " << c.to;
+    }
+    plat::SetWriteErrorForTests("Profiles", EROFS);
+    EXPECT_FALSE(plat::RenameFile("Profiles\\Ann\\save.dat.damaged", "Profiles\\Ann\\again", &error));
+    plat::SetWriteErrorForTests("Profiles", 0);
+    EXPECT_EQ(error, EROFS);
+    EXPECT_EQ(tmp.ReadText("Profiles/Ann/save.dat.DAMAGED"), "new damage");
 }
 
 TEST(PlatformFiles, ARewriteKeepsTheModeAndReplacesALinkNeverItsTarget)

@@ -1,7 +1,7 @@
 // The files under cached/ are the program's own. A start over cache files that do not load whole (garbage,
-// cut short, empty) makes them again from what ships, as a start without them does; a start whose cache
-// folder cannot be written keeps the pictures in memory. Either way no box is shown and the title and the
-// menu look exactly as after a clean start.
+// cut short, empty, far too large) makes them again from what ships, as a start without them does; a start
+// whose cache folder cannot be written keeps the pictures in memory. Either way no box is shown and the title
+// and the menu look exactly as after a clean start.
 #include "engine/base/Random.h"
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/ImageCache.h"
@@ -58,6 +58,8 @@ enum class Damage
     kGarbage,
     kTruncated,
     kEmpty,
+    // A terabyte that takes no disk: refused for its size before anything is read.
+    kHuge,
 };
 
 std::string Damaged(const std::string& bytes, Damage damage)
@@ -69,10 +71,19 @@ std::string Damaged(const std::string& bytes, Damage damage)
         return std::string(bytes.size(), '\x5A');
     case Damage::kTruncated:
         return bytes.substr(0, bytes.size() / 2);
+    case Damage::kHuge:
+        return bytes;
     case Damage::kEmpty:
         break;
     }
     return std::string();
+}
+
+void WriteDamaged(const fs::path& path, const std::string& bytes, Damage damage)
+{
+    WriteReal(path, Damaged(bytes, damage));
+    if (damage == Damage::kHuge)
+        fs::resize_file(path, uintmax_t{1} << 40);
 }
 
 // What a player sees, and whether anything spoke up.
@@ -213,12 +224,15 @@ TEST_P(DamagedCacheTest, DamagedCacheFilesAreMadeAgainWithoutABox)
     {
         Damage damage;
         const char* name;
-    } cases[] = {{Damage::kGarbage, "garbage"}, {Damage::kTruncated, "truncated"}, {Damage::kEmpty, "empty"}};
+    } cases[] = {{Damage::kGarbage, "garbage"},
+                 {Damage::kTruncated, "truncated"},
+                 {Damage::kEmpty, "empty"},
+                 {Damage::kHuge, "huge"}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
         for (const auto& [name, bytes] : mCleanFiles)
-            WriteReal(Root() / name, Damaged(bytes, c.damage));
+            WriteDamaged(Root() / name, bytes, c.damage);
         const size_t mark = LogText().size();
         ExpectSameLook(StartAndLook());
         // Every file is whole again, and each damaged picture file was named once.

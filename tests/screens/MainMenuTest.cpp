@@ -1,5 +1,5 @@
 // The main menu over the real loaded game in safe mode: the shown name, the saved-game check over real
-// saves and what it deletes or sets aside, the description panel following the mouse, the mode buttons
+// saves and how it sets refused ones aside, the description panel following the mouse, the mode buttons
 // answered through the real dialogs by queued clicks, the secret button's reveal, and pictures of the menu
 // written next to the test binary.
 #include "game/screens/MainMenu.h"
@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -130,7 +131,7 @@ protected:
         screen->SaveGame();
         const std::string path = SavedGame::PathFor(*mGame).c_str();
         std::vector<uint8_t> bytes;
-        EXPECT_TRUE(plat::ReadWholeFile(path, bytes)) << mode;
+        EXPECT_TRUE(plat::ReadWholeFile(path, bytes, SIZE_MAX)) << mode;
         plat::DeleteFile(path);
         delete screen;
         mGame->mClassicMode = mGame->mSpeedMode = mGame->mZenMode = mGame->mRaruduMode = false;
@@ -193,7 +194,14 @@ TEST(MainMenuName, ShownNameIsCutBeforeTheCharacterThatReaches225)
     EXPECT_STREQ(MainMenu::ShownName(font, String()).c_str(), "");
 }
 
-TEST_F(MainMenuTest, SavedGameCheckDeletesABadHeaderAndSetsADamagedBodyAside)
+// The box of a refused saved game, naming where it is kept.
+std::string KeptBox(const std::string& reason, const std::string& kept)
+{
+    return "Your saved game could not be read: " + reason + ".\r\nIt is kept as\r\n" + kept +
+           "\r\nA new game starts.";
+}
+
+TEST_F(MainMenuTest, SavedGameCheckSetsEveryRefusedFileAsideAndSaysWhere)
 {
     const std::string speed = RealSave(1);
     const std::string zen = RealSave(2);
@@ -201,55 +209,83 @@ TEST_F(MainMenuTest, SavedGameCheckDeletesABadHeaderAndSetsADamagedBodyAside)
     MainMenu* menu = OpenMenu();
     const char* kFile = "SAVEGAME-SPEEDMOPPLET.DAT";
     const std::string damagedPath = SavePath(kFile) + ".damaged";
+    std::string damagedReal;
+    ASSERT_TRUE(plat::ResolvePath(damagedPath, damagedReal));
     WriteSave("SAVEGAME-ZENMOPPLET.DAT", zen);
     std::string otherStamp = speed;
     otherStamp.replace(8, 5, std::string("1.23\0", 5));
     std::string fourScrambles = speed;
     fourScrambles.replace(18, 4, Bytes({4}));
-    enum Expect
-    {
-        Kept,
-        Deleted,
-        Damaged,
-    };
+    const std::string header = "it is not a saved game of version 1.24";
     struct
     {
         const char* what;
         std::string bytes;
-        Expect expect;
+        // Empty for a save that is continued.
+        std::string reason;
     } const cases[] = {
-        {"a real save", speed, Kept},
-        {"empty", "", Deleted},
-        {"shorter than the magic", std::string("\xAD\xBE", 2), Deleted},
-        {"magic alone", Bytes({48813}), Deleted},
-        {"another magic", Bytes({48812}) + speed.substr(4), Deleted},
-        {"another stamp", otherStamp, Deleted},
-        {"stamp length 0", Bytes({48813, 0}, std::string("1.24\0", 5)), Deleted},
-        {"stamp past the end", Bytes({48813, 50}, std::string("1.24\0", 5)), Deleted},
-        {"negative stamp length", Bytes({48813, -3}, std::string("1.24\0", 5)), Deleted},
-        {"garbage", std::string(300, '\xFF'), Deleted},
-        // A good header over a body that fails: set aside, never offered.
-        {"the header alone", Head(48813, "1.24"), Damaged},
-        {"four scrambles", fourScrambles, Damaged},
-        {"the board cut short", speed.substr(0, speed.size() - 10), Damaged},
+        {"a real save", speed, ""},
+        {"empty", "", "it is empty"},
+        {"shorter than the magic", std::string("\xAD\xBE", 2), header},
+        {"magic alone", Bytes({48813}), header},
+        {"another magic", Bytes({48812}) + speed.substr(4), header},
+        {"another stamp", otherStamp, header},
+        {"stamp length 0", Bytes({48813, 0}, std::string("1.24\0", 5)), header},
+        {"stamp past the end", Bytes({48813, 50}, std::string("1.24\0", 5)), header},
+        {"negative stamp length", Bytes({48813, -3}, std::string("1.24\0", 5)), header},
+        {"garbage", std::string(300, '\xFF'), header},
+        {"the header alone", Head(48813, "1.24"), "it is damaged"},
+        {"four scrambles", fourScrambles, "it is damaged"},
+        {"the board cut short", speed.substr(0, speed.size() - 10), "it is damaged"},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.what);
         plat::DeleteFile(damagedPath);
         WriteSave(kFile, c.bytes);
-        EXPECT_EQ(menu->HasValidSavedGame(SavePath(kFile).c_str()), c.expect == Kept);
-        EXPECT_EQ(FileExists(SavePath(kFile).c_str()), c.expect == Kept);
-        std::vector<uint8_t> kept;
-        EXPECT_EQ(plat::ReadWholeFile(damagedPath, kept), c.expect == Damaged);
-        if (c.expect == Damaged)
+        const size_t boxes = mScenario.Boxes().Records().size();
+        const bool kept = c.reason.empty();
+        EXPECT_EQ(menu->HasValidSavedGame(SavePath(kFile).c_str()), kept);
+        EXPECT_EQ(FileExists(SavePath(kFile).c_str()), kept);
+        std::vector<uint8_t> damaged;
+        EXPECT_EQ(plat::ReadWholeFile(damagedPath, damaged, SIZE_MAX), !kept);
+        EXPECT_EQ(std::string(damaged.begin(), damaged.end()), kept ? "" : c.bytes);
+        const std::vector<plat::BoxRecord> records = mScenario.Boxes().Records();
+        ASSERT_EQ(records.size(), boxes + (kept ? 0 : 1));
+        if (!kept)
         {
-            EXPECT_EQ(std::string(kept.begin(), kept.end()), c.bytes);
+            EXPECT_EQ(records.back().caption, SavedGame::kLoadErrorCaption);
+            EXPECT_EQ(records.back().text, KeptBox(c.reason, damagedReal));
         }
     }
+
+    // A terabyte that takes no disk is refused unread, and kept.
+    plat::DeleteFile(damagedPath);
+    WriteSave(kFile, speed);
+    std::string real;
+    ASSERT_TRUE(plat::ResolvePath(SavePath(kFile), real));
+    std::filesystem::resize_file(real, uintmax_t{1} << 40);
+    EXPECT_FALSE(menu->HasValidSavedGame(SavePath(kFile).c_str()));
+    EXPECT_EQ(std::filesystem::file_size(damagedReal), uintmax_t{1} << 40);
+    EXPECT_EQ(mScenario.Boxes().Records().back().text,
+              KeptBox("it is too large to be a saved game", damagedReal));
+
     // A missing file is not an error and deletes nothing; the other mode's file was never looked at.
+    const size_t boxes = mScenario.Boxes().Records().size();
     EXPECT_FALSE(menu->HasValidSavedGame(SavePath(kFile).c_str()));
     EXPECT_TRUE(FileExists(SavePath("SAVEGAME-ZENMOPPLET.DAT").c_str()));
+    EXPECT_EQ(mScenario.Boxes().Records().size(), boxes);
+
+    // Something that cannot be moved aside stays where it is, told once however often it is tried.
+    std::filesystem::create_directories(real);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_FALSE(menu->HasValidSavedGame(SavePath(kFile).c_str()));
+    EXPECT_TRUE(std::filesystem::is_directory(real));
+    ASSERT_EQ(mScenario.Boxes().Records().size(), boxes + 1);
+    EXPECT_EQ(mScenario.Boxes().Records().back().text,
+              "Your saved game could not be read: " + plat::ErrorText(EISDIR) +
+                  ".\r\nIt is left as it is:\r\n" + real + "\r\nA new game starts.");
+    std::filesystem::remove(real);
 }
 
 TEST_F(MainMenuTest, ADamagedSaveStartsANewGameWithoutTheQuestion)
@@ -270,6 +306,13 @@ TEST_F(MainMenuTest, ADamagedSaveStartsANewGameWithoutTheQuestion)
     EXPECT_EQ(screen_driver::TopOfType(mGame, "ContinueGame"), nullptr);
     EXPECT_FALSE(FileExists(SavePath("SAVEGAME-MOPPLETPUZZLE.DAT").c_str()));
     EXPECT_TRUE(FileExists((SavePath("SAVEGAME-MOPPLETPUZZLE.DAT") + ".damaged").c_str()));
+    // The player hears of it before the difficulty is asked, once.
+    std::string kept;
+    ASSERT_TRUE(plat::ResolvePath(SavePath("SAVEGAME-MOPPLETPUZZLE.DAT") + ".damaged", kept));
+    const std::vector<plat::BoxRecord> boxes = mScenario.Boxes().Records();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, SavedGame::kLoadErrorCaption);
+    EXPECT_EQ(boxes[0].text, KeptBox("it is damaged", kept));
     // The dialog fades out and goes before the application does.
     menu->Kill();
     Pass(25);

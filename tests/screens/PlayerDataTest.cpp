@@ -4,6 +4,7 @@
 // profile folder, a full disk) brings the box with the file and the system's reason, the earlier save stays
 // and the game goes on.
 #include "engine/files/WriteFailureNotice.h"
+#include "engine/graphics/Graphics.h"
 #include "game/GameApp.h"
 #include "game/dialogs/ContinueGame.h"
 #include "game/dialogs/GameMenu.h"
@@ -22,11 +23,15 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
+#include <strings.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -42,7 +47,7 @@ const char kClassicSave[] = "Profiles\\Pat\\SAVEGAME-MOPPLETPUZZLE.DAT";
 std::vector<uint8_t> Bytes(const std::string& name)
 {
     std::vector<uint8_t> out;
-    plat::ReadWholeFile(name, out);
+    plat::ReadWholeFile(name, out, SIZE_MAX);
     return out;
 }
 
@@ -164,6 +169,113 @@ TEST_F(PlayerData, AProfileMadeInTheDialogOutlivesAProcessEndedWithoutShutdown)
     EXPECT_EQ(screen_driver::Live<NewProfileDialog>(mGame), nullptr);
     ASSERT_NE(mGame->mGameScreen, nullptr);
     EXPECT_EQ(mGame->mGameScreen->mScore, saved);
+    EXPECT_TRUE(mScenario.Boxes().Records().empty());
+}
+
+// Settings that cannot be read make a first start: the player is told once that this run is not kept, the
+// file stays as it was (never replaced by the little that was read), and the run goes on. (A file too large
+// to be read takes the same way: the settings tests and the start of the real program show it.)
+TEST_F(PlayerData, SettingsThatCannotBeReadAreToldOnceAndKeptAsTheyAre)
+{
+    namespace fs = std::filesystem;
+    testing_support::CopyGeneratedTree(mScenario);
+    const std::string config = mScenario.Folder().Real("Profiles/CONFIG.CFG");
+    const std::string text = "DX::SafeMode=1\r\nProfiles=Pat\r\nCurrentProfile=Pat\r\n";
+    struct Case
+    {
+        const char* what;
+        std::function<void()> spoil;
+        int error;
+        // Whether the file is as spoil left it; it may set it right again.
+        std::function<void()> check;
+    };
+    const Case cases[] = {
+        {"a folder of that name", [&] { fs::create_directories(config + "/inner"); }, EISDIR,
+         [&] { EXPECT_TRUE(fs::is_directory(config + "/inner")); }},
+        // The privilege that reads anything reads this one too.
+        {"no read permission",
+         [&]
+         {
+             mScenario.Folder().WriteText("Profiles/CONFIG.CFG", text);
+             ASSERT_EQ(chmod(config.c_str(), 0), 0);
+         },
+         EACCES,
+         [&]
+         {
+             ASSERT_EQ(chmod(config.c_str(), 0600), 0);
+             EXPECT_EQ(mScenario.Folder().ReadText("Profiles/CONFIG.CFG"), text);
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        if (c.error == EACCES && geteuid() == 0)
+            continue;
+        c.spoil();
+        const size_t before = mScenario.Boxes().Records().size();
+        StartHere();
+        ASSERT_NE(mGame->mTitleScreen, nullptr);
+        EXPECT_EQ(mGame->mProfiles.GetCount(), 0);
+        Play({Now([&] { Click(Point(400, 476)); }),
+              mPlayer.When<NewProfileDialog>(
+                  [&](NewProfileDialog& d)
+                  {
+                      for (char ch : std::string("Eve"))
+                          mScenario.Post(plat::WM_CHAR, static_cast<uint8_t>(ch));
+                      Click(Centre(d.mOKButton));
+                  }),
+              mPlayer.When<HowToPlay>([&](HowToPlay& t) { Click(Centre(t.mPlayButton)); })});
+        EXPECT_NE(mGame->mGameScreen, nullptr);
+        FinishGame();
+
+        const std::vector<plat::BoxRecord> all = mScenario.Boxes().Records();
+        ASSERT_EQ(all.size(), before + 1);
+        EXPECT_EQ(all.back().caption, WriteFailureNotice::kCaption);
+        EXPECT_EQ(all.back().text,
+                  "The game could not read a file in its data folder\r\n" + plat::DataFolder() +
+                      "\r\n(Profiles\\CONFIG.CFG: " + plat::ErrorText(c.error) +
+                      ").\r\nThe file is left as it is, and the progress of this run will not be "
+                      "kept.");
+        c.check();
+        std::vector<plat::FolderEntry> files;
+        ASSERT_TRUE(plat::ListFolder("Profiles", files));
+        for (const plat::FolderEntry& f : files)
+            EXPECT_TRUE(strcasecmp(f.name.c_str(), "CONFIG.CFG") != 0 || f.name == "CONFIG.CFG") << f.name;
+        fs::remove_all(config);
+    }
+}
+
+// A copied or restored folder holding the settings under two spellings: every part of the game reads and
+// writes the one the game writes, so what one run stores the next one finds; the other copy stays.
+TEST_F(PlayerData, WithTheSettingsUnderTwoSpellingsAProfileMadeInOneRunIsThereInTheNext)
+{
+    testing_support::CopyGeneratedTree(mScenario);
+    mScenario.Folder().WriteText("Profiles/CONFIG.CFG", "DX::SafeMode=1\r\n");
+    const std::string old = "Profiles=Old\r\nCurrentProfile=Old\r\nDX::SafeMode=0\r\n";
+    mScenario.Folder().WriteText("Profiles/config.cfg", old);
+    StartHere();
+    EXPECT_EQ(mGame->mProfiles.GetCount(), 0);
+    Play({Now([&] { Click(Point(400, 476)); }),
+          mPlayer.When<NewProfileDialog>(
+              [&](NewProfileDialog& d)
+              {
+                  for (char ch : std::string("Eve"))
+                      mScenario.Post(plat::WM_CHAR, static_cast<uint8_t>(ch));
+                  Click(Centre(d.mOKButton));
+              }),
+          mPlayer.When<HowToPlay>([&](HowToPlay& t) { Click(Centre(t.mPlayButton)); })});
+    gGraphics.ConfirmHardware();
+    FinishGame();
+
+    StartHere();
+    ASSERT_EQ(mGame->mProfiles.GetCount(), 1);
+    EXPECT_STREQ(mGame->mProfiles.GetName(0).c_str(), "Eve");
+    EXPECT_STREQ(mGame->mProfiles.mCurrent.c_str(), "Eve");
+    EXPECT_TRUE(gGraphics.mSafeMode);
+    FinishGame();
+    const std::string config = mScenario.Folder().ReadText("Profiles/CONFIG.CFG");
+    EXPECT_NE(config.find("DX::ConfirmHardware=true\r\n"), std::string::npos) << config;
+    EXPECT_EQ(mScenario.Folder().ReadText("Profiles/config.cfg"), old);
     EXPECT_TRUE(mScenario.Boxes().Records().empty());
 }
 

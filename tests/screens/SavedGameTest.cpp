@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -65,7 +66,7 @@ protected:
     std::vector<uint8_t> Bytes(const char* file = kClassicFile)
     {
         std::vector<uint8_t> out;
-        plat::ReadWholeFile(file, out);
+        plat::ReadWholeFile(file, out, SIZE_MAX);
         return out;
     }
     static int32_t IntAt(const std::vector<uint8_t>& b, size_t at)
@@ -326,7 +327,6 @@ TEST_F(SavedGameTest, CorruptedFilesAreNeverContinued)
     };
     enum Expect
     {
-        Deleted,
         Damaged,
         Kept,
     };
@@ -338,11 +338,11 @@ TEST_F(SavedGameTest, CorruptedFilesAreNeverContinued)
     };
     const Case cases[] = {
         {"good", good, Kept},
-        {"empty", {}, Deleted},
-        {"three bytes", {0xAD, 0xBE, 0}, Deleted},
-        {"wrong magic", with(0, i32(48812)), Deleted},
-        {"other stamp", with(8, {'1', '.', '2', '3', 0}), Deleted},
-        {"stamp longer than the file", with(4, i32(100000)), Deleted},
+        {"empty", {}, Damaged},
+        {"three bytes", {0xAD, 0xBE, 0}, Damaged},
+        {"wrong magic", with(0, i32(48812)), Damaged},
+        {"other stamp", with(8, {'1', '.', '2', '3', 0}), Damaged},
+        {"stamp longer than the file", with(4, i32(100000)), Damaged},
         {"cut inside the screen", std::vector<uint8_t>(good.begin(), good.begin() + 60), Damaged},
         {"cut inside the board", std::vector<uint8_t>(good.begin(), good.end() - 10), Damaged},
         {"fill not a number", with(22, f32(std::nanf(""))), Damaged},
@@ -369,13 +369,15 @@ TEST_F(SavedGameTest, CorruptedFilesAreNeverContinued)
         {
             EXPECT_EQ(fresh->mScore, freshScore);
         }
+        const size_t boxes = mBoxes.Records().size();
         EXPECT_EQ(SavedGame::HasValidSavedGame(*mGame), c.expect == Kept);
+        EXPECT_EQ(mBoxes.Records().size(), boxes + (c.expect == Kept ? 0 : 1));
         EXPECT_EQ(plat::Exists(kClassicFile), c.expect == Kept);
         EXPECT_EQ(plat::Exists(std::string(kClassicFile) + ".damaged"), c.expect == Damaged);
         if (c.expect == Damaged)
         {
             std::vector<uint8_t> kept;
-            plat::ReadWholeFile(std::string(kClassicFile) + ".damaged", kept);
+            plat::ReadWholeFile(std::string(kClassicFile) + ".damaged", kept, SIZE_MAX);
             EXPECT_EQ(kept, c.bytes);
         }
     }
@@ -429,7 +431,7 @@ TEST_F(SavedGameTest, ASaverKilledAtRandomLeavesAWholeFile)
         waitpid(child, &status, 0);
         ASSERT_TRUE(WIFSIGNALED(status));
         IOBuffer file;
-        ASSERT_TRUE(file.LoadFile("Profiles\\Nobody\\SAVEGAME-MOPPLETPUZZLE.DAT"));
+        ASSERT_TRUE(file.LoadFile("Profiles\\Nobody\\SAVEGAME-MOPPLETPUZZLE.DAT", SavedGame::kMaxFileSize));
         EXPECT_EQ(SavedGame::Examine(file, mGame->mSaveVersion, SavedGame::Body::Board),
                   SavedGame::Verdict::Good)
             << round;

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -525,7 +526,7 @@ TEST_F(ZenScreenTest, ASavedZenGameContinuesAndADamagedOneIsSetAside)
     mScreen->mCapacity = 109.0f;
     mScreen->SaveGame();
     std::vector<uint8_t> bytes;
-    ASSERT_TRUE(plat::ReadWholeFile(kZenFile, bytes));
+    ASSERT_TRUE(plat::ReadWholeFile(kZenFile, bytes, SIZE_MAX));
     IOBuffer file;
     file.SetData(bytes.data(), static_cast<int>(bytes.size()));
     EXPECT_EQ(SavedGame::Examine(file, mGame->mSaveVersion, SavedGame::Body::ZenExtras),

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -90,7 +91,7 @@ protected:
     static std::vector<uint8_t> FileBytes(const String& path)
     {
         std::vector<uint8_t> bytes;
-        plat::ReadWholeFile(path.c_str(), bytes);
+        plat::ReadWholeFile(path.c_str(), bytes, SIZE_MAX);
         return bytes;
     }
     static size_t Count(const std::string& text, const std::string& part)

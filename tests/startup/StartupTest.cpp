@@ -302,6 +302,28 @@ TEST(Startup, WithoutADisplayOneLineSaysWhyAndTheStatusIsOne)
     }
 }
 
+// The settings file is read before anything else of the game, by the crash reporter as it arms: a huge one
+// (a terabyte that takes no disk) is refused unread, so the start goes as far as it would without it.
+TEST(Startup, AHugeSettingsFileIsRefusedUnreadAtTheStart)
+{
+    if (KmsCouldOpen())
+        GTEST_SKIP() << "a DRM device is open to this user: SDL could show the game on it";
+    TempFolder folder;
+    const fs::path config = fs::path(folder.Real("data")) / "mopplet-prime" / "Profiles" / "CONFIG.CFG";
+    fs::create_directories(config.parent_path());
+    std::ofstream(config) << "DX::SafeMode=1\r\n";
+    fs::resize_file(config, uintmax_t{1} << 40);
+    const Environment env = {{"SDL_VIDEODRIVER", std::nullopt},  {"WAYLAND_DISPLAY", std::nullopt},
+                             {"DISPLAY", std::nullopt},          {"MOPPLET_FAULT_REPORTS", "1"},
+                             {"XDG_RUNTIME_DIR", folder.Path()}, {"XDG_DATA_HOME", folder.Real("data")}};
+    Program program(kProgram, env, folder.Real("huge.err"));
+    EXPECT_EQ(program.Wait(kEndBound), 1) << ReadFile(folder.Real("huge.err"));
+    const std::string errors = ReadFile(folder.Real("huge.err"));
+    EXPECT_NE(errors.find("cannot open a window: "), std::string::npos) << errors;
+    EXPECT_EQ(errors.find("bad_alloc"), std::string::npos) << errors;
+    EXPECT_EQ(fs::file_size(config), uintmax_t{1} << 40);
+}
+
 // A second start hands over to the running game and leaves its log as it is.
 TEST(Startup, ASecondStartKeepsTheRunningGamesLog)
 {
