@@ -4,6 +4,7 @@
 #include "engine/softrender/PixelFamily.h"
 #include "engine/softrender/SoftwareDevice.h"
 #include "platform/Files.h"
+#include "platform/Window.h"
 
 #include <algorithm>
 #include <chrono>
@@ -172,14 +173,22 @@ void CursorManager::StartThread()
 {
     if (mThreadStarted.exchange(true))
         return;
-    mThread.Start([this] { RunLoop(); });
+    mStopRequested = false;
+    if (!mThread.Start([this] { RunLoop(); }))
+        mThreadStarted = false;
 }
 
 void CursorManager::Stop()
 {
     mStopRequested = true;
     if (mThreadStarted)
+    {
         mThread.Join();
+        mThreadStarted = false;
+    }
+    std::lock_guard<std::recursive_mutex> hold(mLock);
+    mComposedValid = false;
+    mPending = false;
 }
 
 void CursorManager::Lock(bool enter)
@@ -190,10 +199,22 @@ void CursorManager::Lock(bool enter)
         mLock.unlock();
 }
 
+bool CursorManager::FollowPointer()
+{
+    const plat::TrackedPointer pointer = plat::LastPointer();
+    if (!pointer.known)
+        return false;
+    mPointerX = pointer.clientX;
+    mPointerY = pointer.clientY;
+    mPointerGone = pointer.gone;
+    return true;
+}
+
 void CursorManager::PublishPointer(int x, int y)
 {
     mPointerX = x;
     mPointerY = y;
+    mPointerGone = false;
 }
 
 void CursorManager::SetCurrent(int index)
@@ -248,7 +269,8 @@ bool CursorManager::Step()
         return false;
     const bool visible = mVisible;
     if (visible == mComposedVisible &&
-        (!visible || (mPointerX == mComposedX && mPointerY == mComposedY && mCurrent == mComposedCursor)))
+        (!visible || (mPointerX == mComposedX && mPointerY == mComposedY && mCurrent == mComposedCursor &&
+                      mPointerGone == mComposedGone)))
         return false;
     Compose();
     mPending = true;
@@ -261,10 +283,11 @@ void CursorManager::Compose()
     mShown = mFrame;
     mComposedValid = true;
     mComposedVisible = mVisible;
+    mComposedGone = mPointerGone;
     mComposedX = mPointerX;
     mComposedY = mPointerY;
     mComposedCursor = mCurrent;
-    if (!mComposedVisible)
+    if (!mComposedVisible || mComposedGone)
         return;
     PixelFamilyId family;
     if (mSpanDevice == nullptr || !mSpanDevice->CursorFamily(family))
@@ -310,7 +333,10 @@ void CursorManager::RunLoop()
     {
         const bool on = mVisible;
         if (on)
+        {
+            FollowPointer();
             Step();
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(on ? 20 : 200));
     }
 }

@@ -180,8 +180,9 @@ void Graphics::CountChange(bool safeChanged)
 
 void Graphics::UpdateCursorState()
 {
+    // The window's mouse events place the cursor; before the first of them, the system's position does.
     plat::PointerPosition pointer;
-    if (plat::GetPointerPosition(mWindow, pointer))
+    if (!mCursorManager.FollowPointer() && plat::GetPointerPosition(mWindow, pointer))
         mCursorManager.PublishPointer(pointer.clientX, pointer.clientY);
     mCursorManager.SetVisible(mUseCustomCursors && !mCursorSuppressed && !AppInactive());
 }

@@ -332,6 +332,58 @@ TEST_F(WindowFixture, CaptionPointerAndClientRect)
     EXPECT_EQ(CreateTopLevelWindow(WindowOptions{}, nullptr), WindowHandle::None);
 }
 
+// The window's own mouse events place the pointer, for any thread to read: moves and presses; a leave
+// marks it gone until the next move; a warp moves it at once; another window's events do not count.
+TEST_F(WindowFixture, TheWindowsMouseEventsPlaceThePointer)
+{
+    SetWindowBounds(mWindow, 64, 64, 320, 200);
+    ScreenRect rect;
+    ASSERT_TRUE(GetClientRectOnScreen(mWindow, rect));
+    EXPECT_FALSE(LastPointer().known);
+    const auto mouse = [](InputEvent::Kind kind, int32_t x, int32_t y)
+    {
+        InputEvent e;
+        e.kind = kind;
+        e.x = x;
+        e.y = y;
+        e.button = 1;
+        return e;
+    };
+    InjectInput(mWindow, mouse(InputEvent::Kind::MouseMove, 30, 40));
+    TrackedPointer tracked = LastPointer();
+    EXPECT_TRUE(tracked.known);
+    EXPECT_FALSE(tracked.gone);
+    EXPECT_EQ(tracked.clientX, 30);
+    EXPECT_EQ(tracked.clientY, 40);
+    PointerPosition pos;
+    ASSERT_TRUE(GetPointerPosition(mWindow, pos));
+    EXPECT_EQ(pos.screenX, rect.left + 30);
+    EXPECT_EQ(pos.clientY, 40);
+
+    std::thread reader([] { EXPECT_EQ(LastPointer().clientX, 30); });
+    reader.join();
+
+    InjectInput(mWindow, mouse(InputEvent::Kind::ButtonDown, -5, 250));
+    EXPECT_EQ(LastPointer().clientX, -5);
+    EXPECT_EQ(LastPointer().clientY, 250);
+    InjectInput(mWindow, mouse(InputEvent::Kind::MouseLeave, 0, 0));
+    EXPECT_TRUE(LastPointer().gone);
+    EXPECT_EQ(LastPointer().clientX, -5);
+    const WindowHandle messages = CreateMessageWindow(nullptr);
+    InjectInput(messages, mouse(InputEvent::Kind::MouseMove, 1, 1));
+    EXPECT_TRUE(LastPointer().gone);
+    DestroyWindow(messages);
+    InjectInput(mWindow, mouse(InputEvent::Kind::MouseMove, 7, 8));
+    EXPECT_FALSE(LastPointer().gone);
+
+    SetPointerPosition(rect.left + 100, rect.top + 90);
+    EXPECT_EQ(LastPointer().clientX, 100);
+    EXPECT_EQ(LastPointer().clientY, 90);
+    // Forgotten with the window.
+    DestroyWindow(mWindow);
+    EXPECT_FALSE(LastPointer().known);
+}
+
 TEST_F(WindowFixture, CursorsAreSetWhetherOrNotTheDriverDrawsThem)
 {
     const CursorHandle arrow = LoadSystemCursor(SystemCursor::Arrow);
