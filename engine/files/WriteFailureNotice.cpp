@@ -31,7 +31,7 @@ void WriteFailureNotice::Report(const char* name, int error)
     std::string folder = plat::DataFolder();
     if (folder.empty())
         folder = "(there is none: neither XDG_DATA_HOME nor HOME names one)";
-    // The box does not wrap: the lines are broken here, the folder on one of its own.
+    // The folder on a line of its own (the box wraps what is longer than it).
     const String text = FormatString("The game could not write to its data folder\r\n%s\r\n(%s: %s).\r\nThe "
                                      "progress of this run will not be kept.",
                                      folder.c_str(), name, reason.c_str());

@@ -200,6 +200,22 @@ void Graphics::PumpCursor()
         mDisplayLost = true;
 }
 
+void Graphics::ShowLastPictureAgain()
+{
+    if (!mInitialised || mRenderSurface == nullptr || mInPresent || IsDrawingBlocked() || mPresentCount == 0)
+        return;
+    // A frame being drawn has not reached the window: the device's target would show half of it.
+    if (!mFrameOpen)
+        ReadDevicePixels();
+    if (mPixels.size() != static_cast<size_t>(mWidth) * static_cast<size_t>(mHeight))
+        return;
+    // The frame without the program-drawn cursor: the pointer is the box's meanwhile.
+    std::lock_guard<std::recursive_mutex> hold(mCursorManager.Mutex());
+    if (mDisplay.PresentPicture(mPixels.data(), mWidth * 4) != plat::DD_OK)
+        mDisplayLost = true;
+    mShownCurrent = false;
+}
+
 // The safe-mode render surface in the display format, converted to the 32-bit picture that is shown.
 bool Graphics::ShowRenderSurface()
 {

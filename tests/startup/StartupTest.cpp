@@ -413,6 +413,8 @@ TEST_F(ShownStart, TheMusicBoxShowsOnEveryStartWithoutAnAudioDeviceThenTheGameGo
         Program game(mGame.Program(), mGame.Env(), mGame.Folder().Real("game.err"));
         ASSERT_TRUE(WaitForBox(game)) << "no box; stderr: " << ReadFile(mGame.Folder().Real("game.err"));
         ASSERT_TRUE(Find(kGameTitle).has_value());
+        // Asked for without an owner, it belongs to the game's window, which a window manager keeps it over.
+        EXPECT_EQ(Find(kBoxCaption)->transientFor, Find(kGameTitle)->id);
         if (start == 1)
         {
             // Killed while its box is up, as a crash would end it: the next start is a start all the same.
