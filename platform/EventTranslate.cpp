@@ -301,6 +301,7 @@ TranslateActions TranslateEvent(const InputEvent& event, const TranslateContext&
     switch (event.kind)
     {
     case Kind::None:
+    case Kind::MouseLeave:
         break;
     case Kind::FocusGained:
         state.focused = true;

@@ -38,6 +38,7 @@ struct InputEvent
         ButtonDown,
         ButtonUp,
         Wheel,
+        MouseLeave, // the pointer left the window (no capture held it): no message
     };
     Kind kind = Kind::None;
     uint32_t time = 0; // event time in milliseconds (wraps)

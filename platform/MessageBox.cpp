@@ -2,17 +2,20 @@
 
 #include "platform/EventTranslate.h"
 #include "platform/Files.h"
+#include "platform/MessageBoxX11.h"
 #include "platform/Spawn.h"
 #include "platform/Thread.h"
 #include "platform/Window.h"
 
 #include <SDL2/SDL.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <string>
@@ -41,16 +44,21 @@ std::atomic<MessageBoxRecorder*> gRecorder{nullptr};
 std::atomic<uint32_t> gBeeps{0};
 std::atomic<BeepHandler> gBeepHandler{nullptr};
 
-// The box itself runs in a process of its own: SDL's X11 box forks, and a fork of this busy process
-// (GL, audio and loader threads) may hang before the box is drawn; a box in our own process would also keep
-// the pump, and with it SIGTERM, waiting. The box process is this executable started again with these
-// arguments; it ends with the answer as its exit status.
+// The box itself runs in a process of its own: a fork of this busy process (GL, audio and loader threads)
+// may hang before the box is drawn, and a box in our own process would also keep the pump, and with it
+// SIGTERM, waiting. The box process is this executable started again with these arguments; it ends with
+// the answer as its exit status. On X11 it draws the box itself; elsewhere SDL's box shows it.
 constexpr const char* kBoxSwitch = "--message-box";
 constexpr int kBoxNotShown = 0;
 // Longer texts are cut: one argument may hold at most 128 KiB.
 constexpr size_t kMaxBoxText = 64 * 1024;
-// How often the wait for the answer looks for the session's end.
+// How often the wait for the answer looks for the session's end and for the owner being uncovered.
 constexpr useconds_t kBoxPollMicroseconds = 10000;
+// SDL's box does not wrap: its lines are broken here at this many characters.
+constexpr int32_t kSdlBoxColumns = 72;
+
+std::mutex gRepaintMutex;
+std::function<void()> gRepaint;
 
 const char* ButtonsName(BoxButtons buttons)
 {
@@ -72,9 +80,21 @@ const char* IconName(BoxIcon icon)
     }
 }
 
-// In the box process: texts are UTF-8 already.
-int ShowWithSdl(const char* buttons, const char* icon, const char* caption, const char* text)
+int32_t CountCharacters(const std::string& utf8)
 {
+    int32_t count = 0;
+    for (const char c : utf8)
+        count += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+    return count;
+}
+
+// In the box process: texts are UTF-8 already.
+int ShowWithSdl(const char* buttons, const char* icon, const char* caption, const char* unwrapped)
+{
+    const std::vector<std::string> lines = WrapBoxText(unwrapped, kSdlBoxColumns, CountCharacters);
+    std::string text;
+    for (size_t i = 0; i < lines.size(); ++i)
+        text += (i == 0 ? "" : "\n") + lines[i];
     SDL_MessageBoxButtonData ok[] = {
         {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT,
          static_cast<int>(BoxAnswer::Ok), "OK"},
@@ -92,7 +112,7 @@ int ShowWithSdl(const char* buttons, const char* icon, const char* caption, cons
     else
         data.flags = SDL_MESSAGEBOX_INFORMATION;
     data.title = caption;
-    data.message = text;
+    data.message = text.c_str();
     if (askYesNo)
         data.numbuttons = 2, data.buttons = yesNo;
     else
@@ -100,7 +120,7 @@ int ShowWithSdl(const char* buttons, const char* icon, const char* caption, cons
     int pressed = 0;
     if (SDL_ShowMessageBox(&data, &pressed) != 0)
     {
-        fprintf(stderr, "%s: %s (the box could not be shown: %s)\n", caption, text, SDL_GetError());
+        fprintf(stderr, "%s: %s (the box could not be shown: %s)\n", caption, unwrapped, SDL_GetError());
         return kBoxNotShown;
     }
     // Closing the box without a button answers as Escape would.
@@ -116,10 +136,11 @@ void EndBoxGroup(int)
 }
 
 // Runs before any of this program's own static objects are built, so the box process touches nothing of
-// the game (no log, no settings). argv: program, switch, parent pid, buttons, icon, caption, text.
+// the game (no log, no settings). argv: program, switch, parent pid, owner (an X window id, 0 for none),
+// buttons, icon, caption, text.
 __attribute__((constructor(101))) void RunBoxProcessIfAsked(int argc, char** argv, char**)
 {
-    if (argc != 7 || argv == nullptr || strcmp(argv[1], kBoxSwitch) != 0)
+    if (argc != 8 || argv == nullptr || strcmp(argv[1], kBoxSwitch) != 0)
         return;
     struct sigaction action;
     memset(&action, 0, sizeof action);
@@ -131,7 +152,14 @@ __attribute__((constructor(101))) void RunBoxProcessIfAsked(int argc, char** arg
     prctl(PR_SET_PDEATHSIG, SIGTERM);
     if (std::to_string(getppid()) != argv[2])
         _exit(kBoxNotShown);
-    const int answer = ShowWithSdl(argv[3], argv[4], argv[5], argv[6]);
+    X11Box box;
+    box.owner = strtoull(argv[3], nullptr, 10);
+    box.yesNo = strcmp(argv[4], "yesno") == 0;
+    box.caption = argv[6];
+    box.text = argv[7];
+    int answer = ShowX11Box(box);
+    if (answer == kX11BoxUnavailable)
+        answer = ShowWithSdl(argv[4], argv[5], argv[6], argv[7]);
     _exit(answer);
 }
 
@@ -162,18 +190,100 @@ BoxAnswer AnswerOfStatus(int status)
     }
 }
 
+// While a box is up the pump does not run: what uncovers its owner is noted as SDL reads it (the event
+// stays queued for the pump) and the owner's last picture is shown again.
+struct ExposeWatch
+{
+    uint32_t window = 0;
+    std::atomic<bool> exposed{false};
+};
+
+int NoteExpose(void* data, SDL_Event* event)
+{
+    ExposeWatch* watch = static_cast<ExposeWatch*>(data);
+    if (event->type == SDL_WINDOWEVENT && event->window.event == SDL_WINDOWEVENT_EXPOSED &&
+        event->window.windowID == watch->window)
+        watch->exposed = true;
+    return 0;
+}
+
+void RepaintOwner()
+{
+    std::function<void()> repaint;
+    {
+        std::lock_guard<std::mutex> lock(gRepaintMutex);
+        repaint = gRepaint;
+    }
+    if (repaint)
+        repaint();
+}
+
+// The box keeps the mouse while it is up: a capture of ours would hold the pointer away from it (SDL's
+// own boxes let go of it too), and what was clicked or typed on the owner meanwhile is dropped, as for a
+// window a box disables. Over the owner the pointer is the system's arrow, the one a window that is not
+// active shows, and the owner shows its picture without a cursor the program drew into it.
+class OwnerHeld
+{
+public:
+    explicit OwnerHeld(SDL_Window* owner) : mOwner(owner)
+    {
+        if (SDL_WasInit(SDL_INIT_VIDEO) == 0)
+            return;
+        if (owner != nullptr && (SDL_GetWindowFlags(owner) & SDL_WINDOW_MOUSE_CAPTURE) != 0)
+            SDL_CaptureMouse(SDL_FALSE);
+        mCursor = SDL_GetCursor();
+        SDL_SetCursor(SDL_GetDefaultCursor());
+        mWatch.window = owner != nullptr ? SDL_GetWindowID(owner) : 0;
+        SDL_AddEventWatch(NoteExpose, &mWatch);
+        mWatching = true;
+        if (owner != nullptr)
+            RepaintOwner();
+    }
+    ~OwnerHeld()
+    {
+        if (!mWatching)
+            return;
+        SDL_DelEventWatch(NoteExpose, &mWatch);
+        SDL_PumpEvents();
+        // Releases stay, so that nothing held before the box is left held.
+        for (const uint32_t type : {SDL_KEYDOWN, SDL_TEXTINPUT, SDL_MOUSEBUTTONDOWN, SDL_MOUSEWHEEL})
+            SDL_FlushEvent(type);
+        if (mCursor != nullptr)
+            SDL_SetCursor(mCursor);
+        if (GetCapture() != WindowHandle::None)
+            SDL_CaptureMouse(SDL_TRUE);
+    }
+    OwnerHeld(const OwnerHeld&) = delete;
+    OwnerHeld& operator=(const OwnerHeld&) = delete;
+
+    // After SDL has read the display's events.
+    void RepaintIfUncovered()
+    {
+        if (mOwner != nullptr && mWatch.exposed.exchange(false))
+            RepaintOwner();
+    }
+
+private:
+    SDL_Window* mOwner;
+    SDL_Cursor* mCursor = nullptr;
+    ExposeWatch mWatch;
+    bool mWatching = false;
+};
+
 BoxAnswer ShowInBoxProcess(const BoxRecord& record)
 {
     std::string program = ExecutablePath();
     if (program.empty())
         program = "box";
+    SDL_Window* ownerWindow = static_cast<SDL_Window*>(NativeWindow(record.owner));
     std::string boxSwitch = kBoxSwitch;
     std::string parent = std::to_string(getpid());
+    std::string owner = std::to_string(X11WindowOf(ownerWindow));
     std::string buttons = ButtonsName(record.buttons);
     std::string icon = IconName(record.icon);
     std::string caption = Cp1252ToUtf8(record.caption.substr(0, kMaxBoxText));
     std::string text = Cp1252ToUtf8(record.text.substr(0, kMaxBoxText));
-    char* argv[] = {program.data(), boxSwitch.data(), parent.data(), buttons.data(),
+    char* argv[] = {program.data(), boxSwitch.data(), parent.data(), owner.data(), buttons.data(),
                     icon.data(),    caption.data(),   text.data(),   nullptr};
     // Its own process group, so that the whole box goes when the game must end.
     pid_t pid = 0;
@@ -184,6 +294,7 @@ BoxAnswer ShowInBoxProcess(const BoxRecord& record)
                 strerror(error));
         return BoxAnswer::Failed;
     }
+    OwnerHeld held(ownerWindow);
     int status = 0;
     for (;;)
     {
@@ -201,6 +312,7 @@ BoxAnswer ShowInBoxProcess(const BoxRecord& record)
             }
             return BoxAnswer::Failed;
         }
+        held.RepaintIfUncovered();
         usleep(kBoxPollMicroseconds);
     }
     // A box process that ended without an answer of its own (it could not start) loses no text either.
@@ -210,10 +322,20 @@ BoxAnswer ShowInBoxProcess(const BoxRecord& record)
     return AnswerOfStatus(status);
 }
 
-// The parent is not passed on: another process cannot take our window as its owner.
-BoxAnswer ShowOnMainThread(WindowHandle, BoxRecord record)
+// The window asked for when it can be seen, else the game's window: a box belongs to a window in sight (a
+// hidden or minimised owner would take the box out of sight with it).
+WindowHandle BoxOwner(WindowHandle asked)
+{
+    for (const WindowHandle window : {asked, MainWindow()})
+        if (window != WindowHandle::None && NativeWindow(window) != nullptr && CanBeSeen(window))
+            return window;
+    return WindowHandle::None;
+}
+
+BoxAnswer ShowOnMainThread(WindowHandle parent, BoxRecord record)
 {
     record.shownOnMainThread = true;
+    record.owner = BoxOwner(parent);
     if (MessageBoxRecorder* recorder = gRecorder.load())
         return recorder->Answer(record);
     return ShowInBoxProcess(record);
@@ -290,6 +412,119 @@ void ResumeServingMessageBoxes()
     gStopped = false;
 }
 
+void SetBoxRepaintHandler(std::function<void()> handler)
+{
+    std::lock_guard<std::mutex> lock(gRepaintMutex);
+    gRepaint = std::move(handler);
+}
+
+namespace
+{
+
+bool StartsCharacter(char c)
+{
+    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+}
+
+// The end of the longest run of whole characters from `from` (at least one) that fits.
+size_t FitCharacters(const std::string& line, size_t from, size_t to, int32_t maxWidth,
+                     const BoxTextMeasure& measure)
+{
+    std::vector<size_t> ends;
+    for (size_t i = from + 1; i <= to; ++i)
+        if (i == to || StartsCharacter(line[i]))
+            ends.push_back(i);
+    // Each character is at least a pixel wide.
+    if (ends.size() > static_cast<size_t>(maxWidth))
+        ends.resize(static_cast<size_t>(maxWidth));
+    size_t low = 0; // ends[low] is taken even when it does not fit
+    size_t high = ends.size();
+    while (high - low > 1)
+    {
+        const size_t middle = (low + high) / 2;
+        if (measure(line.substr(from, ends[middle] - from)) <= maxWidth)
+            low = middle;
+        else
+            high = middle;
+    }
+    return ends[low];
+}
+
+void WrapLine(const std::string& line, int32_t maxWidth, const BoxTextMeasure& measure,
+              std::vector<std::string>& out)
+{
+    size_t pos = 0;
+    const size_t size = line.size();
+    if (size == 0)
+        out.emplace_back();
+    while (pos < size)
+    {
+        // Each character is at least a pixel wide: a longer rest does not fit.
+        if (size - pos <= static_cast<size_t>(maxWidth) * 4 && measure(line.substr(pos)) <= maxWidth)
+        {
+            out.push_back(line.substr(pos));
+            return;
+        }
+        // The last space before which the line fits.
+        size_t cut = std::string::npos;
+        for (size_t space = line.find(' ', pos + 1); space != std::string::npos;
+             space = line.find(' ', space + 1))
+        {
+            if (line[space - 1] == ' ')
+                continue;
+            if (space - pos > static_cast<size_t>(maxWidth) * 4 ||
+                measure(line.substr(pos, space - pos)) > maxWidth)
+                break;
+            cut = space;
+        }
+        if (cut != std::string::npos)
+        {
+            out.push_back(line.substr(pos, cut - pos));
+            pos = cut;
+        }
+        else
+        {
+            // A word wider than the box alone: broken where it reaches the edge (spaces before it, which
+            // only a line's start keeps, go with it).
+            const size_t wordStart = line.find_first_not_of(' ', pos);
+            if (wordStart == std::string::npos)
+                return;
+            size_t wordEnd = line.find(' ', wordStart);
+            if (wordEnd == std::string::npos)
+                wordEnd = size;
+            const size_t end = FitCharacters(line, pos, wordEnd, maxWidth, measure);
+            out.push_back(line.substr(pos, end - pos));
+            pos = end;
+        }
+        while (pos < size && line[pos] == ' ')
+            ++pos;
+    }
+}
+
+} // namespace
+
+std::vector<std::string> WrapBoxText(const std::string& utf8, int32_t maxWidth, const BoxTextMeasure& measure)
+{
+    std::vector<std::string> lines;
+    maxWidth = std::max<int32_t>(maxWidth, 1);
+    size_t start = 0;
+    for (;;)
+    {
+        const size_t end = utf8.find('\n', start);
+        std::string line = utf8.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        std::replace(line.begin(), line.end(), '\t', ' ');
+        WrapLine(line, maxWidth, measure, lines);
+        if (end == std::string::npos)
+            break;
+        start = end + 1;
+    }
+    while (!lines.empty() && lines.back().empty())
+        lines.pop_back();
+    return lines;
+}
+
 MessageBoxRecorder::MessageBoxRecorder(BoxAnswer answer)
     : mAnswer(answer), mPrevious(gRecorder.exchange(this))
 {
@@ -299,6 +534,14 @@ MessageBoxRecorder::~MessageBoxRecorder()
 {
     MessageBoxRecorder* self = this;
     gRecorder.compare_exchange_strong(self, mPrevious);
+}
+
+ShownMessageBoxes::ShownMessageBoxes() : mPrevious(gRecorder.exchange(nullptr)) {}
+
+ShownMessageBoxes::~ShownMessageBoxes()
+{
+    MessageBoxRecorder* none = nullptr;
+    gRecorder.compare_exchange_strong(none, mPrevious);
 }
 
 void MessageBoxRecorder::SetAnswer(BoxAnswer answer)

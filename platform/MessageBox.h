@@ -1,15 +1,19 @@
 // Message boxes and the beep.
 //
 // A box asked for on another thread is shown by the main thread's pump (PeekMessage) while the asker
-// waits for the answer. The box is SDL's, shown by a process of its own (this executable started again),
-// which ends when this one does, however it ends; it has no owner window. While it is up, SIGTERM still
-// ends the session: the box goes and the session's end is queued for the pump. The seam replaces the box:
-// it records what was asked and gives the answer set.
+// waits for the answer. The box is shown by a process of its own (this executable started again), which
+// ends when this one does, however it ends. It belongs to a window of ours (the one asked for, else the
+// game's window): on X11 it is that window's transient, so the window manager keeps it in front of the
+// window and gives it the input; its text is wrapped to fit the screen. While it is up the owner shows its
+// last picture again when uncovered, and SIGTERM still ends the session: the box goes and the session's
+// end is queued for the pump. The seam replaces the box: it records what was asked and gives the answer
+// set.
 #pragma once
 
 #include "platform/Messages.h"
 
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -50,6 +54,19 @@ void ServePendingMessageBoxes();
 void StopServingMessageBoxes();
 void ResumeServingMessageBoxes();
 
+// Shows the owner window's last picture again without drawing anew (main thread). While a box is up
+// nothing else paints; this is called when the owner is uncovered. One handler; null removes it.
+void SetBoxRepaintHandler(std::function<void()> handler);
+
+// The width in pixels a run of UTF-8 text takes.
+using BoxTextMeasure = std::function<int32_t(const std::string& utf8)>;
+// The lines a box shows for a UTF-8 text, none wider than maxWidth: the text's own line breaks ("\n",
+// "\r\n") stay, and a longer line breaks at its last space that fits, or inside a word only where the word
+// alone is wider (never inside a character). The spaces a line breaks at are dropped; trailing empty lines
+// too.
+std::vector<std::string> WrapBoxText(const std::string& utf8, int32_t maxWidth,
+                                     const BoxTextMeasure& measure);
+
 struct BoxRecord
 {
     std::string text;
@@ -57,6 +74,9 @@ struct BoxRecord
     BoxButtons buttons = BoxButtons::Ok;
     BoxIcon icon = BoxIcon::None;
     bool shownOnMainThread = false;
+    // The window the box belongs to: the one asked for when it is shown, else the game's window (None
+    // when neither is).
+    WindowHandle owner = WindowHandle::None;
 };
 
 // While one exists, boxes are recorded and answered instead of shown; recorders nest, the newest answers.
@@ -78,6 +98,19 @@ private:
     mutable std::mutex mMutex;
     BoxAnswer mAnswer;
     std::vector<BoxRecord> mRecords;
+    MessageBoxRecorder* mPrevious;
+};
+
+// While one exists, boxes are shown even where a recorder was set up (a test that watches a real box).
+class ShownMessageBoxes
+{
+public:
+    ShownMessageBoxes();
+    ~ShownMessageBoxes();
+    ShownMessageBoxes(const ShownMessageBoxes&) = delete;
+    ShownMessageBoxes& operator=(const ShownMessageBoxes&) = delete;
+
+private:
     MessageBoxRecorder* mPrevious;
 };
 

@@ -1,5 +1,6 @@
 #include "platform/ScreenCapture.h"
 
+#include "platform/MessageBoxX11.h"
 #include "platform/Window.h"
 #include "platform/XErrorTrap.h"
 
@@ -150,6 +151,9 @@ std::vector<ShownWindow> ListShownWindows(const std::string& name)
         window.width = attributes.width;
         window.height = attributes.height;
         window.viewable = attributes.map_state == IsViewable;
+        ::Window owner = 0;
+        if (XGetTransientForHint(display, children[i], &owner) != 0)
+            window.transientFor = owner;
         out.push_back(std::move(window));
     }
     if (children != nullptr)
@@ -173,6 +177,22 @@ bool AskShownWindowToClose(const std::string& name, uint64_t id)
     event.xclient.data.l[1] = CurrentTime;
     XSendEvent(display, static_cast<::Window>(id), False, NoEventMask, &event);
     return !trap.Failed();
+}
+
+bool RaiseShownWindow(const std::string& name, uint64_t id)
+{
+    Connection connection(name);
+    Display* display = connection.Get();
+    if (display == nullptr)
+        return false;
+    XErrorTrap trap(display);
+    XRaiseWindow(display, static_cast<::Window>(id));
+    return !trap.Failed();
+}
+
+uint64_t X11WindowId(WindowHandle window)
+{
+    return X11WindowOf(NativeWindow(window));
 }
 
 namespace

@@ -27,12 +27,17 @@ struct ShownWindow
     int32_t width = 0;
     int32_t height = 0;
     bool viewable = false;
+    uint64_t transientFor = 0; // the window its WM_TRANSIENT_FOR names, 0 for none
 };
 // The top-level windows of the server named by display (":N"), bottom first; empty when it cannot be
 // reached.
 std::vector<ShownWindow> ListShownWindows(const std::string& display);
 // Sends the window what its close box would (WM_DELETE_WINDOW). False when the server or window is gone.
 bool AskShownWindowToClose(const std::string& display, uint64_t id);
+// Raises the window above its siblings, as a click on it would with no window manager to say otherwise.
+bool RaiseShownWindow(const std::string& display, uint64_t id);
+// The X id of a top-level window of ours on the x11 driver; 0 for any other.
+uint64_t X11WindowId(WindowHandle window);
 // The whole first screen as 32-bit XRGB rows, top row first.
 bool CaptureScreenPixels(const std::string& display, std::vector<uint32_t>& out, int32_t& width,
                          int32_t& height);

@@ -9,6 +9,7 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -72,6 +73,18 @@ int32_t gPointerX = 0;
 int32_t gPointerY = 0;
 std::vector<PointerWarp> gPointerWarps;
 
+// The tracked pointer in one atomic, for the cursor thread: x and y as 16-bit values (client coordinates
+// fit, as they do in a message's lParam), then the known and gone bits. Written on the main thread only.
+std::atomic<uint64_t> gTracked{0};
+constexpr uint64_t kTrackedKnown = uint64_t{1} << 32;
+constexpr uint64_t kTrackedGone = uint64_t{1} << 33;
+
+uint64_t PackTracked(int32_t x, int32_t y)
+{
+    const auto word = [](int32_t v) { return uint64_t{static_cast<uint16_t>(std::clamp(v, -32768, 32767))}; };
+    return word(x) | (word(y) << 16) | kTrackedKnown;
+}
+
 SDL_Window* SdlOf(WindowHandle window)
 {
     std::lock_guard<std::mutex> lock(gMutex);
@@ -116,8 +129,45 @@ void Enqueue(const std::vector<Message>& messages)
     gPosted.notify_all();
 }
 
+bool IsTopLevel(WindowHandle window)
+{
+    std::lock_guard<std::mutex> lock(gMutex);
+    auto it = gWindows.find(static_cast<uint32_t>(window));
+    return it != gWindows.end() && it->second.topLevel;
+}
+
+// Moves and presses say where the pointer is; a wheel turn does not move it.
+void TrackPointer(WindowHandle window, const InputEvent& event)
+{
+    using Kind = InputEvent::Kind;
+    switch (event.kind)
+    {
+    case Kind::MouseMove:
+    case Kind::ButtonDown:
+    case Kind::ButtonUp:
+        if (IsTopLevel(window))
+            gTracked.store(PackTracked(event.x, event.y));
+        break;
+    case Kind::MouseLeave:
+        if (const uint64_t packed = gTracked.load(); (packed & kTrackedKnown) != 0 && IsTopLevel(window))
+            gTracked.store(packed | kTrackedGone);
+        break;
+    default:
+        break;
+    }
+}
+
+// A screen position the program itself put the pointer at.
+void TrackScreenPosition(int32_t screenX, int32_t screenY)
+{
+    ScreenRect rect;
+    if (GetClientRectOnScreen(MainWindow(), rect))
+        gTracked.store(PackTracked(screenX - rect.left, screenY - rect.top));
+}
+
 void Translate(WindowHandle window, const InputEvent& event)
 {
+    TrackPointer(window, event);
     TranslateContext context;
     context.window = window;
     context.captured = gCapture != WindowHandle::None && gCapture == window;
@@ -181,6 +231,9 @@ bool FromSdl(const SDL_Event& e, InputEvent& out, WindowHandle& window)
             break;
         case SDL_WINDOWEVENT_RESTORED:
             out.kind = Kind::Restored;
+            break;
+        case SDL_WINDOWEVENT_LEAVE:
+            out.kind = Kind::MouseLeave;
             break;
         default:
             return false;
@@ -533,6 +586,7 @@ WindowHandle CreateTopLevelWindow(const WindowOptions& options, WindowProc proc)
         return WindowHandle::None;
     }
     SDL_StartTextInput();
+    gTracked.store(0);
     std::lock_guard<std::mutex> lock(gMutex);
     const uint32_t id = gNextWindow++;
     WindowRec& rec = gWindows[id];
@@ -563,6 +617,8 @@ void DestroyWindow(WindowHandle window)
         if (it == gWindows.end())
             return; // the handler destroyed it already
         sdl = it->second.sdl;
+        if (it->second.topLevel)
+            gTracked.store(0);
         gWindows.erase(it);
         std::erase_if(gQueue, [window](const Message& m) { return m.window == window; });
     }
@@ -959,10 +1015,18 @@ bool GetPointerPosition(WindowHandle window, PointerPosition& out)
     ScreenRect rect;
     if (!GetClientRectOnScreen(window, rect))
         return false;
+    const TrackedPointer tracked = LastPointer();
     if (gPointerOverride)
     {
         out.screenX = gPointerX;
         out.screenY = gPointerY;
+    }
+    else if (tracked.known && !tracked.gone && IsTopLevel(window))
+    {
+        // SDL's global position may lag behind the motion events (on X it can wait for the next button
+        // press); the window's own events do not.
+        out.screenX = rect.left + tracked.clientX;
+        out.screenY = rect.top + tracked.clientY;
     }
     else
         SDL_GetGlobalMouseState(&out.screenX, &out.screenY);
@@ -984,13 +1048,29 @@ bool IsPointerOverWindow(WindowHandle window)
     return pointer.clientX >= 0 && pointer.clientY >= 0 && pointer.clientX <= w && pointer.clientY <= h;
 }
 
+TrackedPointer LastPointer()
+{
+    const uint64_t packed = gTracked.load();
+    TrackedPointer out;
+    out.known = (packed & kTrackedKnown) != 0;
+    out.gone = (packed & kTrackedGone) != 0;
+    out.clientX = static_cast<int16_t>(packed & 0xFFFFu);
+    out.clientY = static_cast<int16_t>((packed >> 16) & 0xFFFFu);
+    return out;
+}
+
 void OverridePointerPosition(bool on, int32_t screenX, int32_t screenY)
 {
     gPointerOverride = on;
     gPointerX = screenX;
     gPointerY = screenY;
-    if (!on)
+    if (on)
+        TrackScreenPosition(screenX, screenY);
+    else
+    {
         gPointerWarps.clear();
+        gTracked.store(0);
+    }
 }
 
 void SetPointerPosition(int32_t screenX, int32_t screenY)
@@ -1000,10 +1080,14 @@ void SetPointerPosition(int32_t screenX, int32_t screenY)
         gPointerX = screenX;
         gPointerY = screenY;
         gPointerWarps.push_back({screenX, screenY});
+        TrackScreenPosition(screenX, screenY);
         return;
     }
     if (gVideoUp)
+    {
         SDL_WarpMouseGlobal(screenX, screenY);
+        TrackScreenPosition(screenX, screenY);
+    }
 }
 
 std::vector<PointerWarp> TakePointerWarps()

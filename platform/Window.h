@@ -148,15 +148,30 @@ struct PointerPosition
     int32_t clientX = 0; // relative to the window's client area
     int32_t clientY = 0;
 };
+// For the top-level window, where its own mouse events last placed the pointer while it is over the window
+// or captured; elsewhere, and before its first mouse event, the system's position.
 bool GetPointerPosition(WindowHandle window, PointerPosition& out);
+// The pointer as the top-level window's mouse events last placed it (moves, presses, the wheel), in its
+// client coordinates. The pump keeps it; any thread may read it (one atomic load), which is how the
+// program-drawn cursor follows the mouse between frames. Forgotten when the window goes.
+struct TrackedPointer
+{
+    bool known = false; // an event has placed it since the window was made
+    bool gone = false;  // the pointer left the window after that, uncaptured
+    int32_t clientX = 0;
+    int32_t clientY = 0;
+};
+TrackedPointer LastPointer();
 // The pointer is over the window's client area: the window under it is this one (the mouse focus) and its
 // client position lies within 0..width and 0..height. While the pointer is overridden, the overridden
 // position decides alone.
 bool IsPointerOverWindow(WindowHandle window);
-// Test seam: a fixed pointer position in screen coordinates in place of the real one.
+// Test seam: a fixed pointer position in screen coordinates in place of the real one; it also places the
+// tracked pointer.
 void OverridePointerPosition(bool on, int32_t screenX = 0, int32_t screenY = 0);
-// Moves the system pointer to a screen position. While the pointer is overridden the overridden
-// position moves instead and the warp is recorded.
+// Moves the system pointer to a screen position, and the tracked pointer with it at once (the motion the
+// warp causes comes later). While the pointer is overridden the overridden position moves instead and the
+// warp is recorded.
 void SetPointerPosition(int32_t screenX, int32_t screenY);
 struct PointerWarp
 {

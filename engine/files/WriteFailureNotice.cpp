@@ -43,7 +43,7 @@ void WriteFailureNotice::Tell(const char* opening, const char* name, int error, 
     std::string folder = plat::DataFolder();
     if (folder.empty())
         folder = "(there is none: neither XDG_DATA_HOME nor HOME names one)";
-    // The box does not wrap: the lines are broken here, the folder on one of its own.
+    // The folder on a line of its own (the box wraps what is longer than it).
     const String text =
         FormatString("%s\r\n%s\r\n(%s: %s).\r\n%s", opening, folder.c_str(), name, reason.c_str(), closing);
     plat::ShowMessageBox(plat::WindowHandle::None, text.c_str(), kCaption, plat::BoxButtons::Ok);

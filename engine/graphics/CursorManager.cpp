@@ -4,6 +4,7 @@
 #include "engine/softrender/PixelFamily.h"
 #include "engine/softrender/SoftwareDevice.h"
 #include "platform/Files.h"
+#include "platform/Window.h"
 
 #include <algorithm>
 #include <chrono>
@@ -172,14 +173,22 @@ void CursorManager::StartThread()
 {
     if (mThreadStarted.exchange(true))
         return;
-    mThread.Start([this] { RunLoop(); });
+    mStopRequested = false;
+    if (!mThread.Start([this] { RunLoop(); }))
+        mThreadStarted = false;
 }
 
 void CursorManager::Stop()
 {
     mStopRequested = true;
     if (mThreadStarted)
+    {
         mThread.Join();
+        mThreadStarted = false;
+    }
+    std::lock_guard<std::recursive_mutex> hold(mLock);
+    mComposedValid = false;
+    mPending = false;
 }
 
 void CursorManager::Lock(bool enter)
@@ -190,10 +199,45 @@ void CursorManager::Lock(bool enter)
         mLock.unlock();
 }
 
+namespace
+{
+
+int MapAxis(int at, int shownAt, int shownSize, int pictureSize)
+{
+    if (shownSize <= 0 || pictureSize <= 0 || shownSize == pictureSize)
+        return at - (shownSize > 0 ? shownAt : 0);
+    const double scaled = static_cast<double>(at - shownAt) * pictureSize / shownSize;
+    return static_cast<int>(std::floor(scaled));
+}
+
+} // namespace
+
+bool CursorManager::FollowPointer()
+{
+    const plat::TrackedPointer pointer = plat::LastPointer();
+    if (!pointer.known)
+        return false;
+    mPointerX = MapAxis(pointer.clientX, mShownX, mShownWidth, mPictureWidth);
+    mPointerY = MapAxis(pointer.clientY, mShownY, mShownHeight, mPictureHeight);
+    mPointerGone = pointer.gone;
+    return true;
+}
+
+void CursorManager::SetPointerMapping(const plat::PictureArea& shown, int pictureWidth, int pictureHeight)
+{
+    mShownX = shown.x;
+    mShownY = shown.y;
+    mShownWidth = shown.width;
+    mShownHeight = shown.height;
+    mPictureWidth = pictureWidth;
+    mPictureHeight = pictureHeight;
+}
+
 void CursorManager::PublishPointer(int x, int y)
 {
     mPointerX = x;
     mPointerY = y;
+    mPointerGone = false;
 }
 
 void CursorManager::SetCurrent(int index)
@@ -248,7 +292,8 @@ bool CursorManager::Step()
         return false;
     const bool visible = mVisible;
     if (visible == mComposedVisible &&
-        (!visible || (mPointerX == mComposedX && mPointerY == mComposedY && mCurrent == mComposedCursor)))
+        (!visible || (mPointerX == mComposedX && mPointerY == mComposedY && mCurrent == mComposedCursor &&
+                      mPointerGone == mComposedGone)))
         return false;
     Compose();
     mPending = true;
@@ -261,10 +306,11 @@ void CursorManager::Compose()
     mShown = mFrame;
     mComposedValid = true;
     mComposedVisible = mVisible;
+    mComposedGone = mPointerGone;
     mComposedX = mPointerX;
     mComposedY = mPointerY;
     mComposedCursor = mCurrent;
-    if (!mComposedVisible)
+    if (!mComposedVisible || mComposedGone)
         return;
     PixelFamilyId family;
     if (mSpanDevice == nullptr || !mSpanDevice->CursorFamily(family))
@@ -310,7 +356,10 @@ void CursorManager::RunLoop()
     {
         const bool on = mVisible;
         if (on)
+        {
+            FollowPointer();
             Step();
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(on ? 20 : 200));
     }
 }

@@ -1,9 +1,11 @@
-// The program-drawn cursor. The main thread publishes the pointer; the cursor thread (or a test, through
-// Step) composes the cursor onto a CPU copy of the last presented frame under the manager's lock; the
-// main thread shows the composed copy on its next pass. Neither the thread nor the composing touches SDL
-// or OpenGL, and the clean frame stays untouched, so moving the cursor restores what it covered.
+// The program-drawn cursor. The pointer is where the window's mouse events last put it, which the layer
+// keeps for any thread to read; the cursor thread (or a test, through Step) composes the cursor onto a CPU
+// copy of the last presented frame under the manager's lock; the main thread shows the composed copy on its
+// next pass. Neither the thread nor the composing touches SDL or OpenGL, and the clean frame stays untouched,
+// so moving the cursor restores what it covered.
 #pragma once
 
+#include "platform/Present.h"
 #include "platform/Thread.h"
 
 #include <atomic>
@@ -31,11 +33,21 @@ public:
     // The renderer whose cursor rows draw the pictures, in the display format it publishes. Without one
     // (or before it knows a format) no cursor is drawn.
     void SetSpanDevice(SoftwareDevice* device);
+    // Starts the thread unless it runs; after Stop it starts afresh.
     void StartThread();
-    // Ends the thread and waits for it; safe to call more than once.
+    // Ends the thread and waits for it, and forgets the frame, so the next start is as a new manager's;
+    // safe to call more than once.
     virtual void Stop();
     void Lock(bool enter);
     std::recursive_mutex& Mutex() { return mLock; }
+
+    // ---- Either thread
+    // Takes the pointer from the window's mouse events; false while none has placed it.
+    bool FollowPointer();
+
+    // ---- Main thread
+    // Where the picture shows in the window (a scaled full screen is not pixel for pixel), and its size.
+    void SetPointerMapping(const plat::PictureArea& shown, int pictureWidth, int pictureHeight);
 
     // ---- Main thread
     // The pointer in client coordinates.
@@ -82,6 +94,15 @@ private:
     std::atomic<bool> mStopRequested{false};
     std::atomic<int> mPointerX{0};
     std::atomic<int> mPointerY{0};
+    // The pointer left the window: no cursor is drawn until it comes back.
+    std::atomic<bool> mPointerGone{false};
+    // Window to picture: (p - shown) * picture / shown size, per axis; a size of zero maps one to one.
+    std::atomic<int> mShownX{0};
+    std::atomic<int> mShownY{0};
+    std::atomic<int> mShownWidth{0};
+    std::atomic<int> mShownHeight{0};
+    std::atomic<int> mPictureWidth{0};
+    std::atomic<int> mPictureHeight{0};
     std::atomic<int> mCurrent{0};
     std::atomic<bool> mVisible{false};
     std::vector<uint32_t> mSheet;
@@ -96,6 +117,7 @@ private:
     // What mShown holds: the pointer and frame it was composed for (valid when mComposedValid).
     bool mComposedValid = false;
     bool mComposedVisible = false;
+    bool mComposedGone = false;
     int mComposedX = 0;
     int mComposedY = 0;
     int mComposedCursor = 0;

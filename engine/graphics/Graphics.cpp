@@ -106,6 +106,7 @@ void Graphics::Shutdown()
     if (mShutDown)
         return;
     mShutDown = true;
+    plat::SetBoxRepaintHandler(nullptr);
     mCursorManager.Stop();
     mInitialised = false;
     mFrameOpen = false;
@@ -217,6 +218,7 @@ bool Graphics::Init(plat::WindowHandle window)
                    (mMaxTextureSize.x >= 2048.0f && mMaxTextureSize.y >= 2048.0f && GetVideoMemoryMB() >= 20);
     mInitialised = true;
     gDebugLog.Log("%s", RendererLine().c_str());
+    plat::SetBoxRepaintHandler([this] { ShowLastPictureAgain(); });
     mCursorManager.LoadSheet();
     if (mUseCustomCursors)
         mCursorManager.StartThread();

@@ -200,6 +200,9 @@ public:
     // The window lost its picture (painted over, uncovered), or what it shows must be made anew
     // (activation, a cursor change): the next frame is drawn and presented even when nothing in it changed.
     void ShowAgain();
+    // Shows the last presented frame again, without drawing and without the program-drawn cursor: while a
+    // message box is up the loop does not run, and the window may be uncovered meanwhile.
+    void ShowLastPictureAgain();
     // Whether the last frame was drawn (a hardware frame equal to the one on show is not), and whether
     // the last present changed the picture on show; the second is known only while change counting is on.
     bool LastFrameDrawn() const { return mLastFrameDrawn; }

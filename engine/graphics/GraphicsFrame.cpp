@@ -186,10 +186,15 @@ void Graphics::CountChange(bool safeChanged)
 
 void Graphics::UpdateCursorState()
 {
+    // The window's mouse events place the cursor; before the first of them, the system's position does.
     plat::PointerPosition pointer;
-    if (plat::GetPointerPosition(mWindow, pointer))
+    // The cursor is drawn into the picture, which a scaled full screen does not show pixel for pixel.
+    plat::PictureArea area;
+    if (!mDisplay.ShownArea(area))
+        area = plat::PictureArea{0, 0, mWidth, mHeight};
+    mCursorManager.SetPointerMapping(area, mWidth, mHeight);
+    if (!mCursorManager.FollowPointer() && plat::GetPointerPosition(mWindow, pointer))
     {
-        // The cursor is drawn into the picture, which a scaled full screen does not show pixel for pixel.
         const Point at = WindowToDisplay(pointer.clientX, pointer.clientY);
         mCursorManager.PublishPointer(static_cast<int>(std::floor(at.x)), static_cast<int>(std::floor(at.y)));
     }
@@ -207,6 +212,22 @@ void Graphics::PumpCursor()
     const uint32_t* picture = mCursorManager.TakeComposed();
     if (picture != nullptr && mDisplay.PresentPicture(picture, mWidth * 4) != plat::DD_OK)
         mDisplayLost = true;
+}
+
+void Graphics::ShowLastPictureAgain()
+{
+    if (!mInitialised || mRenderSurface == nullptr || mInPresent || IsDrawingBlocked() || mPresentCount == 0)
+        return;
+    // A frame being drawn has not reached the window: the device's target would show half of it.
+    if (!mFrameOpen)
+        ReadDevicePixels();
+    if (mPixels.size() != static_cast<size_t>(mWidth) * static_cast<size_t>(mHeight))
+        return;
+    // The frame without the program-drawn cursor: the pointer is the box's meanwhile.
+    std::lock_guard<std::recursive_mutex> hold(mCursorManager.Mutex());
+    if (mDisplay.PresentPicture(mPixels.data(), mWidth * 4) != plat::DD_OK)
+        mDisplayLost = true;
+    mShownCurrent = false;
 }
 
 // The safe-mode render surface in the display format, converted to the 32-bit picture that is shown.

@@ -296,6 +296,30 @@ protected:
         mScenario.Finish();
     }
     void PointAt(int x, int y) { plat::OverridePointerPosition(true, mClient.left + x, mClient.top + y); }
+    // What the window's events say, through the layer's own translation.
+    static void Send(plat::InputEvent::Kind kind, int x = 0, int y = 0)
+    {
+        plat::InputEvent event;
+        event.kind = kind;
+        event.x = x;
+        event.y = y;
+        plat::InjectInput(gGraphics.mWindow, event);
+    }
+    // Waits (bounded) until the cursor thread has composed a picture whose pixel (x, y) is that colour.
+    bool ThreadComposed(int x, int y, uint32_t colour)
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < until)
+        {
+            {
+                std::lock_guard<std::recursive_mutex> hold(gGraphics.mCursorManager.Mutex());
+                if (Shown(x, y) == colour)
+                    return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return false;
+    }
     void Frame()
     {
         gGraphics.BeginFrame();
@@ -320,24 +344,23 @@ TEST_P(CursorRunTest, FollowsThePointerBetweenFramesAndTurnsOffAndOn)
     EXPECT_EQ(Shown(199, 149), 0u);
     EXPECT_EQ(gGraphics.PixelAt(199, 149), ground) << "the presented frame itself stays clean";
 
-    // Between frames the thread composes at the new place; the main thread's pass shows it.
-    PointAt(320, 240);
+    // Between frames the thread follows the window's motion events by itself; the main thread's pass
+    // shows what it composed.
+    Send(plat::InputEvent::Kind::MouseMove, 320, 240);
+    EXPECT_TRUE(ThreadComposed(319, 239, 0u));
     gGraphics.PumpCursor();
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (std::chrono::steady_clock::now() < until)
     {
-        {
-            std::lock_guard<std::recursive_mutex> hold(gGraphics.mCursorManager.Mutex());
-            if (Shown(319, 239) == 0u)
-                break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::lock_guard<std::recursive_mutex> hold(gGraphics.mCursorManager.Mutex());
+        EXPECT_EQ(Shown(199, 149), ground) << "no trail at the old place";
+        EXPECT_EQ(gGraphics.PixelAt(319, 239), ground) << "the frame underneath stays clean";
     }
-    gGraphics.PumpCursor();
-    std::lock_guard<std::recursive_mutex> hold(gGraphics.mCursorManager.Mutex());
-    EXPECT_EQ(Shown(319, 239), 0u);
-    EXPECT_EQ(Shown(199, 149), ground) << "no trail at the old place";
-    EXPECT_EQ(gGraphics.PixelAt(319, 239), ground) << "the frame underneath stays clean";
+    // Leaving the window takes the cursor away; the next move inside brings it back.
+    Send(plat::InputEvent::Kind::MouseLeave);
+    EXPECT_TRUE(ThreadComposed(319, 239, ground));
+    Send(plat::InputEvent::Kind::MouseMove, 100, 120);
+    EXPECT_TRUE(ThreadComposed(99, 119, 0u));
+    Send(plat::InputEvent::Kind::MouseMove, 320, 240);
+    EXPECT_TRUE(ThreadComposed(319, 239, 0u));
 
     gGraphics.SetUseCustomCursors(false);
     EXPECT_EQ(Shown(319, 239), ground);
@@ -346,6 +369,26 @@ TEST_P(CursorRunTest, FollowsThePointerBetweenFramesAndTurnsOffAndOn)
     gGraphics.SetUseCustomCursors(true);
     Frame();
     EXPECT_EQ(Shown(319, 239), 0u);
+}
+
+// The game restarts in one process when the player changes the hardware acceleration: the next start's
+// cursor thread runs again.
+TEST_P(CursorRunTest, FollowsThePointerAfterARestartInOneProcess)
+{
+    gGraphics.SetUseCustomCursors(true);
+    Frame();
+    mScenario.Finish();
+    ASSERT_TRUE(mScenario.Start(new ScriptedApp()));
+    ASSERT_TRUE(plat::GetClientRectOnScreen(gGraphics.mWindow, mClient));
+    Send(plat::InputEvent::Kind::MouseMove, 200, 150);
+    gGraphics.SetUseCustomCursors(true);
+    Frame();
+    EXPECT_EQ(Shown(199, 149), 0u);
+    const uint32_t ground = gGraphics.PixelAt(300, 300);
+    Send(plat::InputEvent::Kind::MouseMove, 320, 240);
+    EXPECT_TRUE(ThreadComposed(319, 239, 0u));
+    std::lock_guard<std::recursive_mutex> hold(gGraphics.mCursorManager.Mutex());
+    EXPECT_EQ(Shown(199, 149), ground);
 }
 
 TEST_P(CursorRunTest, ApplicationCursorChoosesThePictureAndSuppressionErasesAtOnce)

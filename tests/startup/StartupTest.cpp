@@ -487,6 +487,8 @@ TEST_F(ShownStart, TheBoxEndsWithAKilledGameAndTheNextStartGoesOn)
         Program game(mGame.Program(), mGame.Env(), mGame.Folder().Real("game.err"));
         ASSERT_TRUE(WaitForBox(game)) << ReadFile(mGame.Folder().Real("game.err"));
         ASSERT_TRUE(Find(kGameTitle).has_value());
+        // Asked for without an owner, it belongs to the game's window, which a window manager keeps it over.
+        EXPECT_EQ(Find(kBoxCaption)->transientFor, Find(kGameTitle)->id);
         const pid_t id = game.Pid();
         game.Signal(SIGKILL);
         EXPECT_EQ(game.Wait(kEndBound), -2);

@@ -332,6 +332,58 @@ TEST_F(WindowFixture, CaptionPointerAndClientRect)
     EXPECT_EQ(CreateTopLevelWindow(WindowOptions{}, nullptr), WindowHandle::None);
 }
 
+// The window's own mouse events place the pointer, for any thread to read: moves and presses; a leave
+// marks it gone until the next move; a warp moves it at once; another window's events do not count.
+TEST_F(WindowFixture, TheWindowsMouseEventsPlaceThePointer)
+{
+    SetWindowBounds(mWindow, 64, 64, 320, 200);
+    ScreenRect rect;
+    ASSERT_TRUE(GetClientRectOnScreen(mWindow, rect));
+    EXPECT_FALSE(LastPointer().known);
+    const auto mouse = [](InputEvent::Kind kind, int32_t x, int32_t y)
+    {
+        InputEvent e;
+        e.kind = kind;
+        e.x = x;
+        e.y = y;
+        e.button = 1;
+        return e;
+    };
+    InjectInput(mWindow, mouse(InputEvent::Kind::MouseMove, 30, 40));
+    TrackedPointer tracked = LastPointer();
+    EXPECT_TRUE(tracked.known);
+    EXPECT_FALSE(tracked.gone);
+    EXPECT_EQ(tracked.clientX, 30);
+    EXPECT_EQ(tracked.clientY, 40);
+    PointerPosition pos;
+    ASSERT_TRUE(GetPointerPosition(mWindow, pos));
+    EXPECT_EQ(pos.screenX, rect.left + 30);
+    EXPECT_EQ(pos.clientY, 40);
+
+    std::thread reader([] { EXPECT_EQ(LastPointer().clientX, 30); });
+    reader.join();
+
+    InjectInput(mWindow, mouse(InputEvent::Kind::ButtonDown, -5, 250));
+    EXPECT_EQ(LastPointer().clientX, -5);
+    EXPECT_EQ(LastPointer().clientY, 250);
+    InjectInput(mWindow, mouse(InputEvent::Kind::MouseLeave, 0, 0));
+    EXPECT_TRUE(LastPointer().gone);
+    EXPECT_EQ(LastPointer().clientX, -5);
+    const WindowHandle messages = CreateMessageWindow(nullptr);
+    InjectInput(messages, mouse(InputEvent::Kind::MouseMove, 1, 1));
+    EXPECT_TRUE(LastPointer().gone);
+    DestroyWindow(messages);
+    InjectInput(mWindow, mouse(InputEvent::Kind::MouseMove, 7, 8));
+    EXPECT_FALSE(LastPointer().gone);
+
+    SetPointerPosition(rect.left + 100, rect.top + 90);
+    EXPECT_EQ(LastPointer().clientX, 100);
+    EXPECT_EQ(LastPointer().clientY, 90);
+    // Forgotten with the window.
+    DestroyWindow(mWindow);
+    EXPECT_FALSE(LastPointer().known);
+}
+
 TEST_F(WindowFixture, CursorsAreSetWhetherOrNotTheDriverDrawsThem)
 {
     const CursorHandle arrow = LoadSystemCursor(SystemCursor::Arrow);
@@ -439,6 +491,88 @@ TEST_F(WindowFixture, MessageBoxesAreRecordedAndAnswered)
     EXPECT_EQ(records[0].icon, BoxIcon::Warning);
     EXPECT_TRUE(records[0].shownOnMainThread);
     EXPECT_EQ(records[1].caption, "Note");
+    // A box asked for without an owner belongs to the game's window all the same.
+    EXPECT_EQ(records[0].owner, mWindow);
+    EXPECT_EQ(records[1].owner, mWindow);
+}
+
+// The owner is a window that can be seen: a message window or a hidden one hands the box to the game's
+// window, and with that hidden too (or gone) the box belongs to none.
+TEST_F(WindowFixture, ABoxBelongsToAWindowInSight)
+{
+    MessageBoxRecorder recorder;
+    const WindowHandle messages = CreateMessageWindow(nullptr);
+    ShowMessageBox(messages, "a", "x", BoxButtons::Ok);
+    ShowWindow(mWindow, ShowCommand::Hide);
+    ShowMessageBox(WindowHandle::None, "b", "x", BoxButtons::Ok);
+    ShowWindow(mWindow, ShowCommand::Show);
+    DestroyWindow(mWindow);
+    ShowMessageBox(WindowHandle::None, "c", "x", BoxButtons::Ok);
+    DestroyWindow(messages);
+    const std::vector<BoxRecord> records = recorder.Records();
+    ASSERT_EQ(records.size(), 3u);
+    EXPECT_EQ(records[0].owner, mWindow);
+    EXPECT_EQ(records[1].owner, WindowHandle::None);
+    EXPECT_EQ(records[2].owner, WindowHandle::None);
+}
+
+// Each character one unit wide, but "W" three.
+int32_t Units(const std::string& text)
+{
+    int32_t width = 0;
+    for (const char c : text)
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80)
+            width += c == 'W' ? 3 : 1;
+    return width;
+}
+
+TEST(BoxText, WrapsAtSpacesAndBreaksOnlyWordsTooLongForALine)
+{
+    const struct
+    {
+        const char* text;
+        int32_t width;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"short", 10, {"short"}},
+        {"one two three four", 9, {"one two", "three", "four"}},
+        {"one  two   three", 8, {"one  two", "three"}},
+        {"first\r\nsecond\n\nfourth\r\n", 20, {"first", "second", "", "fourth"}},
+        {"abcdefghijklmnop qr", 6, {"abcdef", "ghijkl", "mnop", "qr"}},
+        {"WWWWW", 7, {"WW", "WW", "W"}},
+        {"W", 1, {"W"}}, // a character wider than the line still takes one
+        {"  indented text", 10, {"  indented", "text"}},
+        {"tab\there", 20, {"tab here"}},
+        // A two-byte character is never split.
+        {"\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9", 3, {"\xC3\xA9\xC3\xA9\xC3\xA9", "\xC3\xA9"}},
+        {"", 5, {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(WrapBoxText(c.text, c.width, Units), c.lines) << c.text;
+}
+
+// A save failure under a long profile name: a 300-character line with a path no space breaks.
+TEST(BoxText, ALongLineWithALongPathFitsTheWidth)
+{
+    const std::string path =
+        "/home/player/.local/share/mopplet-prime/Profiles/" + std::string(180, 'x') + "/game.sav";
+    std::string text = "Your game could not be saved to " + path + ": No space left on device.";
+    text += std::string(300 - text.size(), '!');
+    ASSERT_EQ(text.size(), 300u);
+    const std::vector<std::string> lines = WrapBoxText(text, 60, Units);
+    std::string joined;
+    for (const std::string& line : lines)
+    {
+        EXPECT_LE(Units(line), 60) << line;
+        joined += line;
+    }
+    EXPECT_GE(lines.size(), 5u);
+    EXPECT_EQ(lines.front(), "Your game could not be saved to");
+    // Only the spaces the lines broke at are gone.
+    std::string spaceless = text;
+    std::erase(spaceless, ' ');
+    std::erase(joined, ' ');
+    EXPECT_EQ(joined, spaceless);
 }
 
 TEST_F(WindowFixture, AnotherThreadsBoxIsShownByThePumpWhileItWaits)
