@@ -99,6 +99,10 @@ public:
     bool mSoftwareOnly = false;
     List mSpans;
     bool mPrescaled = false;
+    // Safe mode, drawn upright at the plain scale: by its rows, its top-left corner on the display pixel
+    // nearest to where it is placed (glyphs: every letter of a line lands on its pen alike, wherever the
+    // line lies on the display).
+    bool mWholePixels = false;
 
 private:
     void ResetMaterial();
