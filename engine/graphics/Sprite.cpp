@@ -484,6 +484,9 @@ void Sprite::DrawTransformed(const Matrix& matrix)
     }
     int spanX = 0;
     int spanY = 0;
+    const bool filter = gGraphics.mSafeMode && mFilterInSafeMode;
+    if (filter)
+        gGraphics.mSoftwareDevice.SetFilterTexels(true);
     if (gGraphics.mSafeMode && SpanPlacement(spanX, spanY))
         DrawSpans(spanX, spanY);
     else if (mTiles.mCount == 0)
@@ -495,6 +498,8 @@ void Sprite::DrawTransformed(const Matrix& matrix)
             gGraphics.SetMaterial(mMaterial);
             gGraphics.DrawVertexBuffer(mQuads, 4, k * 4);
         }
+    if (filter)
+        gGraphics.mSoftwareDevice.SetFilterTexels(false);
     if (point)
         gGraphics.PopFiltering();
 }
