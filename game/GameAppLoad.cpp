@@ -216,6 +216,9 @@ void GameApp::LoadResources()
         });
     list.AddSprite(mRaruduSolvedSmall, "Textures\\rarudusolvedsmall");
     list.AddSprite(mHighScoreHeader, "Textures\\HighScoreHeader");
+    // Grown to five times its size over the whole screen: safe mode filters it too, or its rim steps.
+    for (Sprite& star : mTransitionStars)
+        star.mFilterInSafeMode = true;
     list.AddSprite(mTransitionStars[0], "Textures\\TransitionStar1");
     list.AddSprite(mTransitionStars[1], "Textures\\TransitionStar2");
     list.AddSprite(mLevelupLight, "Textures\\LevelupLight");

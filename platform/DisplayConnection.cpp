@@ -3,6 +3,10 @@
 // The X server going away: Xlib's default answer is exit(), which would run the static destructors while
 // the loader and cursor threads still use them. The process ends at once instead.
 //
+// A new window's background: SDL leaves it unset, so until the first picture arrives the window shows
+// whatever the server or the window manager's frame had there (white, on many), and so does every part a
+// resize uncovers before the next picture. Black instead.
+//
 // Full screen without a window manager: SDL asks the manager to make the window full screen and takes the
 // display's size as the window's; with no manager the window keeps its own size and shows a corner of the
 // picture. The window is then placed over the display by hand.
@@ -75,6 +79,23 @@ void WatchDisplayConnection()
     const char* driver = SDL_GetCurrentVideoDriver();
     if (driver != nullptr && std::strcmp(driver, "x11") == 0)
         XSetIOErrorHandler(&OnConnectionLost);
+}
+
+void PaintWindowBackgroundBlack(SDL_Window* window)
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (window == nullptr || SDL_GetWindowWMInfo(window, &info) != SDL_TRUE ||
+        info.subsystem != SDL_SYSWM_X11)
+        return;
+    ::Display* display = info.info.x11.display;
+    const ::Window xwindow = info.info.x11.window;
+    if (display == nullptr || xwindow == 0)
+        return;
+    // A refusal leaves the window as SDL made it.
+    XErrorTrap trap(window);
+    XSetWindowBackground(display, xwindow, BlackPixel(display, DefaultScreen(display)));
+    XClearWindow(display, xwindow);
 }
 
 void CoverDisplayWithoutWindowManager(SDL_Window* window)

@@ -475,6 +475,7 @@ bool StartVideoDriver(std::string& error)
 
 // In DisplayConnection.cpp, apart from the X headers' names.
 void WatchDisplayConnection();
+void PaintWindowBackgroundBlack(SDL_Window* window);
 void CoverDisplayWithoutWindowManager(SDL_Window* window);
 // In GlDevice3D.cpp.
 void ReleaseGlContexts(SDL_Window* window);
@@ -568,7 +569,9 @@ WindowHandle CreateTopLevelWindow(const WindowOptions& options, WindowProc proc)
 {
     if (!gVideoUp || MainWindow() != WindowHandle::None)
         return WindowHandle::None;
-    uint32_t flags = options.visible ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN;
+    // Shown once its background is black: a window shown at once would show what lies behind it until
+    // then, and one that is given up (an OpenGL window the server refuses) should never show.
+    uint32_t flags = SDL_WINDOW_HIDDEN;
     if (options.borderless)
         flags |= SDL_WINDOW_BORDERLESS;
     if (options.topmost)
@@ -585,6 +588,9 @@ WindowHandle CreateTopLevelWindow(const WindowOptions& options, WindowProc proc)
             gVideoError = SDL_GetError();
         return WindowHandle::None;
     }
+    PaintWindowBackgroundBlack(sdl);
+    if (options.visible)
+        SDL_ShowWindow(sdl);
     SDL_StartTextInput();
     gTracked.store(0);
     std::lock_guard<std::mutex> lock(gMutex);

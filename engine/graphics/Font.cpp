@@ -185,6 +185,8 @@ void Font::DefineGlyph(uint8_t character, int sheet, float x, float y, float w, 
         g.mSprite = new Sprite(texture, g.mCell);
     else if (const Image* picture = GetSheet(sheet))
         g.mSprite = new Sprite(*picture, g.mCell);
+    if (g.mSprite != nullptr)
+        g.mSprite->mWholePixels = true;
 }
 
 void Font::MakeLayerTextures()
@@ -325,6 +327,7 @@ bool Font::BuildText(const FontDescription& description, const Image& sheet)
         FontGlyph& g = mGlyphs[c];
         g.mSprite = new Sprite(*g.mImage, Rect(0.0f, 0.0f, static_cast<float>(g.mImage->mWidth - 1),
                                                static_cast<float>(g.mImage->mHeight - 1)));
+        g.mSprite->mWholePixels = true;
     }
     {
         std::lock_guard<std::mutex> forcing(gForceLock);
@@ -601,17 +604,18 @@ void Font::AdjustSpacing(float dx, float dy)
 
 void Font::Scale(float factor)
 {
-    // Rounded to whole pixels: a half pixel kept on every advance would open every word up.
-    auto scaled = [factor](float v) { return std::floor(factor * v + 0.5f); };
+    // Advances and offsets stay exact, so that a line keeps the unscaled layout's proportions: each glyph
+    // lands on the pixel nearest its pen, and rounding every advance instead would drift a word apart by a
+    // pixel every few letters. Lines stay whole pixels apart.
     for (FontGlyph& g : mGlyphs)
         if (g.mPresent)
         {
-            g.mOffsetX = scaled(g.mOffsetX);
-            g.mOffsetY = scaled(g.mOffsetY);
-            g.mAdvance = scaled(g.mAdvance);
+            g.mOffsetX *= factor;
+            g.mOffsetY *= factor;
+            g.mAdvance *= factor;
         }
-    mLineHeight = scaled(mLineHeight);
-    mSpaceWidth = scaled(mSpaceWidth);
+    mLineHeight = std::floor(factor * mLineHeight + 0.5f);
+    mSpaceWidth *= factor;
 }
 
 void Font::PushState()

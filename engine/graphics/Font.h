@@ -96,7 +96,8 @@ public:
     String WrapText(const String& text, float width) const;
 
     void AdjustSpacing(float dx, float dy);
-    // Metrics only, each rounded to a whole pixel: the pictures keep their size.
+    // Metrics only: advances and offsets exactly, the line height to a whole pixel; the pictures keep
+    // their size.
     void Scale(float factor);
     void PushState();
     void PopState();

@@ -484,6 +484,9 @@ void Sprite::DrawTransformed(const Matrix& matrix)
     }
     int spanX = 0;
     int spanY = 0;
+    const bool filter = gGraphics.mSafeMode && mFilterInSafeMode;
+    if (filter)
+        gGraphics.mSoftwareDevice.SetFilterTexels(true);
     if (gGraphics.mSafeMode && SpanPlacement(spanX, spanY))
         DrawSpans(spanX, spanY);
     else if (mTiles.mCount == 0)
@@ -495,6 +498,8 @@ void Sprite::DrawTransformed(const Matrix& matrix)
             gGraphics.SetMaterial(mMaterial);
             gGraphics.DrawVertexBuffer(mQuads, 4, k * 4);
         }
+    if (filter)
+        gGraphics.mSoftwareDevice.SetFilterTexels(false);
     if (point)
         gGraphics.PopFiltering();
 }
@@ -579,10 +584,11 @@ bool Sprite::SpanPlacement(int& x, int& y) const
     // Drawn at a logical size other than the one its picture was shrunk for (text laid out straight in
     // display pixels), the triangles would stretch or squeeze the texels: the rows show them unscaled,
     // clipped pixel by pixel. The quad's size here is taken before its corners are rounded away from the
-    // display's centre.
+    // display's centre. A sprite kept to whole pixels goes the same way at any size: the triangles would
+    // put it half a pixel further out on either side of the display's centre.
     const float quadW = std::fabs(t.m[0][0]) * static_cast<float>(mWidth) * static_cast<float>(hw);
     const float quadH = std::fabs(t.m[1][1]) * static_cast<float>(mHeight) * static_cast<float>(hh);
-    if (std::fabs(quadW - static_cast<float>(right - left)) >= 1.0f ||
+    if (mWholePixels || std::fabs(quadW - static_cast<float>(right - left)) >= 1.0f ||
         std::fabs(quadH - static_cast<float>(bottom - top)) >= 1.0f)
     {
         // The top-left corner the sprite was placed at (its translation less its whole half size), in

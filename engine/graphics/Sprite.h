@@ -99,6 +99,13 @@ public:
     bool mSoftwareOnly = false;
     List mSpans;
     bool mPrescaled = false;
+    // Safe mode, drawn upright at the plain scale: by its rows, its top-left corner on the display pixel
+    // nearest to where it is placed (glyphs: every letter of a line lands on its pen alike, wherever the
+    // line lies on the display).
+    bool mWholePixels = false;
+    // Safe mode, drawn through a scale or a turn: its texels filtered as the 3D device filters them (a
+    // picture shown many times its size, whose edges would otherwise step texel by texel).
+    bool mFilterInSafeMode = false;
 
 private:
     void ResetMaterial();

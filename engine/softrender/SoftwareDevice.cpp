@@ -593,6 +593,30 @@ void SoftwareDevice::DrawPrimitiveNow(const void* vertices, int count, uint32_t 
     draw.color = DrawColorOf(mHost->MaterialColor());
     const bool modulate = format != kFormatVertex2D && Modulates(draw.color);
     draw.mode = ModeOf(draw.textured, texelAlpha, !draw.textured, modulate);
+    if (mFilterTexels && texelAlpha)
+    {
+        draw.mode += kFilteredMode;
+        // The strip's own texels: those its corners' coordinates cover, to the nearest texel edge.
+        float minU = work[0].u;
+        float maxU = work[0].u;
+        float minV = work[0].v;
+        float maxV = work[0].v;
+        for (const ClipVertex& c : work)
+        {
+            minU = std::min(minU, c.u);
+            maxU = std::max(maxU, c.u);
+            minV = std::min(minV, c.v);
+            maxV = std::max(maxV, c.v);
+        }
+        const auto edge = [](float fraction, float size, int last)
+        { return std::clamp(Trunc(std::floor(fraction * size + 0.5f)), 0, last); };
+        const int lastColumn = mTexture->mDesc.width - 1;
+        const int lastRow = mTexture->mDesc.height - 1;
+        draw.sampler.minColumn = edge(minU, draw.texW, lastColumn);
+        draw.sampler.maxColumn = std::max(edge(maxU, draw.texW, lastColumn + 1) - 1, draw.sampler.minColumn);
+        draw.sampler.minRow = edge(minV, draw.texH, lastRow);
+        draw.sampler.maxRow = std::max(edge(maxV, draw.texH, lastRow + 1) - 1, draw.sampler.minRow);
+    }
     draw.pitch = static_cast<int>(static_cast<uint32_t>(memory.pitch) / (memory.bitCount / 8));
     const auto strip = [&work](int k, ClipVertex*(&tri)[3])
     {

@@ -47,6 +47,10 @@ public:
     // and the flag must follow the sprite being drawn. Null falls back to the bound texture.
     void SetCurrentTexture(const Texture* texture) { mCurrentTexture = texture; }
     void UpdateTransform();
+    // While on, strips drawn with a texture whose texels carry alpha blend the four texels around every
+    // sample (bilinear) as the 3D device's linear filter does, within the texels the strip covers: for a
+    // picture shown far larger than its texels, whose edges would otherwise step texel by texel.
+    void SetFilterTexels(bool on) { mFilterTexels = on; }
     void BlitTexture(Texture& texture, int x, int y);
     // Hardware mode: the display's description, so the cursor rows find its pixel format. Call it under
     // the cursor lock; CreateSurface publishes its own description the same way.
@@ -108,6 +112,7 @@ public:
     ClipVertex mClipPool[kClipPoolSize];
     int mClipPoolUsed = 0;
     bool mPlainScale = true;
+    bool mFilterTexels = false;
 
 private:
     // What every triangle of one strip draws with.
@@ -124,6 +129,7 @@ private:
         Kind kind = Kind::Primitive;
         Matrix transform;
         bool plainScale = true;
+        bool filterTexels = false;
         Texture* texture = nullptr;
         const Texture* current = nullptr;
         plat::Surface* textureSurface = nullptr;

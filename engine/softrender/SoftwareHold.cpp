@@ -68,12 +68,13 @@ uint32_t VertexBytes(uint32_t format)
 bool SoftwareDevice::HeldOp::SameAs(const HeldOp& o) const
 {
     return kind == o.kind && SameMatrix(transform, o.transform) && plainScale == o.plainScale &&
-           texture == o.texture && current == o.current && textureSurface == o.textureSurface &&
-           textureGeneration == o.textureGeneration && SameColor(material, o.material) &&
-           std::memcmp(clip, o.clip, sizeof clip) == 0 && std::memcmp(offset, o.offset, sizeof offset) == 0 &&
-           format == o.format && count == o.count && x == o.x && y == o.y && blit == o.blit &&
-           blitSurface == o.blitSurface && blitGeneration == o.blitGeneration && SameColor(clear, o.clear) &&
-           rows == o.rows && dataBytes == o.dataBytes;
+           filterTexels == o.filterTexels && texture == o.texture && current == o.current &&
+           textureSurface == o.textureSurface && textureGeneration == o.textureGeneration &&
+           SameColor(material, o.material) && std::memcmp(clip, o.clip, sizeof clip) == 0 &&
+           std::memcmp(offset, o.offset, sizeof offset) == 0 && format == o.format && count == o.count &&
+           x == o.x && y == o.y && blit == o.blit && blitSurface == o.blitSurface &&
+           blitGeneration == o.blitGeneration && SameColor(clear, o.clear) && rows == o.rows &&
+           dataBytes == o.dataBytes;
 }
 
 void SoftwareDevice::Clear(Color c)
@@ -133,6 +134,7 @@ bool SoftwareDevice::Hold(HeldOp op, const void* data, size_t bytes)
     }
     op.transform = mTransform;
     op.plainScale = mPlainScale;
+    op.filterTexels = mFilterTexels;
     op.texture = mTexture;
     op.current = mCurrentTexture;
     op.textureSurface = mTexture != nullptr ? mTexture->mSurface : nullptr;
@@ -172,6 +174,7 @@ void SoftwareDevice::ReplayHeld()
     SoftwareHost* const host = mHost;
     const Matrix transform = mTransform;
     const bool plainScale = mPlainScale;
+    const bool filterTexels = mFilterTexels;
     Texture* const texture = mTexture;
     const Texture* const current = mCurrentTexture;
     for (const HeldOp& op : mFrame.ops)
@@ -180,6 +183,7 @@ void SoftwareDevice::ReplayHeld()
         mHost = &held;
         mTransform = op.transform;
         mPlainScale = op.plainScale;
+        mFilterTexels = op.filterTexels;
         SetTexture(op.texture);
         mCurrentTexture = op.current;
         const uint8_t* data = mFrame.data.data() + op.dataAt;
@@ -202,6 +206,7 @@ void SoftwareDevice::ReplayHeld()
     }
     mTransform = transform;
     mPlainScale = plainScale;
+    mFilterTexels = filterTexels;
     SetTexture(texture);
     mCurrentTexture = current;
 }

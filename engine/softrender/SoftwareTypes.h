@@ -36,6 +36,12 @@ struct TextureSampler
     int32_t shift = 16;
     int32_t uMask = 0;
     int32_t vMask = 0;
+    // The texel columns and rows a filtered fetch blends from (the picture's own, inclusive): a texel at
+    // its edge is not blended with its neighbour beyond, which belongs to another picture or to none.
+    int32_t minColumn = 0;
+    int32_t maxColumn = 0;
+    int32_t minRow = 0;
+    int32_t maxRow = 0;
 };
 
 // The three surface layouts the renderer draws, in table order.

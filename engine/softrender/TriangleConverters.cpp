@@ -58,6 +58,8 @@ enum class Kind
     TexturedModulated,
     TexturedAlpha,
     TexturedAlphaModulated,
+    TexturedAlphaFiltered,
+    TexturedAlphaModulatedFiltered,
 };
 
 constexpr bool IsColored(Kind k)
@@ -65,7 +67,12 @@ constexpr bool IsColored(Kind k)
     return k == Kind::Colored || k == Kind::ColoredModulated;
 }
 
-// The span routine that does per pixel what a texture mode does.
+constexpr bool IsFiltered(Kind k)
+{
+    return k == Kind::TexturedAlphaFiltered || k == Kind::TexturedAlphaModulatedFiltered;
+}
+
+// The span routine that does per pixel what a texture mode does (the filtered modes have none).
 constexpr SpanKind SpanKindOf(Kind k)
 {
     return k == Kind::Textured            ? SpanKind::Copy
@@ -85,13 +92,65 @@ template <class F, Kind K> struct PixelOp
 
     PixelOp(const TextureSampler& s, DrawColor c)
         : texels(s.texels), shift(static_cast<uint32_t>(s.shift)), uMask(U(s.uMask) >> 16), vMask(U(s.vMask)),
-          ca(U(c.a) & 0xFF), cr(U(c.r) & 0xFF), cg(U(c.g) & 0xFF), cb(U(c.b) & 0xFF), alpha((ca * 255) >> 8)
+          ca(U(c.a) & 0xFF), cr(U(c.r) & 0xFF), cg(U(c.g) & 0xFF), cb(U(c.b) & 0xFF), alpha((ca * 255) >> 8),
+          minColumn(s.minColumn), maxColumn(std::max(s.minColumn, s.maxColumn)), minRow(s.minRow),
+          maxRow(std::max(s.minRow, s.maxRow))
     {
     }
 
     uint32_t Fetch(uint32_t u, uint32_t v) const
     {
         return texels[((v & vMask) >> shift) + ((u >> 16) & uMask)];
+    }
+
+    // The four texels around (u, v), weighed by its distance from their centres, with each texel's colour
+    // weighed by its alpha too: a transparent texel's colour never darkens its neighbour's edge. Gives the
+    // alpha in 0..65536 and the colour premultiplied by it, 0x00RRGGBB.
+    [[gnu::always_inline]] uint32_t FetchFiltered(uint32_t u, uint32_t v, uint32_t& premultiplied) const
+    {
+        // Texel centres lie half a texel in from their edges.
+        const int32_t su = S(u - 32768u);
+        const int32_t sv = S(v - 32768u);
+        const int32_t c0 = su >> 16;
+        const int32_t r0 = sv >> 16;
+        const uint32_t fx = (U(su) >> 8) & 0xFFu;
+        const uint32_t fy = (U(sv) >> 8) & 0xFFu;
+        const uint32_t columns[2] = {U(std::clamp(c0, minColumn, maxColumn)),
+                                     U(std::clamp(c0 + 1, minColumn, maxColumn))};
+        const uint32_t rows[2] = {U(std::clamp(r0, minRow, maxRow)), U(std::clamp(r0 + 1, minRow, maxRow))};
+        const uint32_t wx[2] = {256 - fx, fx};
+        const uint32_t wy[2] = {256 - fy, fy};
+        uint32_t coverage = 0;
+        uint32_t red = 0;
+        uint32_t green = 0;
+        uint32_t blue = 0;
+        for (int j = 0; j < 2; ++j)
+            for (int i = 0; i < 2; ++i)
+            {
+                const uint32_t t = Fetch(columns[i] << 16, rows[j] << 16);
+                const uint32_t a = t >> 24;
+                // Weights of the four sum to 65536; an opaque texel's alpha counts as 256.
+                const uint32_t w = (wx[i] * wy[j] * (a + (a >> 7))) >> 8;
+                coverage += w;
+                red += w * ((t >> 16) & 0xFFu);
+                green += w * ((t >> 8) & 0xFFu);
+                blue += w * (t & 0xFFu);
+            }
+        premultiplied = ((red >> 16) << 16) | ((green >> 16) << 8) | (blue >> 16);
+        return coverage;
+    }
+
+    // The premultiplied colour over the destination, which shows through by 1 - weight (weight 0..256).
+    static uint32_t Over(uint32_t premultiplied, uint32_t weight, uint32_t destination)
+    {
+        uint32_t out = 0;
+        for (uint32_t at : {16u, 8u, 0u})
+        {
+            const uint32_t c =
+                ((premultiplied >> at) & 0xFFu) + ((((destination >> at) & 0xFFu) * (256 - weight)) >> 8);
+            out |= std::min(c, 255u) << at;
+        }
+        return out;
     }
 
     void operator()(Pixel& p, const uint32_t* vals) const
@@ -132,6 +191,25 @@ template <class F, Kind K> struct PixelOp
                 p = F::Blend(p, t & 0xFFFFFF, ta);
             }
         }
+        else if constexpr (IsFiltered(K))
+        {
+            uint32_t premultiplied = 0;
+            uint32_t coverage = FetchFiltered(vals[0], vals[1], premultiplied);
+            if constexpr (K == Kind::TexturedAlphaModulatedFiltered)
+            {
+                // The draw colour scales the premultiplied colour by its own channel and by its alpha.
+                const uint32_t drawAlpha = ca + (ca >> 7);
+                coverage = (coverage * drawAlpha) >> 8;
+                premultiplied = ModulateRgb(premultiplied, (cr * drawAlpha) >> 8, (cg * drawAlpha) >> 8,
+                                            (cb * drawAlpha) >> 8);
+            }
+            // As faint as the texels the other modes leave out: nothing.
+            const uint32_t weight = coverage >> 8;
+            if (weight > 8)
+            {
+                p = F::Pack(weight >= 256 ? premultiplied : Over(premultiplied, weight, F::Widen(p)));
+            }
+        }
         else
         {
             const uint32_t t = Fetch(vals[0], vals[1]);
@@ -151,6 +229,7 @@ template <class F, Kind K> struct PixelOp
     uint32_t vMask;
     uint32_t ca, cr, cg, cb;
     uint32_t alpha;
+    int32_t minColumn, maxColumn, minRow, maxRow;
 };
 
 // How many pixels from the first keep its colour: every channel its whole part and the alpha its side
@@ -513,7 +592,7 @@ template <class F, Kind K> struct TriangleRows
         : base(static_cast<Pixel*>(pixels)), pitch(pitch), clamp(clamp), allowed(allowed), flat(flat),
           sampler(sampler), color(color), rows(rows), op(sampler, color)
     {
-        if constexpr (!IsColored(K))
+        if constexpr (!IsColored(K) && !IsFiltered(K))
         {
             span = rows == nullptr ? nullptr : rows->Span(kFamilyId<F>, SpanKindOf(K));
             textured = rows == nullptr ? nullptr : rows->Textured(kFamilyId<F>, SpanKindOf(K));
@@ -760,7 +839,8 @@ void ScanPair(const TriangleVertex* first, const SpanClamp& firstClamp, const Tr
 {
     TriangleWalk<K> a;
     TriangleWalk<K> b;
-    if (IsColored(K) || rows == nullptr || !a.SetUp(first, firstClamp) || !b.SetUp(second, secondClamp))
+    if (IsColored(K) || IsFiltered(K) || rows == nullptr || !a.SetUp(first, firstClamp) ||
+        !b.SetUp(second, secondClamp))
     {
         Scan<F, K>(first, pixels, pitch, sampler, color, firstClamp, rows);
         Scan<F, K>(second, pixels, pitch, sampler, color, secondClamp, rows);
@@ -896,6 +976,23 @@ void Plain(const TriangleVertex* records, void* pixels, int pitch, const Texture
 
 ClampedTriangleConverter ClampedTriangleConverterFor(PixelFamilyId family, int mode)
 {
+    if (mode == 12 + kFilteredMode || mode == 13 + kFilteredMode)
+    {
+        const bool modulated = mode == 13 + kFilteredMode;
+        switch (family)
+        {
+        case PixelFamilyId::Family32:
+            return modulated ? Scan<Family32, Kind::TexturedAlphaModulatedFiltered>
+                             : Scan<Family32, Kind::TexturedAlphaFiltered>;
+        case PixelFamilyId::Family565:
+            return modulated ? Scan<Family565, Kind::TexturedAlphaModulatedFiltered>
+                             : Scan<Family565, Kind::TexturedAlphaFiltered>;
+        case PixelFamilyId::Family555:
+            return modulated ? Scan<Family555, Kind::TexturedAlphaModulatedFiltered>
+                             : Scan<Family555, Kind::TexturedAlphaFiltered>;
+        }
+        return ScanNone;
+    }
     if (mode < 0 || mode > 15)
     {
         return ScanNone;
@@ -914,6 +1011,23 @@ ClampedTriangleConverter ClampedTriangleConverterFor(PixelFamilyId family, int m
 
 ClampedPairConverter ClampedPairConverterFor(PixelFamilyId family, int mode)
 {
+    if (mode == 12 + kFilteredMode || mode == 13 + kFilteredMode)
+    {
+        const bool modulated = mode == 13 + kFilteredMode;
+        switch (family)
+        {
+        case PixelFamilyId::Family32:
+            return modulated ? ScanPair<Family32, Kind::TexturedAlphaModulatedFiltered>
+                             : ScanPair<Family32, Kind::TexturedAlphaFiltered>;
+        case PixelFamilyId::Family565:
+            return modulated ? ScanPair<Family565, Kind::TexturedAlphaModulatedFiltered>
+                             : ScanPair<Family565, Kind::TexturedAlphaFiltered>;
+        case PixelFamilyId::Family555:
+            return modulated ? ScanPair<Family555, Kind::TexturedAlphaModulatedFiltered>
+                             : ScanPair<Family555, Kind::TexturedAlphaFiltered>;
+        }
+        return ScanPairNone;
+    }
     if (mode < 0 || mode > 15)
     {
         return ScanPairNone;

@@ -1,7 +1,8 @@
 // The triangle scan converters: one per drawing mode and surface layout. Each fills one clipped triangle
 // given in fixed point into locked pixel memory with the top-left fill rule (pixel centres on whole
 // coordinates), interpolating colour (modes 2, 3) or texture coordinates (modes 8, 9, 12, 13).
-// Modes 10, 11, 14 and 15 are never requested; their converters draw as 8, 9, 12 and 13.
+// Modes 10, 11, 14 and 15 are never requested; their converters draw as 8, 9, 12 and 13. Modes 12 and 13
+// plus kFilteredMode blend the four texels around each sample (bilinear), as the 3D device filters.
 #pragma once
 
 #include "engine/softrender/RowKernels.h"
@@ -23,7 +24,11 @@ using ClampedPairConverter = void (*)(const TriangleVertex* first, const SpanCla
                                       void* pixels, int pitch, const TextureSampler& sampler, DrawColor color,
                                       const RowKernels* rows);
 
-// mode 0..15 as the device composes it; TriangleNone where a mode draws nothing.
+// Added to a texel-alpha mode (12 or 13): the texels are filtered.
+constexpr int kFilteredMode = 16;
+
+// mode 0..15 as the device composes it; TriangleNone where a mode draws nothing. The clamped and pair
+// converters also take 28 and 29, the filtered texel-alpha modes.
 TriangleConverter TriangleConverterFor(PixelFamilyId family, int mode);
 ClampedTriangleConverter ClampedTriangleConverterFor(PixelFamilyId family, int mode);
 ClampedPairConverter ClampedPairConverterFor(PixelFamilyId family, int mode);

@@ -290,23 +290,24 @@ TEST_P(FontMeasure, SpacingScaleAndSavedStates)
     const Point b = mFont.GetGlyphOffset('b');
     auto rounded = [](float v) { return std::floor(0.8f * v + 0.5f); };
     mFont.PushState();
-    // Every metric to the nearest whole pixel, negative offsets too: 4 x 0.8 is 3, 2 x 0.8 is 2.
+    // Advances and offsets exactly, negative offsets too; the line height to the nearest whole pixel.
     mFont.Scale(0.8f);
-    EXPECT_EQ(mFont.GetGlyphAdvance('a'), 3.0f);
-    EXPECT_EQ(mFont.GetGlyphAdvance('-'), 2.0f);
-    EXPECT_EQ(mFont.mSpaceWidth, 2.0f);
+    EXPECT_FLOAT_EQ(mFont.GetGlyphAdvance('a'), 3.2f);
+    EXPECT_FLOAT_EQ(mFont.GetGlyphAdvance('-'), 2.4f);
+    EXPECT_FLOAT_EQ(mFont.mSpaceWidth, 1.6f);
     EXPECT_EQ(mFont.mLineHeight, rounded(lh));
-    EXPECT_EQ(mFont.GetGlyphOffset('a').x, rounded(a.x));
-    EXPECT_EQ(mFont.GetGlyphOffset('b').y, rounded(b.y));
+    EXPECT_FLOAT_EQ(mFont.GetGlyphOffset('a').x, 0.8f * a.x);
+    EXPECT_FLOAT_EQ(mFont.GetGlyphOffset('b').y, 0.8f * b.y);
     EXPECT_EQ(mFont.GetGlyphAdvance('z'), 0.0f);
+    // 3.2 + 3.2 + 1.6 + 3.2, rounded once for the whole line.
     EXPECT_EQ(mFont.GetTextWidth("aa a"), 11);
     mFont.PushState();
     mFont.AdjustSpacing(-1.0f, 3.0f);
-    EXPECT_EQ(mFont.GetGlyphAdvance('a'), 2.0f);
-    EXPECT_EQ(mFont.mSpaceWidth, 1.0f);
+    EXPECT_FLOAT_EQ(mFont.GetGlyphAdvance('a'), 2.2f);
+    EXPECT_FLOAT_EQ(mFont.mSpaceWidth, 0.6f);
     EXPECT_EQ(mFont.mLineHeight, rounded(lh) + 3.0f);
     mFont.PopState();
-    EXPECT_EQ(mFont.GetGlyphAdvance('a'), 3.0f);
+    EXPECT_FLOAT_EQ(mFont.GetGlyphAdvance('a'), 3.2f);
     mFont.PopState();
     EXPECT_EQ(mFont.GetGlyphAdvance('a'), 4.0f);
     EXPECT_EQ(mFont.GetGlyphAdvance('b'), 5.0f);

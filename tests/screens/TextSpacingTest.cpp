@@ -2,8 +2,8 @@
 // modes: every glyph's ink lands where its font's advances put it, every word gap stays open, and no word
 // opens a gap as wide as the gaps between words. Both body-text paths are covered: the dialog font at the
 // logical 800 x 600, and the small font scaled to the display and drawn straight in display pixels, as the
-// credits draw their names in safe mode. Also: every generated font's glyph sprites exist once it has
-// loaded, the text form's in the font atlas.
+// credits draw their names in safe mode. Safe mode's lines against the hardware layout, glyph by glyph.
+// Also: every generated font's glyph sprites exist once it has loaded, the text form's in the font atlas.
 #include "engine/graphics/Font.h"
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/Image.h"
@@ -289,6 +289,113 @@ TEST_P(TextSpacing, GlyphSpritesAreMadeAtLoadIntoTheFontAtlas)
     EXPECT_EQ(largest->mUV.x, 0.0f);
     EXPECT_EQ(largest->mUV.y, 0.0f);
 }
+
+// Safe mode lays a line out as hardware mode does, shrunk to the display: each glyph's ink lies where the
+// unscaled pen and offset put its picture, times the display scale, from wherever the line starts, within
+// the pixel a glyph is rounded to. Both paths: the credits' fonts scaled and drawn in display pixels, and
+// the Trophy Room's captions at the logical 800 x 600.
+struct SafeLine
+{
+    const char* font;
+    const char* text;
+    // Centre x at 800 x 600.
+    float centre;
+    bool displayPixels;
+};
+
+const SafeLine kSafeLines[] = {
+    {"Fonts\\bauhaus9312", "Desmond Quill   Osric Penhallow   Ada Fenwick", 401.0f, true},
+    {"Fonts\\bauhaus9316", "Programming and Puzzle Design", 401.0f, true},
+    {"Fonts\\bauhaus9312", "For obtaining every other trophy!", 410.0f, false},
+};
+
+// The alpha-weighted mean column of a glyph's picture as hardware mode draws it, in picture pixels; -1
+// when it has no ink.
+double PictureCentroid(const Font& font, uint8_t c)
+{
+    const FontGlyph& g = font.GetGlyph(c);
+    const Image* picture = g.mImage;
+    Rect region(0.0f, 0.0f, 0.0f, 0.0f);
+    if (picture != nullptr)
+        region = Rect(0.0f, 0.0f, static_cast<float>(picture->mWidth - 1),
+                      static_cast<float>(picture->mHeight - 1));
+    else if ((picture = font.GetSheet(g.mSheet)) != nullptr)
+        region = g.mCell;
+    double sum = 0.0;
+    double weight = 0.0;
+    for (int x = 0; picture != nullptr && x < static_cast<int>(region.w); ++x)
+        for (int y = 0; y < static_cast<int>(region.h); ++y)
+        {
+            const double a =
+                picture->GetPixel(static_cast<int>(region.x) + x, static_cast<int>(region.y) + y) >> 24;
+            sum += a * x;
+            weight += a;
+        }
+    return weight > 0.0 ? sum / weight : -1.0;
+}
+
+using SafeTextLayout = TextSpacing;
+
+TEST_P(SafeTextLayout, GlyphsLandWhereTheHardwareLayoutPutsThem)
+{
+    for (const SafeLine& line : kSafeLines)
+    {
+        SCOPED_TRACE(std::string(line.font) + ": " + line.text);
+        Font font;
+        ASSERT_TRUE(font.Load(line.font, false));
+        const String text(line.text);
+        const std::string chars = line.text;
+        const float f = gGraphics.mSafeScaleWidth;
+        std::vector<Point> layout;
+        font.GetCharPositions(text, layout);
+
+        if (line.displayPixels)
+        {
+            font.PushState();
+            font.Scale(f);
+        }
+        // Where the screen puts the line, and where that is on the display.
+        const float x = (line.displayPixels ? line.centre * f : line.centre) -
+                        static_cast<float>(font.GetTextWidth(text) / 2);
+        const double start = line.displayPixels ? x : x * f;
+        const float y = line.displayPixels ? 100.0f : 120.0f;
+        const int y0 = static_cast<int>(line.displayPixels ? y : y * f);
+        const int y1 = y0 + static_cast<int>(font.mLineHeight * (line.displayPixels ? 1.0f : f)) + 2;
+        std::vector<Point> pen;
+        font.GetCharPositions(text, pen);
+        for (size_t i = 0; i < chars.size(); ++i)
+        {
+            const uint8_t c = static_cast<uint8_t>(chars[i]);
+            const double centroid = PictureCentroid(font, c);
+            if (c == ' ' || centroid < 0.0)
+                continue;
+            Frame(font, Line{line.font, line.text, line.displayPixels}, String(chars.substr(i, 1).c_str()),
+                  x + pen[i].x - font.GetGlyphOffset(c).x, y);
+            const uint32_t background = gGraphics.PixelAt(4, y0);
+            double sum = 0.0;
+            double weight = 0.0;
+            for (int px = 1; px + 1 < gGraphics.mWidth; ++px)
+                for (int py = y0; py < y1; ++py)
+                {
+                    const double w = std::abs(static_cast<int>((gGraphics.PixelAt(px, py) >> 16) & 0xFFu) -
+                                              static_cast<int>((background >> 16) & 0xFFu));
+                    sum += w * px;
+                    weight += w;
+                }
+            ASSERT_GT(weight, 0.0) << chars[i];
+            // Pixel centres: picture pixel k spans [k, k + 1) of the layout, display pixel j [j, j + 1).
+            const double want = start + f * (layout[i].x + centroid + 0.5) - 0.5;
+            EXPECT_LE(std::fabs(sum / weight - want), 1.0)
+                << "'" << chars[i] << "' at " << i << ": ink centred on " << sum / weight << ", layout says "
+                << want;
+        }
+        if (line.displayPixels)
+            font.PopState();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Safe, SafeTextLayout, testing::Values(true),
+                         [](const testing::TestParamInfo<bool>&) { return std::string("SafeMode"); });
 
 INSTANTIATE_TEST_SUITE_P(Modes, TextSpacing, testing::Values(true, false),
                          [](const testing::TestParamInfo<bool>& info)

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <functional>
 #include <limits>
+#include <set>
 #include <sstream>
 
 namespace
@@ -652,4 +653,106 @@ TEST(SoftwareDevice, PresentCopiesTheWholeSurfaceAfterTheFrame)
     EXPECT_EQ(inside, 0xF800);
     rig.device.LockSurface();
     back->Release();
+}
+
+// A picture drawn forty times its size, opaque white on its left half and transparent black on its right:
+// nearest texels step from white to the background at once, filtered texels ramp across the edge's forty
+// pixels without a dark fringe, and the picture's own border stays as it is (no blend with the texels
+// the coordinates would wrap to).
+TEST(SoftwareDevice, FilteredTexelsRampAcrossAMagnifiedEdge)
+{
+    for (const PixelFormat f : {PixelFormat::Xrgb8888, PixelFormat::Rgb565})
+    {
+        SCOPED_TRACE(static_cast<int>(f));
+        for (const bool filter : {false, true})
+        {
+            SCOPED_TRACE(filter);
+            Rig rig(f);
+            const uint32_t background = f == PixelFormat::Xrgb8888 ? kDest : 0x220Cu;
+            rig.Fill(background);
+            Texture* tex = rig.MakeTexture(8, 8, [](int x, int) { return x < 4 ? 0xFFFFFFFFu : 0u; });
+            rig.device.SetTexture(tex);
+            rig.device.SetFilterTexels(filter);
+            const TexVertex strip[4] = {
+                {0, 0, 0, 0, 0}, {400, 0, 0, 1, 0}, {0, 400, 0, 0, 1}, {400, 400, 0, 1, 1}};
+            rig.device.UpdateTransform();
+            rig.device.DrawPrimitive(strip, 4, SoftwareDevice::kFormatTexVertex);
+            rig.device.SetFilterTexels(false);
+            rig.device.UnsetTexture();
+
+            const uint32_t white =
+                f == PixelFormat::Xrgb8888 ? (filter ? 0x00FFFFFFu : 0xFFFFFFFFu) : 0xFFFFu;
+            // The opaque half, its border row and column included, and the transparent half.
+            for (const auto& [x, y] :
+                 {std::pair{0, 0}, std::pair{0, 100}, std::pair{100, 0}, std::pair{130, 300}})
+                EXPECT_EQ(rig.At(x, y), white) << x << ", " << y;
+            EXPECT_EQ(rig.At(200, 100), background);
+            EXPECT_EQ(rig.At(318, 318), background);
+            // Along a row across the edge: each pixel no brighter than the one before, and no channel below
+            // the background's.
+            std::set<uint32_t> values;
+            uint32_t previous = white;
+            for (int x = 130; x < 200; ++x)
+            {
+                const uint32_t p = rig.At(x, 100);
+                values.insert(p);
+                if (f == PixelFormat::Xrgb8888)
+                {
+                    EXPECT_LE(p & 0xFFu, previous & 0xFFu) << x;
+                    for (int at : {0, 8, 16})
+                        EXPECT_GE((p >> at) & 0xFFu, (kDest >> at) & 0xFFu) << x;
+                }
+                previous = p;
+            }
+            if (filter)
+                EXPECT_GE(values.size(), f == PixelFormat::Xrgb8888 ? 30u : 10u);
+            else
+                EXPECT_EQ(values.size(), 2u);
+        }
+    }
+}
+
+// Filtered through a half-transparent draw colour: the picture blends at half weight, the edge's ramp
+// below that.
+TEST(SoftwareDevice, FilteredTexelsTakeTheDrawColour)
+{
+    Rig rig;
+    rig.Fill(kDest);
+    Texture* tex = rig.MakeTexture(8, 8, [](int x, int) { return x < 4 ? 0xFFFFFFFFu : 0u; });
+    rig.host.color = Color(1.0f, 0.5f, 1.0f, 0.5f);
+    rig.device.SetTexture(tex);
+    rig.device.SetFilterTexels(true);
+    const TexVertex strip[4] = {{0, 0, 0, 0, 0}, {400, 0, 0, 1, 0}, {0, 400, 0, 0, 1}, {400, 400, 0, 1, 1}};
+    rig.device.UpdateTransform();
+    rig.device.DrawPrimitive(strip, 4, SoftwareDevice::kFormatTexVertex);
+    rig.device.UnsetTexture();
+    // Red: 32 + (255 - 32) / 2; green: 64 + (127 - 64) / 2, each within a few steps of the fixed point.
+    const uint32_t p = rig.At(50, 100);
+    EXPECT_NEAR(static_cast<int>((p >> 16) & 0xFFu), 143, 3);
+    EXPECT_NEAR(static_cast<int>((p >> 8) & 0xFFu), 96, 3);
+    EXPECT_GT((rig.At(160, 100) >> 16) & 0xFFu, (kDest >> 16) & 0xFFu);
+    EXPECT_LT((rig.At(160, 100) >> 16) & 0xFFu, (p >> 16) & 0xFFu);
+}
+
+// A frame held because it repeats the last one is the same only with the same filtering.
+TEST(SoftwareDevice, AHeldFrameRepeatsOnlyWithTheSameFiltering)
+{
+    Rig rig;
+    rig.Fill(kDest);
+    Texture* tex = rig.MakeTexture(8, 8, [](int x, int) { return x < 4 ? 0xFFFFFFFFu : 0u; });
+    const TexVertex strip[4] = {{0, 0, 0, 0, 0}, {400, 0, 0, 1, 0}, {0, 400, 0, 0, 1}, {400, 400, 0, 1, 1}};
+    rig.device.UpdateTransform();
+    for (const bool filter : {true, false, false})
+    {
+        rig.device.BeginHold();
+        rig.device.SetTexture(tex);
+        rig.device.SetFilterTexels(filter);
+        rig.device.DrawPrimitive(strip, 4, SoftwareDevice::kFormatTexVertex);
+        rig.device.SetFilterTexels(false);
+        rig.device.UnsetTexture();
+        rig.device.EndHold();
+    }
+    EXPECT_TRUE(rig.device.LastFrameSkipped());
+    // A quarter texel from the edge: the nearest texel, drawn by the second frame over the first's blend.
+    EXPECT_EQ(rig.At(150, 100), 0xFFFFFFFFu);
 }

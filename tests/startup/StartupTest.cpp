@@ -539,6 +539,67 @@ TEST_F(ShownStart, ASavedFullScreenSettingFillsTheScreen)
     EXPECT_EQ(game.Wait(kEndBound), 0);
 }
 
+// A safe-mode start on a white desktop: from the moment its window shows until its first picture arrives,
+// the window is black, never the white of what lies behind it (as a window manager's frame or the desktop
+// would show through), not even the part its growth to the display's size uncovers.
+class WhiteDesktopStart : public ShownStart
+{
+protected:
+    void SetUp() override { StartServer({"-wr"}); }
+    // The share of the window's pixels in the last capture that are white.
+    double WhiteShare(const plat::ShownWindow& w) const
+    {
+        int64_t white = 0;
+        int64_t all = 0;
+        for (int32_t y = std::max(0, w.y); y < std::min(mHeight, w.y + w.height); ++y)
+            for (int32_t x = std::max(0, w.x); x < std::min(mWidth, w.x + w.width); ++x)
+            {
+                ++all;
+                white +=
+                    (mScreen[static_cast<size_t>(y) * static_cast<size_t>(mWidth) + static_cast<size_t>(x)] &
+                     0xFFFFFFu) == 0xFFFFFFu;
+            }
+        return all == 0 ? 0.0 : static_cast<double>(white) / static_cast<double>(all);
+    }
+};
+
+TEST_F(WhiteDesktopStart, ASafeModeWindowIsBlackUntilItsFirstPicture)
+{
+    mGame.Env()["SDL_AUDIODRIVER"] = "dummy";
+    mGame.Env()["LIBGL_DRIVERS_PATH"] = "/nonexistent";
+    Program game(mGame.Program(), mGame.Env(), mGame.Folder().Real("game.err"));
+    int shown = 0;
+    double whitest = 0.0;
+    std::string whitestShot;
+    const bool drawn = WaitFor(
+        [&]
+        {
+            plat::ShownWindow window;
+            const bool picture = Drawn(&window);
+            if (window.width > 0)
+            {
+                ++shown;
+                const double share = WhiteShare(window);
+                if (share > whitest)
+                {
+                    whitest = share;
+                    whitestShot =
+                        fs::path(plat::ExecutablePath()).parent_path().string() + "/white_start.png";
+                    testing_support::Scenario::WritePng(whitestShot, mScreen.data(), mWidth, mHeight);
+                }
+            }
+            return picture || !game.Running();
+        },
+        kStartBound);
+    ASSERT_TRUE(drawn);
+    ASSERT_TRUE(game.Running()) << ReadFile(mGame.Folder().Real("game.err"));
+    EXPECT_GT(shown, 0);
+    // The loading picture has its white specks; a window that has not been painted is white all over.
+    EXPECT_LT(whitest, 0.25) << "see " << whitestShot;
+    game.Signal(SIGTERM);
+    EXPECT_EQ(game.Wait(kEndBound), 0);
+}
+
 // Without a usable OpenGL the game starts in safe mode, says why in its log and keeps safe mode in its
 // settings; a stored choice of hardware mode does not change that.
 struct WithoutOpenGl
