@@ -81,19 +81,6 @@ void RemoveLast()
         unlink((Folder() + FramePath(gLastSafe, frame)).c_str());
 }
 
-std::vector<uint8_t> Chunk(const uint8_t* data, size_t size, size_t& at)
-{
-    size_t length = 0;
-    if (at + 2 <= size)
-        length = static_cast<size_t>(data[at]) | static_cast<size_t>(data[at + 1]) << 8;
-    at = at + 2 <= size ? at + 2 : size;
-    if (length > size - at)
-        length = size - at;
-    std::vector<uint8_t> bytes(data + at, data + at + length);
-    at += length;
-    return bytes;
-}
-
 void CheckSprite(const Sprite& sprite)
 {
     if (!sprite.mReady)
@@ -184,10 +171,10 @@ int FuzzInput(const uint8_t* data, size_t size)
     gLastFirst = strip ? 0 : -1;
     gLastEnd = strip ? frames : 0;
     size_t at = 2;
-    Put("strip_alpha.cached", Chunk(data, size, at));
+    Put("strip_alpha.cached", fuzz_support::TakeChunk(data, size, at));
     for (int k = 0; k < (strip ? frames : 1); ++k)
         if ((data[1] >> k & 1) != 0)
-            Put(FramePath(gGraphics.mSafeMode, strip ? k : -1), Chunk(data, size, at));
+            Put(FramePath(gGraphics.mSafeMode, strip ? k : -1), fuzz_support::TakeChunk(data, size, at));
 
     plat::MessageBoxRecorder boxes(plat::BoxAnswer::Ok);
     const std::vector<Shape> shapes = Load(strip, frames);

@@ -51,6 +51,19 @@ std::string fuzz_support::WriteInputFile(const char* name, const uint8_t* data, 
     return plat::WriteWholeFile(file, data, size) ? file : std::string();
 }
 
+std::vector<uint8_t> fuzz_support::TakeChunk(const uint8_t* data, size_t size, size_t& at)
+{
+    size_t length = 0;
+    if (at + 2 <= size)
+        length = static_cast<size_t>(data[at]) | static_cast<size_t>(data[at + 1]) << 8;
+    at = at + 2 <= size ? at + 2 : size;
+    if (length > size - at)
+        length = size - at;
+    std::vector<uint8_t> bytes(data + at, data + at + length);
+    at += length;
+    return bytes;
+}
+
 void fuzz_support::ClearDataFolder()
 {
     std::error_code ignored;

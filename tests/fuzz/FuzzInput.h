@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 int FuzzInput(const uint8_t* data, size_t size);
 
@@ -19,5 +20,8 @@ namespace fuzz_support
 std::string WriteInputFile(const char* name, const uint8_t* data, size_t size);
 // Removes everything in the run's data folder.
 void ClearDataFolder();
+// The next piece of an input that holds several files: a two-byte little-endian length, then that many bytes
+// (as many as are left); moves at past it.
+std::vector<uint8_t> TakeChunk(const uint8_t* data, size_t size, size_t& at);
 
 } // namespace fuzz_support

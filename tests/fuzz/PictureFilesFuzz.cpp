@@ -163,14 +163,7 @@ int FuzzInput(const uint8_t* data, size_t size)
         files.present[k] = k < kFileCount ? (data[0] >> k & 1) != 0 : (data[1] & 2) != 0;
         if (!files.present[k])
             continue;
-        size_t length = 0;
-        if (at + 2 <= size)
-            length = static_cast<size_t>(data[at]) | static_cast<size_t>(data[at + 1]) << 8;
-        at = at + 2 <= size ? at + 2 : size;
-        if (length > size - at)
-            length = size - at;
-        files.bytes[k].assign(data + at, data + at + length);
-        at += length;
+        files.bytes[k] = fuzz_support::TakeChunk(data, size, at);
         Put(k < kFileCount ? kFiles[k].name : "mask.png", files.bytes[k]);
     }
 

@@ -1,6 +1,6 @@
 // The caption height the options dialog reads: the window manager's title bar and borders round the game's
 // window on a private X server, or the layer's estimate where no manager decorates it.
-#include "XvfbServer.h"
+#include "ServerTest.h"
 
 #include "engine/App.h"
 #include "engine/graphics/Graphics.h"
@@ -11,31 +11,18 @@
 
 using testing_support::Scenario;
 using testing_support::ScriptedApp;
-using testing_support::XvfbServer;
 
 namespace
 {
 
-class CaptionHeightTest : public testing::Test
+class CaptionHeightTest : public testing_support::ServerTest
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(mServer.Start()) << mServer.Error();
-        // Hardware is taken as fit; the settings choose a window.
-        gGraphics.mHardwareTest = [](bool& recommended, bool& required)
-        {
-            recommended = false;
-            required = false;
-        };
-    }
-    void TearDown() override { gGraphics.mHardwareTest = nullptr; }
     static bool StartWindowed(Scenario& scenario)
     {
         scenario.Folder().WriteText("Profiles/CONFIG.CFG", "DX::Fullscreen=0\r\nDX::SafeMode=1\r\n");
         return scenario.Start(new ScriptedApp()) && !gGraphics.mFullscreen;
     }
-    XvfbServer mServer;
 };
 
 TEST_F(CaptionHeightTest, TheWindowManagersFrameIsMeasuredAtStart)

@@ -1,7 +1,7 @@
 // The game's window on a private X server offers the desktop its icon at every size it ships, in the
 // window's _NET_WM_ICON, so the title bar, the task bar and the window switcher each take a picture drawn
 // for their size.
-#include "XvfbServer.h"
+#include "ServerTest.h"
 
 #include "engine/App.h"
 #include "engine/graphics/Graphics.h"
@@ -15,26 +15,12 @@
 
 using testing_support::Scenario;
 using testing_support::ScriptedApp;
-using testing_support::XvfbServer;
 
 namespace
 {
 
-class WindowIconTest : public testing::Test
+class WindowIconTest : public testing_support::ServerTest
 {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(mServer.Start()) << mServer.Error();
-        // Hardware is taken as fit; the settings choose a window.
-        gGraphics.mHardwareTest = [](bool& recommended, bool& required)
-        {
-            recommended = false;
-            required = false;
-        };
-    }
-    void TearDown() override { gGraphics.mHardwareTest = nullptr; }
-    XvfbServer mServer;
 };
 
 TEST_F(WindowIconTest, TheWindowOffersEverySizeOfItsIcon)
