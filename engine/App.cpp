@@ -29,7 +29,6 @@ std::vector<std::string> gArguments;
 std::string gCommandLine;
 
 constexpr const char* kCacheInfo = "cached\\cacheinfo.cfg";
-constexpr const char* kConfigFile = "Profiles\\CONFIG.CFG";
 constexpr int64_t kFirstCheckBackdate = 2160000; // 25 days
 constexpr int64_t kCheckInterval = 2592000;      // 30 days
 
@@ -244,7 +243,7 @@ bool App::IsUpdateCheckDue(bool remember)
     if (!mUpdateChecksAllowed)
         return false;
     Registry config;
-    config.Load(kConfigFile);
+    config.Load(kSettingsFile);
     const int64_t now = plat::SecondsSince1970();
     bool due = false;
     if (config.Find("App::LastUpdate") == nullptr)

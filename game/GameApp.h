@@ -388,7 +388,7 @@ public:
     static constexpr int kLoadSteps = 228;
 
     // The settings file the game's options live in, beside the engine's keys.
-    static constexpr const char* kConfigFile = "Profiles\\CONFIG.CFG";
+    static constexpr const char* kConfigFile = kSettingsFile;
     static constexpr const char* kPuzzleHighScoresFile = "Profiles\\HSMoppletPuzzle.cfg";
     static constexpr const char* kSpeedHighScoresFile = "Profiles\\HSSpeedMopplet.cfg";
 

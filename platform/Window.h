@@ -151,7 +151,7 @@ struct PointerPosition
 // For the top-level window, where its own mouse events last placed the pointer while it is over the window
 // or captured; elsewhere, and before its first mouse event, the system's position.
 bool GetPointerPosition(WindowHandle window, PointerPosition& out);
-// The pointer as the top-level window's mouse events last placed it (moves, presses, the wheel), in its
+// The pointer as the top-level window's mouse events last placed it (moves and presses), in its
 // client coordinates. The pump keeps it; any thread may read it (one atomic load), which is how the
 // program-drawn cursor follows the mouse between frames. Forgotten when the window goes.
 struct TrackedPointer

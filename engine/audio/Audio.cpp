@@ -17,7 +17,6 @@ namespace
 {
 
 const char kSite[] = "Audio";
-const char kSettings[] = "Profiles\\CONFIG.CFG";
 const char kSoundKey[] = "Audio::SoundVolume";
 const char kMusicKey[] = "Audio::MusicVolume";
 
@@ -247,7 +246,7 @@ int Audio::VolumeToAttenuation(float volume)
 void Audio::LoadVolumes()
 {
     Registry registry;
-    registry.Load(kSettings);
+    registry.Load(kSettingsFile);
     if (registry.Find(kSoundKey) == nullptr)
         registry.SetFloat(kSoundKey, 1.0f);
     if (registry.Find(kMusicKey) == nullptr)
@@ -265,7 +264,7 @@ void Audio::SaveVolumes()
     if (!mVolumesLoaded)
         return;
     Registry registry;
-    registry.Load(kSettings);
+    registry.Load(kSettingsFile);
     registry.SetFloat(kSoundKey, mSoundVolume);
     registry.SetFloat(kMusicKey, mMusicVolume);
     registry.Close();

@@ -26,7 +26,6 @@ namespace
 
 constexpr int kReportExitCode = 1;
 constexpr const char* kUserAgent = "QuillfernBugTracker";
-constexpr const char* kConfigFile = "Profiles\\CONFIG.CFG";
 
 // Keys of the recorded application data: a key byte, a 16-bit length, the bytes.
 enum Key : uint8_t
@@ -402,7 +401,7 @@ bool CrashReporter::ApplySafeModeFallback(const CrashAppInfo& info)
         return false;
     MakeFolders("Profiles\\");
     Registry config;
-    config.Load(kConfigFile);
+    config.Load(kSettingsFile);
     config.SetBool("DX::SafeMode", true);
     return config.Close();
 }

@@ -117,7 +117,7 @@ bool ProfileManager::Save()
         list += name->c_str();
     }
     Registry registry;
-    registry.Load("Profiles\\CONFIG.CFG");
+    registry.Load(kSettingsFile);
     registry.SetString("Profiles", list.c_str());
     registry.SetString("CurrentProfile", mCurrent.c_str());
     return registry.Close();

@@ -13,6 +13,10 @@
 
 class IOBuffer;
 
+// The global settings file, named in this one spelling wherever it is read or written (the resolver finds
+// it whatever its case on disk).
+inline constexpr char kSettingsFile[] = "Profiles\\CONFIG.CFG";
+
 class RegistryEntry
 {
 public:

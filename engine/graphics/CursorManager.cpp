@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <thread>
 
 namespace
@@ -235,8 +236,8 @@ void CursorManager::SetPointerMapping(const plat::PictureArea& shown, int pictur
 
 void CursorManager::PublishPointer(int x, int y)
 {
-    mPointerX = x;
-    mPointerY = y;
+    mPointerX = MapAxis(x, mShownX, mShownWidth, mPictureWidth);
+    mPointerY = MapAxis(y, mShownY, mShownHeight, mPictureHeight);
     mPointerGone = false;
 }
 

@@ -46,10 +46,9 @@ public:
     bool FollowPointer();
 
     // ---- Main thread
-    // Where the picture shows in the window (a scaled full screen is not pixel for pixel), and its size.
+    // Where the picture shows in the window (a scaled full screen is not pixel for pixel), and its size:
+    // the pointer's client coordinates are taken through it.
     void SetPointerMapping(const plat::PictureArea& shown, int pictureWidth, int pictureHeight);
-
-    // ---- Main thread
     // The pointer in client coordinates.
     void PublishPointer(int x, int y);
     void SetCurrent(int index);

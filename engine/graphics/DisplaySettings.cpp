@@ -11,7 +11,6 @@
 
 namespace
 {
-constexpr const char* kConfigFile = "Profiles\\CONFIG.CFG";
 constexpr const char* kHardwareFile = "HardwareTestResults\\Hardware.registry";
 
 bool StartsWithNoCase(const char* text, const char* prefix)
@@ -50,7 +49,7 @@ void Graphics::LoadConfig()
         hw.mReadOnly = true;
     }
     Registry cfg;
-    cfg.Load(kConfigFile);
+    cfg.Load(kSettingsFile);
     if (cfg.Find("DX::ColorDepth") == nullptr || dxChanged || cardChanged)
         ReadDevicesXml();
     if (cfg.Find("DX::ScreenWidth") == nullptr)
@@ -178,7 +177,7 @@ void Graphics::SaveConfig()
     if (!mConfigLoaded)
         return;
     Registry cfg;
-    cfg.Load(kConfigFile);
+    cfg.Load(kSettingsFile);
     // Safe mode's 640 x 480 is not the player's choice: a later switch to hardware starts from the stored
     // one.
     cfg.SetInt("DX::ScreenWidth", mSafeMode ? mStoredWidth : mWidth);
@@ -205,7 +204,7 @@ void Graphics::SaveConfig()
 void Graphics::ConfirmHardware()
 {
     Registry cfg;
-    cfg.Load(kConfigFile);
+    cfg.Load(kSettingsFile);
     cfg.SetBool("DX::ConfirmHardware", true);
     cfg.Close();
     mConfirmHardware = false;
@@ -214,7 +213,7 @@ void Graphics::ConfirmHardware()
 void Graphics::UnconfirmHardware()
 {
     Registry cfg;
-    cfg.Load(kConfigFile);
+    cfg.Load(kSettingsFile);
     cfg.SetBool("DX::ConfirmHardware", false);
     cfg.Close();
     mConfirmHardware = false;
@@ -225,7 +224,7 @@ void Graphics::ForceSafeModeAfterCrash()
     if (!(mConfirmHardware && !mSafeMode && mSafeModeRecommended))
         return;
     Registry cfg;
-    cfg.Load(kConfigFile);
+    cfg.Load(kSettingsFile);
     cfg.SetBool("DX::SafeMode", true);
     cfg.Close();
 }

@@ -194,10 +194,7 @@ void Graphics::UpdateCursorState()
         area = plat::PictureArea{0, 0, mWidth, mHeight};
     mCursorManager.SetPointerMapping(area, mWidth, mHeight);
     if (!mCursorManager.FollowPointer() && plat::GetPointerPosition(mWindow, pointer))
-    {
-        const Point at = WindowToDisplay(pointer.clientX, pointer.clientY);
-        mCursorManager.PublishPointer(static_cast<int>(std::floor(at.x)), static_cast<int>(std::floor(at.y)));
-    }
+        mCursorManager.PublishPointer(pointer.clientX, pointer.clientY);
     mCursorManager.SetVisible(mUseCustomCursors && !mCursorSuppressed && !AppInactive());
 }
 

@@ -146,7 +146,7 @@ String WebClient::ServiceAddress(const char* key)
 {
     Registry settings;
     settings.mReadOnly = true;
-    settings.Load("Profiles\\CONFIG.CFG");
+    settings.Load(kSettingsFile);
     return settings.GetString(key);
 }
 
