@@ -11,6 +11,7 @@
 // display's size as the window's; with no manager the window keeps its own size and shows a corner of the
 // picture. The window is then placed over the display by hand.
 #include "platform/Thread.h"
+#include "platform/X11Handles.h"
 #include "platform/XErrorTrap.h"
 
 #include <SDL2/SDL.h>
@@ -81,17 +82,28 @@ void WatchDisplayConnection()
         XSetIOErrorHandler(&OnConnectionLost);
 }
 
-void PaintWindowBackgroundBlack(SDL_Window* window)
+bool X11HandlesOf(SDL_Window* window, X11Handles& out)
 {
+    out = X11Handles{};
+    if (window == nullptr)
+        return false;
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
-    if (window == nullptr || SDL_GetWindowWMInfo(window, &info) != SDL_TRUE ||
-        info.subsystem != SDL_SYSWM_X11)
+    if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11 ||
+        info.info.x11.display == nullptr || info.info.x11.window == 0)
+        return false;
+    out.display = info.info.x11.display;
+    out.window = info.info.x11.window;
+    return true;
+}
+
+void PaintWindowBackgroundBlack(SDL_Window* window)
+{
+    X11Handles x;
+    if (!X11HandlesOf(window, x))
         return;
-    ::Display* display = info.info.x11.display;
-    const ::Window xwindow = info.info.x11.window;
-    if (display == nullptr || xwindow == 0)
-        return;
+    ::Display* display = static_cast<::Display*>(x.display);
+    const ::Window xwindow = x.window;
     // A refusal leaves the window as SDL made it.
     XErrorTrap trap(window);
     XSetWindowBackground(display, xwindow, BlackPixel(display, DefaultScreen(display)));
@@ -102,14 +114,11 @@ void CoverDisplayWithoutWindowManager(SDL_Window* window)
 {
     if (window == nullptr || (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) == 0)
         return;
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11)
+    X11Handles x;
+    if (!X11HandlesOf(window, x))
         return;
-    ::Display* display = info.info.x11.display;
-    const ::Window xwindow = info.info.x11.window;
-    if (display == nullptr || xwindow == 0)
-        return;
+    ::Display* display = static_cast<::Display*>(x.display);
+    const ::Window xwindow = x.window;
     XWindowAttributes attributes;
     if (XGetWindowAttributes(display, xwindow, &attributes) == 0 ||
         HasWindowManager(display, attributes.root))

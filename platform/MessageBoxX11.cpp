@@ -2,9 +2,9 @@
 
 // Ours before the X headers: their None and Status macros would clash with the names in these.
 #include "platform/MessageBox.h"
+#include "platform/X11Handles.h"
 
 #include <SDL2/SDL.h>
-#include <SDL2/SDL_syswm.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -23,14 +23,8 @@ namespace plat
 
 uint64_t X11WindowOf(void* sdlWindow)
 {
-    SDL_Window* sdl = static_cast<SDL_Window*>(sdlWindow);
-    if (sdl == nullptr)
-        return 0;
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (SDL_GetWindowWMInfo(sdl, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11)
-        return 0;
-    return static_cast<uint64_t>(info.info.x11.window);
+    X11Handles x;
+    return X11HandlesOf(static_cast<SDL_Window*>(sdlWindow), x) ? static_cast<uint64_t>(x.window) : 0;
 }
 
 namespace

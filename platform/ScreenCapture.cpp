@@ -2,10 +2,10 @@
 
 #include "platform/MessageBoxX11.h"
 #include "platform/Window.h"
+#include "platform/X11Handles.h"
 #include "platform/XErrorTrap.h"
 
 #include <SDL2/SDL.h>
-#include <SDL2/SDL_syswm.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -240,19 +240,10 @@ bool CaptureScreenPixels(const std::string& name, std::vector<uint32_t>& out, in
 
 bool CaptureWindowPixels(WindowHandle window, std::vector<uint32_t>& out, int32_t& width, int32_t& height)
 {
-    SDL_Window* sdl = static_cast<SDL_Window*>(NativeWindow(window));
-    if (sdl == nullptr)
+    X11Handles x;
+    if (!X11HandlesOf(static_cast<SDL_Window*>(NativeWindow(window)), x))
         return false;
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (SDL_GetWindowWMInfo(sdl, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11)
-        return false;
-    Display* display = info.info.x11.display;
-    const ::Window xwindow = info.info.x11.window;
-    if (display == nullptr || xwindow == 0)
-        return false;
-
-    return GrabDrawable(display, xwindow, true, out, width, height);
+    return GrabDrawable(static_cast<Display*>(x.display), x.window, true, out, width, height);
 }
 
 } // namespace plat

@@ -1,10 +1,10 @@
 #include "platform/WindowIcon.h"
 
 #include "platform/Window.h"
+#include "platform/X11Handles.h"
 #include "platform/XErrorTrap.h"
 
 #include <SDL2/SDL.h>
-#include <SDL2/SDL_syswm.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
@@ -28,13 +28,12 @@ bool IsWhole(const IconPicture& p)
 
 bool X11WindowOf(SDL_Window* sdl, Display*& display, ::Window& xwindow)
 {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (SDL_GetWindowWMInfo(sdl, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11)
+    X11Handles x;
+    if (!X11HandlesOf(sdl, x))
         return false;
-    display = info.info.x11.display;
-    xwindow = info.info.x11.window;
-    return display != nullptr && xwindow != 0;
+    display = static_cast<Display*>(x.display);
+    xwindow = x.window;
+    return true;
 }
 
 // SDL hands X11 only one picture; the desktop scales it, which blurs a face drawn for 64 pixels at 16.

@@ -1,7 +1,8 @@
 #include "platform/XErrorTrap.h"
 
+#include "platform/X11Handles.h"
+
 #include <SDL2/SDL.h>
-#include <SDL2/SDL_syswm.h>
 #include <X11/Xlib.h>
 
 #include <cstring>
@@ -24,13 +25,8 @@ int Record(::Display* display, XErrorEvent* event)
 
 ::Display* ConnectionOf(SDL_Window* window)
 {
-    if (window == nullptr)
-        return nullptr;
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11)
-        return nullptr;
-    return info.info.x11.display;
+    X11Handles x;
+    return X11HandlesOf(window, x) ? static_cast<::Display*>(x.display) : nullptr;
 }
 
 std::string DatabaseText(::Display* display, const std::string& key)
