@@ -188,6 +188,8 @@ void App::Init(InstanceHandle instance)
         gDebugLog.Log("The instance lock file cannot be made (%s)", mMutex->LockFileFailure().c_str());
     if (held == plat::Instance::Result::Failed)
         gDebugLog.Log("No instance lock could be held: a second start would run beside this one");
+    // Not only when a write fails: the run may write nothing of the player's before it ends.
+    gWriteFailureNotice.ReportRefusedFolder();
     // Writes cut short by a kill leave their temporary files behind; those of other running instances stay.
     if (const int stale = plat::RemoveStaleTemporaryFiles(); stale > 0)
         gDebugLog.Log("Removed %d temporary files left by unfinished writes", stale);

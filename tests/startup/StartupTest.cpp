@@ -7,6 +7,7 @@
 #include "platform/Instance.h"
 #include "platform/ScreenCapture.h"
 #include "platform/Window.h"
+#include "support/LockHolder.h"
 #include "support/Scenario.h"
 #include "support/TempFolder.h"
 #include "xwindow/XvfbServer.h"
@@ -606,6 +607,55 @@ TEST_F(ShownStart, ASecondCopyOnAReadOnlyDataFolderRaisesTheFirstWithoutABox)
 
     first.Signal(SIGTERM);
     EXPECT_EQ(first.Wait(kEndBound), 0);
+}
+
+// Another user's data folder, open to all, with that user's copy holding the lock file in it: the game takes
+// neither for its own. It starts, says in one box that it does not use the folder and whose it is, and
+// leaves the folder as it was.
+TEST_F(ShownStart, AnotherUsersDataFolderWithItsLockHeldIsNotUsedAndSaysSoInOneBox)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "a folder and a process of another user need root to be made";
+    constexpr uid_t kOther = 4242;
+    mGame.Env()["SDL_AUDIODRIVER"] = "dummy";
+    // Without a runtime folder the lock lives in the data folder.
+    mGame.Env()["XDG_RUNTIME_DIR"] = std::nullopt;
+    const fs::path theirs = fs::path(mGame.Folder().Real("data")) / "mopplet-prime";
+    fs::create_directories(theirs);
+    ASSERT_EQ(chown(theirs.c_str(), kOther, kOther), 0);
+    ASSERT_EQ(chmod(theirs.c_str(), 0777), 0);
+    testing_support::LockHolder holder((theirs / "Mopplet_PrimeMutex.lock").string(), kOther);
+    ASSERT_TRUE(holder.Held());
+
+    const std::string errors = mGame.Folder().Real("game.err");
+    Program game(mGame.Program(), mGame.Env(), errors);
+    const auto box = [&] { return Find(WriteFailureNotice::kCaption); };
+    ASSERT_TRUE(WaitFor([&] { return box().has_value() || !game.Running(); }, kStartBound));
+    ASSERT_TRUE(game.Running()) << "it ended without a word: " << ReadFile(errors);
+    ASSERT_TRUE(box().has_value());
+    EXPECT_EQ(BoxProcessesOf(game.Pid()).size(), 1u);
+    // To look at: the box as the player sees it.
+    const std::string shot =
+        fs::path(plat::ExecutablePath()).parent_path().string() + "/foreign_data_folder_box.png";
+    if (WaitFor([&] { return plat::CaptureScreenPixels(mServer.DisplayName(), mScreen, mWidth, mHeight); },
+                kEndBound))
+        EXPECT_TRUE(testing_support::Scenario::WritePng(shot, mScreen.data(), mWidth, mHeight)) << shot;
+    ASSERT_TRUE(plat::AskShownWindowToClose(mServer.DisplayName(), box()->id));
+    EXPECT_TRUE(WaitFor([&] { return Drawn(); }, kStartBound)) << ReadFile(errors);
+    EXPECT_FALSE(box().has_value());
+    game.Signal(SIGTERM);
+    EXPECT_EQ(game.Wait(kEndBound), 0);
+
+    // Without a data folder the log goes to standard error.
+    const std::string log = ReadFile(errors);
+    const std::string told = "The player is told: the data folder " + theirs.string() +
+                             " is not used, it belongs to another user (user id 4242)";
+    EXPECT_NE(log.find(told), std::string::npos) << log;
+    EXPECT_EQ(log.find("The player is told"), log.rfind("The player is told")) << log;
+    std::vector<std::string> inside;
+    for (const fs::directory_entry& entry : fs::directory_iterator(theirs))
+        inside.push_back(entry.path().filename().string());
+    EXPECT_EQ(inside, std::vector<std::string>{"Mopplet_PrimeMutex.lock"});
 }
 
 // A saved full-screen setting fills the screen even with no window manager to do it.
