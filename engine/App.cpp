@@ -32,6 +32,25 @@ constexpr const char* kCacheInfo = "cached\\cacheinfo.cfg";
 constexpr int64_t kFirstCheckBackdate = 2160000; // 25 days
 constexpr int64_t kCheckInterval = 2592000;      // 30 days
 
+// The lock ClaimInstance took, until an application object of that name takes it over.
+struct InstanceClaim
+{
+    std::string mutexName;
+    std::unique_ptr<plat::Instance> lock;
+    plat::Instance::Result held = plat::Instance::Result::Failed;
+};
+InstanceClaim gClaim;
+
+String MutexName(const String& name)
+{
+    return FormatString("%sMutex", name.c_str());
+}
+
+String NotifyName(const String& name)
+{
+    return FormatString("%sNotify", name.c_str());
+}
+
 bool EqualNoCase(const String& a, const String& b)
 {
     String la(a.c_str());
@@ -99,7 +118,12 @@ App::App()
 App::~App()
 {
     mLoaderThread.Join();
-    if (mMutex)
+    if (mMutex && mRestart && mInstanceClaimed)
+    {
+        // The restarted game is the same copy: no other may slip in before the next object is built.
+        gClaim.lock = std::move(mMutex);
+    }
+    else if (mMutex)
     {
         mMutex->Release();
         mMutex.reset();
@@ -134,20 +158,27 @@ void App::Init(InstanceHandle instance)
     CreateCursors();
     CheckCacheVersion();
 
-    String notifyName;
-    notifyName.Format("%sNotify", mName.c_str());
-    String mutexName;
-    mutexName.Format("%sMutex", mName.c_str());
+    const String notifyName = NotifyName(mName);
+    const String mutexName = MutexName(mName);
     mNotifyMessage = plat::RegisterMessage(notifyName.c_str());
-    auto instanceLock = std::make_unique<plat::Instance>(mutexName.c_str(), notifyName.c_str());
-    const plat::Instance::Result held = instanceLock->Acquire();
-    if (held == plat::Instance::Result::AlreadyRunning)
+    plat::Instance::Result held = gClaim.held;
+    if (gClaim.lock && gClaim.mutexName == mutexName.c_str())
     {
-        // The running game's log stays as it is: this process never opens it.
-        instanceLock->Notify();
-        plat::ExitProcess(0);
+        mMutex = std::move(gClaim.lock);
+        mInstanceClaimed = true;
     }
-    mMutex = std::move(instanceLock);
+    else
+    {
+        auto instanceLock = std::make_unique<plat::Instance>(mutexName.c_str(), notifyName.c_str());
+        held = instanceLock->Acquire();
+        if (held == plat::Instance::Result::AlreadyRunning)
+        {
+            // The running game's log stays as it is: this process never opens it.
+            instanceLock->Notify();
+            plat::ExitProcess(0);
+        }
+        mMutex = std::move(instanceLock);
+    }
     gDebugLog.Open();
     if (!mMutex->RefusedFolder().empty())
         gDebugLog.Log("The runtime folder %s is not the player's own or is open to others; the instance lock "
@@ -157,6 +188,8 @@ void App::Init(InstanceHandle instance)
         gDebugLog.Log("The instance lock file cannot be made (%s)", mMutex->LockFileFailure().c_str());
     if (held == plat::Instance::Result::Failed)
         gDebugLog.Log("No instance lock could be held: a second start would run beside this one");
+    // Not only when a write fails: the run may write nothing of the player's before it ends.
+    gWriteFailureNotice.ReportRefusedFolder();
     // Writes cut short by a kill leave their temporary files behind; those of other running instances stay.
     if (const int stale = plat::RemoveStaleTemporaryFiles(); stale > 0)
         gDebugLog.Log("Removed %d temporary files left by unfinished writes", stale);
@@ -168,6 +201,23 @@ void App::Init(InstanceHandle instance)
     if (!gGraphics.Init(mWindow))
         Shutdown();
     gAudio.Init(mWindow);
+}
+
+void App::ClaimInstance(const String& name)
+{
+    const String mutexName = MutexName(name);
+    auto lock = std::make_unique<plat::Instance>(mutexName.c_str(), NotifyName(name).c_str());
+    const plat::Instance::Result held = lock->Acquire();
+    if (held == plat::Instance::Result::AlreadyRunning)
+    {
+        // Before anything of the data folder is touched, so a folder the running copy owns, a read-only one
+        // or one of another version's caches, is left exactly as it is.
+        lock->Notify();
+        plat::ExitProcess(0);
+    }
+    gClaim.mutexName = mutexName.c_str();
+    gClaim.lock = std::move(lock);
+    gClaim.held = held;
 }
 
 void App::SetName(const String& name)

@@ -101,6 +101,12 @@ public:
     static void SetProcessArguments(int argc, const char* const* argv);
     // A switch ("-crash", "-hwtest") is a whole argument, compared without regard to case.
     static bool HasSwitch(const char* name);
+    // Makes this process the one running copy of the application of that name before anything in the data
+    // folder is read, written or made: when a copy of this user's runs already, it is told to come forward
+    // and the process ends with code 0, with no window and no box. main calls it before it builds the first
+    // application object; Init takes the lock over (without it, Init checks for itself), and a restart
+    // hands it on to the next object.
+    static void ClaimInstance(const String& name);
 
     // Fields, in declaration order.
     std::atomic<bool> mLoading{false};
@@ -168,6 +174,8 @@ private:
     void BoundQuitWhileLoading();
     bool mQuitWhileLoadingSeen = false;
     std::chrono::steady_clock::time_point mQuitWhileLoadingSince;
+    // mMutex is the lock ClaimInstance took.
+    bool mInstanceClaimed = false;
 };
 
 extern App* gApp;

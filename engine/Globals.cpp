@@ -39,7 +39,11 @@ struct NoteDataFolder
         if (gEnterProgramFolder.mDataFolderMade)
             return;
         const std::string folder = plat::DataFolder();
-        if (folder.empty())
+        uint32_t owner = 0;
+        if (const std::string refused = plat::RefusedDataFolder(&owner); !refused.empty())
+            gDebugLog.Log("The data folder %s belongs to another user (user id %u) and is not used",
+                          refused.c_str(), owner);
+        else if (folder.empty())
             gDebugLog.Log("Neither XDG_DATA_HOME nor HOME names a folder for %s: nothing can be written",
                           kDataFolderName);
         else

@@ -63,7 +63,7 @@ GameApp::GameApp()
 {
     mAllowErrorReports = true;
     gEditBoxPasteDisabled = true;
-    SetName("Mopplet Prime");
+    SetName(kName);
     SetVersion("1.0");
     SetUpTable(mPuzzleHighScores, kPuzzleDefaults, kPuzzleHighScoresFile);
     SetUpTable(mSpeedHighScores, kSpeedDefaults, kSpeedHighScoresFile);

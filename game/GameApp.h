@@ -384,6 +384,9 @@ public:
     Dance* mDanceScreen = nullptr;
     bool mRandomGlasses = true;
 
+    // The application's name: its title, and the name its copies know each other by.
+    static constexpr const char* kName = "Mopplet Prime";
+
     // Announced to the loading bar. Hardware mode counts 229 steps, safe mode 225.
     static constexpr int kLoadSteps = 228;
 

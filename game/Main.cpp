@@ -22,6 +22,9 @@ int main(int argc, char** argv)
     std::string record;
     if (plat::IsFaultReportProcess(&record))
         gCrashReporter.RunReportProcess(record);
+    // Before the game's object, whose building reads and writes the data folder: a second copy leaves it as
+    // it is.
+    App::ClaimInstance(GameApp::kName);
     bool restart = false;
     do
     {

@@ -37,6 +37,13 @@ std::string& DataFolderSlot()
 }
 // Set when the user has no data folder at all: data names then live nowhere.
 bool gNoDataFolder = false;
+// The data folder passed over for belonging to another user, and that user; empty when none was.
+std::string& RefusedFolderSlot()
+{
+    static std::string folder;
+    return folder;
+}
+uint32_t gRefusedFolderOwner = 0;
 std::atomic<uint32_t> gTempCounter{0};
 
 // The first components of the names the program writes.
@@ -459,6 +466,7 @@ bool SetDataFolder(const std::string& folder)
     std::lock_guard<std::mutex> lock(gFolderLock);
     DataFolderSlot() = real;
     gNoDataFolder = false;
+    RefusedFolderSlot().clear();
     return true;
 }
 
@@ -479,15 +487,40 @@ bool EnterUserDataFolder(const std::string& name)
         std::lock_guard<std::mutex> lock(gFolderLock);
         DataFolderSlot().clear();
         gNoDataFolder = true;
+        RefusedFolderSlot().clear();
         return false;
     }
     const std::string folder = base + "/" + name;
-    if (MakeOwnerFolders(folder) == 0 && SetDataFolder(folder))
+    const bool made = MakeOwnerFolders(folder) == 0;
+    // Another user's folder is theirs to read and replace: nothing of ours goes there, nor is read from
+    // there, as if there were no data folder at all.
+    struct stat st
+    {
+    };
+    if (made && stat(folder.c_str(), &st) == 0 && st.st_uid != geteuid())
+    {
+        std::lock_guard<std::mutex> lock(gFolderLock);
+        DataFolderSlot().clear();
+        gNoDataFolder = true;
+        RefusedFolderSlot() = folder;
+        gRefusedFolderOwner = st.st_uid;
+        return false;
+    }
+    if (made && SetDataFolder(folder))
         return true;
     std::lock_guard<std::mutex> lock(gFolderLock);
     DataFolderSlot() = folder;
     gNoDataFolder = false;
+    RefusedFolderSlot().clear();
     return false;
+}
+
+std::string RefusedDataFolder(uint32_t* owner)
+{
+    std::lock_guard<std::mutex> lock(gFolderLock);
+    if (owner != nullptr)
+        *owner = gRefusedFolderOwner;
+    return RefusedFolderSlot();
 }
 
 std::string DataFolder()

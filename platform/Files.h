@@ -36,8 +36,12 @@ bool SetDataFolder(const std::string& folder);
 // created with its missing parents (owner only) and made the data folder. The player's files never go to
 // the program folder instead: a folder that cannot be made stays the data folder all the same (writes there
 // fail, and the next write tries to make it again), and when neither variable gives an absolute path there
-// is no data folder at all (data names resolve to nothing). False in both cases.
+// is no data folder at all (data names resolve to nothing). False in both cases, and when the folder there
+// belongs to another user: that one is not used, and there is no data folder (see RefusedDataFolder).
 bool EnterUserDataFolder(const std::string& name);
+// The folder EnterUserDataFolder passed over because it belongs to another user (whose id owner receives,
+// when given); empty when it passed over none.
+std::string RefusedDataFolder(uint32_t* owner = nullptr);
 // The data folder's absolute path; the program folder's while none was set, empty when there is none.
 std::string DataFolder();
 // True when the name's first component is one of those that live in the data folder.

@@ -14,6 +14,7 @@
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <system_error>
 #include <thread>
@@ -67,6 +68,63 @@ bool PeerIsUs(int fd)
     socklen_t size = sizeof cred;
     return getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &size) == 0 && size == sizeof cred &&
            cred.uid == geteuid();
+}
+
+// The process runs as this user (its effective id, as a socket's peer credentials give it).
+bool ProcessIsUs(long pid)
+{
+    char path[64];
+    snprintf(path, sizeof path, "/proc/%ld/status", pid);
+    FILE* status = fopen(path, "re");
+    if (!status)
+        return false;
+    bool us = false;
+    char line[256];
+    while (fgets(line, sizeof line, status))
+    {
+        unsigned long real = 0;
+        unsigned long effective = 0;
+        if (sscanf(line, "Uid: %lu %lu", &real, &effective) == 2)
+        {
+            us = effective == geteuid();
+            break;
+        }
+    }
+    fclose(status);
+    return us;
+}
+
+// Whether a process of this user holds the flock on the file open at fd, by the holders /proc/locks names.
+// Anyone who can open the file can lock it: a holder that cannot be told (no /proc, a process out of sight)
+// is not taken for ours.
+bool LockHeldByUs(int fd)
+{
+    struct stat st
+    {
+    };
+    if (fstat(fd, &st) != 0)
+        return false;
+    char file[64];
+    snprintf(file, sizeof file, "%02x:%02x:%llu", major(st.st_dev), minor(st.st_dev),
+             static_cast<unsigned long long>(st.st_ino));
+    FILE* locks = fopen("/proc/locks", "re");
+    if (!locks)
+        return false;
+    bool us = false;
+    char line[256];
+    while (!us && fgets(line, sizeof line, locks))
+    {
+        // "1: FLOCK  ADVISORY  WRITE 27513 fe:00:10962580 0 EOF"; a waiter's line has "->" before the kind.
+        char kind[16];
+        char access[16];
+        char id[64];
+        long pid = 0;
+        if (sscanf(line, "%*d: %15s %*15s %15s %ld %63s", kind, access, &pid, id) == 4 &&
+            strcmp(kind, "FLOCK") == 0 && strcmp(id, file) == 0 && pid > 0)
+            us = ProcessIsUs(pid);
+    }
+    fclose(locks);
+    return us;
 }
 
 } // namespace
@@ -159,10 +217,14 @@ struct Instance::State
             if (errno == EINTR)
                 continue;
             const bool held = errno == EWOULDBLOCK;
+            // Only a copy of this user's is running; another user's lock on the file is only in the way.
+            const bool ours = held && LockHeldByUs(fd);
             if (!held)
                 lockFailure = path + ": " + strerror(errno);
+            else if (!ours)
+                lockFailure = path + ": held by a process of another user";
             close(fd);
-            return held ? Result::AlreadyRunning : Result::Failed;
+            return ours ? Result::AlreadyRunning : Result::Failed;
         }
         lockFd = fd;
         return Result::First;

@@ -8,7 +8,8 @@
 // Beside the file, the first instance also holds a listening socket in the abstract namespace, named after
 // the user, the lock's name and the data folder: where no lock file can be made (a read-only data folder
 // without a runtime folder), that name alone keeps a second copy out, and carries its notify. A holder of
-// the name that runs as another user is ignored.
+// the name, or of the lock file, that runs as another user is ignored: anyone who can open a file can lock
+// it, so another user's lock on it says nothing of ours, and the name decides.
 #pragma once
 
 #include <cstdint>

@@ -5,6 +5,7 @@
 #include "platform/Files.h"
 #include "platform/MessageBox.h"
 
+#include <cstdint>
 #include <string>
 
 bool WriteFailureNotice::IsPlayerData(const char* name)
@@ -34,9 +35,33 @@ void WriteFailureNotice::ReportUnreadable(const char* name, int error)
          "The file is left as it is, and the progress of this run will not be kept.");
 }
 
+void WriteFailureNotice::ReportRefusedFolder()
+{
+    uint32_t owner = 0;
+    const std::string folder = plat::RefusedDataFolder(&owner);
+    if (folder.empty() || mTold.exchange(true))
+        return;
+    gDebugLog.Log(
+        "The player is told: the data folder %s is not used, it belongs to another user (user id %u)",
+        folder.c_str(), owner);
+    const String text =
+        FormatString("The game does not use its data folder\r\n%s\r\n(it belongs to another user, "
+                     "user id %u).\r\nThe progress of this run will not be kept.",
+                     folder.c_str(), owner);
+    plat::ShowMessageBox(plat::WindowHandle::None, text.c_str(), kCaption, plat::BoxButtons::Ok);
+}
+
 void WriteFailureNotice::Tell(const char* opening, const char* name, int error, const char* closing)
 {
-    if (!IsPlayerData(name) || mTold.exchange(true))
+    if (!IsPlayerData(name))
+        return;
+    // Every write fails while the folder is passed over; the reason is the folder's, not the write's.
+    if (!plat::RefusedDataFolder().empty())
+    {
+        ReportRefusedFolder();
+        return;
+    }
+    if (mTold.exchange(true))
         return;
     const std::string reason = plat::ErrorText(error);
     gDebugLog.Log("The player is told: %s (%s: %s)", opening, name, reason.c_str());

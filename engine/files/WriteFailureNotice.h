@@ -5,7 +5,8 @@
 // saying that the progress of the run will not be kept; later ones are only logged, so a read-only or full
 // folder brings no box at every step. What the program keeps for itself (cached, the hardware test's
 // results) is only logged. A saved game has a box of its own, the more specific message, which the game
-// shows.
+// shows. A data folder of another user's is not used at all; the run's box names it in place of the first
+// failure it brings.
 #pragma once
 
 #include <atomic>
@@ -21,6 +22,9 @@ public:
     // A write of name was held back because the file could not be read in this run (the system's error
     // number); the file is kept as it is.
     void ReportUnreadable(const char* name, int error);
+    // The data folder was passed over for belonging to another user: the run's box says so (the folder and
+    // whose it is) in place of any failed write's. Nothing when no folder was passed over.
+    void ReportRefusedFolder();
     // Whether this run's box has been shown.
     bool Told() const { return mTold; }
     // Starts a new run (the application does as it is built): the next failure brings the box again.

@@ -14,7 +14,9 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -118,6 +120,41 @@ TEST_F(WriteFailureNoticeTest, WithoutADataFolderTheBoxSaysThereIsNone)
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, FolderBox("(there is none: neither XDG_DATA_HOME nor HOME names one)",
                                        "Profiles\\CONFIG.CFG", ENOENT));
+}
+
+// A data folder of another user's is not used: the run's one box names it and its owner, whether a failed
+// write brings it or the start asks for it, in place of what the failed writes would say.
+TEST_F(WriteFailureNoticeTest, AnotherUsersDataFolderIsToldOnceWithItsOwner)
+{
+    gWriteFailureNotice.ReportRefusedFolder();
+    EXPECT_TRUE(mBoxes.Records().empty()) << "the data folder is the user's own";
+    if (geteuid() != 0)
+        GTEST_SKIP() << "a folder of another user needs root to be made";
+    const std::string xdg = getenv("XDG_DATA_HOME") ? getenv("XDG_DATA_HOME") : "";
+    const std::string theirs = mFolder.Real("mopplet-prime");
+    std::filesystem::create_directories(theirs);
+    ASSERT_EQ(chown(theirs.c_str(), 4242, 4242), 0);
+    setenv("XDG_DATA_HOME", mFolder.Path().c_str(), 1);
+    EXPECT_FALSE(plat::EnterUserDataFolder("mopplet-prime"));
+    setenv("XDG_DATA_HOME", xdg.c_str(), 1);
+    const std::string box = "The game does not use its data folder\r\n" + theirs +
+                            "\r\n(it belongs to another user, user id 4242).\r\n"
+                            "The progress of this run will not be kept.";
+    for (const bool byWrite : {true, false})
+    {
+        SCOPED_TRACE(byWrite ? "a write fails first" : "the start asks");
+        gWriteFailureNotice.Reset();
+        if (byWrite)
+            EXPECT_FALSE(Save("Profiles\\CONFIG.CFG"));
+        gWriteFailureNotice.ReportRefusedFolder();
+        EXPECT_FALSE(Save("Profiles\\Ann\\INFO.CFG"));
+        EXPECT_FALSE(Save("cached\\cacheinfo.cfg"));
+        const std::vector<plat::BoxRecord> boxes = mBoxes.Records();
+        ASSERT_EQ(boxes.size(), byWrite ? 1u : 2u);
+        EXPECT_EQ(boxes.back().caption, WriteFailureNotice::kCaption);
+        EXPECT_EQ(boxes.back().text, box);
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(theirs));
 }
 
 TEST(WriteFailureNotice, ThePlayersDataIsWhatLiesUnderProfiles)

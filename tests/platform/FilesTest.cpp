@@ -586,6 +586,59 @@ TEST(PlatformDataFolder, AFolderThatCannotBeMadeStaysAndIsTriedAgain)
     EXPECT_TRUE(fs::is_empty(program.Path()));
 }
 
+// A data folder of another user's, even one open to all, is not used: nothing is made, read or written in
+// it, as without a data folder; the folder and its owner are kept for the player to be told. Once it is the
+// user's own it serves again.
+TEST(PlatformDataFolder, AFolderOfAnotherUserIsNotUsed)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "a folder of another user needs root to be made";
+    TempFolder program;
+    ExtraFolder xdg;
+    const std::string folder = xdg.Path() + "/mopplet-prime";
+    fs::create_directories(folder + "/Profiles");
+    std::ofstream(folder + "/Profiles/CONFIG.CFG") << "Profiles=Theirs\r\n";
+    for (const std::string& path : {folder, folder + "/Profiles", folder + "/Profiles/CONFIG.CFG"})
+        ASSERT_EQ(chown(path.c_str(), 4242, 4242), 0) << path;
+    ASSERT_EQ(chmod(folder.c_str(), 0777), 0);
+    // Reached through a link as well: the folder it leads to decides.
+    const std::string link = xdg.Path() + "/link";
+    fs::create_directories(link);
+    fs::create_directory_symlink(folder, link + "/mopplet-prime");
+    for (const std::string& base : {xdg.Path(), link})
+    {
+        SCOPED_TRACE(base);
+        EnvGuard x("XDG_DATA_HOME", base.c_str());
+        EXPECT_FALSE(plat::EnterUserDataFolder("mopplet-prime"));
+        uint32_t owner = 0;
+        EXPECT_EQ(plat::RefusedDataFolder(&owner), base + "/mopplet-prime");
+        EXPECT_EQ(owner, 4242u);
+        EXPECT_EQ(plat::DataFolder(), "");
+        std::string real;
+        EXPECT_FALSE(plat::ResolvePath("Profiles\\CONFIG.CFG", real));
+        EXPECT_FALSE(plat::ResolvePath("DEBUG.TXT", real));
+        EXPECT_EQ(Read("Profiles\\CONFIG.CFG"), "<unreadable>");
+        int error = 0;
+        EXPECT_FALSE(plat::WriteWholeFile("Profiles\\CONFIG.CFG", "x", 1, &error));
+        EXPECT_FALSE(plat::WriteWholeFile("cached\\cacheinfo.cfg", "x", 1, &error));
+        EXPECT_FALSE(plat::MakeFolder("cached"));
+        EXPECT_EQ(plat::RemoveStaleTemporaryFiles(), 0);
+        std::vector<plat::FolderEntry> listed;
+        EXPECT_FALSE(plat::ListFolder("Profiles", listed));
+        std::vector<std::string> inside;
+        for (const auto& e : fs::directory_iterator(folder))
+            inside.push_back(e.path().filename().string());
+        EXPECT_EQ(inside, std::vector<std::string>{"Profiles"});
+        EXPECT_TRUE(fs::is_empty(program.Path()));
+    }
+    EnvGuard x("XDG_DATA_HOME", xdg.Path().c_str());
+    ASSERT_EQ(chown(folder.c_str(), geteuid(), getegid()), 0);
+    EXPECT_TRUE(plat::EnterUserDataFolder("mopplet-prime"));
+    EXPECT_EQ(plat::RefusedDataFolder(), "");
+    EXPECT_EQ(plat::DataFolder(), folder);
+    EXPECT_EQ(Read("Profiles\\CONFIG.CFG"), "Profiles=Theirs\r\n");
+}
+
 TEST(PlatformFiles, ReadFailuresTellMissingFromUnreadableAndTooLarge)
 {
     TempFolder tmp;

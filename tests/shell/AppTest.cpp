@@ -261,6 +261,39 @@ TEST(AppTest, SecondStartNotifiesTheFirstAndEndsWithZero)
     }
 }
 
+// The check main makes before it builds the first object: a second copy ends in it. The objects built after
+// it take the lock over, and a restart hands it on to the next, so no other start gets in between; it is
+// given up with the last object.
+TEST(AppTest, TheClaimedInstanceIsTakenOverAndHandedOnAtARestart)
+{
+    testing::FLAGS_gtest_death_test_style = "fast";
+    Scenario scenario;
+    const auto anotherStart = []
+    {
+        plat::Instance other("Scripted AppMutex", "Scripted AppNotify");
+        return other.Acquire();
+    };
+    App::ClaimInstance("Scripted App");
+    EXPECT_EQ(anotherStart(), plat::Instance::Result::AlreadyRunning);
+    EXPECT_EXIT(
+        {
+            plat::SetExitHook(nullptr);
+            App::ClaimInstance("Scripted App");
+            plat::ExitProcess(3); // not reached
+        },
+        testing::ExitedWithCode(0), "");
+    auto* app = new ScriptedApp();
+    ASSERT_TRUE(scenario.Start(app));
+    EXPECT_EQ(anotherStart(), plat::Instance::Result::AlreadyRunning);
+    app->Restart();
+    EXPECT_TRUE(scenario.Finish());
+    EXPECT_EQ(anotherStart(), plat::Instance::Result::AlreadyRunning) << "given up during the restart";
+    ASSERT_TRUE(scenario.Start(new ScriptedApp()));
+    EXPECT_EQ(anotherStart(), plat::Instance::Result::AlreadyRunning);
+    EXPECT_FALSE(scenario.Finish());
+    EXPECT_EQ(anotherStart(), plat::Instance::Result::First);
+}
+
 // What a save killed between writing its temporary file and renaming it leaves behind goes at the next
 // start; the files of a writer that still runs stay.
 TEST(AppTest, AStartRemovesTheTemporaryFilesOfWritesThatNeverEnded)

@@ -2,9 +2,12 @@
 // runs, and under a private X server without an audio device or with a saved full-screen setting. What it
 // shows is read back from the server; the program runs from a copy of the generated tree, with the user's
 // folders pointed into the test's own.
+#include "engine/files/WriteFailureNotice.h"
 #include "platform/Files.h"
 #include "platform/Instance.h"
 #include "platform/ScreenCapture.h"
+#include "platform/Window.h"
+#include "support/LockHolder.h"
 #include "support/Scenario.h"
 #include "support/TempFolder.h"
 #include "xwindow/XvfbServer.h"
@@ -26,6 +29,7 @@
 #include <spawn.h>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -114,7 +118,9 @@ private:
 class Program
 {
 public:
-    Program(const std::string& path, const Environment& env, const std::string& errorPath)
+    // through, when given, is the command the program is started by (its arguments before the program's).
+    Program(const std::string& path, const Environment& env, const std::string& errorPath,
+            const std::vector<std::string>& through = {})
     {
         // Leaks of the libraries under the game (D-Bus) are not what these tests look at.
         Environment all = env;
@@ -133,14 +139,18 @@ public:
         for (std::string& e : entries)
             envp.push_back(e.data());
         envp.push_back(nullptr);
-        std::string program = path;
-        char* argv[] = {program.data(), nullptr};
+        std::vector<std::string> args = through;
+        args.push_back(path);
+        std::vector<char*> argv;
+        for (std::string& arg : args)
+            argv.push_back(arg.data());
+        argv.push_back(nullptr);
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
         posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
         posix_spawn_file_actions_addopen(&actions, 2, errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (posix_spawn(&mPid, program.c_str(), &actions, nullptr, argv, envp.data()) != 0)
+        if (posix_spawn(&mPid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0)
             mPid = -1;
         posix_spawn_file_actions_destroy(&actions);
     }
@@ -503,6 +513,149 @@ TEST_F(ShownStart, TheBoxEndsWithAKilledGameAndTheNextStartGoesOn)
     EXPECT_FALSE(Find(kBoxCaption).has_value());
     game.Signal(SIGTERM);
     EXPECT_EQ(game.Wait(kEndBound), 0);
+}
+
+// What a folder and everything below it may be written by: taken from all, or given back to the owner.
+void SetWritable(const fs::path& folder, bool writable)
+{
+    constexpr fs::perms kWrite = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+    const auto set = [&](const fs::path& path)
+    {
+        if (writable)
+            fs::permissions(path, fs::perms::owner_write, fs::perm_options::add);
+        else
+            fs::permissions(path, kWrite, fs::perm_options::remove);
+    };
+    set(folder);
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder))
+        if (!entry.is_symlink())
+            set(entry.path());
+}
+
+// The command that starts a program bound by the files' permission bits, as a user other than root is:
+// root is not kept out of a read-only folder otherwise.
+std::vector<std::string> BoundByPermissions()
+{
+    if (geteuid() != 0)
+        return {};
+    return {"/usr/bin/setpriv", "--bounding-set=-dac_override,-dac_read_search,-fowner", "--"};
+}
+
+// A second copy on a data folder it cannot write hands over to the running one before it reads, writes or
+// makes anything there: it ends with 0 at once, without a box, and the running game comes to the front.
+TEST_F(ShownStart, ASecondCopyOnAReadOnlyDataFolderRaisesTheFirstWithoutABox)
+{
+    mGame.Env()["SDL_AUDIODRIVER"] = "dummy";
+    Program first(mGame.Program(), mGame.Env(), mGame.Folder().Real("first.err"));
+    plat::ShownWindow shown;
+    ASSERT_TRUE(WaitFor([&] { return Drawn(&shown) || !first.Running(); }, kStartBound));
+    ASSERT_TRUE(first.Running()) << ReadFile(mGame.Folder().Real("first.err"));
+
+    // A window of the test's own over the game's, as another program's would be.
+    ASSERT_TRUE(plat::InitVideo()) << plat::VideoError();
+    plat::WindowOptions options;
+    options.caption = "Another program";
+    options.x = shown.x;
+    options.y = shown.y;
+    options.width = shown.width;
+    options.height = shown.height;
+    const plat::WindowHandle cover = plat::CreateTopLevelWindow(options, nullptr);
+    ASSERT_NE(cover, plat::WindowHandle::None) << plat::VideoError();
+    // Whether the window titled upper lies above the one titled lower; the test's window is kept served.
+    const auto above = [&](const std::string& upper, const std::string& lower)
+    {
+        plat::Message m;
+        while (plat::PeekMessage(m))
+            plat::DispatchMessage(m);
+        int upperAt = -1;
+        int lowerAt = -1;
+        const std::vector<plat::ShownWindow> windows = plat::ListShownWindows(mServer.DisplayName());
+        for (size_t i = 0; i < windows.size(); ++i)
+        {
+            if (!windows[i].viewable)
+                continue;
+            if (windows[i].title.rfind(upper, 0) == 0)
+                upperAt = static_cast<int>(i);
+            if (windows[i].title.rfind(lower, 0) == 0)
+                lowerAt = static_cast<int>(i);
+        }
+        return upperAt > lowerAt && lowerAt >= 0;
+    };
+    EXPECT_TRUE(WaitFor([&] { return above("Another program", kGameTitle); }, kEndBound));
+
+    const fs::path data = fs::path(mGame.Resolve("DEBUG.TXT")).parent_path();
+    SetWritable(data, false);
+    Program second(mGame.Program(), mGame.Env(), mGame.Folder().Real("second.err"), BoundByPermissions());
+    bool boxed = false;
+    const bool ended = WaitFor(
+        [&]
+        {
+            boxed = boxed || !BoxProcessesOf(second.Pid()).empty() ||
+                    Find(WriteFailureNotice::kCaption).has_value();
+            return !second.Running();
+        },
+        kEndBound);
+    SetWritable(data, true);
+    EXPECT_TRUE(ended) << "the second copy ran on: " << ReadFile(mGame.Folder().Real("second.err"));
+    EXPECT_EQ(second.Wait(kEndBound), 0) << ReadFile(mGame.Folder().Real("second.err"));
+    EXPECT_FALSE(boxed) << "the second copy showed a box";
+    EXPECT_EQ(ReadFile(mGame.Folder().Real("second.err")), "");
+    EXPECT_TRUE(WaitFor([&] { return above(kGameTitle, "Another program"); }, kEndBound))
+        << "the running game did not come to the front";
+    plat::DestroyWindow(cover);
+    plat::ShutdownVideo();
+
+    first.Signal(SIGTERM);
+    EXPECT_EQ(first.Wait(kEndBound), 0);
+}
+
+// Another user's data folder, open to all, with that user's copy holding the lock file in it: the game takes
+// neither for its own. It starts, says in one box that it does not use the folder and whose it is, and
+// leaves the folder as it was.
+TEST_F(ShownStart, AnotherUsersDataFolderWithItsLockHeldIsNotUsedAndSaysSoInOneBox)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "a folder and a process of another user need root to be made";
+    constexpr uid_t kOther = 4242;
+    mGame.Env()["SDL_AUDIODRIVER"] = "dummy";
+    // Without a runtime folder the lock lives in the data folder.
+    mGame.Env()["XDG_RUNTIME_DIR"] = std::nullopt;
+    const fs::path theirs = fs::path(mGame.Folder().Real("data")) / "mopplet-prime";
+    fs::create_directories(theirs);
+    ASSERT_EQ(chown(theirs.c_str(), kOther, kOther), 0);
+    ASSERT_EQ(chmod(theirs.c_str(), 0777), 0);
+    testing_support::LockHolder holder((theirs / "Mopplet_PrimeMutex.lock").string(), kOther);
+    ASSERT_TRUE(holder.Held());
+
+    const std::string errors = mGame.Folder().Real("game.err");
+    Program game(mGame.Program(), mGame.Env(), errors);
+    const auto box = [&] { return Find(WriteFailureNotice::kCaption); };
+    ASSERT_TRUE(WaitFor([&] { return box().has_value() || !game.Running(); }, kStartBound));
+    ASSERT_TRUE(game.Running()) << "it ended without a word: " << ReadFile(errors);
+    ASSERT_TRUE(box().has_value());
+    EXPECT_EQ(BoxProcessesOf(game.Pid()).size(), 1u);
+    // To look at: the box as the player sees it.
+    const std::string shot =
+        fs::path(plat::ExecutablePath()).parent_path().string() + "/foreign_data_folder_box.png";
+    if (WaitFor([&] { return plat::CaptureScreenPixels(mServer.DisplayName(), mScreen, mWidth, mHeight); },
+                kEndBound))
+        EXPECT_TRUE(testing_support::Scenario::WritePng(shot, mScreen.data(), mWidth, mHeight)) << shot;
+    ASSERT_TRUE(plat::AskShownWindowToClose(mServer.DisplayName(), box()->id));
+    EXPECT_TRUE(WaitFor([&] { return Drawn(); }, kStartBound)) << ReadFile(errors);
+    EXPECT_FALSE(box().has_value());
+    game.Signal(SIGTERM);
+    EXPECT_EQ(game.Wait(kEndBound), 0);
+
+    // Without a data folder the log goes to standard error.
+    const std::string log = ReadFile(errors);
+    const std::string told = "The player is told: the data folder " + theirs.string() +
+                             " is not used, it belongs to another user (user id 4242)";
+    EXPECT_NE(log.find(told), std::string::npos) << log;
+    EXPECT_EQ(log.find("The player is told"), log.rfind("The player is told")) << log;
+    std::vector<std::string> inside;
+    for (const fs::directory_entry& entry : fs::directory_iterator(theirs))
+        inside.push_back(entry.path().filename().string());
+    EXPECT_EQ(inside, std::vector<std::string>{"Mopplet_PrimeMutex.lock"});
 }
 
 // A saved full-screen setting fills the screen even with no window manager to do it.

@@ -2,6 +2,7 @@
 #include "platform/Files.h"
 #include "platform/Thread.h"
 #include "platform/Window.h"
+#include "support/LockHolder.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <unistd.h>
 
 using namespace plat;
 
@@ -237,6 +239,33 @@ TEST_F(InstanceFixture, WithoutALockFileTheInstanceSocketStillKeepsASecondStartO
     UseRuntime(own);
     Instance elsewhere("AppMutex", "AppNotify");
     EXPECT_EQ(elsewhere.Acquire(), Instance::Result::AlreadyRunning);
+}
+
+// Only a process of this user holding the lock file is a running copy. Another user's hold on it (anyone who
+// can open the file can lock it) is in the way of the file only: the start goes on and holds the instance
+// socket, which keeps this user's later starts out and carries their notify.
+TEST_F(InstanceFixture, OnlyAHolderOfTheLockFileRunningAsThisUserIsARunningCopy)
+{
+    const std::string lock = mFolder.Real("AppMutex.lock");
+    {
+        testing_support::LockHolder holder(lock, geteuid());
+        ASSERT_TRUE(holder.Held());
+        Instance second("AppMutex", "AppNotify");
+        EXPECT_EQ(second.Acquire(), Instance::Result::AlreadyRunning);
+        EXPECT_EQ(second.LockFileFailure(), "");
+    }
+    if (geteuid() != 0)
+        GTEST_SKIP() << "a process of another user needs root to be made";
+    testing_support::LockHolder holder(lock, 4242);
+    ASSERT_TRUE(holder.Held());
+    Instance first("AppMutex", "AppNotify");
+    ASSERT_EQ(first.Acquire(), Instance::Result::First);
+    EXPECT_EQ(first.LockFileFailure(), lock + ": held by a process of another user");
+    ASSERT_TRUE(first.Listen(mNotify));
+    Instance second("AppMutex", "AppNotify");
+    EXPECT_EQ(second.Acquire(), Instance::Result::AlreadyRunning);
+    EXPECT_TRUE(second.Notify());
+    EXPECT_TRUE(WaitForNotify());
 }
 
 TEST_F(InstanceFixture, NamesAreMadeSafeForFileNames)
