@@ -669,6 +669,82 @@ bool Fail(int* error, int why)
     return false;
 }
 
+// Opens the folder that holds the name's last component, down from the name's root folder one folder at a
+// time and none of them through a link: a link planted in a shared data folder must not lead a write, a
+// new folder, a rename or a delete anywhere else (the root itself may be a link). A link in place of a
+// folder on the way fails with ELOOP. Missing folders are made when asked (the data folder too, when it
+// could not be made at the start, so the reason given is the real one), else they fail with ENOENT. -1 with
+// the system's error number in why on failure.
+int OpenParentFolder(const std::vector<std::string>& parts, bool make, int& why)
+{
+    const std::string root = RootOf(parts);
+    if (root.empty())
+    {
+        why = ENOENT;
+        return -1;
+    }
+    struct stat st
+    {
+    };
+    if (make && IsDataPart(parts[0]) && stat(root.c_str(), &st) != 0)
+    {
+        why = MakeOwnerFolders(root);
+        if (why != 0)
+            return -1;
+    }
+    Fd dir(open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    for (size_t i = 0; dir.Ok() && i + 1 < parts.size(); ++i)
+    {
+        std::string folder;
+        if (!FindEntry(dir.Get(), parts[i], folder))
+        {
+            if (!make)
+            {
+                why = ENOENT;
+                return -1;
+            }
+            folder = parts[i];
+            if (mkdirat(dir.Get(), folder.c_str(), 0777) != 0 && errno != EEXIST)
+            {
+                why = errno;
+                return -1;
+            }
+        }
+        if (fstatat(dir.Get(), folder.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode))
+        {
+            why = ELOOP;
+            return -1;
+        }
+        dir.Reset(openat(dir.Get(), folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    }
+    if (!dir.Ok())
+        why = errno;
+    return dir.Release();
+}
+
+// Makes the folder given in an open folder. True when a folder (not a link to one) is there afterwards.
+bool MakeFolderIn(int dirFd, const std::string& given, int* error)
+{
+    std::string leaf;
+    if (!FindEntry(dirFd, given, leaf))
+    {
+        leaf = given;
+        if (mkdirat(dirFd, leaf.c_str(), 0777) == 0)
+            return true;
+        if (errno != EEXIST)
+            return Fail(error, errno);
+    }
+    struct stat st
+    {
+    };
+    if (fstatat(dirFd, leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return Fail(error, errno);
+    if (S_ISDIR(st.st_mode))
+        return true;
+    // A link is not taken for the folder it leads to; anything else is in the folder's way.
+    return Fail(error, S_ISLNK(st.st_mode) ? ELOOP : ENOTDIR);
+}
+
 } // namespace
 
 bool SetDurableWritesForTests(bool durable)
@@ -704,38 +780,10 @@ bool WriteWholeFile(const std::string& name, const void* data, size_t size, int*
         return Fail(error, EINVAL);
     if (const int why = TestWriteError(name))
         return Fail(error, why);
-    // A data folder that could not be made at the start is tried again, so the reason is the real one.
-    struct stat st
-    {
-    };
-    const std::string root = RootOf(parts);
-    if (root.empty())
-        return Fail(error, ENOENT);
-    if (IsDataPart(parts[0]) && stat(root.c_str(), &st) != 0)
-    {
-        if (const int why = MakeOwnerFolders(root))
-            return Fail(error, why);
-    }
-    // Down from the root one folder at a time, none of them through a link, making what is missing: a link
-    // planted in a shared data folder must not lead the write anywhere else.
-    Fd dir(open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    int walkError = 0;
+    Fd dir(OpenParentFolder(parts, true, walkError));
     if (!dir.Ok())
-        return Fail(error, errno);
-    for (size_t i = 0; i + 1 < parts.size(); ++i)
-    {
-        std::string folder;
-        if (!FindEntry(dir.Get(), parts[i], folder))
-        {
-            folder = parts[i];
-            if (mkdirat(dir.Get(), folder.c_str(), 0777) != 0 && errno != EEXIST)
-                return Fail(error, errno);
-        }
-        if (fstatat(dir.Get(), folder.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode))
-            return Fail(error, ELOOP);
-        dir.Reset(openat(dir.Get(), folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        if (!dir.Ok())
-            return Fail(error, errno);
-    }
+        return Fail(error, walkError);
     // The file itself is never followed: a link in its place is replaced by the rename, its target untouched.
     std::string leaf;
     if (!FindEntry(dir.Get(), parts.back(), leaf))
@@ -963,37 +1011,30 @@ bool IsFolder(const std::string& name)
     return ResolvePath(name, path) && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-bool MakeFolder(const std::string& name)
-{
-    std::string path;
-    if (!ResolvePath(name, path))
-        return false;
-    if (mkdir(path.c_str(), 0777) == 0)
-        return true;
-    if (errno != EEXIST)
-        return false;
-    struct stat st
-    {
-    };
-    if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-        return true;
-    // Something else is in the folder's way.
-    errno = ENOTDIR;
-    return false;
-}
-
-bool MakeFolderChain(const std::string& name)
+bool MakeFolder(const std::string& name, int* error)
 {
     std::vector<std::string> parts;
     bool folderName = false;
     if (!SplitName(name, parts, folderName))
-        return false;
-    for (size_t i = 1; i <= parts.size(); ++i)
-    {
-        if (!MakeFolder(JoinName(parts, i)))
-            return false;
-    }
-    return true;
+        return Fail(error, EINVAL);
+    int why = 0;
+    Fd dir(OpenParentFolder(parts, false, why));
+    if (!dir.Ok())
+        return Fail(error, why);
+    return MakeFolderIn(dir.Get(), parts.back(), error);
+}
+
+bool MakeFolderChain(const std::string& name, int* error)
+{
+    std::vector<std::string> parts;
+    bool folderName = false;
+    if (!SplitName(name, parts, folderName))
+        return Fail(error, EINVAL);
+    int why = 0;
+    Fd dir(OpenParentFolder(parts, true, why));
+    if (!dir.Ok())
+        return Fail(error, why);
+    return MakeFolderIn(dir.Get(), parts.back(), error);
 }
 
 bool ListFolder(const std::string& name, std::vector<FolderEntry>& out)
@@ -1023,23 +1064,35 @@ bool ListFolder(const std::string& name, std::vector<FolderEntry>& out)
     return true;
 }
 
-bool DeleteFile(const std::string& name)
+bool DeleteFile(const std::string& name, int* error)
 {
     std::vector<std::string> parts;
     bool folderName = false;
     if (!SplitName(name, parts, folderName) || folderName)
-        return false;
-    MatchParts(parts);
-    std::string path = RealPathOf(parts, false);
+        return Fail(error, EINVAL);
+    int why = 0;
+    Fd dir(OpenParentFolder(parts, false, why));
+    if (!dir.Ok())
+        return Fail(error, why);
+    std::string leaf;
+    if (!FindEntry(dir.Get(), parts.back(), leaf))
+        return Fail(error, ENOENT);
     struct stat st
     {
     };
-    if (lstat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode))
-        return false;
-    return unlink(path.c_str()) == 0;
+    if (fstatat(dir.Get(), leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return Fail(error, errno);
+    if (S_ISDIR(st.st_mode))
+        return Fail(error, EISDIR);
+    if (unlinkat(dir.Get(), leaf.c_str(), 0) != 0)
+        return Fail(error, errno);
+    return true;
 }
 
-bool RenameFile(const std::string& from, const std::string& to, int* error)
+namespace
+{
+
+bool Rename(const std::string& from, const std::string& to, bool replace, int* error)
 {
     std::vector<std::string> source;
     std::vector<std::string> target;
@@ -1051,22 +1104,55 @@ bool RenameFile(const std::string& from, const std::string& to, int* error)
         return Fail(error, EXDEV);
     if (const int why = TestWriteError(to))
         return Fail(error, why);
-    MatchParts(source);
-    MatchParts(target);
-    const std::string sourcePath = RealPathOf(source, false);
-    const std::string targetPath = RealPathOf(target, false);
-    if (sourcePath.empty() || targetPath.empty())
+    int why = 0;
+    Fd sourceDir(OpenParentFolder(source, false, why));
+    if (!sourceDir.Ok())
+        return Fail(error, why);
+    Fd targetDir(OpenParentFolder(target, false, why));
+    if (!targetDir.Ok())
+        return Fail(error, why);
+    std::string sourceLeaf;
+    if (!FindEntry(sourceDir.Get(), source.back(), sourceLeaf))
         return Fail(error, ENOENT);
+    std::string targetLeaf;
+    const bool taken = FindEntry(targetDir.Get(), target.back(), targetLeaf);
+    if (!taken)
+        targetLeaf = target.back();
     struct stat st
     {
     };
-    if (lstat(sourcePath.c_str(), &st) != 0)
+    if (fstatat(sourceDir.Get(), sourceLeaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
         return Fail(error, errno);
-    if (S_ISDIR(st.st_mode) || (lstat(targetPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode)))
+    if (S_ISDIR(st.st_mode) ||
+        (taken && fstatat(targetDir.Get(), targetLeaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+         S_ISDIR(st.st_mode)))
         return Fail(error, EISDIR);
-    if (rename(sourcePath.c_str(), targetPath.c_str()) != 0)
+    if (!replace)
+    {
+        if (taken)
+            return Fail(error, EEXIST);
+        if (renameat2(sourceDir.Get(), sourceLeaf.c_str(), targetDir.Get(), targetLeaf.c_str(),
+                      RENAME_NOREPLACE) == 0)
+            return true;
+        // A file system without the flag: the name was free a moment ago, which is all the others can say.
+        if (errno != EINVAL)
+            return Fail(error, errno);
+    }
+    if (renameat(sourceDir.Get(), sourceLeaf.c_str(), targetDir.Get(), targetLeaf.c_str()) != 0)
         return Fail(error, errno);
     return true;
+}
+
+} // namespace
+
+bool RenameFile(const std::string& from, const std::string& to, int* error)
+{
+    return Rename(from, to, true, error);
+}
+
+bool RenameFileNoReplace(const std::string& from, const std::string& to, int* error)
+{
+    return Rename(from, to, false, error);
 }
 
 bool DeleteTree(const std::string& name)
@@ -1075,19 +1161,10 @@ bool DeleteTree(const std::string& name)
     bool folderName = false;
     if (!SplitName(name, parts, folderName))
         return false;
-    // Walk down with descriptors that refuse links, so no step can lead out of the name's root folder.
-    Fd dir(OpenRoot(parts));
+    int why = 0;
+    Fd dir(OpenParentFolder(parts, false, why));
     if (!dir.Ok())
-        return false;
-    for (size_t i = 0; i + 1 < parts.size(); ++i)
-    {
-        std::string found;
-        if (!FindEntry(dir.Get(), parts[i], found))
-            return true;
-        dir.Reset(openat(dir.Get(), found.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        if (!dir.Ok())
-            return false;
-    }
+        return why == ENOENT;
     std::string leaf;
     if (!FindEntry(dir.Get(), parts.back(), leaf))
         return true;

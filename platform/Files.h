@@ -100,10 +100,16 @@ int RemoveStaleTemporaryFiles();
 bool Exists(const std::string& name);
 // True when the name is a folder (links followed).
 bool IsFolder(const std::string& name);
+// Folder creation, deletes and renames walk down from the root folder as writes do, no link below the root
+// followed: a link in place of a folder on the way, or in place of the folder made, fails the operation
+// (ELOOP), and what it leads to is left as it was. The root folder itself may be a link. On failure error,
+// when given, receives the system's error number (EINVAL for a refused name).
+//
 // Creates one folder (its parent must exist). True when it exists afterwards.
-bool MakeFolder(const std::string& name);
-// Creates every folder of the chain named, the last component included.
-bool MakeFolderChain(const std::string& name);
+bool MakeFolder(const std::string& name, int* error = nullptr);
+// Creates every folder of the chain named, the last component included (the data folder too, as a write
+// does).
+bool MakeFolderChain(const std::string& name, int* error = nullptr);
 struct FolderEntry
 {
     std::string name;
@@ -111,13 +117,15 @@ struct FolderEntry
 };
 // Lists a folder without "." and "..", sorted in byte order of the names.
 bool ListFolder(const std::string& name, std::vector<FolderEntry>& out);
-// Deletes a file or a link (never a folder). False when nothing was deleted.
-bool DeleteFile(const std::string& name);
+// Deletes a file or a link (never a folder, never what a link leads to). False when nothing was deleted.
+bool DeleteFile(const std::string& name, int* error = nullptr);
 // Renames a file or a link (never a folder) within its root folder, replacing a file of the new name
-// (whatever its case). False, with the system's error number in error when given, when nothing was renamed.
+// (whatever its case). False when nothing was renamed.
 bool RenameFile(const std::string& from, const std::string& to, int* error = nullptr);
+// The same, but never replacing: EEXIST when anything answers to the new name, whatever its case.
+bool RenameFileNoReplace(const std::string& from, const std::string& to, int* error = nullptr);
 // Deletes a folder and everything inside it. Links inside are removed as links, a link on the way to it
-// or in its place is refused, so nothing outside the program folder is touched. True when the folder is
+// or in its place is refused, so nothing outside the root folder is touched. True when the folder is
 // gone (or never existed); false when it is not a folder or something could not be removed.
 bool DeleteTree(const std::string& name);
 // Opens a regular file for reading with close-on-exec; returns a descriptor or -1.

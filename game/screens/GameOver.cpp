@@ -1,8 +1,10 @@
 #include "game/screens/GameOver.h"
 
+#include "engine/DebugLog.h"
 #include "engine/base/Matrix.h"
 #include "engine/base/Random.h"
 #include "engine/files/ProfileManager.h"
+#include "engine/files/WriteFailureNotice.h"
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/ImageCanvas.h"
 #include "engine/gui/GadgetManager.h"
@@ -11,9 +13,11 @@
 #include "game/dialogs/HighScoreDialog.h"
 #include "game/dialogs/Levelup.h"
 #include "game/screens/GameInterface.h"
+#include "game/screens/SavedGame.h"
 #include "platform/Files.h"
 
 #include <algorithm>
+#include <cerrno>
 
 namespace
 {
@@ -61,8 +65,17 @@ GameOver::GameOver(GameApp* app) : mApp(app)
     if (save != nullptr)
     {
         const std::string file = std::string(app->mProfiles.GetFolder().c_str()) + save;
-        if (plat::Exists(file))
-            plat::DeleteFile(file);
+        int error = 0;
+        if (SavedGame::IsLeftUnread(file.c_str()))
+        {
+            gDebugLog.Log("GameOver: %s could not be read in this run and is left as it is", file.c_str());
+        }
+        else if (plat::Exists(file) && !plat::DeleteFile(file, &error) && error != ENOENT)
+        {
+            // Else the finished game would be offered again.
+            gDebugLog.Log("GameOver: could not delete %s: %s", file.c_str(), plat::ErrorText(error).c_str());
+            gWriteFailureNotice.Report(file.c_str(), error);
+        }
     }
 
     if (screen != nullptr)

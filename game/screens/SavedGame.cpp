@@ -15,6 +15,7 @@
 #include "platform/Files.h"
 #include "platform/MessageBox.h"
 
+#include <cerrno>
 #include <cmath>
 #include <set>
 #include <string>
@@ -191,18 +192,47 @@ bool HasValidSavedGame(GameApp& app)
 namespace
 {
 
-// Moves a refused file out of the way of the next save as "<file>.damaged" and tells the player. A file
-// that cannot be moved stays where it is and is looked at again on every try: that is told once a run.
+// The engine's name as the real path it stands for, so two spellings of one file are one.
+std::string RealPathOf(const String& path)
+{
+    std::string real;
+    if (!plat::ResolvePath(path.c_str(), real))
+        real = path.c_str();
+    return real;
+}
+
+// Saved games that could not be read in this run, by real path: until a check reads them, no other game
+// is saved over them and no game over deletes them.
+std::set<std::string>& LeftUnread()
+{
+    static std::set<std::string> files;
+    return files;
+}
+
+// The names a refused file is kept under: "<file>.damaged", then "<file>.damaged2" and on.
+String DamagedName(const String& path, int copy)
+{
+    return copy == 1 ? FormatString("%s.damaged", path.c_str())
+                     : FormatString("%s.damaged%d", path.c_str(), copy);
+}
+
+// Moves a refused file out of the way of the next save under the first name of its own kept copies that is
+// free, never over an earlier one, and tells the player. A file that cannot be moved stays where it is and
+// is looked at again on every try: that is told once a run.
 void SetAside(const String& path, const std::string& reason)
 {
     static std::set<std::string> toldInPlace;
-    const String damaged = FormatString("%s.damaged", path.c_str());
+    String damaged;
     int error = 0;
-    const bool moved = plat::RenameFile(path.c_str(), damaged.c_str(), &error);
-    const String kept = moved ? damaged : path;
-    std::string real;
-    if (!plat::ResolvePath(kept.c_str(), real))
-        real = kept.c_str();
+    bool moved = false;
+    for (int copy = 1; copy <= kMaxDamagedCopies && !moved; ++copy)
+    {
+        damaged = DamagedName(path, copy);
+        moved = plat::RenameFileNoReplace(path.c_str(), damaged.c_str(), &error);
+        if (!moved && error != EEXIST)
+            break;
+    }
+    const std::string real = RealPathOf(moved ? damaged : path);
     if (moved)
         gDebugLog.Log("Saved game %s refused (%s): kept as %s; a new game starts", path.c_str(),
                       reason.c_str(), damaged.c_str());
@@ -219,17 +249,42 @@ void SetAside(const String& path, const std::string& reason)
     plat::ShowMessageBox(plat::WindowHandle::None, text.c_str(), kLoadErrorCaption, plat::BoxButtons::Ok);
 }
 
+// A file that could not be opened or read may read well the next time: it stays where it is, out of play
+// for this run, and the player hears of it once while it stays so.
+void LeaveUnread(const String& path, int error)
+{
+    const std::string real = RealPathOf(path);
+    const std::string reason = plat::ErrorText(error);
+    gDebugLog.Log("Saved game %s could not be read (%s): left as it is; a new game starts", path.c_str(),
+                  reason.c_str());
+    if (!LeftUnread().insert(real).second)
+        return;
+    const String text =
+        FormatString("Your saved game could not be read: %s.\r\nIt is left as it is:\r\n%s\r\n"
+                     "A new game starts, and is not saved over it.",
+                     reason.c_str(), real.c_str());
+    plat::ShowMessageBox(plat::WindowHandle::None, text.c_str(), kLoadErrorCaption, plat::BoxButtons::Ok);
+}
+
 } // namespace
+
+bool IsLeftUnread(const String& path)
+{
+    return !LeftUnread().empty() && LeftUnread().count(RealPathOf(path)) > 0;
+}
 
 bool HasValidSavedGame(GameApp& app, const String& path)
 {
-    if (path.c_str() == nullptr || path.c_str()[0] == '\0' || !FileExists(path))
+    if (path.c_str() == nullptr || path.c_str()[0] == '\0')
         return false;
     IOBuffer buffer;
-    plat::ReadFailure failure = plat::ReadFailure::None;
+    plat::ReadFailure failure = plat::ReadFailure::Missing;
     int error = 0;
+    const bool read = FileExists(path) && buffer.LoadFile(path.c_str(), kMaxFileSize, &failure, &error);
+    if (failure != plat::ReadFailure::Unreadable)
+        LeftUnread().erase(RealPathOf(path));
     std::string reason;
-    if (!buffer.LoadFile(path.c_str(), kMaxFileSize, &failure, &error))
+    if (!read)
     {
         switch (failure)
         {
@@ -243,8 +298,8 @@ bool HasValidSavedGame(GameApp& app, const String& path)
             reason = "it is too large to be a saved game";
             break;
         case plat::ReadFailure::Unreadable:
-            reason = plat::ErrorText(error);
-            break;
+            LeaveUnread(path, error);
+            return false;
         }
     }
     else
@@ -328,10 +383,14 @@ void GameInterface::SaveGame()
     mBoard->Save(buffer);
 
     const String path = SavedGame::PathFor(*mApp);
+    const bool named = path.c_str() != nullptr && path.c_str()[0] != '\0';
+    // A saved game this run could not read waits for a run that can: this game is not saved over it.
+    const bool heldBack = named && SavedGame::IsLeftUnread(path);
     int error = 0;
-    if (path.c_str() != nullptr && path.c_str()[0] != '\0' && !buffer.SaveFile(path.c_str(), &error))
+    if (named && (heldBack || !buffer.SaveFile(path.c_str(), &error)))
     {
-        const std::string reason = plat::ErrorText(error);
+        const std::string reason = heldBack ? "the saved game there could not be read, and is left as it is"
+                                            : plat::ErrorText(error);
         gDebugLog.Log("GameInterface::SaveGame: could not write %s: %s; the old file stays", path.c_str(),
                       reason.c_str());
         // The player was told the game would be kept: the box says it was not, and the game goes on.

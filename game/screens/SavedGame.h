@@ -97,10 +97,18 @@ bool BodyGood(IOBuffer& buffer, Body body);
 Verdict ReadScreen(IOBuffer& buffer, const String& stamp, ScreenRecord& record, const char** fault);
 // The whole reader over a file's bytes: header, screen, popups and the body.
 Verdict Examine(IOBuffer& buffer, const String& stamp, Body body);
-// The main menu's check of a mode's file: true when it may be continued. Anything else in its place (a file
-// that cannot be read, is empty or too large, or fails its checks) is renamed "<file>.damaged" (replacing
-// an older one), never deleted, and the player is told once in a box naming the file it is kept as.
+// How many refused files of one name are kept: "<file>.damaged", then "<file>.damaged2" up to this number.
+constexpr int kMaxDamagedCopies = 100;
+
+// The main menu's check of a mode's file: true when it may be continued. A file whose bytes are refused
+// (empty, too large, or failing its checks) is renamed to the first free name of "<file>.damaged",
+// "<file>.damaged2", ... (never over an earlier one), never deleted, and the player is told in a box naming
+// the file it is kept as. A file that cannot be opened or read (no permission, an I/O error, not a regular
+// file) is left where it is and told once while it stays unreadable; for the rest of the run no game is
+// saved over it and no game over deletes it, until a check reads it.
 bool HasValidSavedGame(GameApp& app, const String& path);
+// True while the file (any spelling) is one a check of this run could not read.
+bool IsLeftUnread(const String& path);
 // The same for the running mode's file.
 bool HasValidSavedGame(GameApp& app);
 

@@ -1,8 +1,12 @@
 // Where a real start keeps its files: what the game writes goes under the user's data folder, so the
 // program folder, which may be a read-only install, is only read, also when the data folder cannot be
-// written.
+// written; and links standing in for its folders never lead a change anywhere else.
 #include "engine/files/WriteFailureNotice.h"
 #include "game/GameApp.h"
+#include "game/board/Board.h"
+#include "game/screens/GameInterface.h"
+#include "game/screens/GameOver.h"
+#include "game/screens/SavedGame.h"
 #include "platform/Files.h"
 #include "platform/MessageBox.h"
 #include "support/GameTree.h"
@@ -16,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <string>
 #include <thread>
@@ -196,6 +201,99 @@ TEST(GameDataFolder, AnUnwritableDataFolderLeavesTheProgramFolderAndSaysSoOnce)
         EXPECT_NE(boxes[0].text.find(").\r\nThe progress of this run will not be kept."), std::string::npos)
             << boxes[0].text;
     }
+}
+
+// Everything below a folder: each entry with what a file holds or where a link leads.
+std::map<std::string, std::string> Contents(const fs::path& root)
+{
+    std::map<std::string, std::string> out;
+    for (const auto& e : fs::recursive_directory_iterator(root))
+    {
+        const std::string name = fs::relative(e.path(), root).string();
+        if (e.is_symlink())
+            out[name] = "-> " + fs::read_symlink(e.path()).string();
+        else if (e.is_directory())
+            out[name] = "folder";
+        else
+        {
+            std::ifstream in(e.path(), std::ios::binary);
+            out[name] = std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+    }
+    return out;
+}
+
+// Links standing in for Profiles and cached, in a data folder that is itself a link: a start, a saved game,
+// a game over and a new profile read through them but make, rename, write and delete nothing in what they
+// lead to; the failed writes are told in the run's one box and the save's own.
+TEST(GameDataFolder, LinkedProfilesAndCacheFoldersAreLeftAsTheyAre)
+{
+    testing_support::Scenario scenario;
+    testing_support::CopyGeneratedTree(scenario);
+    DataHome home;
+    const fs::path data = home.Path() / "real-data";
+    const fs::path profiles = home.Path() / "profiles-elsewhere";
+    const fs::path cache = home.Path() / "cache-elsewhere";
+    fs::create_directories(data);
+    fs::create_directories(profiles / "Bob");
+    fs::create_directories(cache);
+    fs::create_directory_symlink(data, home.Path() / "mopplet-prime");
+    fs::create_directory_symlink(profiles, data / "Profiles");
+    fs::create_directory_symlink(cache, data / "cached");
+    std::ofstream(profiles / "CONFIG.CFG", std::ios::binary)
+        << "DX::SafeMode=1\r\nProfiles=Bob\r\nCurrentProfile=Bob\r\n";
+    std::ofstream(profiles / "Bob" / "SAVEGAME-MOPPLETPUZZLE.DAT", std::ios::binary) << "Bob's game";
+    std::ofstream(cache / "cacheinfo.cfg", std::ios::binary) << "Version=an older one\r\n";
+    ASSERT_TRUE(plat::EnterUserDataFolder("mopplet-prime"));
+    const auto profilesBefore = Contents(profiles);
+    const auto cacheBefore = Contents(cache);
+
+    auto* game = new GameApp();
+    ASSERT_TRUE(scenario.Start(game));
+    const auto start = std::chrono::steady_clock::now();
+    while ((game->mLoading || !game->mLoaded || game->mJustLoaded) &&
+           std::chrono::steady_clock::now() - start < std::chrono::seconds(240))
+    {
+        scenario.Advance(10);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(game->mLoaded);
+    EXPECT_STREQ(game->mProfiles.GetFolder().c_str(), "Profiles\\Bob");
+
+    game->mClassicMode = true;
+    auto* screen = new GameInterface(game);
+    game->mGameScreen = screen;
+    screen->mBoard->mMovesMade = 1;
+    screen->SaveGame();
+    {
+        GameOver over(game);
+    }
+    game->mGameScreen = nullptr;
+    delete screen;
+    game->mClassicMode = false;
+    game->mProfiles.Add("Ann");
+    game->mProfiles.Save();
+    EXPECT_STREQ(game->mProfiles.GetFolder().c_str(), "Profiles\\Ann");
+    for (int i = 0; i < 20; ++i)
+        scenario.Advance(10);
+    scenario.Finish();
+
+    EXPECT_EQ(Contents(profiles), profilesBefore);
+    EXPECT_EQ(Contents(cache), cacheBefore);
+    EXPECT_TRUE(fs::is_symlink(data / "Profiles"));
+    EXPECT_TRUE(fs::is_symlink(data / "cached"));
+    const std::string loop = plat::ErrorText(ELOOP);
+    const std::vector<plat::BoxRecord> boxes = scenario.Boxes().Records();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].caption, WriteFailureNotice::kCaption);
+    EXPECT_EQ(boxes[0].text.rfind(
+                  "The game could not write to its data folder\r\n" + data.string() + "\r\n(Profiles\\", 0),
+              0u)
+        << boxes[0].text;
+    EXPECT_NE(boxes[0].text.find(": " + loop + ")."), std::string::npos) << boxes[0].text;
+    EXPECT_EQ(boxes[1].caption, SavedGame::kSaveErrorCaption);
+    EXPECT_EQ(boxes[1].text,
+              "Your game could not be saved to Profiles\\Bob\\SAVEGAME-MOPPLETPUZZLE.DAT: " + loop + ".");
 }
 
 } // namespace

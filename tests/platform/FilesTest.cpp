@@ -10,8 +10,10 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <map>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -787,6 +789,161 @@ TEST(PlatformFiles, ARewriteKeepsTheModeAndReplacesALinkNeverItsTarget)
     EXPECT_EQ(error, ELOOP);
     EXPECT_EQ(std::distance(fs::directory_iterator(target.parent_path()), fs::directory_iterator()), 2);
     EXPECT_TRUE(outside.Intact());
+}
+
+// Everything below a folder: each entry with what a file holds or where a link leads.
+std::map<std::string, std::string> Snapshot(const fs::path& root)
+{
+    std::map<std::string, std::string> out;
+    for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it)
+    {
+        const std::string name = fs::relative(it->path(), root).string();
+        if (it->is_symlink())
+            out[name] = "-> " + fs::read_symlink(it->path()).string();
+        else if (it->is_directory())
+            out[name] = "folder";
+        else
+        {
+            std::ifstream in(it->path(), std::ios::binary);
+            out[name] = std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+    }
+    return out;
+}
+
+// Folder creation, renames and deletes go down from the data folder as writes do: a link standing in for
+// Profiles, for a profile's folder or for cached fails each of them with the system's reason and what it
+// leads to stays as it was.
+TEST(PlatformFiles, FolderOperationsNeverGoThroughALinkBelowTheDataFolder)
+{
+    TempFolder tmp;
+    OutsideFolder outside;
+    const fs::path target = outside.Path() / "inner";
+    std::ofstream(target / "SAVE.DAT") << "saved";
+    fs::create_directories(target / "Ann");
+    std::ofstream(target / "Ann" / "SAVE.DAT") << "Ann's";
+    // One data folder whose Profiles is a link; one whose profile Eve and whose cached are.
+    ExtraFolder linkedProfiles;
+    fs::create_directory_symlink(target, linkedProfiles.Path() + "/Profiles");
+    ExtraFolder linkedInside;
+    fs::create_directories(linkedInside.Path() + "/Profiles/Real");
+    std::ofstream(linkedInside.Path() + "/Profiles/Real/SAVE.DAT") << "real";
+    std::ofstream(linkedInside.Path() + "/Profiles/Plain") << "a file";
+    fs::create_directory_symlink(target, linkedInside.Path() + "/Profiles/Eve");
+    fs::create_directory_symlink(target, linkedInside.Path() + "/cached");
+    const auto before = Snapshot(outside.Path());
+    const auto profilesBefore = Snapshot(linkedProfiles.Path());
+    const auto insideBefore = Snapshot(linkedInside.Path());
+
+    struct Case
+    {
+        const char* what;
+        const ExtraFolder& data;
+        std::function<bool(int*)> operation;
+        int error;
+    };
+    const Case cases[] = {
+        {"make Profiles over the link", linkedProfiles,
+         [](int* e) { return plat::MakeFolder("Profiles", e); }, ELOOP},
+        {"make a profile", linkedProfiles, [](int* e) { return plat::MakeFolder("Profiles\\Bob", e); },
+         ELOOP},
+        {"make a chain", linkedProfiles,
+         [](int* e) { return plat::MakeFolderChain("profiles\\Bob\\Deep", e); }, ELOOP},
+        {"set a save aside", linkedProfiles,
+         [](int* e)
+         { return plat::RenameFile("Profiles\\Ann\\SAVE.DAT", "Profiles\\Ann\\SAVE.DAT.damaged", e); },
+         ELOOP},
+        {"set a save aside, never replacing", linkedProfiles,
+         [](int* e)
+         { return plat::RenameFileNoReplace("Profiles\\SAVE.DAT", "Profiles\\SAVE.DAT.damaged", e); },
+         ELOOP},
+        {"delete a save", linkedProfiles,
+         [](int* e) { return plat::DeleteFile("Profiles\\Ann\\SAVE.DAT", e); }, ELOOP},
+        {"write a file", linkedProfiles,
+         [](int* e) { return plat::WriteWholeFile("Profiles\\Ann\\INFO.CFG", "x", 1, e); }, ELOOP},
+        {"make the linked profile", linkedInside, [](int* e) { return plat::MakeFolder("Profiles\\EVE", e); },
+         ELOOP},
+        {"make inside the linked profile", linkedInside,
+         [](int* e) { return plat::MakeFolder("Profiles\\Eve\\Sub", e); }, ELOOP},
+        {"make a chain through it", linkedInside,
+         [](int* e) { return plat::MakeFolderChain("Profiles\\Eve\\Sub\\Deep", e); }, ELOOP},
+        {"make a cache folder", linkedInside,
+         [](int* e) { return plat::MakeFolderChain("cached\\Sounds", e); }, ELOOP},
+        {"rename inside the linked profile", linkedInside,
+         [](int* e)
+         { return plat::RenameFile("Profiles\\Eve\\SAVE.DAT", "Profiles\\Eve\\SAVE.DAT.damaged", e); },
+         ELOOP},
+        {"rename into the linked profile", linkedInside,
+         [](int* e) { return plat::RenameFile("Profiles\\Real\\SAVE.DAT", "Profiles\\Eve\\SAVE.DAT", e); },
+         ELOOP},
+        {"rename out of the linked profile", linkedInside,
+         [](int* e) { return plat::RenameFile("Profiles\\Eve\\SAVE.DAT", "Profiles\\Real\\SAVE.DAT", e); },
+         ELOOP},
+        {"delete in the linked profile", linkedInside,
+         [](int* e) { return plat::DeleteFile("Profiles\\Eve\\Ann\\SAVE.DAT", e); }, ELOOP},
+        {"make a folder over a file", linkedInside,
+         [](int* e) { return plat::MakeFolder("Profiles\\plain", e); }, ENOTDIR},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(plat::SetDataFolder(c.data.Path()));
+        int error = 0;
+        EXPECT_FALSE(c.operation(&error));
+        EXPECT_EQ(error, c.error) << plat::ErrorText(error);
+        EXPECT_EQ(Snapshot(outside.Path()), before);
+    }
+    EXPECT_EQ(Snapshot(linkedProfiles.Path()), profilesBefore);
+    EXPECT_EQ(Snapshot(linkedInside.Path()), insideBefore);
+    EXPECT_TRUE(fs::is_empty(tmp.Path()));
+
+    // A link in a file's place goes as a link; what it leads to stays.
+    ASSERT_TRUE(plat::SetDataFolder(linkedInside.Path()));
+    fs::create_symlink(target / "SAVE.DAT", linkedInside.Path() + "/Profiles/Real/linked.dat");
+    EXPECT_TRUE(plat::DeleteFile("Profiles\\Real\\LINKED.dat"));
+    EXPECT_FALSE(fs::is_symlink(linkedInside.Path() + "/Profiles/Real/linked.dat"));
+    EXPECT_EQ(Snapshot(outside.Path()), before);
+}
+
+// The data folder itself may be a link: everything goes on in the folder it leads to.
+TEST(PlatformFiles, ADataFolderThatIsALinkStillServesEveryOperation)
+{
+    TempFolder program;
+    ExtraFolder home;
+    ExtraFolder real;
+    fs::create_directory_symlink(real.Path(), home.Path() + "/mopplet-prime");
+    EnvGuard x("XDG_DATA_HOME", home.Path().c_str());
+    ASSERT_TRUE(plat::EnterUserDataFolder("mopplet-prime"));
+
+    int error = 0;
+    EXPECT_TRUE(plat::MakeFolder("Profiles", &error)) << plat::ErrorText(error);
+    EXPECT_TRUE(plat::MakeFolder("Profiles", &error)) << "already there";
+    EXPECT_TRUE(plat::MakeFolderChain("Profiles\\Bob\\Deep", &error)) << plat::ErrorText(error);
+    EXPECT_TRUE(plat::MakeFolderChain("cached\\Sounds", &error)) << plat::ErrorText(error);
+    ASSERT_TRUE(Write("Profiles\\Bob\\SAVE.DAT", "first"));
+    EXPECT_TRUE(
+        plat::RenameFileNoReplace("Profiles\\Bob\\SAVE.DAT", "Profiles\\Bob\\SAVE.DAT.damaged", &error));
+    ASSERT_TRUE(Write("Profiles\\Bob\\SAVE.DAT", "second"));
+    EXPECT_FALSE(
+        plat::RenameFileNoReplace("Profiles\\Bob\\save.dat", "Profiles\\Bob\\SAVE.DAT.DAMAGED", &error));
+    EXPECT_EQ(error, EEXIST);
+    EXPECT_TRUE(plat::RenameFile("Profiles\\Bob\\SAVE.DAT", "Profiles\\Bob\\other.dat", &error));
+    EXPECT_TRUE(plat::DeleteFile("Profiles\\Bob\\OTHER.DAT", &error));
+    EXPECT_FALSE(plat::DeleteFile("Profiles\\Bob\\OTHER.DAT", &error));
+    EXPECT_EQ(error, ENOENT);
+    const std::map<std::string, std::string> expected = {
+        {"Profiles", "folder"},
+        {"Profiles/Bob", "folder"},
+        {"Profiles/Bob/Deep", "folder"},
+        {"Profiles/Bob/SAVE.DAT.damaged", "first"},
+        {"cached", "folder"},
+        {"cached/Sounds", "folder"},
+    };
+    EXPECT_EQ(Snapshot(real.Path()), expected);
+    EXPECT_TRUE(plat::DeleteTree("Profiles\\Bob"));
+    EXPECT_FALSE(fs::exists(real.Path() + "/Profiles/Bob"));
+    EXPECT_TRUE(fs::is_symlink(home.Path() + "/mopplet-prime"));
+    EXPECT_TRUE(fs::is_empty(program.Path()));
 }
 
 // The id of a process that has ended.

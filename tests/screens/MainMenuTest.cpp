@@ -276,7 +276,8 @@ TEST_F(MainMenuTest, SavedGameCheckSetsEveryRefusedFileAsideAndSaysWhere)
     EXPECT_TRUE(FileExists(SavePath("SAVEGAME-ZENMOPPLET.DAT").c_str()));
     EXPECT_EQ(mScenario.Boxes().Records().size(), boxes);
 
-    // Something that cannot be moved aside stays where it is, told once however often it is tried.
+    // Something that cannot be read (a folder in its place) stays where it is, told once however often it
+    // is tried.
     std::filesystem::create_directories(real);
     for (int i = 0; i < 2; ++i)
         EXPECT_FALSE(menu->HasValidSavedGame(SavePath(kFile).c_str()));
@@ -284,7 +285,8 @@ TEST_F(MainMenuTest, SavedGameCheckSetsEveryRefusedFileAsideAndSaysWhere)
     ASSERT_EQ(mScenario.Boxes().Records().size(), boxes + 1);
     EXPECT_EQ(mScenario.Boxes().Records().back().text,
               "Your saved game could not be read: " + plat::ErrorText(EISDIR) +
-                  ".\r\nIt is left as it is:\r\n" + real + "\r\nA new game starts.");
+                  ".\r\nIt is left as it is:\r\n" + real +
+                  "\r\nA new game starts, and is not saved over it.");
     std::filesystem::remove(real);
 }
 

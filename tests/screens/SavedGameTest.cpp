@@ -1,12 +1,13 @@
 // Saved games of the game screen inside a bare game object: the byte layout, round trips, when no file is
-// written, the eyes in flight, a board run to rest, the main menu's check of corrupted files, and a saving
-// process killed at random moments.
+// written, the eyes in flight, a board run to rest, the main menu's check of corrupted and unreadable files,
+// the copies kept of refused ones, a linked profile folder, and a saving process killed at random moments.
 #include "game/screens/SavedGame.h"
 #include "BareGameFixture.h"
 #include "engine/App.h"
 #include "engine/Object.h"
 #include "engine/base/Random.h"
 #include "engine/files/IOBuffer.h"
+#include "engine/files/WriteFailureNotice.h"
 #include "engine/gui/GadgetManager.h"
 #include "game/GameApp.h"
 #include "game/board/Board.h"
@@ -14,6 +15,7 @@
 #include "game/dialogs/Levelup.h"
 #include "game/dialogs/NoMoves.h"
 #include "game/screens/GameInterface.h"
+#include "game/screens/GameOver.h"
 #include "platform/Files.h"
 #include "platform/MessageBox.h"
 #include "platform/System.h"
@@ -21,9 +23,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <sys/wait.h>
@@ -84,6 +89,16 @@ protected:
     void WriteBytes(const std::vector<uint8_t>& b, const char* file = kClassicFile)
     {
         ASSERT_TRUE(plat::WriteWholeFile(file, b.data(), b.size()));
+    }
+    // The boxes about the player's files (a bare game has no pictures to load, and says so too).
+    std::vector<plat::BoxRecord> Told() const
+    {
+        std::vector<plat::BoxRecord> out;
+        for (const plat::BoxRecord& r : mBoxes.Records())
+            if (r.caption == SavedGame::kLoadErrorCaption || r.caption == SavedGame::kSaveErrorCaption ||
+                r.caption == WriteFailureNotice::kCaption)
+                out.push_back(r);
+        return out;
     }
 };
 
@@ -381,6 +396,132 @@ TEST_F(SavedGameTest, CorruptedFilesAreNeverContinued)
             EXPECT_EQ(kept, c.bytes);
         }
     }
+}
+
+// A file that cannot be opened or read may read the next time: it stays where it is, is told once, and no
+// game of this run is saved over it or deletes it at its end, until a check reads it again.
+TEST_F(SavedGameTest, ASaveThatCannotBeReadStaysInPlaceUntilItReadsAgain)
+{
+    Played()->SaveGame();
+    const std::string good = mFolder.ReadText(kClassicFile);
+    ASSERT_FALSE(good.empty());
+    std::string real;
+    ASSERT_TRUE(plat::ResolvePath(kClassicFile, real));
+    for (const int error : {EIO, EACCES})
+    {
+        SCOPED_TRACE(plat::ErrorText(error));
+        plat::SetReadErrorForTests(kClassicFile, error);
+        const size_t boxes = Told().size();
+        EXPECT_FALSE(SavedGame::HasValidSavedGame(*mGame));
+        EXPECT_FALSE(SavedGame::HasValidSavedGame(*mGame));
+        ASSERT_EQ(Told().size(), boxes + 1) << "told once";
+        EXPECT_EQ(Told().back().caption, SavedGame::kLoadErrorCaption);
+        EXPECT_EQ(Told().back().text, "Your saved game could not be read: " + plat::ErrorText(error) +
+                                          ".\r\nIt is left as it is:\r\n" + real +
+                                          "\r\nA new game starts, and is not saved over it.");
+        EXPECT_FALSE(plat::Exists(std::string(kClassicFile) + ".damaged"));
+
+        // The new game's save is held back and told; its game over deletes nothing.
+        Played()->mScore = 777;
+        mScreen->SaveGame();
+        ASSERT_EQ(Told().size(), boxes + 2);
+        EXPECT_EQ(Told().back().caption, SavedGame::kSaveErrorCaption);
+        EXPECT_EQ(
+            Told().back().text,
+            "Your game could not be saved to Profiles\\Nobody\\SAVEGAME-MOPPLETPUZZLE.DAT: the saved game "
+            "there could not be read, and is left as it is.");
+        {
+            GameOver over(mGame);
+        }
+        EXPECT_EQ(mFolder.ReadText(kClassicFile), good);
+
+        // Once it reads it is offered again.
+        plat::SetReadErrorForTests(kClassicFile, 0);
+        EXPECT_TRUE(SavedGame::HasValidSavedGame(*mGame));
+        EXPECT_EQ(Told().size(), boxes + 2);
+    }
+    // And a game saves over it and ends it as ever.
+    Played()->mScore = 778;
+    mScreen->SaveGame();
+    EXPECT_EQ(IntAt(Bytes(), 14), 778);
+    {
+        GameOver over(mGame);
+    }
+    EXPECT_FALSE(plat::Exists(kClassicFile));
+}
+
+// Every refused file is kept under a name of its own; none replaces an earlier one (whatever its case), and
+// once every name is taken the file stays where it is.
+TEST_F(SavedGameTest, RefusedSavesInARowKeepEveryCopy)
+{
+    Make();
+    const std::string file = kClassicFile;
+    mFolder.WriteText(file + ".DAMAGED3", "kept by hand");
+    const std::vector<std::pair<std::string, std::string>> rounds = {
+        {"first", ".damaged"}, {"second", ".damaged2"}, {"third", ".damaged4"}};
+    for (const auto& [bytes, kept] : rounds)
+    {
+        SCOPED_TRACE(bytes);
+        WriteBytes(std::vector<uint8_t>(bytes.begin(), bytes.end()));
+        EXPECT_FALSE(SavedGame::HasValidSavedGame(*mGame));
+        EXPECT_FALSE(plat::Exists(file));
+        EXPECT_EQ(mFolder.ReadText(file + kept), bytes);
+        std::string real;
+        ASSERT_TRUE(plat::ResolvePath(file + kept, real));
+        EXPECT_NE(Told().back().text.find("\r\nIt is kept as\r\n" + real + "\r\n"), std::string::npos)
+            << Told().back().text;
+    }
+    EXPECT_EQ(mFolder.ReadText(file + ".damaged"), "first");
+    EXPECT_EQ(mFolder.ReadText(file + ".DAMAGED3"), "kept by hand");
+
+    for (int copy = 5; copy <= SavedGame::kMaxDamagedCopies; ++copy)
+        mFolder.WriteText(file + ".damaged" + std::to_string(copy), "older");
+    WriteBytes({'l', 'a', 's', 't'});
+    EXPECT_FALSE(SavedGame::HasValidSavedGame(*mGame));
+    EXPECT_EQ(mFolder.ReadText(file), "last");
+    EXPECT_FALSE(mFolder.Has(file + ".damaged" + std::to_string(SavedGame::kMaxDamagedCopies + 1)));
+    EXPECT_NE(Told().back().text.find("\r\nIt is left as it is:\r\n"), std::string::npos);
+    EXPECT_EQ(mFolder.ReadText(file + ".damaged2"), "second");
+}
+
+// A profile's folder that is a link: the saved game is read through it, but nothing is written, renamed or
+// deleted in what it leads to, and each failure is told with the system's reason.
+TEST_F(SavedGameTest, ALinkedProfileFolderIsNeverChangedThroughTheLink)
+{
+    const std::filesystem::path elsewhere = mFolder.Real("elsewhere");
+    std::filesystem::create_directories(elsewhere);
+    std::ofstream(elsewhere / "SAVEGAME-MOPPLETPUZZLE.DAT", std::ios::binary) << "damaged";
+    std::filesystem::create_directories(mFolder.Real("Profiles"));
+    std::filesystem::remove_all(mFolder.Real("Profiles/Nobody"));
+    std::filesystem::create_directory_symlink(elsewhere, mFolder.Real("Profiles/Nobody"));
+    const std::string loop = plat::ErrorText(ELOOP);
+
+    Make();
+    EXPECT_FALSE(SavedGame::HasValidSavedGame(*mGame));
+    ASSERT_FALSE(Told().empty());
+    EXPECT_NE(Told().back().text.find("It is left as it is:"), std::string::npos);
+    Played()->SaveGame();
+    EXPECT_EQ(Told().back().caption, SavedGame::kSaveErrorCaption);
+    EXPECT_NE(Told().back().text.find(": " + loop + "."), std::string::npos);
+    // The profile's own writes have told the run's one box by now; as the first failure of a run, the game
+    // over's delete brings it.
+    EXPECT_TRUE(gWriteFailureNotice.Told());
+    gWriteFailureNotice.Reset();
+    const size_t boxes = Told().size();
+    {
+        GameOver over(mGame);
+    }
+    ASSERT_EQ(Told().size(), boxes + 1);
+    EXPECT_EQ(Told().back().caption, WriteFailureNotice::kCaption);
+    EXPECT_NE(Told().back().text.find("(Profiles\\Nobody\\SAVEGAME-MOPPLETPUZZLE.DAT: " + loop + ")"),
+              std::string::npos)
+        << Told().back().text;
+
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(elsewhere))
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"SAVEGAME-MOPPLETPUZZLE.DAT"});
+    EXPECT_EQ(mFolder.ReadText("elsewhere/SAVEGAME-MOPPLETPUZZLE.DAT"), "damaged");
 }
 
 TEST_F(SavedGameTest, ShuttingDownSavesOnce)
