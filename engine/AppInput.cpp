@@ -113,6 +113,8 @@ int32_t App::WindowProc(const plat::Message& m)
         break;
     case WM_CLOSE:
     case WM_ENDSESSION:
+        // Either ends the game: what its shutdown would ask in a box is noted instead, so nothing holds it.
+        plat::NoteTermination();
         Shutdown();
         break;
     case WM_SETCURSOR:

@@ -4,12 +4,13 @@
 #include <cstring>
 
 #include "platform/Files.h"
+#include "platform/MessageBox.h"
 
 namespace
 {
 const char kLogName[] = "DEBUG.TXT";
 
-void LogFileNote(const char* line)
+void LogLayerNote(const char* line)
 {
     gDebugLog.Log("%s", line);
 }
@@ -19,14 +20,19 @@ DebugLog::DebugLog()
 {
     mEnabled = true;
     Log("*** BEGIN QUILLFERN SESSION ***");
-    // The file layer's notes (names several files answer to) belong in the session log.
-    plat::SetFileNoteSink(&LogFileNote);
+    // The file layer's notes (names several files answer to) and the boxes not shown as the game ends
+    // belong in the session log.
+    plat::SetFileNoteSink(&LogLayerNote);
+    plat::SetBoxNoteSink(&LogLayerNote);
 }
 
 DebugLog::~DebugLog()
 {
     if (this == &gDebugLog)
+    {
         plat::SetFileNoteSink(nullptr);
+        plat::SetBoxNoteSink(nullptr);
+    }
     Log("*** END QUILLFERN SESSION ***");
 }
 

@@ -2,9 +2,7 @@
 // screen's part of the application's shutdown and focus loss.
 #include "engine/gui/GadgetManager.h"
 #include "game/GameApp.h"
-#include "game/dialogs/GameMenu.h"
 #include "game/dialogs/NewProfileDialog.h"
-#include "game/dialogs/Options.h"
 #include "game/dialogs/ProfilesDialog.h"
 #include "game/screens/Dance.h"
 #include "game/screens/GameInterface.h"
@@ -209,13 +207,13 @@ void GameApp::CloseScreensForExit()
     Close(mMainMenu);
     Close(mGameOverScreen);
     Close(mProfilesDialog);
-    // A name dialog (the first start, or one the profiles dialog opened), the options and the in-game
-    // menu still open have no owner but the application's list, whose end deletes only what was killed.
+    // Every dialog and popup still listed (a name dialog, the options, the in-game menu, a notice or question
+    // whose run the quit ended) has no owner but the application's list, whose end deletes only what was
+    // killed. The transition is the application's own and goes after the list.
     for (int i = 0; i < mGadgets.mList.mCount; ++i)
     {
         Gadget* g = mGadgets.mList.Get<Gadget>(i);
-        if (dynamic_cast<NewProfileDialog*>(g) != nullptr || dynamic_cast<Options*>(g) != nullptr ||
-            dynamic_cast<GameMenu*>(g) != nullptr)
+        if (g != mTransition && !g->mKilled)
             g->Kill();
     }
 }

@@ -43,6 +43,8 @@ bool gStopped = true; // until the video (and with it the pump) starts
 std::atomic<MessageBoxRecorder*> gRecorder{nullptr};
 std::atomic<uint32_t> gBeeps{0};
 std::atomic<BeepHandler> gBeepHandler{nullptr};
+std::atomic<bool> gTerminating{false};
+std::atomic<BoxNoteSink> gBoxNoteSink{nullptr};
 
 // The box itself runs in a process of its own: a fork of this busy process (GL, audio and loader threads)
 // may hang before the box is drawn, and a box in our own process would also keep the pump, and with it
@@ -164,13 +166,43 @@ __attribute__((constructor(101))) void RunBoxProcessIfAsked(int argc, char** arg
 }
 
 // True once the session is asked to end (SIGTERM, SIGINT): SDL turns the signal into its quit event, which
-// stays queued for the window layer.
+// stays queued for the window layer. Main thread.
 bool TerminationRequested()
 {
+    if (gTerminating.load())
+        return true;
     if (SDL_WasInit(SDL_INIT_EVENTS) == 0)
         return false;
     SDL_PumpEvents();
-    return SDL_HasEvent(SDL_QUIT) == SDL_TRUE;
+    if (SDL_HasEvent(SDL_QUIT) != SDL_TRUE)
+        return false;
+    NoteTermination();
+    return true;
+}
+
+// What a box would have said, on one line: its own line breaks are only its layout.
+void NoteUnshownBox(const BoxRecord& record, const char* why)
+{
+    std::string line = std::string(why) + ": " + Cp1252ToUtf8(record.caption) + ": ";
+    const std::string text = Cp1252ToUtf8(record.text);
+    for (size_t i = 0; i < text.size(); ++i)
+    {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+            continue;
+        line += text[i] == '\r' || text[i] == '\n' ? ' ' : text[i];
+    }
+    fprintf(stderr, "%s\n", line.c_str());
+    if (const BoxNoteSink sink = gBoxNoteSink.load())
+        sink(line.c_str());
+}
+
+constexpr const char* kNotShown = "The game is ending: a box is not shown";
+constexpr const char* kTakenDown = "The game is ending: a box is taken down";
+
+// A box asked for once the session is to end answers as the safe choice would.
+BoxAnswer SafeAnswer(BoxButtons buttons)
+{
+    return buttons == BoxButtons::YesNo ? BoxAnswer::No : BoxAnswer::Ok;
 }
 
 BoxAnswer AnswerOfStatus(int status)
@@ -310,6 +342,7 @@ BoxAnswer ShowInBoxProcess(const BoxRecord& record)
             while (waitpid(pid, &status, 0) < 0 && errno == EINTR)
             {
             }
+            NoteUnshownBox(record, kTakenDown);
             return BoxAnswer::Failed;
         }
         held.RepaintIfUncovered();
@@ -334,6 +367,11 @@ WindowHandle BoxOwner(WindowHandle asked)
 
 BoxAnswer ShowOnMainThread(WindowHandle parent, BoxRecord record)
 {
+    if (TerminationRequested())
+    {
+        NoteUnshownBox(record, kNotShown);
+        return SafeAnswer(record.buttons);
+    }
     record.shownOnMainThread = true;
     record.owner = BoxOwner(parent);
     if (MessageBoxRecorder* recorder = gRecorder.load())
@@ -353,6 +391,11 @@ BoxAnswer ShowMessageBox(WindowHandle parent, const std::string& text, const std
     record.icon = icon;
     if (IsMainThread())
         return ShowOnMainThread(parent, record);
+    if (gTerminating.load())
+    {
+        NoteUnshownBox(record, kNotShown);
+        return SafeAnswer(buttons);
+    }
     Request request;
     request.record = record;
     request.parent = parent;
@@ -410,6 +453,22 @@ void ResumeServingMessageBoxes()
 {
     std::lock_guard<std::mutex> lock(gBoxMutex);
     gStopped = false;
+    gTerminating = false;
+}
+
+void NoteTermination()
+{
+    gTerminating = true;
+}
+
+bool TerminationNoted()
+{
+    return gTerminating.load();
+}
+
+BoxNoteSink SetBoxNoteSink(BoxNoteSink sink)
+{
+    return gBoxNoteSink.exchange(sink);
 }
 
 void SetBoxRepaintHandler(std::function<void()> handler)

@@ -6,8 +6,8 @@
 // game's window): on X11 it is that window's transient, so the window manager keeps it in front of the
 // window and gives it the input; its text is wrapped to fit the screen. While it is up the owner shows its
 // last picture again when uncovered, and SIGTERM still ends the session: the box goes and the session's
-// end is queued for the pump. The seam replaces the box: it records what was asked and gives the answer
-// set.
+// end is queued for the pump. Once the session is to end, no box is shown at all (see NoteTermination). The
+// seam replaces the box: it records what was asked and gives the answer set.
 #pragma once
 
 #include "platform/Messages.h"
@@ -50,9 +50,22 @@ BoxAnswer ShowMessageBox(WindowHandle parent, const std::string& text, const std
 // Shows the boxes other threads are waiting for (main thread; the pump calls it).
 void ServePendingMessageBoxes();
 // Answers every waiting box Failed and makes later boxes from other threads fail at once (the pump has
-// stopped). The window layer calls it when the video shuts down; Resume undoes it.
+// stopped). The window layer calls it when the video shuts down; Resume undoes it when the video starts
+// again, and a new session begins (boxes are shown again after a termination).
 void StopServingMessageBoxes();
 void ResumeServingMessageBoxes();
+
+// The session is to end: SIGTERM or SIGINT came (the window layer notes it as it reads the signal's event),
+// or the program takes the window's close or the session's end as its end. Nobody may be there to answer
+// a box any more, and a box up would hold the shutdown: from now on a box is not shown, its caption and
+// text go to the note sink and standard error as one line, and it answers at once as the safe choice would
+// (Ok; No for Yes/No). A box up when the signal comes is taken down and noted the same way.
+void NoteTermination();
+bool TerminationNoted();
+// Where the lines for boxes not shown go besides standard error (the session log): one line, UTF-8, any
+// thread, never while the layer holds a lock; none while null. Returns the sink before.
+using BoxNoteSink = void (*)(const char* line);
+BoxNoteSink SetBoxNoteSink(BoxNoteSink sink);
 
 // Shows the owner window's last picture again without drawing anew (main thread). While a box is up
 // nothing else paints; this is called when the owner is uncovered. One handler; null removes it.

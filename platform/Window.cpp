@@ -167,6 +167,9 @@ void TrackScreenPosition(int32_t screenX, int32_t screenY)
 
 void Translate(WindowHandle window, const InputEvent& event)
 {
+    // Known at once, whoever takes the session's end from the queue, or drops it there.
+    if (event.kind == InputEvent::Kind::Terminate)
+        NoteTermination();
     TrackPointer(window, event);
     TranslateContext context;
     context.window = window;

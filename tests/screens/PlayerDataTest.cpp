@@ -3,6 +3,7 @@
 // game is continued at the next start; a saved game that cannot be written (the file alone, a read-only
 // profile folder, a full disk) brings the box with the file and the system's reason, the earlier save stays
 // and the game goes on.
+#include "engine/DebugLog.h"
 #include "engine/files/WriteFailureNotice.h"
 #include "engine/graphics/Graphics.h"
 #include "game/GameApp.h"
@@ -16,6 +17,7 @@
 #include "game/screens/SavedGame.h"
 #include "platform/Files.h"
 #include "platform/MessageBox.h"
+#include "platform/Window.h"
 #include "screens/ScreenDriver.h"
 #include "support/GameTree.h"
 
@@ -26,8 +28,10 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <strings.h>
 #include <sys/resource.h>
@@ -372,6 +376,70 @@ TEST_F(PlayerData, ASaveThatCannotBeWrittenSaysWhyAndTheGameGoesOn)
     ASSERT_NE(screen_driver::OpenGame(mGame, screen_driver::GameMode::kClassic), nullptr);
     EXPECT_EQ(mGame->mGameScreen->mScore, ScoreOf(earlier));
     PlayAMove();
+}
+
+std::string LogText()
+{
+    std::ifstream file(gDebugLog.Path(), std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+// Once the game is to end (SIGTERM, the window's close), nobody may be there to answer a box, and one up
+// would hold the end: the save at quit that fails is told in the log, and the game goes on ending. The
+// game's own quit tells the player in the box as ever.
+TEST_F(PlayerData, ASaveFailingAsTheSessionEndsIsLoggedNotBoxed)
+{
+    testing_support::CopyGeneratedTree(mScenario);
+    mScenario.Folder().WriteText("Profiles/CONFIG.CFG",
+                                 "DX::SafeMode=1\r\nProfiles=Pat\r\nCurrentProfile=Pat\r\n");
+    const std::string told =
+        std::string("Your game could not be saved to ") + kClassicSave + ": " + plat::ErrorText(ENOSPC) + ".";
+    const std::string noted = std::string("The game is ending: a box is not shown: ") +
+                              SavedGame::kSaveErrorCaption + ": " + told + "\r\n";
+    const struct
+    {
+        const char* what;
+        std::function<void()> end;
+        bool boxed;
+    } cases[] = {
+        {"SIGTERM", [] { std::raise(SIGTERM); }, false},
+        {"the window's close", [&] { mScenario.Post(plat::WM_CLOSE); }, false},
+        {"the game's quit", [&] { mGame->Shutdown(); }, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        // Each end in a session of its own.
+        plat::ShutdownVideo();
+        ASSERT_TRUE(plat::InitVideo());
+        StartHere();
+        ASSERT_NE(screen_driver::OpenGame(mGame, screen_driver::GameMode::kClassic), nullptr);
+        PlayAMove();
+        const size_t boxesBefore = mScenario.Boxes().Records().size();
+        const size_t logBefore = LogText().size();
+        plat::SetWriteErrorForTests(kClassicSave, ENOSPC);
+        c.end();
+        ASSERT_TRUE(PassUntil([&] { return mGame->mQuit.load(); }, 20));
+        FinishGame();
+        plat::SetWriteErrorForTests(kClassicSave, 0);
+        const std::vector<plat::BoxRecord> all = mScenario.Boxes().Records();
+        const std::vector<plat::BoxRecord> boxes(all.begin() + static_cast<long>(boxesBefore), all.end());
+        const std::string log = LogText().substr(logBefore);
+        if (c.boxed)
+        {
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0].caption, SavedGame::kSaveErrorCaption);
+            EXPECT_EQ(boxes[0].text, told);
+            EXPECT_EQ(log.find(noted), std::string::npos) << log;
+        }
+        else
+        {
+            EXPECT_TRUE(boxes.empty()) << boxes[0].caption << ": " << boxes[0].text;
+            EXPECT_NE(log.find(noted), std::string::npos) << log;
+        }
+    }
 }
 
 } // namespace

@@ -1,19 +1,31 @@
 // The popups, menus and end-of-game screens over a game screen in the real loaded game, safe mode: the
 // level-up's rising dings, the in-game menu's and the save notice's answers, the pause, the name entry
-// typed into and the high-score tables; each writes a picture next to the test binary.
+// typed into and the high-score tables; each writes a picture next to the test binary. And the game quit
+// with any of its dialogs or popups open leaves nothing of them behind.
 #include "engine/audio/Sound.h"
 #include "engine/graphics/Graphics.h"
 #include "engine/gui/GadgetManager.h"
 #include "game/GameApp.h"
 #include "game/board/Board.h"
+#include "game/dialogs/ContinueGame.h"
+#include "game/dialogs/CreditsScreen.h"
+#include "game/dialogs/DifficultyDialog.h"
 #include "game/dialogs/GameMenu.h"
 #include "game/dialogs/GameWillBeSaved.h"
 #include "game/dialogs/HighScoreDialog.h"
 #include "game/dialogs/Levelup.h"
+#include "game/dialogs/NewProfileDialog.h"
 #include "game/dialogs/NoMoves.h"
+#include "game/dialogs/OKDialog.h"
+#include "game/dialogs/Options.h"
 #include "game/dialogs/PauseScreen.h"
+#include "game/dialogs/ProfilesDialog.h"
+#include "game/dialogs/TrophyPopup.h"
+#include "game/dialogs/UpdateCheckDialog.h"
+#include "game/dialogs/YesNoDialog.h"
 #include "game/screens/GameInterface.h"
 #include "game/screens/GameOver.h"
+#include "game/screens/GameScreenPopups.h"
 #include "game/screens/HighScores.h"
 #include "platform/Messages.h"
 #include "platform/Sound.h"
@@ -29,6 +41,13 @@
 #include <functional>
 #include <memory>
 #include <string>
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#include <sanitizer/lsan_interface.h>
+#define MOPPLET_LEAK_CHECK 1
+#endif
+#endif
 
 using testing_support::Scenario;
 
@@ -349,6 +368,132 @@ TEST_F(PopupScreensTest, HighScoresShowBothTablesAndCutLongNamesToTheirBox)
     Click(400, 560);
     Passes(2);
     EXPECT_TRUE(scores->mDisabled);
+}
+
+// Among the application's objects, which update inside every modal run: once the dialog has been up a
+// while, the window's close; a run the close did not end is ended later so the test cannot hang.
+class QuitLater : public Object
+{
+public:
+    QuitLater(GameApp* app, Scenario& scenario, std::function<bool()> open)
+        : mApp(app), mScenario(scenario), mOpen(std::move(open))
+    {
+    }
+    void Update() override
+    {
+        ++mUpdates;
+        if (mUpdates == kQuitAt)
+        {
+            mWasOpen = mOpen();
+            mScenario.Post(plat::WM_CLOSE);
+        }
+        if (mUpdates < kGiveUpAt)
+            return;
+        for (int i = 0; i < mApp->mGadgets.mList.mCount; ++i)
+            if (Gadget* g = mApp->mGadgets.mList.Get<Gadget>(i); g->mInModal)
+            {
+                g->EndModal(kNoAnswer);
+                mStuck = true;
+            }
+    }
+    static constexpr int kQuitAt = 60;
+    static constexpr int kGiveUpAt = 600;
+    GameApp* mApp;
+    Scenario& mScenario;
+    std::function<bool()> mOpen;
+    int mUpdates = 0;
+    bool mWasOpen = false;
+    bool mStuck = false;
+};
+
+using QuitWithADialogOpen = screen_driver::LoadedGameTest<>;
+
+template <typename T> std::function<bool(GameApp&)> Shows()
+{
+    return [](GameApp& app) { return screen_driver::Live<T>(&app) != nullptr; };
+}
+
+// Whatever is open when the game quits (its run ended by the quit, or none running) is deleted with the
+// game, once: the sanitizers find nothing left and nothing freed twice.
+TEST_F(QuitWithADialogOpen, NothingOfItIsLeftBehind)
+{
+    using screen_driver::GameMode;
+    const struct
+    {
+        const char* name;
+        bool inGame;
+        std::function<void(GameApp&)> open; // returns when the dialog is up, or when its run has ended
+        std::function<bool(GameApp&)> shown;
+    } cases[] = {
+        // Those without a run of their own, several at once.
+        {"options, name entry and update check", false,
+         [](GameApp& a)
+         {
+             a.mGadgets.Add(new Options(&a));
+             a.mGadgets.Add(new NewProfileDialog(&a));
+             a.mGadgets.Add(new UpdateCheckDialog(&a));
+         },
+         [](GameApp& a)
+         { return Shows<Options>()(a) && Shows<NewProfileDialog>()(a) && Shows<UpdateCheckDialog>()(a); }},
+        {"profiles", false,
+         [](GameApp& a)
+         {
+             a.mProfilesDialog = new ProfilesDialog(&a);
+             a.mGadgets.Add(a.mProfilesDialog);
+             a.mProfilesDialog->RunModal();
+         },
+         Shows<ProfilesDialog>()},
+        {"credits", false, [](GameApp& a) { (new CreditsScreen(&a))->RunModal(); }, Shows<CreditsScreen>()},
+        {"question", false,
+         [](GameApp& a)
+         {
+             auto* d = new YesNoDialog(&a, true);
+             d->SetText("Delete this profile?");
+             d->RunModal();
+         },
+         Shows<YesNoDialog>()},
+        {"message", false, [](GameApp& a) { (new OKDialog(&a, true))->RunModal(); }, Shows<OKDialog>()},
+        {"continue game", false, [](GameApp& a) { (new ContinueGame(&a))->RunModal(); },
+         Shows<ContinueGame>()},
+        {"difficulty", false, [](GameApp& a) { (new DifficultyDialog(&a, true))->RunModal(); },
+         Shows<DifficultyDialog>()},
+        {"in-game menu", true, [](GameApp& a) { GameScreenPopups::RunGameMenu(a); }, Shows<GameMenu>()},
+        {"save notice", true, [](GameApp& a) { GameScreenPopups::RunSaveNotice(a); },
+         Shows<GameWillBeSaved>()},
+        {"pause, level-up and no moves", true,
+         [](GameApp& a)
+         {
+             GameScreenPopups::OpenLevelup(*a.mGameScreen);
+             GameScreenPopups::OpenNoMoves(*a.mGameScreen);
+             GameScreenPopups::OpenPauseScreen(a);
+         },
+         [](GameApp& a) { return Shows<Levelup>()(a) && Shows<NoMoves>()(a) && Shows<PauseScreen>()(a); }},
+        {"trophy", true, [](GameApp& a) { GameScreenPopups::ShowTrophy(*a.mGameScreen, 3); },
+         Shows<TrophyPopup>()},
+        {"high score", true, [](GameApp& a) { (new HighScoreDialog(&a))->RunModal(); },
+         Shows<HighScoreDialog>()},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        StartGame(true);
+        mGame->mProfiles.Add("Tester");
+        if (c.inGame)
+            ASSERT_NE(Open(GameMode::kClassic), nullptr);
+        QuitLater quit(mGame, mScenario, [&] { return c.shown(*mGame); });
+        AddToGame(&quit);
+        // Modal runs only read the clock: it moves by itself.
+        mScenario.Clock().SetStep(5);
+        c.open(*mGame);
+        EXPECT_TRUE(PassUntil([&] { return mGame->mQuit.load(); }, QuitLater::kGiveUpAt));
+        mScenario.Clock().SetStep(0);
+        EXPECT_TRUE(quit.mWasOpen) << "it was not open when the game quit";
+        EXPECT_FALSE(quit.mStuck) << "its run outlived the quit";
+        FinishGame();
+#ifdef MOPPLET_LEAK_CHECK
+        EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0) << "something of it was left behind";
+#endif
+    }
 }
 
 } // namespace

@@ -51,6 +51,8 @@ constexpr auto kEndBound = std::chrono::seconds(20);
 // The box a start shows when the jukebox file is missing: one box up while the game starts.
 constexpr const char* kBoxCaption = "Jukebox Load Error";
 constexpr const char* kMusicBoxCaption = "Music Interface Error";
+// The box that tells of the first failed write of the player's data.
+constexpr const char* kDataFolderBoxCaption = "Data Folder Error";
 constexpr const char* kSilentMusicLine = "Music plays silently: there is no sound output (";
 constexpr const char* kGameTitle = "Mopplet Prime";
 
@@ -486,6 +488,39 @@ TEST_F(ShownStart, TerminationDuringTheBoxEndsTheGameAndTheBox)
     EXPECT_TRUE(WaitFor([&] { return !Find(kBoxCaption).has_value(); }, kEndBound)) << "the box stayed up";
     EXPECT_TRUE(WaitFor([&] { return BoxProcessesOf(id).empty(); }, kEndBound));
     EXPECT_FALSE(boxes.empty()) << "the box was not shown by a process of its own";
+}
+
+// SIGTERM while every save at the game's end fails (a file stands where the Profiles folder was): nobody is
+// there to answer a box then, and one up would hold the end. What the shutdown would tell in its box is in
+// the log and on standard error instead, no box shows, and the one signal ends the game.
+TEST_F(ShownStart, OneSigtermEndsTheGameWhenItsSavesFail)
+{
+    mGame.Env()["SDL_AUDIODRIVER"] = "dummy";
+    const std::string log = mGame.Resolve("DEBUG.TXT");
+    const fs::path profiles = fs::path(mGame.Resolve("Profiles\\")).parent_path();
+    Program game(mGame.Program(), mGame.Env(), mGame.Folder().Real("game.err"));
+    ASSERT_TRUE(WaitFor([&] { return Drawn() || !game.Running(); }, kStartBound));
+    ASSERT_TRUE(game.Running()) << ReadFile(mGame.Folder().Real("game.err"));
+    ASSERT_TRUE(fs::is_directory(profiles));
+    fs::rename(profiles, profiles.string() + ".away");
+    std::ofstream(profiles.string()) << "not a folder";
+    game.Signal(SIGTERM);
+    bool boxed = false;
+    EXPECT_TRUE(WaitFor(
+        [&]
+        {
+            boxed = boxed || Find(kDataFolderBoxCaption).has_value();
+            return !game.Running();
+        },
+        kEndBound))
+        << "the game did not end on one SIGTERM";
+    EXPECT_EQ(game.Wait(kEndBound), 0);
+    EXPECT_FALSE(boxed);
+    const std::string noted = std::string("The game is ending: a box is not shown: ") +
+                              kDataFolderBoxCaption + ": The game could not write to its data folder ";
+    EXPECT_NE(ReadFile(log).find("\r\n" + noted), std::string::npos) << ReadFile(log);
+    EXPECT_NE(ReadFile(mGame.Folder().Real("game.err")).find(noted), std::string::npos)
+        << ReadFile(mGame.Folder().Real("game.err"));
 }
 
 // Killed while its box is up, as a crash would end it, the game takes its box along; the next start is a

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <string>
 #include <thread>
 #include <tuple>
 #include <vector>
@@ -621,6 +622,50 @@ TEST_F(WindowFixture, ABoxWaitingWhenThePumpStopsFails)
     EXPECT_TRUE(recorder.Records().empty());
     EXPECT_EQ(static_cast<int>(ShowMessageBox(WindowHandle::None, "main", "x", BoxButtons::Ok)),
               static_cast<int>(BoxAnswer::Ok));
+}
+
+// Once the session is to end, nobody answers a box: it is not shown but noted on one line, and answers at
+// once as the safe choice would, on any thread and before the pump has even taken the signal's message.
+// The next start of the video is a new session.
+TEST_F(WindowFixture, AfterTerminationBoxesAreNotedNotShown)
+{
+    static std::vector<std::string> gNoted;
+    gNoted.clear();
+    const BoxNoteSink previous = SetBoxNoteSink([](const char* line) { gNoted.emplace_back(line); });
+    MessageBoxRecorder recorder(BoxAnswer::Yes);
+    EXPECT_FALSE(TerminationNoted());
+    std::raise(SIGTERM);
+    EXPECT_EQ(ShowMessageBox(mWindow, "Your game could not be saved to Profiles\\Pat:\r\nDisk full.",
+                             "Save Error", BoxButtons::Ok),
+              BoxAnswer::Ok);
+    EXPECT_TRUE(TerminationNoted());
+    Drain();
+    EXPECT_EQ(SeenIds(), (std::vector<uint32_t>{WM_ENDSESSION}));
+    EXPECT_EQ(ShowMessageBox(mWindow, "Keep it?", "Caf\xE9", BoxButtons::YesNo), BoxAnswer::No);
+    // Another thread's box is answered without waiting for a pump.
+    std::atomic<int> answer{-1};
+    std::thread loader(
+        [&] { answer = static_cast<int>(ShowMessageBox(mWindow, "late", "Error", BoxButtons::YesNo)); });
+    loader.join();
+    EXPECT_EQ(answer.load(), static_cast<int>(BoxAnswer::No));
+    EXPECT_TRUE(recorder.Records().empty());
+    EXPECT_EQ(gNoted, (std::vector<std::string>{
+                          "The game is ending: a box is not shown: Save Error: Your game could not be saved "
+                          "to Profiles\\Pat: Disk full.",
+                          "The game is ending: a box is not shown: Caf\xC3\xA9: Keep it?",
+                          "The game is ending: a box is not shown: Error: late"}));
+
+    ShutdownVideo();
+    ASSERT_TRUE(InitVideo());
+    EXPECT_FALSE(TerminationNoted());
+    EXPECT_EQ(ShowMessageBox(WindowHandle::None, "again", "x", BoxButtons::YesNo), BoxAnswer::Yes);
+    EXPECT_EQ(recorder.Records().size(), 1u);
+    // The program's own word that its window's close ends it counts the same.
+    NoteTermination();
+    EXPECT_EQ(ShowMessageBox(WindowHandle::None, "closed", "x", BoxButtons::Ok), BoxAnswer::Ok);
+    EXPECT_EQ(recorder.Records().size(), 1u);
+    EXPECT_EQ(gNoted.size(), 4u);
+    SetBoxNoteSink(previous);
 }
 
 TEST(Beep, IsCountedAndHandedToTheSoundLayer)
