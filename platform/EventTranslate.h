@@ -111,5 +111,10 @@ uint32_t VirtualKeyOf(int32_t sdlKey);
 int UnicodeToCp1252(uint32_t codePoint);
 // Text in cp1252 (the engine's strings) as UTF-8 (SDL's); bytes cp1252 leaves undefined become U+FFFD.
 std::string Cp1252ToUtf8(const std::string& text);
+// A path of the file system as cp1252 text, for a box or any other text of the engine's that names it:
+// its UTF-8 (the data folder's, from the environment) decoded, a character cp1252 lacks given as "?". A
+// byte that is no part of a UTF-8 sequence is the cp1252 the engine names its own files in (a profile's
+// folder) and stays as it is. Control characters, and bytes cp1252 leaves undefined, become "?" too.
+std::string PathToCp1252(const std::string& path);
 
 } // namespace plat

@@ -12,6 +12,7 @@
 #include "game/screens/GameInterface_Rarudu.h"
 #include "game/screens/GameInterface_Zen.h"
 #include "game/screens/GameScreenPopups.h"
+#include "platform/EventTranslate.h"
 #include "platform/Files.h"
 #include "platform/MessageBox.h"
 
@@ -201,7 +202,8 @@ void SetAside(const String& path, const std::string& reason)
     const bool moved = plat::RenameFile(path.c_str(), damaged.c_str(), &error);
     const String kept = moved ? damaged : path;
     std::string real;
-    if (!plat::ResolvePath(kept.c_str(), real))
+    const bool resolved = plat::ResolvePath(kept.c_str(), real);
+    if (!resolved)
         real = kept.c_str();
     if (moved)
         gDebugLog.Log("Saved game %s refused (%s): kept as %s; a new game starts", path.c_str(),
@@ -212,10 +214,12 @@ void SetAside(const String& path, const std::string& reason)
             path.c_str(), reason.c_str(), plat::ErrorText(error).c_str());
     if (!moved && !toldInPlace.insert(real).second)
         return;
-    // The box does not wrap: the file's name goes on a line of its own.
+    // The box does not wrap: the file's name goes on a line of its own. The real path is UTF-8; the box
+    // reads cp1252.
+    const std::string shown = resolved ? plat::PathToCp1252(real) : real;
     const String text =
         FormatString("Your saved game could not be read: %s.\r\n%s\r\n%s\r\nA new game starts.",
-                     reason.c_str(), moved ? "It is kept as" : "It is left as it is:", real.c_str());
+                     reason.c_str(), moved ? "It is kept as" : "It is left as it is:", shown.c_str());
     plat::ShowMessageBox(plat::WindowHandle::None, text.c_str(), kLoadErrorCaption, plat::BoxButtons::Ok);
 }
 

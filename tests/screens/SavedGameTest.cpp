@@ -24,6 +24,7 @@
 #include <csignal>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <sys/wait.h>
@@ -381,6 +382,23 @@ TEST_F(SavedGameTest, CorruptedFilesAreNeverContinued)
             EXPECT_EQ(kept, c.bytes);
         }
     }
+}
+
+// The box naming a refused file shows the data folder's UTF-8 path in its own cp1252.
+TEST_F(SavedGameTest, TheBoxNamesAUtf8FolderInItsOwnEncoding)
+{
+    const std::string folder = mFolder.Path() + "/J\xC3\xB6rg\xE2\x82\xAC";
+    std::filesystem::create_directory(folder);
+    ASSERT_TRUE(plat::SetDataFolder(folder));
+    Make();
+    WriteBytes({0xAD, 0xBE, 0});
+    const size_t before = mBoxes.Records().size();
+    EXPECT_FALSE(SavedGame::HasValidSavedGame(*mGame));
+    const std::vector<plat::BoxRecord> boxes = mBoxes.Records();
+    ASSERT_EQ(boxes.size(), before + 1);
+    EXPECT_EQ(boxes.back().caption, SavedGame::kLoadErrorCaption);
+    EXPECT_NE(boxes.back().text.find("\r\n" + mFolder.Path() + "/J\xF6rg\x80/Profiles/"), std::string::npos)
+        << boxes.back().text;
 }
 
 TEST_F(SavedGameTest, ShuttingDownSavesOnce)
