@@ -291,6 +291,15 @@ std::string Cp1252ToUtf8(const std::string& text)
     return out;
 }
 
+bool DecodeUtf8(const std::string& text, size_t& i, uint32_t& cp)
+{
+    const size_t start = i;
+    if (NextCodePoint(text, i, cp))
+        return true;
+    i = start + 1;
+    return false;
+}
+
 std::string PathToCp1252(const std::string& path)
 {
     std::string out;
@@ -300,9 +309,8 @@ std::string PathToCp1252(const std::string& path)
     {
         const size_t start = i;
         uint32_t cp = 0;
-        if (!NextCodePoint(path, i, cp))
+        if (!DecodeUtf8(path, i, cp))
         {
-            i = start + 1;
             const uint8_t b = static_cast<uint8_t>(path[start]);
             cp = b >= 0x80 && b < 0xA0 ? kCp1252High[b - 0x80] : b;
             if (cp == 0)

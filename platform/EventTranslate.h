@@ -107,6 +107,9 @@ TranslateActions TranslateEvent(const InputEvent& event, const TranslateContext&
 
 // The virtual-key code of an SDL key code; 0 when the key has none.
 uint32_t VirtualKeyOf(int32_t sdlKey);
+// Decodes the UTF-8 sequence at text[i] (i < text.size()) into cp and moves i past it; false for a malformed,
+// overlong or surrogate one, and i then moves past its first byte only, so decoding resynchronises.
+bool DecodeUtf8(const std::string& text, size_t& i, uint32_t& cp);
 // The cp1252 byte of a Unicode code point; -1 when cp1252 has none (controls included).
 int UnicodeToCp1252(uint32_t codePoint);
 // Text in cp1252 (the engine's strings) as UTF-8 (SDL's); bytes cp1252 leaves undefined become U+FFFD.
