@@ -291,6 +291,37 @@ std::string Cp1252ToUtf8(const std::string& text)
     return out;
 }
 
+bool DecodeUtf8(const std::string& text, size_t& i, uint32_t& cp)
+{
+    const size_t start = i;
+    if (NextCodePoint(text, i, cp))
+        return true;
+    i = start + 1;
+    return false;
+}
+
+std::string PathToCp1252(const std::string& path)
+{
+    std::string out;
+    out.reserve(path.size());
+    size_t i = 0;
+    while (i < path.size())
+    {
+        const size_t start = i;
+        uint32_t cp = 0;
+        if (!DecodeUtf8(path, i, cp))
+        {
+            const uint8_t b = static_cast<uint8_t>(path[start]);
+            cp = b >= 0x80 && b < 0xA0 ? kCp1252High[b - 0x80] : b;
+            if (cp == 0)
+                cp = 0xFFFD;
+        }
+        const int byte = UnicodeToCp1252(cp);
+        out += byte >= 0 ? static_cast<char>(byte) : '?';
+    }
+    return out;
+}
+
 TranslateActions TranslateEvent(const InputEvent& event, const TranslateContext& context,
                                 TranslateState& state, std::vector<Message>& out)
 {

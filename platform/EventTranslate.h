@@ -107,9 +107,17 @@ TranslateActions TranslateEvent(const InputEvent& event, const TranslateContext&
 
 // The virtual-key code of an SDL key code; 0 when the key has none.
 uint32_t VirtualKeyOf(int32_t sdlKey);
+// Decodes the UTF-8 sequence at text[i] (i < text.size()) into cp and moves i past it; false for a malformed,
+// overlong or surrogate one, and i then moves past its first byte only, so decoding resynchronises.
+bool DecodeUtf8(const std::string& text, size_t& i, uint32_t& cp);
 // The cp1252 byte of a Unicode code point; -1 when cp1252 has none (controls included).
 int UnicodeToCp1252(uint32_t codePoint);
 // Text in cp1252 (the engine's strings) as UTF-8 (SDL's); bytes cp1252 leaves undefined become U+FFFD.
 std::string Cp1252ToUtf8(const std::string& text);
+// A path of the file system as cp1252 text, for a box or any other text of the engine's that names it:
+// its UTF-8 (the data folder's, from the environment) decoded, a character cp1252 lacks given as "?". A
+// byte that is no part of a UTF-8 sequence is the cp1252 the engine names its own files in (a profile's
+// folder) and stays as it is. Control characters, and bytes cp1252 leaves undefined, become "?" too.
+std::string PathToCp1252(const std::string& path);
 
 } // namespace plat

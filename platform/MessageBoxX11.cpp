@@ -1,6 +1,7 @@
 #include "platform/MessageBoxX11.h"
 
 // Ours before the X headers: their None and Status macros would clash with the names in these.
+#include "platform/EventTranslate.h"
 #include "platform/MessageBox.h"
 #include "platform/X11Handles.h"
 
@@ -14,7 +15,9 @@
 #include <clocale>
 #include <cstdio>
 #include <cstring>
+#include <langinfo.h>
 #include <string>
+#include <strings.h>
 #include <unistd.h>
 #include <vector>
 
@@ -25,6 +28,67 @@ uint64_t X11WindowOf(void* sdlWindow)
 {
     X11Handles x;
     return X11HandlesOf(static_cast<SDL_Window*>(sdlWindow), x) ? static_cast<uint64_t>(x.window) : 0;
+}
+
+namespace
+{
+
+// The nearest ASCII of the characters the box's texts hold beyond ASCII, all of them cp1252's (the engine's
+// texts): U+00A0 to U+00FF, then the rest. Constants only: the box runs before any static object is built.
+constexpr const char* kLatin1Ascii[96] = {
+    " ", "!",  "c", "GBP", "?", "JPY", "|",  "?", "\"", "(C)", "a", "<<", "-",   "-",   "(R)", "-",
+    "o", "+-", "2", "3",   "'", "u",   "?",  ".", ",",  "1",   "o", ">>", "1/4", "1/2", "3/4", "?",
+    "A", "A",  "A", "A",   "A", "A",   "AE", "C", "E",  "E",   "E", "E",  "I",   "I",   "I",   "I",
+    "D", "N",  "O", "O",   "O", "O",   "O",  "x", "O",  "U",   "U", "U",  "U",   "Y",   "TH",  "ss",
+    "a", "a",  "a", "a",   "a", "a",   "ae", "c", "e",  "e",   "e", "e",  "i",   "i",   "i",   "i",
+    "d", "n",  "o", "o",   "o", "o",   "o",  "/", "o",  "u",   "u", "u",  "u",   "y",   "th",  "y",
+};
+
+struct Nearest
+{
+    uint32_t codePoint;
+    const char* ascii;
+};
+constexpr Nearest kCp1252Ascii[] = {
+    {0x20AC, "EUR"}, {0x201A, ","}, {0x0192, "f"}, {0x201E, "\""}, {0x2026, "..."}, {0x2020, "+"},
+    {0x2021, "+"},   {0x02C6, "^"}, {0x2030, "%"}, {0x0160, "S"},  {0x2039, "<"},   {0x0152, "OE"},
+    {0x017D, "Z"},   {0x2018, "'"}, {0x2019, "'"}, {0x201C, "\""}, {0x201D, "\""},  {0x2022, "*"},
+    {0x2013, "-"},   {0x2014, "-"}, {0x02DC, "~"}, {0x2122, "TM"}, {0x0161, "s"},   {0x203A, ">"},
+    {0x0153, "oe"},  {0x017E, "z"}, {0x0178, "Y"},
+};
+
+} // namespace
+
+std::string DrawableBoxText(const std::string& utf8, BoxRepertoire repertoire)
+{
+    if (repertoire == BoxRepertoire::Unicode)
+        return utf8;
+    std::string out;
+    out.reserve(utf8.size());
+    size_t i = 0;
+    while (i < utf8.size())
+    {
+        const size_t start = i;
+        uint32_t cp = 0;
+        if (!DecodeUtf8(utf8, i, cp))
+        {
+            out += '?';
+            continue;
+        }
+        if (cp < 0x80 || (repertoire == BoxRepertoire::Latin1 && cp >= 0xA0 && cp <= 0xFF))
+        {
+            out.append(utf8, start, i - start);
+            continue;
+        }
+        const char* ascii = "?";
+        if (cp >= 0xA0 && cp <= 0xFF)
+            ascii = kLatin1Ascii[cp - 0xA0];
+        for (const Nearest& n : kCp1252Ascii)
+            if (n.codePoint == cp)
+                ascii = n.ascii;
+        out += ascii;
+    }
+    return out;
 }
 
 namespace
@@ -80,6 +144,7 @@ struct Box
     Pixmap back = 0;
     GC gc = nullptr;
     XFontSet font = nullptr;
+    BoxRepertoire repertoire = BoxRepertoire::Ascii;
     int ascent = 0;
     int lineHeight = 0;
     std::vector<std::string> lines;
@@ -125,7 +190,33 @@ struct Box
     }
 };
 
-XFontSet LoadFont(Display* display)
+// What a font set draws right. The locale sends each character to the first of its character sets that
+// holds it, whether or not a font was found for that set, and a set without one draws the character's
+// code there in another font: junk ("!D" for an ellipsis, its JIS X 0208 code in a Latin font). So with a
+// set missing, only what lies in a set found for certain is drawn as it is: ASCII, and Latin-1, which every
+// UTF-8 locale sends to ISO 8859-1 first. A locale that is not UTF-8 encodes ASCII alone for certain.
+BoxRepertoire RepertoireOf(XFontSet set, int missingCount)
+{
+    const char* codeset = nl_langinfo(CODESET);
+    if (codeset == nullptr || strcmp(codeset, "UTF-8") != 0)
+        return BoxRepertoire::Ascii;
+    if (missingCount == 0)
+        return BoxRepertoire::Unicode;
+    XFontStruct** fonts = nullptr;
+    char** names = nullptr;
+    const int count = XFontsOfFontSet(set, &fonts, &names);
+    static const char kLatin1[] = "-iso8859-1";
+    const size_t suffix = sizeof kLatin1 - 1;
+    for (int i = 0; i < count; ++i)
+    {
+        const size_t length = names[i] != nullptr ? strlen(names[i]) : 0;
+        if (length >= suffix && strcasecmp(names[i] + length - suffix, kLatin1) == 0)
+            return BoxRepertoire::Latin1;
+    }
+    return BoxRepertoire::Ascii;
+}
+
+XFontSet LoadFont(Display* display, BoxRepertoire& repertoire)
 {
     // A proportional face at 12 points where the server has one, for every character set the locale
     // needs; the server's own fixed font at the least.
@@ -143,15 +234,18 @@ XFontSet LoadFont(Display* display)
         if (missing != nullptr)
             XFreeStringList(missing);
         if (set != nullptr)
+        {
+            repertoire = RepertoireOf(set, count);
             return set;
+        }
     }
     return nullptr;
 }
 
-// Cuts the last line so that it ends in an ellipsis within the width.
+// Cuts the last line so that it ends in an ellipsis within the width; ASCII, which every font draws.
 void EndWithEllipsis(const Box& box, std::string& line, int maxWidth)
 {
-    static const char kEllipsis[] = "\xE2\x80\xA6";
+    static const char kEllipsis[] = "...";
     while (!line.empty() && box.Measure(line + kEllipsis) > maxWidth)
     {
         line.pop_back();
@@ -167,7 +261,8 @@ void Layout(Box& box, const X11Box& spec)
     const int screenHeight = DisplayHeight(box.display, box.screen);
     const int maxText =
         std::max(120, std::min(kPreferredTextWidth, screenWidth - 2 * kScreenMargin - 2 * kMargin));
-    box.lines = WrapBoxText(spec.text, maxText, [&box](const std::string& s) { return box.Measure(s); });
+    box.lines = WrapBoxText(DrawableBoxText(spec.text, box.repertoire), maxText,
+                            [&box](const std::string& s) { return box.Measure(s); });
     if (box.lines.empty())
         box.lines.emplace_back();
 
@@ -507,7 +602,7 @@ int ShowX11Box(const X11Box& spec)
     XSetIOErrorHandler(EndOnLostDisplay);
     box.screen = DefaultScreen(box.display);
     box.root = RootWindow(box.display, box.screen);
-    box.font = LoadFont(box.display);
+    box.font = LoadFont(box.display, box.repertoire);
     if (box.font == nullptr)
     {
         XCloseDisplay(box.display);

@@ -2,6 +2,7 @@
 
 #include "engine/DebugLog.h"
 #include "engine/base/String.h"
+#include "platform/EventTranslate.h"
 #include "platform/Files.h"
 #include "platform/MessageBox.h"
 
@@ -47,7 +48,7 @@ void WriteFailureNotice::ReportRefusedFolder()
     const String text =
         FormatString("The game does not use its data folder\r\n%s\r\n(it belongs to another user, "
                      "user id %u).\r\nThe progress of this run will not be kept.",
-                     folder.c_str(), owner);
+                     plat::PathToCp1252(folder).c_str(), owner);
     plat::ShowMessageBox(plat::WindowHandle::None, text.c_str(), kCaption, plat::BoxButtons::Ok);
 }
 
@@ -65,7 +66,8 @@ void WriteFailureNotice::Tell(const char* opening, const char* name, int error, 
         return;
     const std::string reason = plat::ErrorText(error);
     gDebugLog.Log("The player is told: %s (%s: %s)", opening, name, reason.c_str());
-    std::string folder = plat::DataFolder();
+    // The folder's path is UTF-8; the box reads cp1252.
+    std::string folder = plat::PathToCp1252(plat::DataFolder());
     if (folder.empty())
         folder = "(there is none: neither XDG_DATA_HOME nor HOME names one)";
     // The folder on a line of its own (the box wraps what is longer than it).

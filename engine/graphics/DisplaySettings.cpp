@@ -1,12 +1,15 @@
 // The display choice kept under "DX::" in the settings file, the card table's defaults and the
 // safe-mode decision.
 #include "engine/App.h"
+#include "engine/DebugLog.h"
 #include "engine/files/Registry.h"
 #include "engine/files/XmlReader.h"
 #include "engine/graphics/Graphics.h"
 #include "platform/Files.h"
 #include "platform/MessageBox.h"
 
+#include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace
@@ -34,6 +37,59 @@ bool EqualsNoCase(const char* a, const char* b)
     return StartsWithNoCase(a, b) && StartsWithNoCase(b, a);
 }
 
+// The smallest window size the options offer: below it the game cannot be drawn or played.
+constexpr int kSmallestWidth = 640;
+constexpr int kSmallestHeight = 480;
+
+// A stored value as the whole integer "%d" writes (an optional '-', then digits, within int); false for
+// anything else ("1e9", "800px", "", blanks), which the integer reader would take in part.
+bool ReadWholeInt(const String& text, int& value)
+{
+    const char* p = text.c_str();
+    if (p == nullptr)
+        return false;
+    const bool negative = *p == '-';
+    if (negative)
+        ++p;
+    if (*p == '\0')
+        return false;
+    int64_t magnitude = 0;
+    for (; *p != '\0'; ++p)
+    {
+        if (*p < '0' || *p > '9')
+            return false;
+        magnitude = magnitude * 10 + (*p - '0');
+        if (magnitude > static_cast<int64_t>(INT32_MAX) + 1)
+            return false;
+    }
+    const int64_t signedValue = negative ? -magnitude : magnitude;
+    if (signedValue > INT32_MAX)
+        return false;
+    value = static_cast<int>(signedValue);
+    return true;
+}
+
+// Whether the stored window size is as good as none: a value that does not read as a whole number, or a
+// size below the smallest the options offer. A value of 0 or less is left to the reset that follows.
+bool StoredSizeUnusable(Registry& cfg)
+{
+    bool unusable = false;
+    for (const auto& [key, smallest] :
+         {std::pair{"DX::ScreenWidth", kSmallestWidth}, std::pair{"DX::ScreenHeight", kSmallestHeight}})
+    {
+        if (cfg.Find(key) == nullptr)
+            continue;
+        int value = 0;
+        if (!ReadWholeInt(cfg.GetString(key), value))
+            unusable = true;
+        else if (value <= 0)
+            return false;
+        else if (value < smallest)
+            unusable = true;
+    }
+    return unusable;
+}
+
 } // namespace
 
 void Graphics::LoadConfig()
@@ -52,6 +108,16 @@ void Graphics::LoadConfig()
     cfg.Load(kSettingsFile);
     if (cfg.Find("DX::ColorDepth") == nullptr || dxChanged || cardChanged)
         ReadDevicesXml();
+    // Kept, such a size would open a window nobody can play in at every start; it is replaced the way a
+    // missing one is, so the file says what is used.
+    if (StoredSizeUnusable(cfg))
+    {
+        gDebugLog.Log("The stored window size is not a whole number or is below %d x %d: the default %d x %d "
+                      "is used",
+                      kSmallestWidth, kSmallestHeight, mDefaultWidth, mDefaultHeight);
+        cfg.SetInt("DX::ScreenWidth", mDefaultWidth);
+        cfg.SetInt("DX::ScreenHeight", mDefaultHeight);
+    }
     if (cfg.Find("DX::ScreenWidth") == nullptr)
         cfg.SetInt("DX::ScreenWidth", mDefaultWidth);
     if (cfg.Find("DX::ScreenHeight") == nullptr)

@@ -55,6 +55,16 @@ std::string Printable(const std::string& text)
     return out;
 }
 
+// The reply's first line, for a log line.
+std::string FirstLine(const std::string& text)
+{
+    size_t pos = 0;
+    std::string line;
+    NextLine(text, pos, line);
+    DropCarriageReturn(line);
+    return line;
+}
+
 } // namespace
 
 UpdateCheck::UpdateCheck() : mDownloadPage("")
@@ -135,10 +145,41 @@ std::string UpdateCheck::HostOf(const std::string& address)
     return host;
 }
 
+int UpdateCheck::StatusOf(const std::string& reply)
+{
+    if (reply.compare(0, 5, "HTTP/") != 0)
+        return 0;
+    size_t pos = 5;
+    while (pos < reply.size() && reply[pos] != ' ' && reply[pos] != '\r' && reply[pos] != '\n')
+        ++pos;
+    if (pos == 5 || pos >= reply.size() || reply[pos] != ' ')
+        return 0;
+    while (pos < reply.size() && reply[pos] == ' ')
+        ++pos;
+    int code = 0;
+    for (int i = 0; i < 3; ++i, ++pos)
+    {
+        if (pos >= reply.size() || reply[pos] < '0' || reply[pos] > '9')
+            return 0;
+        code = code * 10 + (reply[pos] - '0');
+    }
+    if (pos < reply.size() && reply[pos] != ' ' && reply[pos] != '\r' && reply[pos] != '\n')
+        return 0;
+    return code;
+}
+
 void UpdateCheck::ReadReply(const String& reply, const String& server, bool& updateAvailable,
                             String& downloadPage)
 {
     const std::string text(reply.c_str(), static_cast<size_t>(reply.Length()));
+    // An error page (a 404 whose body happens to read "0") is not the service's answer.
+    const int status = StatusOf(text);
+    if (status < 200 || status > 299)
+    {
+        gDebugLog.Log("UpdateCheck: the reply's status is not a success (\"%s\"): no update",
+                      Printable(FirstLine(text)).c_str());
+        return;
+    }
     size_t pos = 0;
     std::string line;
     bool body = false;
@@ -160,14 +201,14 @@ void UpdateCheck::ReadReply(const String& reply, const String& server, bool& upd
     if (NextLine(text, pos, page))
         DropCarriageReturn(page);
     // The page is offered to the player as a link, and the reply came over plain HTTP, which anyone on the
-    // way can change: a page is kept only when the opener accepts it and it either comes over https or
-    // from the update server's own host.
+    // way can change, an https address in it as easily as any other: a page is kept only when the opener
+    // accepts it and it lies on the update server's own host.
     std::string why;
-    if (!page.empty() && plat::IsOpenableUrl(page, &why) && !StartsWithNoCase(page, "https://"))
+    if (!page.empty() && plat::IsOpenableUrl(page, &why))
     {
         const std::string serverHost = HostOf(server.c_str() != nullptr ? server.c_str() : "");
         if (serverHost.empty() || HostOf(page) != serverHost)
-            why = "neither https nor on the update server's host";
+            why = "not on the update server's host";
     }
     if (!page.empty() && !why.empty())
     {

@@ -12,6 +12,7 @@
 #include "game/screens/GameInterface_Rarudu.h"
 #include "game/screens/GameInterface_Zen.h"
 #include "game/screens/GameScreenPopups.h"
+#include "platform/EventTranslate.h"
 #include "platform/Files.h"
 #include "platform/MessageBox.h"
 
@@ -242,10 +243,12 @@ void SetAside(const String& path, const std::string& reason)
             path.c_str(), reason.c_str(), plat::ErrorText(error).c_str());
     if (!moved && !toldInPlace.insert(real).second)
         return;
-    // The box does not wrap: the file's name goes on a line of its own.
+    // The box does not wrap: the file's name goes on a line of its own. The real path is UTF-8; the box
+    // reads cp1252.
+    const std::string shown = plat::PathToCp1252(real);
     const String text =
         FormatString("Your saved game could not be read: %s.\r\n%s\r\n%s\r\nA new game starts.",
-                     reason.c_str(), moved ? "It is kept as" : "It is left as it is:", real.c_str());
+                     reason.c_str(), moved ? "It is kept as" : "It is left as it is:", shown.c_str());
     plat::ShowMessageBox(plat::WindowHandle::None, text.c_str(), kLoadErrorCaption, plat::BoxButtons::Ok);
 }
 
@@ -262,7 +265,7 @@ void LeaveUnread(const String& path, int error)
     const String text =
         FormatString("Your saved game could not be read: %s.\r\nIt is left as it is:\r\n%s\r\n"
                      "A new game starts, and is not saved over it.",
-                     reason.c_str(), real.c_str());
+                     reason.c_str(), plat::PathToCp1252(real).c_str());
     plat::ShowMessageBox(plat::WindowHandle::None, text.c_str(), kLoadErrorCaption, plat::BoxButtons::Ok);
 }
 

@@ -83,6 +83,20 @@ TEST_F(WriteFailureNoticeTest, TheFirstFailedWriteOfThePlayersDataIsToldOnceARun
     EXPECT_EQ(boxes[1].text, FolderBox(plat::DataFolder(), "Profiles\\Ann\\INFO.CFG", ENOSPC));
 }
 
+// The data folder's path is UTF-8 and the box reads cp1252: "J\xC3\xB6rg\xE2\x82\xAC" is shown as the same
+// five letters, not as the bytes of their UTF-8.
+TEST_F(WriteFailureNoticeTest, TheBoxShowsAUtf8FolderInItsOwnEncoding)
+{
+    const std::string folder = mFolder.Path() + "/J\xC3\xB6rg\xE2\x82\xAC";
+    std::filesystem::create_directory(folder);
+    ASSERT_TRUE(plat::SetDataFolder(folder));
+    plat::SetWriteErrorForTests("Profiles", ENOSPC);
+    EXPECT_FALSE(Save("Profiles\\CONFIG.CFG"));
+    const std::vector<plat::BoxRecord> boxes = mBoxes.Records();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, FolderBox(mFolder.Path() + "/J\xF6rg\x80", "Profiles\\CONFIG.CFG", ENOSPC));
+}
+
 TEST_F(WriteFailureNoticeTest, TheProgramsOwnFilesAndWritesThatWorkBringNoBox)
 {
     plat::SetWriteErrorForTests("cached", ENOSPC);

@@ -48,7 +48,9 @@ int FuzzInput(const uint8_t* data, size_t size)
     gGraphics.mUseRecorder = true;
     Require(gGraphics.Init(plat::WindowHandle::None), "no start");
     Require(gGraphics.IsReady() && gGraphics.mRenderSurface != nullptr, "no display");
-    Require(gGraphics.mWidth >= 1 && gGraphics.mHeight >= 1, "an empty display");
+    Require(gGraphics.mWidth >= 640 && gGraphics.mHeight >= 480 && gGraphics.mStoredWidth >= 640 &&
+                gGraphics.mStoredHeight >= 480,
+            "a size below the smallest the options offer");
     Require(gGraphics.DisplayCanShow() || (gGraphics.mWidth <= 640 && gGraphics.mHeight <= 480),
             "a size the display cannot show");
     if (gGraphics.mSafeMode)

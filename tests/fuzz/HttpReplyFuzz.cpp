@@ -1,6 +1,6 @@
 // Bytes as a server's reply: the text the web client keeps of it and the update check's reading of that
-// text must stay in bounds, and a page that is kept must be one the opener accepts, over https or on the
-// update server's host.
+// text must stay in bounds, an answer is taken only from a reply of a 2xx status, and a page that is kept
+// must be one the opener accepts, on the update server's host.
 #include "engine/net/UpdateCheck.h"
 #include "engine/net/WebClient.h"
 #include "platform/Shell.h"
@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
+#include <string>
 
 int FuzzInput(const uint8_t* data, size_t size)
 {
@@ -25,9 +25,11 @@ int FuzzInput(const uint8_t* data, size_t size)
     String page("");
     const String server("http://updates.example.com");
     UpdateCheck::ReadReply(text, server, update, page);
+    const int status = UpdateCheck::StatusOf(kept > 0 ? std::string(text.c_str(), kept) : std::string());
+    if ((update || page.Length() > 0) && (status < 200 || status > 299))
+        std::abort();
     if (page.Length() > 0 &&
-        (!plat::IsOpenableUrl(page.c_str()) || (strncasecmp(page.c_str(), "https://", 8) != 0 &&
-                                                UpdateCheck::HostOf(page.c_str()) != "updates.example.com")))
+        (!plat::IsOpenableUrl(page.c_str()) || UpdateCheck::HostOf(page.c_str()) != "updates.example.com"))
         std::abort();
 
     // The same bytes as an address: the request line must stay one line of printable text.

@@ -6,6 +6,7 @@
 #include "engine/graphics/Texture.h"
 #include "game/GameApp.h"
 #include "platform/Files.h"
+#include "platform/Window.h"
 #include "support/GameTree.h"
 #include "support/Scenario.h"
 
@@ -287,6 +288,49 @@ TEST_F(GameAppLoadTest, ImpossibleDisplaySettingsFallBackAndLoad)
     EXPECT_NE(config.find("DX::ScreenWidth=" + std::to_string(width) + "\r\n"), std::string::npos) << config;
     EXPECT_NE(config.find("DX::ScreenHeight=" + std::to_string(height) + "\r\n"), std::string::npos)
         << config;
+}
+
+// A stored size the game cannot be drawn at ("1e9", which the integer reader takes as 1; 300 x 200, below
+// every size the options offer) starts the real game at the default size, in a window or full screen, and
+// is written back so: the next start is playable without editing the file.
+TEST(GameAppDisplaySize, ASizeTheGameCannotBeDrawnAtStartsAtTheDefaultAndIsWrittenBackSo)
+{
+    const struct
+    {
+        const char* width;
+        const char* height;
+        bool fullscreen;
+    } cases[] = {{"1e9", "1e9", false}, {"300", "200", true}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.width) + " x " + c.height);
+        Scenario scenario;
+        testing_support::CopyGeneratedTree(scenario);
+        scenario.Folder().WriteText(
+            "Profiles/CONFIG.CFG",
+            std::string("DX::ScreenWidth=") + c.width + "\r\nDX::ScreenHeight=" + c.height +
+                "\r\nDX::ColorDepth=32\r\nDX::Fullscreen=" + (c.fullscreen ? "true" : "false") +
+                "\r\nDX::SafeMode=false\r\n");
+        auto* game = new GameApp();
+        ASSERT_TRUE(scenario.Start(game));
+        ASSERT_FALSE(gGraphics.mSafeMode);
+        EXPECT_EQ(gGraphics.mFullscreen, c.fullscreen);
+        EXPECT_EQ(gGraphics.mWidth, 800);
+        EXPECT_EQ(gGraphics.mHeight, 600);
+        // Full screen covers the desktop and shows the picture scaled.
+        plat::ScreenRect client;
+        ASSERT_TRUE(plat::GetClientRectOnScreen(game->mWindow, client));
+        if (!c.fullscreen)
+        {
+            EXPECT_EQ(client.right - client.left, 800);
+            EXPECT_EQ(client.bottom - client.top, 600);
+        }
+        EXPECT_EQ(scenario.Boxes().Records().size(), 0u);
+        scenario.Finish();
+        const std::string config = scenario.Folder().ReadText("Profiles/CONFIG.CFG");
+        EXPECT_NE(config.find("DX::ScreenWidth=800\r\n"), std::string::npos) << config;
+        EXPECT_NE(config.find("DX::ScreenHeight=600\r\n"), std::string::npos) << config;
+    }
 }
 
 // The loader sits in step 19 (its picture is missing, and the box waits for the main thread's pump) when

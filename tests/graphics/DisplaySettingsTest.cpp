@@ -128,10 +128,10 @@ TEST_F(DisplaySettingsTest, DamagedFilesLeaveTheDefaults)
         g->LoadConfig();
         EXPECT_EQ(g->mDefaultWidth, 800);
         EXPECT_EQ(g->mDefaultColorDepth, 16);
-        // An unreadable stored width is 0, which falls back to a full-screen 800 x 600.
+        // An unreadable stored width is as good as none: the default size, in the default window.
         EXPECT_EQ(g->mWidth, 800);
         EXPECT_EQ(g->mHeight, 600);
-        EXPECT_TRUE(g->mFullscreen);
+        EXPECT_FALSE(g->mFullscreen);
     }
 }
 
@@ -157,6 +157,72 @@ TEST_F(DisplaySettingsTest, StoredKeysWinAndZeroSizesFallBack)
     EXPECT_EQ(h->mColorDepth, 16);
     EXPECT_TRUE(h->mFullscreen);
     EXPECT_FALSE(h->mSafeMode);
+}
+
+// A stored size the game cannot be drawn at, or one that is not a whole number, is replaced by the default
+// (here the card's 1024 x 768) the way a missing one is, in hardware and safe mode, windowed and full
+// screen; the file says so at once and after the run.
+TEST_F(DisplaySettingsTest, AStoredSizeBelowTheSmallestOrNotANumberGivesTheDefault)
+{
+    struct Size
+    {
+        const char* width;
+        const char* height;
+        int wantW, wantH;
+    };
+    const Size sizes[] = {
+        // The integer reader takes "1e9" as 1.
+        {"1e9", "768", 1024, 768},         {"300", "200", 1024, 768},
+        {"300", "600", 1024, 768},         {"639", "480", 1024, 768},
+        {"640", "479", 1024, 768},         {"1024", "300", 1024, 768},
+        {"640", "480", 640, 480},          {"800", "600", 800, 600},
+        {"abc", "600", 1024, 768},         {"", "600", 1024, 768},
+        {"800px", "600", 1024, 768},       {" 800", "600", 1024, 768},
+        {"99999999999", "600", 1024, 768},
+    };
+    struct Mode
+    {
+        const char* name;
+        bool safe;
+        bool fullscreen;
+    };
+    const Mode modes[] = {{"hardware window", false, false},
+                          {"hardware full screen", false, true},
+                          {"safe window", true, false},
+                          {"safe full screen", true, true}};
+    mFolder.WriteText("data/devices.xml", kCards);
+    for (const Mode& mode : modes)
+        for (const Size& size : sizes)
+        {
+            SCOPED_TRACE(std::string(mode.name) + ": \"" + size.width + "\" x \"" + size.height + "\"");
+            // Without a stored depth the card table gives the defaults.
+            mFolder.WriteText("Profiles/CONFIG.CFG",
+                              std::string("DX::ScreenWidth=") + size.width + "\r\nDX::ScreenHeight=" +
+                                  size.height + "\r\nDX::Fullscreen=" + (mode.fullscreen ? "1" : "0") +
+                                  "\r\nDX::SafeMode=" + (mode.safe ? "1" : "0") + "\r\n");
+            auto g = MakeDevice();
+            g->mHardwareTest = [](bool& recommended, bool& required) { recommended = required = false; };
+            g->mUseRecorder = true;
+            ASSERT_TRUE(g->Init(plat::WindowHandle::None));
+            ASSERT_EQ(g->mSafeMode, mode.safe);
+            EXPECT_EQ(g->mFullscreen, mode.fullscreen);
+            EXPECT_EQ(g->mWidth, mode.safe ? 640 : size.wantW);
+            EXPECT_EQ(g->mHeight, mode.safe ? 480 : size.wantH);
+            EXPECT_EQ(g->mStoredWidth, size.wantW);
+            EXPECT_EQ(g->mStoredHeight, size.wantH);
+            for (bool afterTheRun : {false, true})
+            {
+                if (afterTheRun)
+                    g->Shutdown();
+                Registry cfg;
+                cfg.Load("Profiles\\config.cfg");
+                EXPECT_STREQ(cfg.GetString("DX::ScreenWidth").c_str(), std::to_string(size.wantW).c_str())
+                    << afterTheRun;
+                EXPECT_STREQ(cfg.GetString("DX::ScreenHeight").c_str(), std::to_string(size.wantH).c_str())
+                    << afterTheRun;
+                cfg.mReadOnly = true;
+            }
+        }
 }
 
 TEST_F(DisplaySettingsTest, ConfirmationQuestionAtShutdown)

@@ -38,8 +38,19 @@ TEST(UpdateCheck, ReadsTheAnswerFromTheBody)
     const Case cases[] = {
         {"newer version, page on the server's host", std::string(kHeader) + "0\r\nhttp://127.0.0.1/get\r\n",
          true, "http://127.0.0.1/get"},
-        {"https page elsewhere without a last line end",
-         std::string(kHeader) + "0\r\nhttps://example.com/get", true, "https://example.com/get"},
+        {"https page on the server's host without a last line end",
+         std::string(kHeader) + "0\r\nhttps://127.0.0.1/get", true, "https://127.0.0.1/get"},
+        {"https page on another host", std::string(kHeader) + "0\r\nhttps://example.com/get\r\n", true, ""},
+        {"http page on another host", std::string(kHeader) + "0\r\nhttp://example.com/get\r\n", true, ""},
+        {"any success status", "HTTP/1.1 201 Created\r\n\r\n0\r\nhttp://127.0.0.1/get\r\n", true,
+         "http://127.0.0.1/get"},
+        // An error page whose body happens to read like an answer.
+        {"404", "HTTP/1.0 404 Not Found\r\nContent-Type: text/plain\r\n\r\n0\r\nhttp://127.0.0.1/get\r\n",
+         false, ""},
+        {"500", "HTTP/1.1 500 Internal Server Error\r\n\r\n0\r\nhttp://127.0.0.1/get\r\n", false, ""},
+        {"redirect", "HTTP/1.0 302 Found\r\nLocation: http://127.0.0.1/\r\n\r\n0\r\n", false, ""},
+        {"no status line", "\r\n0\r\nhttp://127.0.0.1/get\r\n", false, ""},
+        {"a status of four digits", "HTTP/1.0 2000 OK\r\n\r\n0\r\nhttp://127.0.0.1/get\r\n", false, ""},
         {"none, page still kept", std::string(kHeader) + "1\r\nHTTP://127.0.0.1:8080/get\r\n", false,
          "HTTP://127.0.0.1:8080/get"},
         {"other first line", std::string(kHeader) + "00\r\n", false, ""},
@@ -73,8 +84,9 @@ TEST(UpdateCheck, ReadsTheAnswerFromTheBody)
     }
 }
 
-// The reply comes over plain HTTP: a page is offered only over https or on the update server's own host.
-TEST(UpdateCheck, APageOnAnotherPlainHttpHostIsRefused)
+// The reply comes over plain HTTP, where an https address is as easy to put in as any other: a page is
+// offered only on the update server's own host, over http or https.
+TEST(UpdateCheck, APageOnAnotherHostIsRefusedOverHttpAndHttps)
 {
     struct Case
     {
@@ -84,12 +96,14 @@ TEST(UpdateCheck, APageOnAnotherPlainHttpHostIsRefused)
     };
     const Case cases[] = {
         {"http://updates.example.com", "http://updates.example.com/get", true},
+        {"http://updates.example.com", "https://updates.example.com/get", true},
         {"http://Updates.Example.com/service", "http://UPDATES.example.COM:8080/get?x=1", true},
-        {"http://updates.example.com:8000", "http://updates.example.com#top", true},
-        {"http://updates.example.com", "https://downloads.example.org/get", true},
-        {"http://updates.example.com", "HTTPS://downloads.example.org/get", true},
+        {"http://updates.example.com:8000", "HTTPS://updates.example.com#top", true},
+        {"http://updates.example.com", "https://downloads.example.org/get", false},
+        {"http://updates.example.com", "HTTPS://downloads.example.org/get", false},
         {"http://updates.example.com", "http://downloads.example.org/get", false},
         {"http://updates.example.com", "http://updates.example.com.example.org/get", false},
+        {"http://updates.example.com", "https://updates.example.com.example.org/get", false},
         {"http://updates.example.com", "http://example.com/get", false},
         {"http://updates.example.com", "http://updates.example.co/get", false},
         {"", "http://updates.example.com/get", false},
@@ -106,8 +120,44 @@ TEST(UpdateCheck, APageOnAnotherPlainHttpHostIsRefused)
     }
     std::ifstream log(gDebugLog.Path(), std::ios::binary);
     const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
-    EXPECT_NE(text.find("UpdateCheck: the download page \"http://downloads.example.org/get\" is refused "
-                        "(neither https nor on the update server's host)\r\n"),
+    EXPECT_NE(text.find("UpdateCheck: the download page \"https://downloads.example.org/get\" is refused "
+                        "(not on the update server's host)\r\n"),
+              std::string::npos);
+}
+
+TEST(UpdateCheck, TheStatusLineGivesTheCode)
+{
+    struct Case
+    {
+        const char* reply;
+        int status;
+    };
+    const Case cases[] = {
+        {"HTTP/1.0 200 OK\r\n", 200},
+        {"HTTP/1.1 404 Not Found\r\n\r\n0\r\n", 404},
+        {"HTTP/1.0 299\r\n", 299},
+        {"HTTP/1.0  204\n", 204},
+        {"HTTP/1.0 500", 500},
+        {"http/1.0 200 OK\r\n", 0},
+        {"HTTP/ 200 OK\r\n", 0},
+        {"HTTP/1.0 20 OK\r\n", 0},
+        {"HTTP/1.0 2000\r\n", 0},
+        {"HTTP/1.0 2x0 OK\r\n", 0},
+        {"HTTP/1.0\r\n200 OK\r\n", 0},
+        {"0\r\nhttp://127.0.0.1/get\r\n", 0},
+        {"", 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(UpdateCheck::StatusOf(c.reply), c.status) << c.reply;
+    bool update = false;
+    String page("");
+    UpdateCheck::ReadReply("HTTP/1.0 404 Not Found\r\n\r\n0\r\nhttp://127.0.0.1/get\r\n", "http://127.0.0.1",
+                           update, page);
+    EXPECT_FALSE(update);
+    std::ifstream log(gDebugLog.Path(), std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("UpdateCheck: the reply's status is not a success (\"HTTP/1.0 404 Not Found\"): no "
+                        "update\r\n"),
               std::string::npos);
 }
 

@@ -522,6 +522,21 @@ TEST_F(SavedGameTest, ALinkedProfileFolderIsNeverChangedThroughTheLink)
         names.push_back(entry.path().filename().string());
     EXPECT_EQ(names, std::vector<std::string>{"SAVEGAME-MOPPLETPUZZLE.DAT"});
     EXPECT_EQ(mFolder.ReadText("elsewhere/SAVEGAME-MOPPLETPUZZLE.DAT"), "damaged");
+// The box naming a refused file shows the data folder's UTF-8 path in its own cp1252.
+TEST_F(SavedGameTest, TheBoxNamesAUtf8FolderInItsOwnEncoding)
+{
+    const std::string folder = mFolder.Path() + "/J\xC3\xB6rg\xE2\x82\xAC";
+    std::filesystem::create_directory(folder);
+    ASSERT_TRUE(plat::SetDataFolder(folder));
+    Make();
+    WriteBytes({0xAD, 0xBE, 0});
+    const size_t before = mBoxes.Records().size();
+    EXPECT_FALSE(SavedGame::HasValidSavedGame(*mGame));
+    const std::vector<plat::BoxRecord> boxes = mBoxes.Records();
+    ASSERT_EQ(boxes.size(), before + 1);
+    EXPECT_EQ(boxes.back().caption, SavedGame::kLoadErrorCaption);
+    EXPECT_NE(boxes.back().text.find("\r\n" + mFolder.Path() + "/J\xF6rg\x80/Profiles/"), std::string::npos)
+        << boxes.back().text;
 }
 
 TEST_F(SavedGameTest, ShuttingDownSavesOnce)

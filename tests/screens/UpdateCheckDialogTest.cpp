@@ -37,7 +37,7 @@ namespace
 const std::string gShotFolder = std::filesystem::current_path().string();
 
 const char kReplyHeader[] = "HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\n\r\n";
-const char kPage[] = "https://example.com/get";
+const char kPage[] = "https://127.0.0.1/get";
 constexpr int64_t kOldCheck = 12345;
 
 // Serves every connection the same way: reads the request, then (once released, when held) sends the
@@ -404,6 +404,24 @@ TEST(UpdateCheckDialog, FailuresReadAsNoNewVersionAndCancelRecordsNothing)
         scenario.Advance(10);
     }
 
+    // An error page whose body reads like an answer is no answer.
+    PrepareSettings(true);
+    {
+        LoopbackServer missing(
+            std::string("HTTP/1.0 404 Not Found\r\nContent-Type: text/plain\r\n\r\n0\r\n") + kPage + "\r\n",
+            false);
+        WebPort missingPort(missing.Port());
+        auto* dialog = new UpdateCheckDialog(game);
+        game->mGadgets.Add(dialog);
+        ASSERT_TRUE(PassUntil(scenario, [&] { return !dialog->mWaiting; }));
+        EXPECT_EQ(dialog->mChecker.mStatus, WebClient::kDone);
+        EXPECT_FALSE(dialog->mChecker.mUpdateAvailable);
+        EXPECT_STREQ(dialog->mMessage.c_str(), none.c_str());
+        EXPECT_EQ(dialog->mDownloadLink.mParent, nullptr);
+        dialog->Kill();
+        scenario.Advance(10);
+    }
+
     // A silent service times out after 5 s; the time is recorded as for any answer.
     PrepareSettings(true);
     LoopbackServer silent("", false);
@@ -454,15 +472,18 @@ TEST(UpdateCheckDialog, ALinkIsOfferedOnlyForAPageThatOpensAndAFailedOpenKeepsTh
     const std::string newer =
         game->mBauhaus9316.WrapText("A new version of Mopplet is available!", 275).c_str();
 
-    // A newer version whose page is no web address, or one on another plain-HTTP host than the update
-    // server's (anyone on the way may have put it there): the news without a link. The server's own host
-    // is offered.
+    // A newer version whose page is no web address, or one on another host than the update server's, over
+    // http or https (anyone on the way may have put it into the plain-HTTP reply): the news without a link.
+    // The server's own host is offered.
     const struct
     {
         const char* page;
         bool offered;
-    } pages[] = {
-        {"ftp://example.com/get", false}, {"http://example.com/get", false}, {"http://127.0.0.1/get", true}};
+    } pages[] = {{"ftp://example.com/get", false},
+                 {"http://example.com/get", false},
+                 {"https://example.com/get", false},
+                 {"http://127.0.0.1/get", true},
+                 {"https://127.0.0.1/get", true}};
     for (const auto& c : pages)
     {
         SCOPED_TRACE(c.page);

@@ -441,4 +441,30 @@ TEST(Cp1252, ConvertsToUtf8)
     EXPECT_EQ(UnicodeToCp1252(0x0100), -1);
 }
 
+// A data folder's UTF-8 path reads right in the engine's cp1252 boxes; the profile folders the engine names
+// in cp1252 inside it too.
+TEST(Cp1252, PathsConvertFromUtf8)
+{
+    struct Case
+    {
+        const char* what;
+        std::string path;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"ASCII", "/home/ann/.local/share/mopplet-prime", "/home/ann/.local/share/mopplet-prime"},
+        {"Latin-1 and the euro", "/home/J\xC3\xB6rg\xE2\x82\xAC/x", "/home/J\xF6rg\x80/x"},
+        {"the rest of cp1252's letters", "\xC5\x92\xC5\xA1\xE2\x80\xA6\xE2\x80\x94", "\x8C\x9A\x85\x97"},
+        {"characters cp1252 lacks", "/\xE6\x97\xA5\xE6\x9C\xAC/\xF0\x9F\x98\x80/\xC4\x80", "/?\?/?/?"},
+        {"a profile folder in cp1252", "/home/J\xC3\xB6rg/Profiles/J\xF6rg\x80",
+         "/home/J\xF6rg/Profiles/J\xF6rg\x80"},
+        {"a sequence cut short", "/a\xE2\x82", "/a\xE2\x82"},
+        {"bytes cp1252 leaves undefined", "/\x81\x8D\x8F\x90\x9D", "/?????"},
+        {"control characters", "/a\nb\rc\x7F\xC2\x85", "/a?b?c??"},
+        {"an encoded surrogate", "/\xED\xA0\x80", "/\xED\xA0\x80"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PathToCp1252(c.path), c.text) << c.what;
+}
+
 } // namespace

@@ -1,5 +1,6 @@
 #include "platform/Window.h"
 #include "platform/MessageBox.h"
+#include "platform/MessageBoxX11.h"
 #include "platform/System.h"
 #include "platform/Thread.h"
 
@@ -574,6 +575,38 @@ TEST(BoxText, ALongLineWithALongPathFitsTheWidth)
     std::erase(spaceless, ' ');
     std::erase(joined, ' ');
     EXPECT_EQ(joined, spaceless);
+}
+
+// On an X server whose fonts lack some of the locale's character sets, the box draws what they lack as the
+// nearest ASCII, never as the junk the font set would make of it.
+TEST(BoxText, WhatTheFontsLackIsDrawnAsTheNearestAscii)
+{
+    using plat::BoxRepertoire;
+    using plat::DrawableBoxText;
+    const struct
+    {
+        const char* text;
+        const char* latin1;
+        const char* ascii;
+    } cases[] = {
+        {"Save Error\r\n(ENOSPC)", "Save Error\r\n(ENOSPC)", "Save Error\r\n(ENOSPC)"},
+        {"J\xC3\xB6rg\xE2\x82\xAC", "J\xC3\xB6rgEUR", "JorgEUR"},
+        {"wait\xE2\x80\xA6 \xE2\x80\x93 \xE2\x80\x94", "wait... - -", "wait... - -"},
+        {"\xE2\x80\x9Cquoted\xE2\x80\x9D \xE2\x80\x98single\xE2\x80\x99 \xE2\x80\x9Elow\xE2\x80\x9C",
+         "\"quoted\" 'single' \"low\"", "\"quoted\" 'single' \"low\""},
+        {"\xE2\x80\xA2 \xE2\x84\xA2 \xC5\x92\xC5\x93 \xC5\xA0\xC5\xBD \xC5\xB8", "* TM OEoe SZ Y",
+         "* TM OEoe SZ Y"},
+        {"\xC3\x86\xC3\x9F\xC3\xA9 \xC2\xA9 \xC2\xBD \xC2\xAB\xC2\xBB \xC2\xA0",
+         "\xC3\x86\xC3\x9F\xC3\xA9 \xC2\xA9 \xC2\xBD \xC2\xAB\xC2\xBB \xC2\xA0", "AEsse (C) 1/2 <<>>  "},
+        // What cp1252 leaves undefined arrives as U+FFFD; a character of no table, and a broken byte.
+        {"\xEF\xBF\xBD \xE6\x97\xA5 \xC2\x85 \xFF", "? ? ? ?", "? ? ? ?"},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(DrawableBoxText(c.text, BoxRepertoire::Unicode), c.text);
+        EXPECT_EQ(DrawableBoxText(c.text, BoxRepertoire::Latin1), c.latin1) << c.text;
+        EXPECT_EQ(DrawableBoxText(c.text, BoxRepertoire::Ascii), c.ascii) << c.text;
+    }
 }
 
 TEST_F(WindowFixture, AnotherThreadsBoxIsShownByThePumpWhileItWaits)

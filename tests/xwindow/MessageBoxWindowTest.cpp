@@ -9,11 +9,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 using testing_support::XvfbServer;
 
@@ -105,6 +108,85 @@ TEST(MessageBoxWindowTest, ABoxOverTheGameIsItsTransientFitsTheScreenAndTheGameR
     EXPECT_LE(box->y + box->height, kScreenHeight);
     EXPECT_GT(box->height, 4 * 12);
     plat::ShutdownVideo();
+}
+
+// The box's picture of one text on its own, as the screen shows it once it stands still.
+std::vector<uint32_t> BoxPicture(const XvfbServer& server, const std::string& text, int32_t& width,
+                                 int32_t& height)
+{
+    std::optional<plat::ShownWindow> box;
+    std::vector<uint32_t> picture;
+    std::thread watcher(
+        [&]
+        {
+            const auto since = std::chrono::steady_clock::now();
+            std::vector<uint32_t> before;
+            while (std::chrono::steady_clock::now() - since < kBound)
+            {
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                if (!box)
+                    box = FindShown(server.DisplayName(), "Font Check");
+                if (!box)
+                    continue;
+                std::vector<uint32_t> screen;
+                int32_t screenWidth = 0;
+                int32_t screenHeight = 0;
+                if (!plat::CaptureScreenPixels(server.DisplayName(), screen, screenWidth, screenHeight))
+                    continue;
+                std::vector<uint32_t> now;
+                for (int32_t y = box->y; y < box->y + box->height && y < screenHeight; ++y)
+                    for (int32_t x = box->x; x < box->x + box->width && x < screenWidth; ++x)
+                        now.push_back(screen[static_cast<size_t>(y) * static_cast<size_t>(screenWidth) +
+                                             static_cast<size_t>(x)]);
+                // Drawn (some ink) and the same twice running.
+                const bool inked = std::find(now.begin(), now.end(), 0u) != now.end();
+                if (inked && now == before)
+                {
+                    picture = now;
+                    break;
+                }
+                before = now;
+            }
+            if (box)
+                plat::AskShownWindowToClose(server.DisplayName(), box->id);
+        });
+    plat::ShowMessageBox(plat::WindowHandle::None, text, "Font Check", plat::BoxButtons::Ok);
+    watcher.join();
+    width = box ? box->width : 0;
+    height = box ? box->height : 0;
+    return picture;
+}
+
+// On a server whose only font is Latin-1 (no Unicode core fonts), the box draws its text's ellipsis,
+// dashes, curly quotes and euro as the ASCII it would be given to write them, not as junk, and keeps the
+// Latin-1 letters.
+TEST(MessageBoxWindowTest, WithoutUnicodeFontsTheBoxDrawsTheNearestAscii)
+{
+    XvfbServer server;
+    ASSERT_TRUE(server.Start("640x480x24", {"-fp", "built-ins"})) << server.Error();
+    const char* locale = getenv("LC_ALL");
+    const std::string oldLocale = locale != nullptr ? locale : "";
+    // A UTF-8 locale, as a player's is: the box process takes it from the environment.
+    setenv("LC_ALL", "C.UTF-8", 1);
+    const plat::ShownMessageBoxes shown;
+    int32_t fancyWidth = 0;
+    int32_t fancyHeight = 0;
+    int32_t plainWidth = 0;
+    int32_t plainHeight = 0;
+    // cp1252, as the game's texts are.
+    const std::vector<uint32_t> fancy =
+        BoxPicture(server, "Wait\x85 \x96 \x97 \x93J\xF6rg\x80\x94 \x91x\x92", fancyWidth, fancyHeight);
+    const std::vector<uint32_t> plain =
+        BoxPicture(server, "Wait... - - \"J\xF6rgEUR\" 'x'", plainWidth, plainHeight);
+    if (locale != nullptr)
+        setenv("LC_ALL", oldLocale.c_str(), 1);
+    else
+        unsetenv("LC_ALL");
+    ASSERT_FALSE(fancy.empty()) << "the first box was not seen drawn";
+    ASSERT_FALSE(plain.empty()) << "the second box was not seen drawn";
+    EXPECT_EQ(fancyWidth, plainWidth);
+    EXPECT_EQ(fancyHeight, plainHeight);
+    EXPECT_TRUE(fancy == plain) << "the box drew its text otherwise than in ASCII";
 }
 
 } // namespace
