@@ -30,6 +30,10 @@ public:
     static constexpr int kWidth = 500;
     static constexpr int kHeight = 460;
     static constexpr int kMaxUserText = 255;
+    // The font's cell is this many rows, the lowest two below the baseline; text lines lie this far apart.
+    static constexpr int kGlyphRows = 9;
+    static constexpr int kBaseline = 7;
+    static constexpr int kLineHeight = 11;
 
     CrashWindow();
 

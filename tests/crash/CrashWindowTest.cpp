@@ -1,5 +1,6 @@
 // The report window run headless: its states, sending to a local server with "OK", "retry" and unusable
 // answers, and a screenshot of each state.
+#include "engine/crash/CrashWindow.h"
 #include "engine/crash/CrashReporter.h"
 #include "net/TestHttpServer.h"
 #include "net/WebTestSupport.h"
@@ -132,13 +133,14 @@ TEST_F(CrashWindowTest, StatesAndScreenshots)
                 EXPECT_TRUE(view.IsShown(CrashWindow::kUserTextBox));
                 EXPECT_FALSE(view.IsShown(CrashWindow::kCrashTextBox));
                 EXPECT_STREQ(view.GetText(CrashWindow::kSendButton).c_str(), "Send Now");
-                for (char ch : std::string("It crashed when I\rclicked Play"))
+                for (char ch : std::string("It froze while typing\rafter a drag"))
                     view.KeyChar(ch);
                 // The caret, a line of the text's ink in the gap before a character, moves left five.
                 auto caretAt = [&view](int column)
                 {
                     view.Draw();
-                    return view.Pixels()[127 * CrashWindow::kWidth + 15 + 4 + column * 6 - 1] == 0x008000u;
+                    const int y = 110 + 4 + CrashWindow::kLineHeight + 3;
+                    return view.Pixels()[y * CrashWindow::kWidth + 15 + 4 + column * 6 - 1] == 0x008000u;
                 };
                 EXPECT_TRUE(caretAt(12));
                 for (int i = 0; i < 5; ++i)
@@ -169,7 +171,7 @@ TEST_F(CrashWindowTest, StatesAndScreenshots)
     // The description's line break is sent as blanks.
     const std::vector<std::string> requests = server.Requests();
     ASSERT_EQ(requests.size(), 1u);
-    EXPECT_NE(requests[0].find("%3cUSER%3eIt%20crashed%20when%20I%20%20clicked%20Play%3c%2fUSER%3e"),
+    EXPECT_NE(requests[0].find("%3cUSER%3eIt%20froze%20while%20typing%20%20after%20a%20drag%3c%2fUSER%3e"),
               std::string::npos)
         << requests[0];
     EXPECT_TRUE(reporter.mCloseRequested);
@@ -363,7 +365,7 @@ TEST_F(CrashWindowTest, ClicksAndTyping)
                     view.KeyChar(ch);
                 view.MouseDown(15 + 4 + 2 * 6 + 1, 110 + 4 + 3);
                 view.KeyChar('!');
-                view.MouseDown(15 + 4 + 3 * 6 - 2, 110 + 4 + 10 + 3);
+                view.MouseDown(15 + 4 + 3 * 6 - 2, 110 + 4 + CrashWindow::kLineHeight + 3);
                 r.WindowProc({r.mReportWindow, plat::WM_KEYDOWN, plat::VK_DELETE, 0});
                 EXPECT_STREQ(view.GetText(CrashWindow::kUserTextBox).c_str(), "ab!cd\r\nefg");
                 // Close posts the close message; the loop ends when it arrives.
@@ -374,6 +376,59 @@ TEST_F(CrashWindowTest, ClicksAndTyping)
             return false;
         });
     EXPECT_TRUE(reporter.mCloseRequested);
+}
+
+// Every letter and digit drawn alone where the crash text starts: only g, j, p, q and y reach the two rows
+// below the baseline, both of them, and nothing reaches past its cell; the descenders of one line keep a
+// clear row above the capitals of the next.
+TEST(CrashWindowFont, OnlyGJPQYDescend)
+{
+    CrashWindow view;
+    // The first line of the crash-text box: white on dark red.
+    constexpr int kLeft = 15 + 4;
+    constexpr int kTop = 110 + 4;
+    // Bit r: ink in row r below top, over columns columns from the left edge.
+    auto inkRows = [&view](int top, int columns)
+    {
+        view.Draw();
+        uint32_t rows = 0;
+        for (int r = 0; r < 2 * CrashWindow::kLineHeight; ++r)
+            for (int x = kLeft; x < kLeft + columns * 6; ++x)
+                if (view.Pixels()[static_cast<size_t>(top + r) * CrashWindow::kWidth + x] == 0xFFFFFFu)
+                    rows |= 1u << r;
+        return rows;
+    };
+    constexpr uint32_t kBody = (1u << CrashWindow::kBaseline) - 1;
+    constexpr uint32_t kDescent = ((1u << CrashWindow::kGlyphRows) - 1) & ~kBody;
+    std::string glyphs;
+    for (char ch = '0'; ch <= '9'; ++ch)
+        glyphs += ch;
+    for (char ch = 'A'; ch <= 'Z'; ++ch)
+        glyphs += {ch, static_cast<char>(ch - 'A' + 'a')};
+    for (const char ch : glyphs)
+    {
+        SCOPED_TRACE(std::string(1, ch));
+        view.SetText(CrashWindow::kCrashTextBox, String(std::string(1, ch).c_str()));
+        const uint32_t rows = inkRows(kTop, 1);
+        EXPECT_NE(rows & kBody, 0u);
+        EXPECT_EQ(rows & kDescent, std::string("gjpqy").find(ch) != std::string::npos ? kDescent : 0u);
+        EXPECT_EQ(rows & ~(kBody | kDescent), 0u);
+    }
+
+    view.SetText(CrashWindow::kCrashTextBox, String("gjpqy\r\nTJEHB"));
+    const uint32_t both = inkRows(kTop, 5);
+    const uint32_t first = both & (kBody | kDescent);
+    const uint32_t second = both >> CrashWindow::kLineHeight;
+    ASSERT_NE(first, 0u);
+    ASSERT_NE(second, 0u);
+    // The lowest row of the first line's ink, the highest of the second's, as rows from the top.
+    int lowest = 0;
+    while (first >> (lowest + 1))
+        ++lowest;
+    int highest = 0;
+    while (!((second >> highest) & 1u))
+        ++highest;
+    EXPECT_GE(CrashWindow::kLineHeight + highest - lowest, 2);
 }
 
 // Each script is typed into an empty box; "~" starts a key: L R U D (arrows), H (Home), E (End), B

@@ -550,6 +550,97 @@ TEST_F(OptionsTest, BothLayoutsOfTheBottomButtons)
     }
 }
 
+// The row of the chosen resolution reads brighter than the others at a glance, in both modes and wherever
+// the choice moves; the sizes a window cannot take on a 768 desktop stay greyed, their labels darker than
+// the others' and still clear of their rows.
+TEST_F(OptionsTest, TheChosenResolutionStandsOutAndTheGreyedSizesStayApart)
+{
+    for (const bool safeMode : {true, false})
+    {
+        SCOPED_TRACE(safeMode ? "safe mode" : "hardware mode");
+        // The fixture's game is in a window in safe mode.
+        if (!safeMode)
+            Restart("DX::Fullscreen=0\r\n", false);
+        ASSERT_EQ(gGraphics.mSafeMode, safeMode);
+        ASSERT_FALSE(gGraphics.mFullscreen);
+        gGraphics.mSafeModeRequired = false;
+        gGraphics.mSafeModeRecommended = false;
+        // Chosen hardware, so the list shows in safe mode too.
+        gGraphics.mPendingModeChange = safeMode;
+        gGraphics.mPendingSafeMode = false;
+        gGraphics.mPendingWidth = 800;
+        gGraphics.mPendingHeight = 600;
+        SetModes({{640, 480}, {800, 600}, {1024, 768}, {1280, 1024}});
+        SetDesktop(1024, 768);
+        Options* options = Open();
+        ASSERT_FALSE(options->mSoftware);
+        ASSERT_FALSE(options->mFullScreen);
+        Button* buttons = options->mResolutionButtons;
+        ASSERT_TRUE(buttons[2].mDisabled);
+        ASSERT_TRUE(buttons[3].mDisabled);
+
+        const float unit = 800.0f / static_cast<float>(gGraphics.mWidth);
+        auto luminance = [](uint32_t p)
+        {
+            return 0.299 * static_cast<double>((p >> 16) & 0xFFu) +
+                   0.587 * static_cast<double>((p >> 8) & 0xFFu) + 0.114 * static_cast<double>(p & 0xFFu);
+        };
+        // Over each row's button less a margin of 2, in display pixels: the mean and the brightest.
+        auto rows = [&](const std::vector<uint32_t>& picture, bool brightest)
+        {
+            std::vector<double> values;
+            for (const Button& b : options->mResolutionButtons)
+            {
+                const Rect& r = b.mRect;
+                double sum = 0;
+                double peak = 0;
+                int count = 0;
+                for (int y = static_cast<int>(std::ceil((r.y + 2) / unit));
+                     y < static_cast<int>((r.y + r.h - 2) / unit); ++y)
+                    for (int x = static_cast<int>(std::ceil((r.x + 2) / unit));
+                         x < static_cast<int>((r.x + r.w - 2) / unit); ++x)
+                    {
+                        const double l = luminance(picture[static_cast<size_t>(y) * gGraphics.mWidth + x]);
+                        sum += l;
+                        peak = std::max(peak, l);
+                        ++count;
+                    }
+                values.push_back(brightest ? peak : sum / std::max(count, 1));
+            }
+            return values;
+        };
+
+        for (const int chosen : {0, 1})
+        {
+            SCOPED_TRACE(chosen);
+            Press(buttons[chosen]);
+            // The pointer off the list, so no label is lit by it.
+            screen_driver::MoveTo(mScenario, 150.0f, 560.0f);
+            Pass(2);
+            ASSERT_EQ(options->mWidth, Options::kResolutionWidths[chosen]);
+            const std::vector<double> bands = rows(Redrawn(false), false);
+            for (int i = 0; i < Options::kResolutions; ++i)
+                if (i != chosen)
+                    EXPECT_GT(bands[chosen], bands[i] + 30.0) << "row " << i;
+
+            const std::vector<double> labels = rows(Redrawn(true), true);
+            if (chosen == 1)
+                ASSERT_TRUE(Scenario::Screenshot(gShotFolder +
+                                                 (safeMode ? "/Options_ChosenResolution_SafeMode.png"
+                                                           : "/Options_ChosenResolution_Hardware.png")));
+            const double enabled = std::min(labels[0], labels[1]);
+            for (int i = 2; i < Options::kResolutions; ++i)
+            {
+                EXPECT_LT(labels[i], enabled - 40.0) << "row " << i;
+                EXPECT_GT(labels[i], bands[i] + 40.0) << "row " << i;
+            }
+        }
+        options->Kill();
+        Pass(3);
+        gGraphics.mPendingModeChange = false;
+    }
+}
+
 // Safe mode shrinks the dialog's glyphs to the display: each check box's label keeps every row of ink it has
 // drawn alone on a whole display row over the same panel.
 TEST_F(OptionsTest, CheckBoxLabelsKeepTheirLowestRowsOfInk)

@@ -51,25 +51,44 @@ void DrawPanel(cairo_t* cr, const Asset& a, double w, double h)
 }
 
 // The options' resolution list, drawn at (430, 278): a well round its four rows of 18, 20 apart from
-// 23 down and 6 across (the rows' buttons at (436, 301 + 20k), 130 wide).
+// 23 down and 6 across (the rows' buttons at (436, 301 + 20k), 130 wide). The game fills the chosen row
+// before it draws the box over it, so the rows are lanes the well's dark leaves mostly clear.
 void DrawDisplayBox(cairo_t* cr, Rgb base, double w, double h)
 {
+    auto row = [cr](int k) { cairo_rectangle(cr, 6, 23 + 20 * k, 130, 18); };
+    auto rows = [&]
+    {
+        for (int k = 0; k < 4; ++k)
+            row(k);
+    };
+    auto wellGradient = [cr, h](double top, double bottom)
+    {
+        cairo_pattern_t* well = cairo_pattern_create_linear(0, 0, 0, h);
+        cairo_pattern_add_color_stop_rgba(well, 0, 0.03, 0.03, 0.14, top);
+        cairo_pattern_add_color_stop_rgba(well, 1, 0.08, 0.07, 0.26, bottom);
+        cairo_set_source(cr, well);
+        cairo_pattern_destroy(well);
+    };
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
     RoundRect(cr, 2, 3, w - 3, h - 3, 10);
+    rows();
     cairo_set_source_rgba(cr, 0.05, 0.02, 0.15, 0.35);
     cairo_fill(cr);
     RoundRect(cr, 1.5, 1.5, w - 4, h - 4, 10);
-    cairo_pattern_t* well = cairo_pattern_create_linear(0, 0, 0, h);
-    cairo_pattern_add_color_stop_rgba(well, 0, 0.03, 0.03, 0.14, 0.8);
-    cairo_pattern_add_color_stop_rgba(well, 1, 0.08, 0.07, 0.26, 0.75);
-    cairo_set_source(cr, well);
-    cairo_fill_preserve(cr);
-    cairo_pattern_destroy(well);
+    rows();
+    wellGradient(0.8, 0.75);
+    cairo_fill(cr);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+    rows();
+    wellGradient(0.3, 0.25);
+    cairo_fill(cr);
+    RoundRect(cr, 1.5, 1.5, w - 4, h - 4, 10);
     cairo_set_line_width(cr, 3);
     Src(cr, base);
     cairo_stroke(cr);
     for (int k = 0; k < 4; k += 2)
     {
-        cairo_rectangle(cr, 6, 23 + 20 * k, w - 12, 18);
+        row(k);
         cairo_set_source_rgba(cr, 1, 1, 1, 0.05);
         cairo_fill(cr);
     }
