@@ -466,6 +466,11 @@ bool TerminationNoted()
     return gTerminating.load();
 }
 
+void ForgetTerminationForTests()
+{
+    gTerminating = false;
+}
+
 BoxNoteSink SetBoxNoteSink(BoxNoteSink sink)
 {
     return gBoxNoteSink.exchange(sink);

@@ -62,6 +62,8 @@ void ResumeServingMessageBoxes();
 // (Ok; No for Yes/No). A box up when the signal comes is taken down and noted the same way.
 void NoteTermination();
 bool TerminationNoted();
+// Tests that play a session's end without ending the video.
+void ForgetTerminationForTests();
 // Where the lines for boxes not shown go besides standard error (the session log): one line, UTF-8, any
 // thread, never while the layer holds a lock; none while null. Returns the sink before.
 using BoxNoteSink = void (*)(const char* line);

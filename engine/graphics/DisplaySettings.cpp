@@ -251,7 +251,13 @@ void Graphics::SaveConfig()
     cfg.SetInt("DX::ColorDepth", mColorDepth);
     cfg.SetBool("DX::Fullscreen", mFullscreen);
     cfg.SetBool("DX::UseCustomCursors", mUseCustomCursors);
-    if (mConfirmHardware && !mSafeMode && mSafeModeRecommended)
+    if (mConfirmHardware && !mSafeMode && mSafeModeRecommended && plat::TerminationNoted())
+    {
+        // Nobody is there to answer as the session ends: the player's choice stands and is asked about at
+        // the next quit.
+        gDebugLog.Log("The game is ending: the hardware acceleration question waits for the next quit");
+    }
+    else if (mConfirmHardware && !mSafeMode && mSafeModeRecommended)
     {
         const plat::BoxAnswer answer = plat::ShowMessageBox(
             mWindow,

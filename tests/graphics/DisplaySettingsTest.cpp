@@ -249,6 +249,25 @@ TEST_F(DisplaySettingsTest, ConfirmationQuestionAtShutdown)
         cfg.mReadOnly = true;
         g->mConfigLoaded = false;
     }
+
+    // As the session ends nobody answers: hardware stays on and the question waits for the next quit.
+    mFolder.WriteText("Profiles/CONFIG.CFG", "DX::ColorDepth=32\r\nDX::SafeMode=0\r\n");
+    plat::MessageBoxRecorder boxes(plat::BoxAnswer::Yes);
+    auto g = MakeDevice();
+    g->LoadConfig();
+    g->ConfirmHardware();
+    g->LoadConfig();
+    g->mSafeModeRecommended = true;
+    plat::NoteTermination();
+    g->SaveConfig();
+    plat::ForgetTerminationForTests();
+    EXPECT_TRUE(boxes.Records().empty());
+    Registry cfg;
+    cfg.Load("Profiles\\CONFIG.CFG");
+    EXPECT_TRUE(cfg.GetBool("DX::ConfirmHardware"));
+    EXPECT_FALSE(cfg.GetBool("DX::SafeMode"));
+    cfg.mReadOnly = true;
+    g->mConfigLoaded = false;
 }
 
 TEST_F(DisplaySettingsTest, CrashFallbackWritesSafeModeOnlyAfterSwitchingHardwareOn)

@@ -522,6 +522,8 @@ TEST_F(SavedGameTest, ALinkedProfileFolderIsNeverChangedThroughTheLink)
         names.push_back(entry.path().filename().string());
     EXPECT_EQ(names, std::vector<std::string>{"SAVEGAME-MOPPLETPUZZLE.DAT"});
     EXPECT_EQ(mFolder.ReadText("elsewhere/SAVEGAME-MOPPLETPUZZLE.DAT"), "damaged");
+}
+
 // The box naming a refused file shows the data folder's UTF-8 path in its own cp1252.
 TEST_F(SavedGameTest, TheBoxNamesAUtf8FolderInItsOwnEncoding)
 {
