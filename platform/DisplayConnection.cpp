@@ -114,6 +114,17 @@ void PaintWindowBackgroundBlack(SDL_Window* window)
     XClearWindow(display, xwindow);
 }
 
+bool HasWindowManagerOnX11(SDL_Window* window)
+{
+    X11Handles x;
+    if (!X11HandlesOf(window, x))
+        return false;
+    ::Display* display = static_cast<::Display*>(x.display);
+    XWindowAttributes attributes;
+    return XGetWindowAttributes(display, x.window, &attributes) != 0 &&
+           HasWindowManager(display, attributes.root);
+}
+
 bool QueryPointerOnX11(SDL_Window* window, int& screenX, int& screenY, int& windowX, int& windowY)
 {
     X11Handles x;

@@ -28,6 +28,7 @@ void WatchDisplayConnection();
 void PaintWindowBackgroundBlack(SDL_Window* window);
 void CoverDisplayWithoutWindowManager(SDL_Window* window);
 bool QueryPointerOnX11(SDL_Window* window, int& screenX, int& screenY, int& windowX, int& windowY);
+bool HasWindowManagerOnX11(SDL_Window* window);
 
 namespace
 {
@@ -834,6 +835,11 @@ void SetWindowBounds(WindowHandle window, int32_t x, int32_t y, int32_t width, i
 {
     if (SDL_Window* sdl = SdlOf(window))
     {
+        // SDL places the client area by the frame round it; a window just given a frame has not heard of it
+        // yet, and would have the frame put where the client area belongs.
+        FrameExtents frame;
+        if (HasWindowManagerOnX11(sdl))
+            GetWindowFrameExtents(window, frame);
         SDL_SetWindowSize(sdl, width, height);
         SDL_SetWindowPosition(sdl, x, y);
         RetrackPointerNowAndLater();

@@ -1,6 +1,7 @@
 // The game's window under a window manager on a private X server, watched from outside as the player sees
 // it: the program-drawn cursor is at the pointer from the first frame of a start and of a restart, with the
-// pointer placed before the window opens and never moved after, and after the window moved under it.
+// pointer placed before the window opens and never moved after, and after the window moved under it; and
+// the window goes back where the player put it when it leaves full screen, changes its size or restarts.
 #include "ServerTest.h"
 
 #include "engine/App.h"
@@ -168,5 +169,55 @@ INSTANTIATE_TEST_SUITE_P(
                     StartCase{"fullscreen", "DX::Fullscreen=1\r\nDX::SafeMode=0\r\nDX::ScreenWidth=1024\r\n"
                                             "DX::ScreenHeight=768\r\nDX::UseCustomCursors=1\r\n"}),
     [](const testing::TestParamInfo<StartCase>& info) { return info.param.name; });
+
+// The player moved the window; full screen and back, another window size, or a restart in full screen and
+// back leaves its place alone.
+TEST_F(PointerAndPlaceTest, TheWindowGoesBackWhereItWasAfterFullScreenASizeChangeAndARestart)
+{
+    Scenario scenario;
+    scenario.Folder().WriteText(
+        "Profiles/CONFIG.CFG",
+        "DX::Fullscreen=0\r\nDX::SafeMode=0\r\nDX::ScreenWidth=640\r\nDX::ScreenHeight=480\r\n");
+    ASSERT_TRUE(scenario.Start(new ScriptedApp()));
+    ASSERT_FALSE(gGraphics.mFullscreen);
+    ASSERT_TRUE(PassUntil(scenario, [&] { return Client().viewable; }));
+    const plat::ShownWindow started = Client();
+    ASSERT_TRUE(plat::MoveShownWindow(mServer.DisplayName(), GameWindow(), 300, 200));
+    // Some time after the drag, once the game has heard of it.
+    const auto heard = [&]
+    {
+        plat::ScreenRect rect;
+        const plat::ShownWindow now = Client();
+        return now.x != started.x && now.y != started.y && plat::GetClientRectOnScreen(gApp->mWindow, rect) &&
+               rect.left == now.x && rect.top == now.y;
+    };
+    ASSERT_TRUE(PassUntil(scenario, heard));
+    const plat::ShownWindow moved = Client();
+
+    gGraphics.SetFullscreen(true);
+    ASSERT_TRUE(PassUntil(scenario, [&] { return Client().x == 0 && Client().y == 0; }));
+    gGraphics.SetFullscreen(false);
+    EXPECT_TRUE(PassUntil(scenario, [&] { return Client().x == moved.x && Client().y == moved.y; }))
+        << "moved to " << moved.x << "," << moved.y << ", back at " << Client().x << "," << Client().y;
+    EXPECT_EQ(Client().width, gGraphics.mWidth);
+
+    gGraphics.SetMode(800, 600, false);
+    EXPECT_TRUE(PassUntil(scenario, [&] { return Client().width == 800; }));
+    EXPECT_TRUE(PassUntil(scenario, [&] { return Client().x == moved.x && Client().y == moved.y; }))
+        << "moved to " << moved.x << "," << moved.y << ", now at " << Client().x << "," << Client().y;
+
+    // A restart in full screen makes a window for it in the screen's corner; back in a window, it stands
+    // where it stood before.
+    gGraphics.SetFullscreen(true);
+    ASSERT_TRUE(PassUntil(scenario, [&] { return Client().x == 0 && Client().y == 0; }));
+    scenario.Finish();
+    ASSERT_TRUE(scenario.Start(new ScriptedApp()));
+    ASSERT_TRUE(gGraphics.mFullscreen);
+    ASSERT_TRUE(PassUntil(scenario, [&] { return Client().viewable && Client().x == 0 && Client().y == 0; }));
+    gGraphics.SetFullscreen(false);
+    EXPECT_TRUE(PassUntil(scenario, [&] { return Client().x == moved.x && Client().y == moved.y; }))
+        << "moved to " << moved.x << "," << moved.y << ", back at " << Client().x << "," << Client().y;
+    scenario.Finish();
+}
 
 } // namespace
