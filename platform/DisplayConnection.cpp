@@ -10,6 +10,10 @@
 // Full screen without a window manager: SDL asks the manager to make the window full screen and takes the
 // display's size as the window's; with no manager the window keeps its own size and shows a corner of the
 // picture. The window is then placed over the display by hand.
+//
+// The pointer within a window: the server's own answer, relative to the window where it is now. SDL's is
+// the screen position less where it last heard the window was, which a window manager's frame and a move
+// still on its way both put out.
 #include "platform/Thread.h"
 #include "platform/X11Handles.h"
 #include "platform/XErrorTrap.h"
@@ -108,6 +112,43 @@ void PaintWindowBackgroundBlack(SDL_Window* window)
     XErrorTrap trap(window);
     XSetWindowBackground(display, xwindow, BlackPixel(display, DefaultScreen(display)));
     XClearWindow(display, xwindow);
+}
+
+bool HasWindowManagerOnX11(SDL_Window* window)
+{
+    X11Handles x;
+    if (!X11HandlesOf(window, x))
+        return false;
+    ::Display* display = static_cast<::Display*>(x.display);
+    XWindowAttributes attributes;
+    return XGetWindowAttributes(display, x.window, &attributes) != 0 &&
+           HasWindowManager(display, attributes.root);
+}
+
+bool QueryPointerOnX11(SDL_Window* window, int& screenX, int& screenY, int& windowX, int& windowY)
+{
+    X11Handles x;
+    if (!X11HandlesOf(window, x))
+        return false;
+    ::Display* display = static_cast<::Display*>(x.display);
+    XErrorTrap trap(window);
+    ::Window root = 0;
+    ::Window child = 0;
+    int rootX = 0;
+    int rootY = 0;
+    int winX = 0;
+    int winY = 0;
+    unsigned int buttons = 0;
+    // False: the pointer is on another screen, where no position within the window exists.
+    const Bool sameScreen =
+        XQueryPointer(display, x.window, &root, &child, &rootX, &rootY, &winX, &winY, &buttons);
+    if (trap.Failed() || !sameScreen)
+        return false;
+    screenX = rootX;
+    screenY = rootY;
+    windowX = winX;
+    windowY = winY;
+    return true;
 }
 
 void CoverDisplayWithoutWindowManager(SDL_Window* window)

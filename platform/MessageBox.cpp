@@ -139,10 +139,10 @@ void EndBoxGroup(int)
 
 // Runs before any of this program's own static objects are built, so the box process touches nothing of
 // the game (no log, no settings). argv: program, switch, parent pid, owner (an X window id, 0 for none),
-// buttons, icon, caption, text.
+// placement ("owner" over it, "screen" in the screen's middle), buttons, icon, caption, text.
 __attribute__((constructor(101))) void RunBoxProcessIfAsked(int argc, char** argv, char**)
 {
-    if (argc != 8 || argv == nullptr || strcmp(argv[1], kBoxSwitch) != 0)
+    if (argc != 9 || argv == nullptr || strcmp(argv[1], kBoxSwitch) != 0)
         return;
     struct sigaction action;
     memset(&action, 0, sizeof action);
@@ -156,12 +156,13 @@ __attribute__((constructor(101))) void RunBoxProcessIfAsked(int argc, char** arg
         _exit(kBoxNotShown);
     X11Box box;
     box.owner = strtoull(argv[3], nullptr, 10);
-    box.yesNo = strcmp(argv[4], "yesno") == 0;
-    box.caption = argv[6];
-    box.text = argv[7];
+    box.overOwner = strcmp(argv[4], "owner") == 0;
+    box.yesNo = strcmp(argv[5], "yesno") == 0;
+    box.caption = argv[7];
+    box.text = argv[8];
     int answer = ShowX11Box(box);
     if (answer == kX11BoxUnavailable)
-        answer = ShowWithSdl(argv[4], argv[5], argv[6], argv[7]);
+        answer = ShowWithSdl(argv[5], argv[6], argv[7], argv[8]);
     _exit(answer);
 }
 
@@ -311,12 +312,13 @@ BoxAnswer ShowInBoxProcess(const BoxRecord& record)
     std::string boxSwitch = kBoxSwitch;
     std::string parent = std::to_string(getpid());
     std::string owner = std::to_string(X11WindowOf(ownerWindow));
+    std::string placement = record.overOwner ? "owner" : "screen";
     std::string buttons = ButtonsName(record.buttons);
     std::string icon = IconName(record.icon);
     std::string caption = Cp1252ToUtf8(record.caption.substr(0, kMaxBoxText));
     std::string text = Cp1252ToUtf8(record.text.substr(0, kMaxBoxText));
-    char* argv[] = {program.data(), boxSwitch.data(), parent.data(), owner.data(), buttons.data(),
-                    icon.data(),    caption.data(),   text.data(),   nullptr};
+    char* argv[] = {program.data(), boxSwitch.data(), parent.data(),  owner.data(), placement.data(),
+                    buttons.data(), icon.data(),      caption.data(), text.data(),  nullptr};
     // Its own process group, so that the whole box goes when the game must end.
     pid_t pid = 0;
     const int error = SpawnClean("/proc/self/exe", false, argv, true, &pid);
@@ -365,6 +367,17 @@ WindowHandle BoxOwner(WindowHandle asked)
     return WindowHandle::None;
 }
 
+// The graphics device gives the window its style (a frame, or full screen) once it shows the game; before
+// that a start shows it as a bare square (the hardware test draws in it), no window to centre a box on.
+bool ShowsTheGame(WindowHandle window)
+{
+    SDL_Window* sdl = static_cast<SDL_Window*>(NativeWindow(window));
+    if (sdl == nullptr)
+        return false;
+    const uint32_t flags = SDL_GetWindowFlags(sdl);
+    return (flags & SDL_WINDOW_FULLSCREEN) != 0 || (flags & SDL_WINDOW_BORDERLESS) == 0;
+}
+
 BoxAnswer ShowOnMainThread(WindowHandle parent, BoxRecord record)
 {
     if (TerminationRequested())
@@ -374,6 +387,7 @@ BoxAnswer ShowOnMainThread(WindowHandle parent, BoxRecord record)
     }
     record.shownOnMainThread = true;
     record.owner = BoxOwner(parent);
+    record.overOwner = ShowsTheGame(record.owner);
     if (MessageBoxRecorder* recorder = gRecorder.load())
         return recorder->Answer(record);
     return ShowInBoxProcess(record);

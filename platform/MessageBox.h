@@ -4,10 +4,12 @@
 // waits for the answer. The box is shown by a process of its own (this executable started again), which
 // ends when this one does, however it ends. It belongs to a window of ours (the one asked for, else the
 // game's window): on X11 it is that window's transient, so the window manager keeps it in front of the
-// window and gives it the input; its text is wrapped to fit the screen. While it is up the owner shows its
-// last picture again when uncovered, and SIGTERM still ends the session: the box goes and the session's
-// end is queued for the pump. Once the session is to end, no box is shown at all (see NoteTermination). The
-// seam replaces the box: it records what was asked and gives the answer set.
+// window and gives it the input; its text is wrapped to fit the screen. It lies over the window, or in the
+// screen's middle while the window is not yet the game's or where over it the box would leave the screen.
+// While it is up the owner shows its last picture again when uncovered, and SIGTERM still ends the
+// session: the box goes and the session's end is queued for the pump. Once the session is to end, no box is
+// shown at all (see NoteTermination). The seam replaces the box: it records what was asked and gives the
+// answer set.
 #pragma once
 
 #include "platform/Messages.h"
@@ -92,6 +94,9 @@ struct BoxRecord
     // The window the box belongs to: the one asked for when it is shown, else the game's window (None
     // when neither is).
     WindowHandle owner = WindowHandle::None;
+    // The box lies over its owner; false for none, and for the bare window a start shows before the game
+    // window is up: the box is then centred on the screen.
+    bool overOwner = false;
 };
 
 // While one exists, boxes are recorded and answered instead of shown; recorders nest, the newest answers.

@@ -311,8 +311,8 @@ void Layout(Box& box, const X11Box& spec)
     }
 }
 
-// Over the middle of the owner, a little above its centre, kept on the screen; the screen's middle
-// without one.
+// Over the middle of the owner, a little above its centre; the screen's middle without one, and where the
+// box would not lie wholly on the screen over the owner (never pushed against the screen's edge).
 void Place(const Box& box, uint64_t owner, int& x, int& y)
 {
     const int screenWidth = DisplayWidth(box.display, box.screen);
@@ -341,6 +341,12 @@ void Place(const Box& box, uint64_t owner, int& x, int& y)
     }
     x = areaX + (areaWidth - box.width) / 2;
     y = areaY + (areaHeight - box.height) / 3;
+    if (x < 0 || y < 0 || x + box.width > screenWidth || y + box.height > screenHeight)
+    {
+        x = (screenWidth - box.width) / 2;
+        y = (screenHeight - box.height) / 3;
+    }
+    // A box larger than the screen shows its top left.
     x = std::clamp(x, 0, std::max(0, screenWidth - box.width));
     y = std::clamp(y, 0, std::max(0, screenHeight - box.height));
 }
@@ -372,7 +378,7 @@ void CreateWindow(Box& box, const X11Box& spec)
     const bool owned = OwnerExists(display, spec.owner);
     int x = 0;
     int y = 0;
-    Place(box, owned ? spec.owner : 0, x, y);
+    Place(box, owned && spec.overOwner ? spec.owner : 0, x, y);
     XSetWindowAttributes attributes{};
     attributes.background_pixel = box.colours.band;
     attributes.event_mask = ExposureMask | KeyPressMask | KeyReleaseMask | ButtonPressMask |

@@ -14,7 +14,8 @@ uint64_t X11WindowOf(void* sdlWindow);
 
 struct X11Box
 {
-    uint64_t owner = 0; // the X window the box belongs to; 0 for none
+    uint64_t owner = 0;     // the X window the box belongs to; 0 for none
+    bool overOwner = false; // placed over the owner; else in the screen's middle, still the owner's
     bool yesNo = false;
     const char* caption = ""; // UTF-8
     const char* text = "";

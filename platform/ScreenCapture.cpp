@@ -190,6 +190,82 @@ bool RaiseShownWindow(const std::string& name, uint64_t id)
     return !trap.Failed();
 }
 
+bool ShownClientArea(const std::string& name, uint64_t id, ShownWindow& out)
+{
+    Connection connection(name);
+    Display* display = connection.Get();
+    if (display == nullptr)
+        return false;
+    XErrorTrap trap(display);
+    XWindowAttributes attributes;
+    ::Window child = 0;
+    int x = 0;
+    int y = 0;
+    if (XGetWindowAttributes(display, static_cast<::Window>(id), &attributes) == 0 ||
+        XTranslateCoordinates(display, static_cast<::Window>(id), DefaultRootWindow(display), 0, 0, &x, &y,
+                              &child) == 0 ||
+        trap.Failed())
+        return false;
+    out.id = id;
+    out.title = TitleOf(display, static_cast<::Window>(id));
+    out.x = x;
+    out.y = y;
+    out.width = attributes.width;
+    out.height = attributes.height;
+    out.viewable = attributes.map_state == IsViewable;
+    ::Window owner = 0;
+    out.transientFor = XGetTransientForHint(display, static_cast<::Window>(id), &owner) != 0 ? owner : 0;
+    return true;
+}
+
+bool ShownPointer(const std::string& name, uint64_t id, int32_t& screenX, int32_t& screenY, int32_t& x,
+                  int32_t& y)
+{
+    Connection connection(name);
+    Display* display = connection.Get();
+    if (display == nullptr)
+        return false;
+    XErrorTrap trap(display);
+    ::Window root = 0;
+    ::Window child = 0;
+    int rootX = 0;
+    int rootY = 0;
+    int winX = 0;
+    int winY = 0;
+    unsigned int buttons = 0;
+    if (XQueryPointer(display, static_cast<::Window>(id), &root, &child, &rootX, &rootY, &winX, &winY,
+                      &buttons) == 0 ||
+        trap.Failed())
+        return false;
+    screenX = rootX;
+    screenY = rootY;
+    x = winX;
+    y = winY;
+    return true;
+}
+
+bool MoveShownPointer(const std::string& name, int32_t x, int32_t y)
+{
+    Connection connection(name);
+    Display* display = connection.Get();
+    if (display == nullptr)
+        return false;
+    XErrorTrap trap(display);
+    XWarpPointer(display, 0, DefaultRootWindow(display), 0, 0, 0, 0, x, y);
+    return !trap.Failed();
+}
+
+bool MoveShownWindow(const std::string& name, uint64_t id, int32_t x, int32_t y)
+{
+    Connection connection(name);
+    Display* display = connection.Get();
+    if (display == nullptr)
+        return false;
+    XErrorTrap trap(display);
+    XMoveWindow(display, static_cast<::Window>(id), x, y);
+    return !trap.Failed();
+}
+
 uint64_t X11WindowId(WindowHandle window)
 {
     return X11WindowOf(NativeWindow(window));

@@ -38,6 +38,17 @@ bool AskShownWindowToClose(const std::string& display, uint64_t id);
 bool RaiseShownWindow(const std::string& display, uint64_t id);
 // The X id of a top-level window of ours on the x11 driver; 0 for any other.
 uint64_t X11WindowId(WindowHandle window);
+// Where a window's client area lies on the screen, as the server has it now (a window manager's frame
+// round it left out). False when the server or window is gone.
+bool ShownClientArea(const std::string& display, uint64_t id, ShownWindow& out);
+// Where the server has the pointer, on the screen and relative to the window's client area.
+bool ShownPointer(const std::string& display, uint64_t id, int32_t& screenX, int32_t& screenY, int32_t& x,
+                  int32_t& y);
+// Moves the pointer to a screen position, as the player's mouse would.
+bool MoveShownPointer(const std::string& display, int32_t x, int32_t y);
+// Asks for a window to be moved to a screen position, as the player dragging it would (a window manager
+// takes the position for its frame's).
+bool MoveShownWindow(const std::string& display, uint64_t id, int32_t x, int32_t y);
 // The whole first screen as 32-bit XRGB rows, top row first.
 bool CaptureScreenPixels(const std::string& display, std::vector<uint32_t>& out, int32_t& width,
                          int32_t& height);

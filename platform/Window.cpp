@@ -22,6 +22,14 @@
 
 namespace plat
 {
+
+// In DisplayConnection.cpp, apart from the X headers' names.
+void WatchDisplayConnection();
+void PaintWindowBackgroundBlack(SDL_Window* window);
+void CoverDisplayWithoutWindowManager(SDL_Window* window);
+bool QueryPointerOnX11(SDL_Window* window, int& screenX, int& screenY, int& windowX, int& windowY);
+bool HasWindowManagerOnX11(SDL_Window* window);
+
 namespace
 {
 
@@ -78,6 +86,10 @@ std::vector<PointerWarp> gPointerWarps;
 std::atomic<uint64_t> gTracked{0};
 constexpr uint64_t kTrackedKnown = uint64_t{1} << 32;
 constexpr uint64_t kTrackedGone = uint64_t{1} << 33;
+// The window was shown, moved or resized since the tracked pointer was last asked of the window system:
+// no motion follows a window that moves under a still pointer, and a motion sent before the move may still
+// be on its way, so the pointer is asked again once the events read meanwhile are through.
+bool gPointerStale = false;
 
 uint64_t PackTracked(int32_t x, int32_t y)
 {
@@ -198,6 +210,77 @@ uint16_t ModOf(uint16_t sdlMod)
     return mod;
 }
 
+// Places the tracked pointer where the window system has it now within the top-level window. Whether it
+// is over the window stays the crossing events' to say, except that a pointer outside the client area is
+// not over it (unless captured). A window shown, moved or resized under the pointer tells it a move to
+// where the pointer now is, as the system the game was made for does: the game's idea of the mouse, and
+// the cursor it chooses, are right before the mouse moves.
+void RetrackPointer()
+{
+    gPointerStale = false;
+    const WindowHandle main = MainWindow();
+    SDL_Window* sdl = SdlOf(main);
+    if (sdl == nullptr)
+        return;
+    if (gPointerOverride)
+    {
+        TrackScreenPosition(gPointerX, gPointerY);
+        return;
+    }
+    int screenX = 0, screenY = 0, x = 0, y = 0;
+    if (!QueryPointerOnX11(sdl, screenX, screenY, x, y))
+        return;
+    int w = 0, h = 0;
+    SDL_GetWindowSize(sdl, &w, &h);
+    const bool inside = x >= 0 && y >= 0 && x < w && y < h;
+    const bool captured = gCapture != WindowHandle::None && gCapture == main;
+    const TrackedPointer tracked = LastPointer();
+    if (tracked.gone || (!inside && !captured))
+    {
+        gTracked.store(PackTracked(x, y) | kTrackedGone);
+        return;
+    }
+    const uint32_t flags = SDL_GetWindowFlags(sdl);
+    const bool seen = (flags & SDL_WINDOW_SHOWN) != 0 && (flags & SDL_WINDOW_MINIMIZED) == 0;
+    // Until the pointer has entered the window it may be over another one in front of it: placed, not told.
+    if (!seen || SDL_GetMouseFocus() != sdl)
+    {
+        gTracked.store(PackTracked(x, y));
+        return;
+    }
+    InputEvent move;
+    move.kind = InputEvent::Kind::MouseMove;
+    move.time = SDL_GetTicks();
+    move.x = x;
+    move.y = y;
+    move.mod = ModOf(static_cast<uint16_t>(SDL_GetModState()));
+    Translate(main, move);
+}
+
+// After the layer itself showed, moved or resized the window: asked now, for a frame drawn before the next
+// events are read, and again after them.
+void RetrackPointerNowAndLater()
+{
+    RetrackPointer();
+    gPointerStale = true;
+}
+
+bool MovesTheWindow(uint8_t windowEvent)
+{
+    switch (windowEvent)
+    {
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_MOVED:
+    case SDL_WINDOWEVENT_RESIZED:
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+    case SDL_WINDOWEVENT_MAXIMIZED:
+    case SDL_WINDOWEVENT_RESTORED:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // Copies an SDL event into an InputEvent and names the window it is for; false for events we ignore.
 bool FromSdl(const SDL_Event& e, InputEvent& out, WindowHandle& window)
 {
@@ -298,11 +381,15 @@ void ReadSdlEvents()
     SDL_Event e;
     while (SDL_PollEvent(&e))
     {
+        if (e.type == SDL_WINDOWEVENT && MovesTheWindow(e.window.event))
+            gPointerStale = true;
         InputEvent event;
         WindowHandle window;
         if (FromSdl(e, event, window))
             Translate(window, event);
     }
+    if (gPointerStale)
+        RetrackPointer();
 }
 
 bool TakePaintOrTimer(Message& out)
@@ -476,10 +563,6 @@ bool StartVideoDriver(std::string& error)
 
 } // namespace
 
-// In DisplayConnection.cpp, apart from the X headers' names.
-void WatchDisplayConnection();
-void PaintWindowBackgroundBlack(SDL_Window* window);
-void CoverDisplayWithoutWindowManager(SDL_Window* window);
 // In GlDevice3D.cpp.
 void ReleaseGlContexts(SDL_Window* window);
 
@@ -596,13 +679,18 @@ WindowHandle CreateTopLevelWindow(const WindowOptions& options, WindowProc proc)
         SDL_ShowWindow(sdl);
     SDL_StartTextInput();
     gTracked.store(0);
-    std::lock_guard<std::mutex> lock(gMutex);
-    const uint32_t id = gNextWindow++;
-    WindowRec& rec = gWindows[id];
-    rec.sdl = sdl;
-    rec.topLevel = true;
-    rec.proc = std::move(proc);
-    rec.caption = options.caption;
+    uint32_t id = 0;
+    {
+        std::lock_guard<std::mutex> lock(gMutex);
+        id = gNextWindow++;
+        WindowRec& rec = gWindows[id];
+        rec.sdl = sdl;
+        rec.topLevel = true;
+        rec.proc = std::move(proc);
+        rec.caption = options.caption;
+    }
+    // Before its first event the pointer is where the window system has it over the new window.
+    RetrackPointerNowAndLater();
     return static_cast<WindowHandle>(id);
 }
 
@@ -705,6 +793,7 @@ void ShowWindow(WindowHandle window, ShowCommand command)
         SDL_RestoreWindow(sdl);
         break;
     }
+    RetrackPointerNowAndLater();
 }
 
 bool IsWindowVisible(WindowHandle window)
@@ -749,15 +838,25 @@ void SetWindowBounds(WindowHandle window, int32_t x, int32_t y, int32_t width, i
 {
     if (SDL_Window* sdl = SdlOf(window))
     {
+        // SDL places the client area by the frame round it; a window just given a frame has not heard of it
+        // yet, and would have the frame put where the client area belongs.
+        FrameExtents frame;
+        if (HasWindowManagerOnX11(sdl))
+            GetWindowFrameExtents(window, frame);
         SDL_SetWindowSize(sdl, width, height);
         SDL_SetWindowPosition(sdl, x, y);
+        RetrackPointerNowAndLater();
     }
 }
 
 void SetWindowBordered(WindowHandle window, bool bordered)
 {
     if (SDL_Window* sdl = SdlOf(window))
+    {
+        // A frame put round the client area or taken from it moves the area.
         SDL_SetWindowBordered(sdl, bordered ? SDL_TRUE : SDL_FALSE);
+        RetrackPointerNowAndLater();
+    }
 }
 
 bool SetWindowFullscreen(WindowHandle window, bool fullscreen)
@@ -772,6 +871,7 @@ bool SetWindowFullscreen(WindowHandle window, bool fullscreen)
     if (SDL_SetWindowFullscreen(sdl, fullscreen ? SDL_WINDOW_FULLSCREEN : 0) != 0)
         return false;
     CoverDisplayWithoutWindowManager(sdl);
+    RetrackPointerNowAndLater();
     return true;
 }
 
@@ -1037,6 +1137,8 @@ bool GetPointerPosition(WindowHandle window, PointerPosition& out)
         out.screenX = rect.left + tracked.clientX;
         out.screenY = rect.top + tracked.clientY;
     }
+    else if (QueryPointerOnX11(SdlOf(window), out.screenX, out.screenY, out.clientX, out.clientY))
+        return true;
     else
         SDL_GetGlobalMouseState(&out.screenX, &out.screenY);
     out.clientX = out.screenX - rect.left;

@@ -38,7 +38,8 @@ struct WindowOptions
     int32_t height = 256;
     bool visible = true;
     bool topmost = false;
-    bool borderless = true; // a popup window; the graphics device gives it its final style
+    bool borderless = true; // a popup window; the graphics device gives it its final style (until then
+                            // no message box is placed over it)
     bool openGL = false;    // the window will carry an OpenGL context
 };
 
@@ -149,11 +150,14 @@ struct PointerPosition
     int32_t clientY = 0;
 };
 // For the top-level window, where its own mouse events last placed the pointer while it is over the window
-// or captured; elsewhere, and before its first mouse event, the system's position.
+// or captured; elsewhere, and before its first mouse event, the system's position (on X11 the server's
+// answer for the window, frame and all taken into account).
 bool GetPointerPosition(WindowHandle window, PointerPosition& out);
 // The pointer as the top-level window's mouse events last placed it (moves and presses), in its
 // client coordinates. The pump keeps it; any thread may read it (one atomic load), which is how the
-// program-drawn cursor follows the mouse between frames. Forgotten when the window goes.
+// program-drawn cursor follows the mouse between frames. Forgotten when the window goes. When the window is
+// shown, moved or resized under the pointer (on X11), the server is asked where the pointer now is, and a
+// pointer over the window gets a move there, as on the system the game was made for.
 struct TrackedPointer
 {
     bool known = false; // an event has placed it since the window was made

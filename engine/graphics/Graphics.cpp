@@ -169,8 +169,10 @@ bool Graphics::Init(plat::WindowHandle window)
     mShutDown = false;
     if (plat::NativeWindow(window) == nullptr && !mUseRecorder)
         return false;
+    // A window made for full screen stands in the corner, where no window belongs: the place stays the one
+    // kept before (a windowed start's, or where it stood in an earlier run of this process).
     plat::ScreenRect rect;
-    if (plat::GetClientRectOnScreen(window, rect))
+    if (!mFullscreen && plat::GetClientRectOnScreen(window, rect))
     {
         mWindowRectLeft = rect.left;
         mWindowRectTop = rect.top;
@@ -430,6 +432,18 @@ void Graphics::SetWindowStyle()
     plat::ShowWindow(mWindow, plat::ShowCommand::Show);
 }
 
+void Graphics::RememberWindowPlace()
+{
+    // The player may have moved the window since the display was made.
+    plat::ScreenRect rect;
+    if (mInitialised && !mFullscreen && plat::IsWindowVisible(mWindow) && !plat::IsMinimized(mWindow) &&
+        plat::GetClientRectOnScreen(mWindow, rect))
+    {
+        mWindowRectLeft = rect.left;
+        mWindowRectTop = rect.top;
+    }
+}
+
 void Graphics::SetMode(int width, int height, bool fullscreen)
 {
     SetDisplayMode(width, height, mColorDepth, fullscreen);
@@ -447,6 +461,7 @@ void Graphics::SetDisplayMode(int width, int height, int depth, bool fullscreen)
     {
         if (static_cast<int64_t>(width) * height > static_cast<int64_t>(mWidth) * mHeight)
             mEvictOnRelease = true;
+        RememberWindowPlace();
         mWidth = width;
         mHeight = height;
         mColorDepth = depth;
@@ -466,6 +481,7 @@ void Graphics::SetFullscreen(bool fullscreen)
         fullscreen = true;
     if (fullscreen != mFullscreen || mForceRecreate)
     {
+        RememberWindowPlace();
         mFullscreen = fullscreen;
         CreateDisplay();
         RecoverDevice();

@@ -78,6 +78,8 @@ public:
     bool HasDisplayMode(int width, int height);
     void SetLogicalSize(int width, int height);
     void SetWindowStyle();
+    // Keeps where the window stands while it is windowed, for the display made next to place it there.
+    void RememberWindowPlace();
     Point FitTextureSize(int width, int height) const;
     int32_t GetVideoMemoryMB() const;
     void ReleaseDirectX();
@@ -236,6 +238,8 @@ public:
     plat::SurfaceDesc mDisplayDesc;
     plat::Surface* mRenderSurface = nullptr;
     bool mShutDown = false;
+    // Where a windowed display places the window's client area: where a windowed start made it, then
+    // wherever it stood when it last left a windowed display.
     int32_t mWindowRectLeft = 64;
     int32_t mWindowRectTop = 64;
     plat::WindowHandle mWindow = plat::WindowHandle::None;

@@ -1,11 +1,15 @@
 // A message box shown while the game's window is up, on a private X server: the box process (this binary
 // started again) makes its window the game window's transient, wraps a long line to fit the screen, and
 // while it waits the game window gets its picture back when it is uncovered.
+#include "ServerTest.h"
 #include "XvfbServer.h"
 
+#include "engine/App.h"
+#include "engine/files/WriteFailureNotice.h"
 #include "platform/MessageBox.h"
 #include "platform/ScreenCapture.h"
 #include "platform/Window.h"
+#include "support/Scenario.h"
 
 #include <gtest/gtest.h>
 
@@ -13,11 +17,15 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+using testing_support::Scenario;
+using testing_support::ScriptedApp;
 using testing_support::XvfbServer;
 
 namespace
@@ -26,6 +34,7 @@ namespace
 constexpr auto kBound = std::chrono::seconds(20);
 constexpr int kScreenWidth = 800;
 constexpr int kScreenHeight = 600;
+const std::string gShotFolder = std::filesystem::current_path().string();
 
 std::optional<plat::ShownWindow> FindShown(const std::string& display, const std::string& title)
 {
@@ -187,6 +196,91 @@ TEST(MessageBoxWindowTest, WithoutUnicodeFontsTheBoxDrawsTheNearestAscii)
     EXPECT_EQ(fancyWidth, plainWidth);
     EXPECT_EQ(fancyHeight, plainHeight);
     EXPECT_TRUE(fancy == plain) << "the box drew its text otherwise than in ASCII";
+class BoxPlaceTest : public testing_support::ServerTest
+{
+protected:
+    // Runs show (which brings up a box of that caption and waits for it) while a watcher notes where the
+    // box and the game's window stand, then closes the box.
+    std::optional<plat::ShownWindow> Watch(const std::string& caption, const std::function<void()>& show,
+                                           const std::string& shot)
+    {
+        std::optional<plat::ShownWindow> box;
+        std::thread watcher(
+            [&]
+            {
+                const auto since = std::chrono::steady_clock::now();
+                while (!box && std::chrono::steady_clock::now() - since < kBound)
+                {
+                    box = FindShown(mServer.DisplayName(), caption);
+                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                }
+                mGame = FindShown(mServer.DisplayName(), "Scripted App 0.1");
+                if (!box)
+                    return;
+                // The screen as the player sees it meanwhile, written next to the test binary.
+                std::vector<uint32_t> screen;
+                int32_t width = 0, height = 0;
+                if (plat::CaptureScreenPixels(mServer.DisplayName(), screen, width, height))
+                    Scenario::WritePng(gShotFolder + "/" + shot, screen.data(), width, height);
+                plat::AskShownWindowToClose(mServer.DisplayName(), box->id);
+            });
+        show();
+        watcher.join();
+        return box;
+    }
+    void ExpectCentredOnTheScreen(const plat::ShownWindow& box) const
+    {
+        EXPECT_EQ(box.x, (kServerWidth - box.width) / 2);
+        EXPECT_EQ(box.y, (kServerHeight - box.height) / 3);
+        EXPECT_GT(box.x, 0);
+        EXPECT_GT(box.y, 0);
+    }
+    // ServerTest's screen.
+    static constexpr int kServerWidth = 1024;
+    static constexpr int kServerHeight = 768;
+    std::optional<plat::ShownWindow> mGame;
+};
+
+// A box that comes before the game window is up (settings that cannot be read, told while the window is
+// still the bare square the hardware test drew in) is centred on the screen, still the window's; one that
+// comes once the game window is up lies over it, unless it would not lie wholly on the screen there.
+TEST_F(BoxPlaceTest, ABoxIsCentredOnTheScreenUntilTheGameWindowIsUpThenOverIt)
+{
+    Scenario scenario;
+    const plat::ShownMessageBoxes shown;
+    std::filesystem::create_directories(scenario.Folder().Real("Profiles/CONFIG.CFG") + "/inner");
+    bool started = false;
+    const std::optional<plat::ShownWindow> atStart = Watch(
+        WriteFailureNotice::kCaption, [&] { started = scenario.Start(new ScriptedApp()); },
+        "box_at_start.png");
+    ASSERT_TRUE(started);
+    ASSERT_TRUE(atStart.has_value()) << "no box at the start";
+    ASSERT_TRUE(mGame.has_value());
+    EXPECT_LT(mGame->width, atStart->width) << "the box came up over the game window, not the bare one";
+    EXPECT_EQ(atStart->transientFor, mGame->id);
+    ExpectCentredOnTheScreen(*atStart);
+
+    // The game window is up, in a window near the screen's top left.
+    for (int i = 0; i < 10; ++i)
+        scenario.Advance(10);
+    ASSERT_FALSE(gGraphics.mFullscreen);
+    const auto ask = []
+    { plat::ShowMessageBox(plat::WindowHandle::None, "A short message.", "Placed", plat::BoxButtons::Ok); };
+    const std::optional<plat::ShownWindow> over = Watch("Placed", ask, "box_over_the_game.png");
+    ASSERT_TRUE(over.has_value());
+    ASSERT_TRUE(mGame.has_value());
+    EXPECT_EQ(over->transientFor, mGame->id);
+    EXPECT_NEAR(over->x + over->width / 2, mGame->x + mGame->width / 2, 1);
+    EXPECT_GT(over->y, mGame->y);
+    EXPECT_LT(over->y + over->height, mGame->y + mGame->height);
+
+    // Mostly off the screen's right edge: the box over it would be cut.
+    plat::SetWindowBounds(gApp->mWindow, kServerWidth - 200, 64, gGraphics.mWidth, gGraphics.mHeight);
+    scenario.Advance(10);
+    const std::optional<plat::ShownWindow> aside = Watch("Placed", ask, "box_beside_the_game.png");
+    ASSERT_TRUE(aside.has_value());
+    ExpectCentredOnTheScreen(*aside);
+    scenario.Finish();
 }
 
 } // namespace
