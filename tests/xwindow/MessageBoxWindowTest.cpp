@@ -196,6 +196,8 @@ TEST(MessageBoxWindowTest, WithoutUnicodeFontsTheBoxDrawsTheNearestAscii)
     EXPECT_EQ(fancyWidth, plainWidth);
     EXPECT_EQ(fancyHeight, plainHeight);
     EXPECT_TRUE(fancy == plain) << "the box drew its text otherwise than in ASCII";
+}
+
 class BoxPlaceTest : public testing_support::ServerTest
 {
 protected:
