@@ -7,6 +7,7 @@
 #include "engine/graphics/FontDescription.h"
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/Image.h"
+#include "engine/graphics/ImageCache.h"
 #include "engine/graphics/ImageCanvas.h"
 #include "engine/graphics/Sprite.h"
 #include "engine/graphics/Texture.h"
@@ -16,6 +17,7 @@
 #include <cmath>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -40,6 +42,116 @@ void Whiten(Image& image)
         uint32_t a = static_cast<uint32_t>(alpha * red * 255.0f);
         image.mPixels[i] = (std::min(a, 255u) << 24) | 0xFFFFFFu;
     }
+}
+
+// How much of each of count pixels, laid side by side from shift on at scale pixels each, covers each
+// whole pixel of the result: {source pixel, result pixel, share of the result pixel}.
+struct Cover
+{
+    int from;
+    int to;
+    float share;
+};
+
+std::vector<Cover> Coverage(int count, float scale, float shift)
+{
+    std::vector<Cover> covers;
+    for (int i = 0; i < count; ++i)
+    {
+        const float a = static_cast<float>(i) * scale + shift;
+        const float b = a + scale;
+        for (int j = static_cast<int>(std::floor(a)); static_cast<float>(j) < b; ++j)
+        {
+            const float share = std::min(b, static_cast<float>(j + 1)) - std::max(a, static_cast<float>(j));
+            if (share > 0.0f && j >= 0)
+                covers.push_back({i, j, share});
+        }
+    }
+    return covers;
+}
+
+// A region of a glyph's picture shrunk by the display's exact scale, with its left edge moved right by
+// shift display pixels: every result pixel holds the picture's coverage of it, colours weighted by alpha,
+// as the 3D device's filtering shows the same picture at that place. Shrunk to the nearest whole size, as
+// other pictures are, a 4-pixel cell would shrink by 3/4 and a 7-pixel one by 6/7: each letter's ink
+// strays from the layout by up to half a pixel at its far edge.
+Image ShrinkGlyph(const Image& picture, const Rect& region, float scaleX, float scaleY, float shift)
+{
+    const int left = WholeNumber(region.x);
+    const int top = WholeNumber(region.y);
+    const int w = std::max(WholeNumber(region.w), 1);
+    const int h = std::max(WholeNumber(region.h), 1);
+    // A hair less than the edge, so that a float product a little above a whole number adds no column.
+    constexpr float kEdge = 1.0e-3f;
+    const int outW = std::max(static_cast<int>(std::ceil(static_cast<float>(w) * scaleX + shift - kEdge)), 1);
+    const int outH = std::max(static_cast<int>(std::ceil(static_cast<float>(h) * scaleY - kEdge)), 1);
+    const std::vector<Cover> columns = Coverage(w, scaleX, shift);
+    const std::vector<Cover> rows = Coverage(h, scaleY, 0.0f);
+    // Alpha, then alpha-weighted blue, green and red, per result pixel.
+    std::vector<float> sums(static_cast<size_t>(outW) * static_cast<size_t>(outH) * 4, 0.0f);
+    for (const Cover& row : rows)
+    {
+        if (row.to >= outH)
+            continue;
+        for (const Cover& column : columns)
+        {
+            if (column.to >= outW)
+                continue;
+            const uint32_t p = picture.GetPixel(left + column.from, top + row.from);
+            const float a = static_cast<float>(p >> 24) * row.share * column.share;
+            if (a <= 0.0f)
+                continue;
+            float* sum = &sums[(static_cast<size_t>(row.to) * static_cast<size_t>(outW) +
+                                static_cast<size_t>(column.to)) *
+                               4];
+            sum[0] += a;
+            sum[1] += a * static_cast<float>(p & 0xFFu);
+            sum[2] += a * static_cast<float>((p >> 8) & 0xFFu);
+            sum[3] += a * static_cast<float>((p >> 16) & 0xFFu);
+        }
+    }
+    Image shrunk;
+    shrunk.Create(outW, outH);
+    auto byte = [](float v) { return static_cast<uint32_t>(std::clamp(v + 0.5f, 0.0f, 255.0f)); };
+    for (int y = 0; y < outH && !shrunk.IsEmpty(); ++y)
+        for (int x = 0; x < outW; ++x)
+        {
+            const float* sum =
+                &sums[(static_cast<size_t>(y) * static_cast<size_t>(outW) + static_cast<size_t>(x)) * 4];
+            if (sum[0] > 0.0f)
+                *shrunk.GetPixelPtr(x, y) = byte(sum[0]) << 24 | byte(sum[3] / sum[0]) << 16 |
+                                            byte(sum[2] / sum[0]) << 8 | byte(sum[1] / sum[0]);
+        }
+    return shrunk;
+}
+
+// A glyph's sprite over a region of its picture, drawn to whole display pixels in safe mode. There the
+// picture is shrunk here rather than by the upload, once for every fifth of a pixel its left edge can
+// fall on: rounded to the nearest pixel alone, neighbouring letters stray half a pixel apart or together,
+// and a word opens a gap twice the hardware layout's (before a narrow letter most of all).
+Sprite* MakeGlyphSprite(const Image& picture, const Rect& region)
+{
+    if (!gGraphics.mSafeMode)
+    {
+        Sprite* sprite = new Sprite(picture, region);
+        sprite->mWholePixels = true;
+        return sprite;
+    }
+    Sprite* copies[Sprite::kSubPixelSteps] = {};
+    for (int k = 0; k < Sprite::kSubPixelSteps; ++k)
+    {
+        Image shrunk = ShrinkGlyph(picture, region, gGraphics.mSafeScaleWidth, gGraphics.mSafeScaleHeight,
+                                   static_cast<float>(k) / static_cast<float>(Sprite::kSubPixelSteps));
+        // The unscaled size stays the sprite's logical size.
+        SetOSIZBlock(shrunk, WholeNumber(region.w), WholeNumber(region.h));
+        copies[k] = new Sprite();
+        copies[k]->mPrescaled = true;
+        copies[k]->mWholePixels = true;
+        copies[k]->SetImage(shrunk);
+    }
+    for (int k = 1; k < Sprite::kSubPixelSteps; ++k)
+        copies[0]->mShifted[k - 1] = copies[k];
+    return copies[0];
 }
 
 // The folder part of a name with its separator, or "" when it has none.
@@ -182,11 +294,12 @@ void Font::DefineGlyph(uint8_t character, int sheet, float x, float y, float w, 
     g.mCell = Rect(x, y, w + 1.0f, h + 1.0f);
     g.mSheet = sheet;
     if (Texture* texture = mLayerTextures.Get<Texture>(sheet))
+    {
         g.mSprite = new Sprite(texture, g.mCell);
-    else if (const Image* picture = GetSheet(sheet))
-        g.mSprite = new Sprite(*picture, g.mCell);
-    if (g.mSprite != nullptr)
         g.mSprite->mWholePixels = true;
+    }
+    else if (const Image* picture = GetSheet(sheet))
+        g.mSprite = MakeGlyphSprite(*picture, g.mCell);
 }
 
 void Font::MakeLayerTextures()
@@ -325,9 +438,8 @@ bool Font::BuildText(const FontDescription& description, const Image& sheet)
     for (uint8_t c : mPlacementOrder)
     {
         FontGlyph& g = mGlyphs[c];
-        g.mSprite = new Sprite(*g.mImage, Rect(0.0f, 0.0f, static_cast<float>(g.mImage->mWidth - 1),
-                                               static_cast<float>(g.mImage->mHeight - 1)));
-        g.mSprite->mWholePixels = true;
+        g.mSprite = MakeGlyphSprite(*g.mImage, Rect(0.0f, 0.0f, static_cast<float>(g.mImage->mWidth - 1),
+                                                    static_cast<float>(g.mImage->mHeight - 1)));
     }
     {
         std::lock_guard<std::mutex> forcing(gForceLock);

@@ -5,7 +5,8 @@
 //
 // Every glyph's sprite is made at load: in the binary form over its sheet's texture, in the text form
 // from the trimmed ink, packed largest first into the shared font atlas (or the atlas current then).
-// Safe mode shrinks each binary-form glyph from its own cell.
+// Safe mode shrinks each glyph itself, from its own cell, at the display's exact scale and once for every
+// fifth of a pixel its left edge can fall on (see Sprite::mShifted).
 #pragma once
 
 #include "engine/base/List.h"

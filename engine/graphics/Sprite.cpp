@@ -98,6 +98,11 @@ void Sprite::Free()
     mAlphaMapHeight = 0;
     mReady = false;
     FreeSpans();
+    for (Sprite*& copy : mShifted)
+    {
+        delete copy;
+        copy = nullptr;
+    }
 }
 
 void Sprite::Load(const char* name)
@@ -487,8 +492,14 @@ void Sprite::DrawTransformed(const Matrix& matrix)
     const bool filter = gGraphics.mSafeMode && mFilterInSafeMode;
     if (filter)
         gGraphics.mSoftwareDevice.SetFilterTexels(true);
-    if (gGraphics.mSafeMode && SpanPlacement(spanX, spanY))
-        DrawSpans(spanX, spanY);
+    int step = 0;
+    if (gGraphics.mSafeMode && SpanPlacement(spanX, spanY, &step))
+    {
+        Sprite* shown = step > 0 ? mShifted[step - 1] : this;
+        if (shown != this)
+            gGraphics.SetMaterial(shown->mMaterial);
+        shown->DrawSpans(spanX, spanY);
+    }
     else if (mTiles.mCount == 0)
         gGraphics.DrawVertexBuffer(mQuads, 4, 0);
     else
@@ -534,8 +545,10 @@ bool OneToOne(int32_t p0, int32_t p1, int32_t t0, int32_t t1, int first, int cou
 
 } // namespace
 
-bool Sprite::SpanPlacement(int& x, int& y) const
+bool Sprite::SpanPlacement(int& x, int& y, int* step) const
 {
+    if (step != nullptr)
+        *step = 0;
     const SoftwareDevice& device = gGraphics.mSoftwareDevice;
     if (!device.mPlainScale || mTexture == nullptr || mTiles.mCount > 0 || device.mTexture == nullptr ||
         device.mTexture->mSurface != mTexture->mSurface || device.mSurface == nullptr)
@@ -602,6 +615,18 @@ bool Sprite::SpanPlacement(int& x, int& y) const
             (t.m[0][1] * corner.x + t.m[1][1] * corner.y + t.m[3][1]) * static_cast<float>(-hh);
         x = static_cast<int>(std::floor(cornerX + static_cast<float>(hw) + 0.5f));
         y = static_cast<int>(std::floor(cornerY + static_cast<float>(hh) + 0.5f));
+        const float at = cornerX + static_cast<float>(hw);
+        bool shifted = step != nullptr && std::fabs(at) < 1.0e6f;
+        for (const Sprite* copy : mShifted)
+            shifted = shifted && copy != nullptr && copy->mReady;
+        if (shifted)
+        {
+            // To the nearest fifth: the whole pixel left of it, and the copy moved on by the rest.
+            const int fifths = static_cast<int>(std::floor(at * static_cast<float>(kSubPixelSteps) + 0.5f));
+            const int rest = ((fifths % kSubPixelSteps) + kSubPixelSteps) % kSubPixelSteps;
+            x = (fifths - rest) / kSubPixelSteps;
+            *step = rest;
+        }
         return true;
     }
 

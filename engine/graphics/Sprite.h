@@ -71,8 +71,9 @@ public:
     void DrawSpans(int x, int y);
     // Where DrawSpans goes for the bound transform at plain scale: where it provably puts the triangles'
     // own pixels and texels (one texel per pixel on both axes, nothing clipped, the same blending), and
-    // where the triangles would rescale the picture by a texel or more, which the rows never do.
-    bool SpanPlacement(int& x, int& y) const;
+    // where the triangles would rescale the picture by a texel or more, which the rows never do. A sprite
+    // with shifted copies gives the copy to draw in step (0 is the sprite itself).
+    bool SpanPlacement(int& x, int& y, int* step = nullptr) const;
     void Draw(float x, float y);
     void DrawCentered(float x, float y);
     void DrawCentered(const Point& p) { DrawCentered(p.x, p.y); }
@@ -103,6 +104,12 @@ public:
     // nearest to where it is placed (glyphs: every letter of a line lands on its pen alike, wherever the
     // line lies on the display).
     bool mWholePixels = false;
+    // Safe mode, a whole-pixel sprite's picture again with its left edge moved right by 1 to 4 fifths of a
+    // display pixel (owned; glyphs have them): the sprite is drawn from the copy nearest to where its
+    // corner falls between two pixels, as the 3D device would place its texels. Fifths, because the
+    // display shrinks 800 x 600 by four fifths: every whole logical position lands on one.
+    static constexpr int kSubPixelSteps = 5;
+    Sprite* mShifted[kSubPixelSteps - 1] = {};
     // Safe mode, drawn through a scale or a turn: its texels filtered as the 3D device filters them (a
     // picture shown many times its size, whose edges would otherwise step texel by texel).
     bool mFilterInSafeMode = false;
