@@ -285,7 +285,8 @@ TEST(CrashText, ExtendedInfoIsCopiedWholeOrNotAtAll)
     int left = 0;
     std::vector<std::string> mixed;
     std::vector<char> out(plat::kFaultDataSize);
-    for (int copy = 0; copy < 3000; ++copy)
+    // Until a thousand interruptions have come, within a bound on the copies.
+    for (int copy = 0; copy < 200000 && noted < 2001; ++copy)
     {
         CrashAppInfo info;
         const size_t used = CrashReporter::WriteFaultData(out.data(), out.size());
