@@ -3,9 +3,9 @@
 #include "engine/App.h"
 
 #include "engine/DebugLog.h"
-#include "engine/MainIcon.h"
 #include "engine/audio/Audio.h"
 #include "engine/graphics/Graphics.h"
+#include "engine/graphics/MainIcon.h"
 #include "engine/gui/Gadget.h"
 #include "platform/MessageBox.h"
 

@@ -2,13 +2,13 @@
 
 #include "engine/App.h"
 #include "engine/DebugLog.h"
-#include "engine/MainIcon.h"
 #include "engine/base/ParseString.h"
 #include "engine/crash/VersionInfo.h"
 #include "engine/files/IOBuffer.h"
 #include "engine/files/Registry.h"
 #include "engine/files/XmlReader.h"
 #include "engine/graphics/Graphics.h"
+#include "engine/graphics/MainIcon.h"
 #include "platform/Elf.h"
 #include "platform/Present.h"
 #include "platform/System.h"
@@ -50,11 +50,16 @@ enum Key : uint8_t
 
 // Texts the fault path copies; filled outside it.
 char gReportAddress[1024];
-// The application's extended info in two slots: a change is written into the one the fault path does not
-// read and then published, so a fault, on this thread or while another writes a change, copies a whole text.
+// The application's extended info in two slots: a change is written into the slot not published and then
+// published, so a fault on the noting thread copies a whole text. A fault on another thread may copy a slot
+// while two further notes come through and rewrite it; each slot's count is odd while it is written and
+// grows with every write, and the fault path keeps its copy only when the count was even and unchanged.
 char gExtendedInfo[2][2048];
+std::atomic<uint32_t> gExtendedWrites[2];
 std::atomic<int> gExtendedSlot{0};
-static_assert(std::atomic<int>::is_always_lock_free);
+static_assert(std::atomic<int>::is_always_lock_free && std::atomic<uint32_t>::is_always_lock_free);
+// Copies tried before the fault path leaves the text out.
+constexpr int kExtendedCopyAttempts = 8;
 
 CrashReporter::LoopHook& LoopHookSlot()
 {
@@ -103,34 +108,25 @@ struct FaultWriter
         Put(key, &b, 1);
     }
     void PutInt(uint8_t key, uint32_t value) { Put(key, &value, sizeof value); }
-};
 
-size_t WriteFaultData(char* out, size_t size)
-{
-    FaultWriter w{out, size};
-    App* app = gApp;
-    w.PutBool(kKeyHasApp, app != nullptr);
-    w.PutText(kKeyAddress, gReportAddress, sizeof gReportAddress);
-    w.PutInt(kKeyFaultTick, plat::GetTickCount());
-    w.PutBool(kKeyFullscreen, gGraphics.mFullscreen);
-    w.PutBool(kKeySafeMode, gGraphics.mSafeMode);
-    w.PutInt(kKeyWidth, static_cast<uint32_t>(gGraphics.mWidth));
-    w.PutInt(kKeyHeight, static_cast<uint32_t>(gGraphics.mHeight));
-    w.PutInt(kKeyDepth, static_cast<uint32_t>(gGraphics.mColorDepth));
-    w.PutBool(kKeyConfirm, ConfirmHardwareOf(gGraphics));
-    w.PutBool(kKeyRecommended, SafeModeRecommendedOf(gGraphics));
-    w.PutText(kKeyExtended, gExtendedInfo[gExtendedSlot.load(std::memory_order_acquire)],
-              sizeof gExtendedInfo[0]);
-    w.PutText(kKeyDriver, plat::NotedDriverVersion(), 256);
-    if (app)
+    // The published extended info, whole or not at all.
+    void PutExtendedInfo()
     {
-        w.PutText(kKeyName, app->mName.c_str(), 1024);
-        w.PutText(kKeyVersion, app->mVersion.c_str(), 1024);
-        w.PutBool(kKeyAllow, app->mAllowErrorReports);
-        w.PutInt(kKeyStartTick, app->mStartTick);
+        for (int attempt = 0; attempt < kExtendedCopyAttempts; ++attempt)
+        {
+            const int slot = gExtendedSlot.load(std::memory_order_acquire);
+            const uint32_t before = gExtendedWrites[slot].load(std::memory_order_acquire);
+            if (before % 2 != 0)
+                continue;
+            const size_t start = used;
+            PutText(kKeyExtended, gExtendedInfo[slot], sizeof gExtendedInfo[slot]);
+            std::atomic_thread_fence(std::memory_order_acquire);
+            if (gExtendedWrites[slot].load(std::memory_order_relaxed) == before)
+                return;
+            used = start;
+        }
     }
-    return w.used;
-}
+};
 
 void CopyText(char* out, size_t size, const char* text)
 {
@@ -149,6 +145,32 @@ CrashReporter::CrashReporter() = default;
 CrashReporter::~CrashReporter()
 {
     plat::RemoveFaultCapture();
+}
+
+size_t CrashReporter::WriteFaultData(char* out, size_t size)
+{
+    FaultWriter w{out, size};
+    App* app = gApp;
+    w.PutBool(kKeyHasApp, app != nullptr);
+    w.PutText(kKeyAddress, gReportAddress, sizeof gReportAddress);
+    w.PutInt(kKeyFaultTick, plat::GetTickCount());
+    w.PutBool(kKeyFullscreen, gGraphics.mFullscreen);
+    w.PutBool(kKeySafeMode, gGraphics.mSafeMode);
+    w.PutInt(kKeyWidth, static_cast<uint32_t>(gGraphics.mWidth));
+    w.PutInt(kKeyHeight, static_cast<uint32_t>(gGraphics.mHeight));
+    w.PutInt(kKeyDepth, static_cast<uint32_t>(gGraphics.mColorDepth));
+    w.PutBool(kKeyConfirm, ConfirmHardwareOf(gGraphics));
+    w.PutBool(kKeyRecommended, SafeModeRecommendedOf(gGraphics));
+    w.PutExtendedInfo();
+    w.PutText(kKeyDriver, plat::NotedDriverVersion(), 256);
+    if (app)
+    {
+        w.PutText(kKeyName, app->mName.c_str(), 1024);
+        w.PutText(kKeyVersion, app->mVersion.c_str(), 1024);
+        w.PutBool(kKeyAllow, app->mAllowErrorReports);
+        w.PutInt(kKeyStartTick, app->mStartTick);
+    }
+    return w.used;
 }
 
 void CrashReporter::SetLoopHookForTests(LoopHook hook)
@@ -189,8 +211,13 @@ void CrashReporter::NoteExtendedInfo(const String& text)
     if (strncmp(shown, text.c_str(), length) == 0 && shown[length] == '\0')
         return;
     char* next = gExtendedInfo[1 - slot];
+    std::atomic<uint32_t>& writes = gExtendedWrites[1 - slot];
+    const uint32_t count = writes.load(std::memory_order_relaxed);
+    writes.store(count + 1, std::memory_order_relaxed);
+    std::atomic_thread_fence(std::memory_order_release);
     memcpy(next, text.c_str(), length);
     next[length] = '\0';
+    writes.store(count + 2, std::memory_order_release);
     gExtendedSlot.store(1 - slot, std::memory_order_release);
 }
 

@@ -59,6 +59,9 @@ public:
     // Keeps App::GetExtendedInfo's text where the fault path copies it from (it may not call the
     // application); the main loop notes it on every update.
     void NoteExtendedInfo(const String& text);
+    // What the fault path records of the application (async-signal-safe; ParseAppInfo reads it back):
+    // at most size bytes into out, the count returned.
+    static size_t WriteFaultData(char* out, size_t size);
     // The report-only process: reads the record, reports, ends the process.
     [[noreturn]] void RunReportProcess(const std::string& recordPath);
 

@@ -2,12 +2,12 @@
 #include "AssetTree.h"
 #include "tools/assetgen/AudioLevels.h"
 
-#include "engine/MainIcon.h"
 #include "engine/audio/Audio.h"
 #include "engine/audio/Music.h"
 #include "engine/audio/Sound.h"
 #include "engine/base/String.h"
 #include "engine/graphics/Image.h"
+#include "engine/graphics/MainIcon.h"
 #include "game/screens/TrophyTable.h"
 #include "platform/MessageBox.h"
 #include "platform/Sound.h"

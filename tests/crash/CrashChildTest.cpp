@@ -131,7 +131,9 @@ std::vector<std::string> CheckCrashText(const std::string& text, const char* mod
     EXPECT_TRUE(Element(text, pos, "OS", value) && value.rfind("Linux ", 0) == 0) << text;
     EXPECT_TRUE(Element(text, pos, "DDRAW", value) && !value.empty()) << text;
     if (extended)
+    {
         EXPECT_TRUE(Element(text, pos, "EXTENDED_INFO", value) && value == extended) << text;
+    }
     EXPECT_EQ(text.substr(pos, 1), "\n") << text;
     return frames;
 }

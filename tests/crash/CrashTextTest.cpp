@@ -11,10 +11,16 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <elf.h>
 #include <fstream>
+#include <pthread.h>
+#include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -231,6 +237,86 @@ TEST(CrashText, DamagedRecordsAreRefused)
     EXPECT_STREQ(info.mName.c_str(), "Hello");
     for (size_t cut = 1; cut < whole.size(); ++cut)
         EXPECT_FALSE(CrashReporter::ParseAppInfo(whole.substr(0, cut), info)) << cut;
+}
+
+TEST(CrashText, ExtendedInfoIsCopiedWholeOrNotAtAll)
+{
+    // The fault path's copy is overtaken by notes: another thread interrupts it again and again with a
+    // signal whose handler notes the next two texts, as a thread that keeps noting could do between any two
+    // instructions of the copy. Every copy holds one noted text whole (each repeats its own number, at a
+    // length of its own) or none.
+
+    // The handler's own texts, none made while it runs.
+    static std::vector<String> notes;
+    static std::atomic<size_t> noted;
+    notes.clear();
+    noted = 1;
+    std::vector<std::string> texts;
+    for (int i = 0; i < 16; ++i)
+    {
+        std::string text;
+        while (text.size() < 1200u + 50u * static_cast<unsigned>(i))
+            text += std::to_string(i) + ";";
+        texts.push_back(text);
+        notes.push_back(String(text.c_str()));
+    }
+    struct sigaction noting = {};
+    noting.sa_handler = [](int)
+    {
+        for (int k = 0; k < 2; ++k)
+            gCrashReporter.NoteExtendedInfo(notes[noted++ % notes.size()]);
+    };
+    noting.sa_flags = SA_RESTART;
+    gCrashReporter.NoteExtendedInfo(notes[0]);
+    struct sigaction before;
+    ASSERT_EQ(sigaction(SIGUSR1, &noting, &before), 0);
+    std::atomic<bool> done{false};
+    const pthread_t copier = pthread_self();
+    std::thread interrupter(
+        [&]
+        {
+            while (!done)
+            {
+                pthread_kill(copier, SIGUSR1);
+                std::this_thread::sleep_for(std::chrono::microseconds(20));
+            }
+        });
+    int whole = 0;
+    int left = 0;
+    std::vector<std::string> mixed;
+    std::vector<char> out(plat::kFaultDataSize);
+    // Until a thousand interruptions have come, within a bound on the copies.
+    for (int copy = 0; copy < 200000 && noted < 2001; ++copy)
+    {
+        CrashAppInfo info;
+        const size_t used = CrashReporter::WriteFaultData(out.data(), out.size());
+        if (!CrashReporter::ParseAppInfo(std::string(out.data(), used), info))
+            mixed.push_back("a damaged record");
+        const std::string text = info.mExtendedInfo.c_str();
+        if (text.empty())
+            ++left;
+        else if (const int i = atoi(text.c_str()); i >= 0 && i < 16 && text == texts[i])
+            ++whole;
+        else if (mixed.size() < 3)
+            mixed.push_back(text);
+    }
+    done = true;
+    interrupter.join();
+    // A signal still on its way is taken here, before the handler goes.
+    sigset_t usr1;
+    sigemptyset(&usr1);
+    sigaddset(&usr1, SIGUSR1);
+    pthread_sigmask(SIG_BLOCK, &usr1, nullptr);
+    const timespec now{};
+    while (sigtimedwait(&usr1, nullptr, &now) == SIGUSR1)
+    {
+    }
+    sigaction(SIGUSR1, &before, nullptr);
+    pthread_sigmask(SIG_UNBLOCK, &usr1, nullptr);
+    gCrashReporter.NoteExtendedInfo(String(""));
+    EXPECT_TRUE(mixed.empty()) << mixed.front();
+    // A copy is left out only while it is overtaken again and again.
+    EXPECT_GT(whole, 0) << left << " left out";
 }
 
 TEST(CrashText, SafeModeFallback)

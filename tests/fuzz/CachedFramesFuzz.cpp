@@ -64,7 +64,9 @@ std::string FramePath(bool safe, int frame)
 void Put(const std::string& name, const std::vector<uint8_t>& bytes)
 {
     std::FILE* file = std::fopen((Folder() + name).c_str(), "wbe");
-    if (file == nullptr || std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size() ||
+    // An empty vector's data may be null, which fwrite may not be given.
+    if (file == nullptr ||
+        (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size()) ||
         std::fclose(file) != 0)
         std::abort();
 }

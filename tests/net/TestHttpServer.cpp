@@ -138,7 +138,12 @@ void TestHttpServer::Play(int fd, const Script& script)
     }
 }
 
-ClosedPort::ClosedPort() : mFd(ListenOnLoopback(mPort, false)) {}
+// Bound and never listening: a connection to it is refused. The port is set in the body, after the
+// members' own initialisers, which would otherwise reset it.
+ClosedPort::ClosedPort()
+{
+    mFd = ListenOnLoopback(mPort, false);
+}
 
 ClosedPort::~ClosedPort()
 {

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -46,11 +47,17 @@ inline void PumpFor(int ms)
     PumpUntil([] { return false; }, ms);
 }
 
-// Sends web requests to a test server's port for the test's lifetime.
+// Sends web requests to a test server's port for the test's lifetime. Port 0 would send them to the machine's
+// own port 80, whatever listens there: a test without a port of its own fails instead.
 class WebPortScope
 {
 public:
-    explicit WebPortScope(uint16_t port) { plat::SetWebPortForTests(port); }
+    explicit WebPortScope(uint16_t port)
+    {
+        if (port == 0)
+            throw std::runtime_error("the test has no loopback port of its own");
+        plat::SetWebPortForTests(port);
+    }
     ~WebPortScope() { plat::SetWebPortForTests(0); }
 };
 

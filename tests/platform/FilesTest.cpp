@@ -680,7 +680,9 @@ TEST(PlatformFiles, ReadFailuresTellMissingFromUnreadableAndTooLarge)
         EXPECT_EQ(failure, c.failure);
         EXPECT_EQ(error, c.error);
         if (!c.read)
+        {
             EXPECT_TRUE(bytes.empty());
+        }
     }
     EXPECT_EQ(fs::file_size(tmp.Real("Profiles/huge.cfg")), uintmax_t{1} << 40) << "a refused file stays";
 

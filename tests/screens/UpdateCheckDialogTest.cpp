@@ -5,6 +5,7 @@
 #include "engine/files/Registry.h"
 #include "engine/graphics/Graphics.h"
 #include "game/GameApp.h"
+#include "net/WebTestSupport.h"
 #include "platform/Messages.h"
 #include "platform/Net.h"
 #include "platform/Shell.h"
@@ -29,6 +30,7 @@
 #include <thread>
 
 using testing_support::Scenario;
+using web_test::WebPortScope;
 
 namespace
 {
@@ -133,13 +135,6 @@ private:
     int mListen = -1;
     uint16_t mPort = 0;
     std::thread mThread;
-};
-
-class WebPort
-{
-public:
-    explicit WebPort(uint16_t port) { plat::SetWebPortForTests(port); }
-    ~WebPort() { plat::SetWebPortForTests(0); }
 };
 
 // The update service and an old last check in the game's settings, next to what the game wrote there.
@@ -266,7 +261,7 @@ TEST(UpdateCheckDialog, ChecksThenOffersTheNewVersionWhoseLinkOpensThePageAndQui
     // The shipped properties turn the periodic check off; the time of a check is kept only when allowed.
     game->mUpdateChecksAllowed = true;
     LoopbackServer server(std::string(kReplyHeader) + "0\r\n" + kPage + "\r\n", true);
-    WebPort port(server.Port());
+    WebPortScope port(server.Port());
     OpenerScope opener(WriteOpener(scenario));
     const std::string opened = scenario.Folder().Real("opened.txt");
 
@@ -349,7 +344,7 @@ TEST(UpdateCheckDialog, NoNewVersionShowsWithoutALinkAndDoneCloses)
     PrepareSettings(true);
     // Any first line but "0" is no update, though the reply still names a page.
     LoopbackServer server(std::string(kReplyHeader) + "1\r\n" + kPage + "\r\n", false);
-    WebPort port(server.Port());
+    WebPortScope port(server.Port());
     // With checks not allowed an answer still shows, but its time is not kept.
     game->mUpdateChecksAllowed = false;
 
@@ -425,7 +420,7 @@ TEST(UpdateCheckDialog, FailuresReadAsNoNewVersionAndCancelRecordsNothing)
     // A silent service times out after 5 s; the time is recorded as for any answer.
     PrepareSettings(true);
     LoopbackServer silent("", false);
-    WebPort port(silent.Port());
+    WebPortScope port(silent.Port());
     {
         auto* dialog = new UpdateCheckDialog(game);
         game->mGadgets.Add(dialog);
@@ -488,7 +483,7 @@ TEST(UpdateCheckDialog, ALinkIsOfferedOnlyForAPageThatOpensAndAFailedOpenKeepsTh
     {
         SCOPED_TRACE(c.page);
         LoopbackServer server(std::string(kReplyHeader) + "0\r\n" + c.page + "\r\n", false);
-        WebPort port(server.Port());
+        WebPortScope port(server.Port());
         auto* dialog = new UpdateCheckDialog(game);
         game->mGadgets.Add(dialog);
         ASSERT_TRUE(PassUntil(scenario, [&] { return !dialog->mWaiting; }));
@@ -505,7 +500,7 @@ TEST(UpdateCheckDialog, ALinkIsOfferedOnlyForAPageThatOpensAndAFailedOpenKeepsTh
     {
         OpenerScope opener(scenario.Folder().Real("no-such-opener"));
         LoopbackServer server(std::string(kReplyHeader) + "0\r\n" + kPage + "\r\n", false);
-        WebPort port(server.Port());
+        WebPortScope port(server.Port());
         auto* dialog = new UpdateCheckDialog(game);
         game->mGadgets.Add(dialog);
         ASSERT_TRUE(PassUntil(scenario, [&] { return !dialog->mWaiting; }));

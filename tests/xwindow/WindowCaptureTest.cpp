@@ -257,7 +257,9 @@ TEST_P(ScaledFullScreenTest, PictureAndMouseShareTheAreaBetweenTheBars)
     } while (!ready && std::chrono::steady_clock::now() < deadline);
     const std::string shot = gShotFolder + "/window_fullscreen_" + (safe ? "safe" : "hardware") + ".png";
     if (!shown.empty())
+    {
         EXPECT_TRUE(Scenario::WritePng(shot, shown.data(), width, height)) << shot;
+    }
     ASSERT_TRUE(ready) << "see " << shot;
     for (int y : {0, 360, 719})
     {

@@ -1,4 +1,4 @@
-#include "engine/MainIcon.h"
+#include "engine/graphics/MainIcon.h"
 
 #include "engine/DebugLog.h"
 #include "engine/base/String.h"
