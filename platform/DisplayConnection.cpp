@@ -125,23 +125,27 @@ bool HasWindowManagerOnX11(SDL_Window* window)
            HasWindowManager(display, attributes.root);
 }
 
+bool QueryPointerOn(void* display, unsigned long window, int& screenX, int& screenY, int& windowX,
+                    int& windowY)
+{
+    ::Window root = 0;
+    ::Window child = 0;
+    unsigned int buttons = 0;
+    return XQueryPointer(static_cast<::Display*>(display), window, &root, &child, &screenX, &screenY,
+                         &windowX, &windowY, &buttons) != False;
+}
+
 bool QueryPointerOnX11(SDL_Window* window, int& screenX, int& screenY, int& windowX, int& windowY)
 {
     X11Handles x;
     if (!X11HandlesOf(window, x))
         return false;
-    ::Display* display = static_cast<::Display*>(x.display);
     XErrorTrap trap(window);
-    ::Window root = 0;
-    ::Window child = 0;
     int rootX = 0;
     int rootY = 0;
     int winX = 0;
     int winY = 0;
-    unsigned int buttons = 0;
-    // False: the pointer is on another screen, where no position within the window exists.
-    const Bool sameScreen =
-        XQueryPointer(display, x.window, &root, &child, &rootX, &rootY, &winX, &winY, &buttons);
+    const bool sameScreen = QueryPointerOn(x.display, x.window, rootX, rootY, winX, winY);
     if (trap.Failed() || !sameScreen)
         return false;
     screenX = rootX;

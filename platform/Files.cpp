@@ -1011,30 +1011,33 @@ bool IsFolder(const std::string& name)
     return ResolvePath(name, path) && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-bool MakeFolder(const std::string& name, int* error)
+namespace
+{
+
+// The folder named, its parents made on the way when asked.
+bool MakeFolderOf(const std::string& name, bool makeParents, int* error)
 {
     std::vector<std::string> parts;
     bool folderName = false;
     if (!SplitName(name, parts, folderName))
         return Fail(error, EINVAL);
     int why = 0;
-    Fd dir(OpenParentFolder(parts, false, why));
+    Fd dir(OpenParentFolder(parts, makeParents, why));
     if (!dir.Ok())
         return Fail(error, why);
     return MakeFolderIn(dir.Get(), parts.back(), error);
 }
 
+} // namespace
+
+bool MakeFolder(const std::string& name, int* error)
+{
+    return MakeFolderOf(name, false, error);
+}
+
 bool MakeFolderChain(const std::string& name, int* error)
 {
-    std::vector<std::string> parts;
-    bool folderName = false;
-    if (!SplitName(name, parts, folderName))
-        return Fail(error, EINVAL);
-    int why = 0;
-    Fd dir(OpenParentFolder(parts, true, why));
-    if (!dir.Ok())
-        return Fail(error, why);
-    return MakeFolderIn(dir.Get(), parts.back(), error);
+    return MakeFolderOf(name, true, error);
 }
 
 bool ListFolder(const std::string& name, std::vector<FolderEntry>& out)

@@ -226,22 +226,7 @@ bool ShownPointer(const std::string& name, uint64_t id, int32_t& screenX, int32_
     if (display == nullptr)
         return false;
     XErrorTrap trap(display);
-    ::Window root = 0;
-    ::Window child = 0;
-    int rootX = 0;
-    int rootY = 0;
-    int winX = 0;
-    int winY = 0;
-    unsigned int buttons = 0;
-    if (XQueryPointer(display, static_cast<::Window>(id), &root, &child, &rootX, &rootY, &winX, &winY,
-                      &buttons) == 0 ||
-        trap.Failed())
-        return false;
-    screenX = rootX;
-    screenY = rootY;
-    x = winX;
-    y = winY;
-    return true;
+    return QueryPointerOn(display, static_cast<::Window>(id), screenX, screenY, x, y) && !trap.Failed();
 }
 
 bool MoveShownPointer(const std::string& name, int32_t x, int32_t y)

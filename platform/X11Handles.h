@@ -17,4 +17,9 @@ struct X11Handles
 // False for no window, or one on another driver than x11.
 bool X11HandlesOf(SDL_Window* window, X11Handles& out);
 
+// Where the pointer is, on the screen and within the window (an XID) on the connection (a Display*). False
+// when the pointer is on another screen, where no place within the window exists. The caller traps errors.
+bool QueryPointerOn(void* display, unsigned long window, int& screenX, int& screenY, int& windowX,
+                    int& windowY);
+
 } // namespace plat

@@ -159,7 +159,9 @@ TEST_F(WriteFailureNoticeTest, AnotherUsersDataFolderIsToldOnceWithItsOwner)
         SCOPED_TRACE(byWrite ? "a write fails first" : "the start asks");
         gWriteFailureNotice.Reset();
         if (byWrite)
+        {
             EXPECT_FALSE(Save("Profiles\\CONFIG.CFG"));
+        }
         gWriteFailureNotice.ReportRefusedFolder();
         EXPECT_FALSE(Save("Profiles\\Ann\\INFO.CFG"));
         EXPECT_FALSE(Save("cached\\cacheinfo.cfg"));

@@ -101,10 +101,9 @@ private:
     std::string mOld;
 };
 
-// Starts the game over the program folder, passes until it has loaded and a little beyond, and ends it.
-void StartAndEnd(testing_support::Scenario& scenario)
+// Starts the game over the program folder and passes until it has loaded.
+void StartLoaded(testing_support::Scenario& scenario, GameApp* game)
 {
-    auto* game = new GameApp();
     ASSERT_TRUE(scenario.Start(game));
     const auto start = std::chrono::steady_clock::now();
     while ((game->mLoading || !game->mLoaded || game->mJustLoaded) &&
@@ -114,6 +113,13 @@ void StartAndEnd(testing_support::Scenario& scenario)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     ASSERT_TRUE(game->mLoaded);
+}
+
+// Starts the game, passes until it has loaded and a little beyond, and ends it.
+void StartAndEnd(testing_support::Scenario& scenario)
+{
+    StartLoaded(scenario, new GameApp());
+    ASSERT_FALSE(testing::Test::HasFatalFailure());
     for (int i = 0; i < 50; ++i)
         scenario.Advance(10);
     scenario.Finish();
@@ -249,15 +255,8 @@ TEST(GameDataFolder, LinkedProfilesAndCacheFoldersAreLeftAsTheyAre)
     const auto cacheBefore = Contents(cache);
 
     auto* game = new GameApp();
-    ASSERT_TRUE(scenario.Start(game));
-    const auto start = std::chrono::steady_clock::now();
-    while ((game->mLoading || !game->mLoaded || game->mJustLoaded) &&
-           std::chrono::steady_clock::now() - start < std::chrono::seconds(240))
-    {
-        scenario.Advance(10);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ASSERT_TRUE(game->mLoaded);
+    StartLoaded(scenario, game);
+    ASSERT_FALSE(HasFatalFailure());
     EXPECT_STREQ(game->mProfiles.GetFolder().c_str(), "Profiles\\Bob");
 
     game->mClassicMode = true;

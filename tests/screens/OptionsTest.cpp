@@ -620,14 +620,20 @@ TEST_F(OptionsTest, TheChosenResolutionStandsOutAndTheGreyedSizesStayApart)
             ASSERT_EQ(options->mWidth, Options::kResolutionWidths[chosen]);
             const std::vector<double> bands = rows(Redrawn(false), false);
             for (int i = 0; i < Options::kResolutions; ++i)
+            {
                 if (i != chosen)
+                {
                     EXPECT_GT(bands[chosen], bands[i] + 30.0) << "row " << i;
+                }
+            }
 
             const std::vector<double> labels = rows(Redrawn(true), true);
             if (chosen == 1)
+            {
                 ASSERT_TRUE(Scenario::Screenshot(gShotFolder +
                                                  (safeMode ? "/Options_ChosenResolution_SafeMode.png"
                                                            : "/Options_ChosenResolution_Hardware.png")));
+            }
             const double enabled = std::min(labels[0], labels[1]);
             for (int i = 2; i < Options::kResolutions; ++i)
             {

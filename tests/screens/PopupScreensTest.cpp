@@ -479,7 +479,9 @@ TEST_F(QuitWithADialogOpen, NothingOfItIsLeftBehind)
         StartGame(true);
         mGame->mProfiles.Add("Tester");
         if (c.inGame)
+        {
             ASSERT_NE(Open(GameMode::kClassic), nullptr);
+        }
         QuitLater quit(mGame, mScenario, [&] { return c.shown(*mGame); });
         AddToGame(&quit);
         // Modal runs only read the clock: it moves by itself.

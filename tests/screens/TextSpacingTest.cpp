@@ -423,7 +423,9 @@ TEST_P(TextSpacing, GlyphsLandOnTheirAdvancesAndWordsKeepTheirGaps)
             }
         }
         if (words.size() > 1)
+        {
             EXPECT_GT(narrowestWordGap, widestInWord);
+        }
     }
 }
 
@@ -482,7 +484,9 @@ TEST_P(TextSpacing, GlyphSpritesAreMadeAtLoadIntoTheFontAtlas)
                 EXPECT_EQ(copy->mWidth, g.mSprite->mWidth) << c;
                 EXPECT_EQ(copy->mHeight, g.mSprite->mHeight) << c;
                 if (textForm)
+                {
                     EXPECT_GE(page(copy), 0) << c;
+                }
             }
         }
     }

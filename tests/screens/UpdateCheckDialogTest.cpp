@@ -405,7 +405,7 @@ TEST(UpdateCheckDialog, FailuresReadAsNoNewVersionAndCancelRecordsNothing)
         LoopbackServer missing(
             std::string("HTTP/1.0 404 Not Found\r\nContent-Type: text/plain\r\n\r\n0\r\n") + kPage + "\r\n",
             false);
-        WebPort missingPort(missing.Port());
+        WebPortScope missingPort(missing.Port());
         auto* dialog = new UpdateCheckDialog(game);
         game->mGadgets.Add(dialog);
         ASSERT_TRUE(PassUntil(scenario, [&] { return !dialog->mWaiting; }));

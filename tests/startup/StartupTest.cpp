@@ -674,7 +674,9 @@ TEST_F(ShownStart, AnotherUsersDataFolderWithItsLockHeldIsNotUsedAndSaysSoInOneB
         fs::path(plat::ExecutablePath()).parent_path().string() + "/foreign_data_folder_box.png";
     if (WaitFor([&] { return plat::CaptureScreenPixels(mServer.DisplayName(), mScreen, mWidth, mHeight); },
                 kEndBound))
+    {
         EXPECT_TRUE(testing_support::Scenario::WritePng(shot, mScreen.data(), mWidth, mHeight)) << shot;
+    }
     ASSERT_TRUE(plat::AskShownWindowToClose(mServer.DisplayName(), box()->id));
     EXPECT_TRUE(WaitFor([&] { return Drawn(); }, kStartBound)) << ReadFile(errors);
     EXPECT_FALSE(box().has_value());
